@@ -1,0 +1,294 @@
+#include "connection.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include "dialect.h"
+
+namespace DAL {
+namespace {
+
+DbError engineError(sqlite3 *db, const QString &sql) {
+  return DbError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql);
+}
+
+// Fast readers for the storage forms; anything else is handed back as stored.
+bool readDate(const QString &s, QDate &out) {
+  if (s.size() != 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-')) return false;
+  out = QDate(s.left(4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt());
+  return out.isValid();
+}
+bool readTime(const QString &s, QTime &out) {
+  if (s.size() != 8 || s[2] != QLatin1Char(':') || s[5] != QLatin1Char(':')) return false;
+  out = QTime(s.left(2).toInt(), s.mid(3, 2).toInt(), s.mid(6, 2).toInt());
+  return out.isValid();
+}
+bool readDateTime(const QString &s, QDateTime &out) {
+  QDate d;
+  QTime t;
+  if (s.size() != 19 || (s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T'))) return false;
+  if (!readDate(s.left(10), d) || !readTime(s.mid(11), t)) return false;
+  out = QDateTime(d, t);
+  return true;
+}
+
+QVariant textValue(sqlite3_stmt *st, int i) {
+  const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+  return QString::fromUtf8(p, sqlite3_column_bytes(st, i));
+}
+
+QVariant integerValue(sqlite3_int64 v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return QVariant(static_cast<int>(v));
+  return QVariant(static_cast<qint64>(v));
+}
+
+QVariant readValue(sqlite3_stmt *st, int i, FieldKind kind) {
+  const int type = sqlite3_column_type(st, i);
+  if (type == SQLITE_NULL) return QVariant();
+  switch (kind) {
+    case FieldKind::Int32:
+    case FieldKind::Int16:
+      if (type == SQLITE_INTEGER) return integerValue(sqlite3_column_int64(st, i));
+      if (type == SQLITE_FLOAT) return sqlite3_column_double(st, i);
+      return textValue(st, i);
+    case FieldKind::Double:
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_column_double(st, i);
+      return textValue(st, i);
+    case FieldKind::YesNo:
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_column_double(st, i) != 0.0;
+      return textValue(st, i);
+    case FieldKind::Date:
+    case FieldKind::Time:
+    case FieldKind::DateTime: {
+      if (type != SQLITE_TEXT) break;
+      const QString s = textValue(st, i).toString();
+      QDate d;
+      QTime t;
+      QDateTime dt;
+      if (kind == FieldKind::Date && readDate(s, d)) return d;
+      if (kind == FieldKind::Time && readTime(s, t)) return t;
+      if (readDateTime(s, dt)) {
+        if (kind == FieldKind::Time && dt.date() == QDate(1899, 12, 30)) return dt.time();
+        return dt;
+      }
+      if (kind == FieldKind::DateTime && readDate(s, d)) return QDateTime(d, QTime(0, 0));
+      return s;
+    }
+    case FieldKind::Text:
+    case FieldKind::LongText:
+      return textValue(st, i);
+    case FieldKind::Unknown:
+      if (type == SQLITE_TEXT) {
+        // Computed columns carry no declared type: recognise the storage forms.
+        const QString s = textValue(st, i).toString();
+        QDate d;
+        QTime t;
+        QDateTime dt;
+        if (readDate(s, d)) return d;
+        if (readDateTime(s, dt)) return dt;
+        if (readTime(s, t)) return t;
+        return s;
+      }
+      break;
+  }
+  switch (type) {
+    case SQLITE_INTEGER: return integerValue(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
+    case SQLITE_TEXT: return textValue(st, i);
+    default:
+      return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)),
+                        sqlite3_column_bytes(st, i));
+  }
+}
+
+struct Stmt {
+  sqlite3_stmt *p = nullptr;
+  ~Stmt() { sqlite3_finalize(p); }
+};
+
+bool isSchemaChange(const QString &sql) {
+  const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+  return head == QLatin1String("CREATE") || head == QLatin1String("ALTER") ||
+         head == QLatin1String("DROP");
+}
+
+QString quoteId(const QString &name) {
+  return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+         QLatin1Char('"');
+}
+
+}  // namespace
+
+Connection::Connection(const QString &path, bool create) : path_(path) {
+  if (!create && !QFileInfo::exists(path))
+    throw DbError(SQLITE_CANTOPEN,
+                  QStringLiteral("File di database non trovato: %1").arg(path));
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  if (create) flags |= SQLITE_OPEN_CREATE;
+  // The office file holds personal data: owner and group only.
+  const mode_t oldMask = create ? ::umask(0007) : 0;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+  if (create) ::umask(oldMask);
+  if (rc != SQLITE_OK) {
+    DbError e(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("apertura fallita"));
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw e;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 30000);
+  if (!registerJetFunctions(db_)) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw DbError(SQLITE_ERROR, QStringLiteral("Registrazione delle funzioni SQL non riuscita"));
+  }
+  execScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF; "
+                            "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"));
+  installStorageRules();
+}
+
+Connection::~Connection() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+Recordset Connection::query(const QString &sql) { return queryNative(translateJet(sql)); }
+
+std::optional<DbError> Connection::exec(const QString &sql) {
+  QString native;
+  try {
+    native = translateJet(sql);
+  } catch (const DbError &e) {
+    return DbError(e.number, e.description, sql);
+  }
+  auto err = execNative(native);
+  if (err) err->statement = sql;
+  return err;
+}
+
+Recordset Connection::queryNative(const QString &sql) {
+  const QByteArray text = sql.toUtf8();
+  Stmt st;
+  const char *tail = nullptr;
+  if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st.p, &tail) != SQLITE_OK)
+    throw engineError(db_, sql);
+  if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), sql);
+  const int n = sqlite3_column_count(st.p);
+  QStringList names;
+  QVector<FieldKind> kinds;
+  names.reserve(n);
+  kinds.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    names << QString::fromUtf8(sqlite3_column_name(st.p, i));
+    const char *decl = sqlite3_column_decltype(st.p, i);
+    kinds << (decl ? fieldKindFromDecl(QString::fromLatin1(decl)) : FieldKind::Unknown);
+  }
+  QVector<QVector<QVariant>> rows;
+  while (true) {
+    const int rc = sqlite3_step(st.p);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) throw engineError(db_, sql);
+    QVector<QVariant> row;
+    row.reserve(n);
+    for (int i = 0; i < n; ++i) row.push_back(readValue(st.p, i, kinds[i]));
+    rows.push_back(std::move(row));
+  }
+  return Recordset(std::move(names), std::move(kinds), std::move(rows));
+}
+
+std::optional<DbError> Connection::execNative(const QString &sql) {
+  const QByteArray text = sql.toUtf8();
+  const char *p = text.constData();
+  const char *end = p + text.size();
+  bool schemaChanged = false;
+  while (p < end) {
+    Stmt st;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db_, p, static_cast<int>(end - p), &st.p, &tail) != SQLITE_OK)
+      return engineError(db_, sql);
+    if (!st.p) break;  // only blanks or comments left
+    int rc;
+    while ((rc = sqlite3_step(st.p)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) return engineError(db_, sql);
+    if (sqlite3_stmt_readonly(st.p) == 0 &&
+        isSchemaChange(QString::fromUtf8(p, static_cast<int>(tail - p))))
+      schemaChanged = true;
+    p = tail;
+  }
+  if (schemaChanged) installStorageRules();
+  return std::nullopt;
+}
+
+void Connection::execScript(const QString &script) {
+  if (auto err = execNative(script)) throw *err;
+}
+
+qint64 Connection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+void Connection::begin() {
+  if (auto e = execNative(QStringLiteral("BEGIN IMMEDIATE"))) throw *e;
+}
+void Connection::commit() {
+  if (auto e = execNative(QStringLiteral("COMMIT"))) throw *e;
+}
+void Connection::rollback() {
+  if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
+}
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+// Whatever a statement writes ('9:30', 1, NOT 0, a date with a time), a date, time,
+// date-time or yes/no column ends up holding its one storage form, so comparisons
+// and sorting work. Temporary triggers follow the schema the file has now.
+void Connection::installStorageRules() {
+  Recordset old = queryNative(QStringLiteral(
+      "SELECT name FROM sqlite_temp_master WHERE type='trigger' AND name LIKE 'calv\\_%' ESCAPE '\\'"));
+  QString script;
+  for (; !old.Eof(); old.MoveNext())
+    script += QStringLiteral("DROP TRIGGER temp.%1;").arg(quoteId(old.Fields(0).toString()));
+  Recordset tables = queryNative(QStringLiteral(
+      "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+  for (; !tables.Eof(); tables.MoveNext()) {
+    const QString table = tables.Fields(0).toString();
+    Recordset cols = queryNative(QStringLiteral("PRAGMA main.table_info(%1)").arg(quoteId(table)));
+    QStringList sets, diffs, names;
+    for (; !cols.Eof(); cols.MoveNext()) {
+      const QString col = cols.Fields(QStringLiteral("name")).toString();
+      const char *fn = nullptr;
+      switch (fieldKindFromDecl(cols.Fields(QStringLiteral("type")).toString())) {
+        case FieldKind::Date: fn = "calv_canon_date"; break;
+        case FieldKind::Time: fn = "calv_canon_time"; break;
+        case FieldKind::DateTime: fn = "calv_canon_datetime"; break;
+        case FieldKind::YesNo: fn = "calv_canon_bool"; break;
+        default: continue;
+      }
+      const QString c = quoteId(col);
+      const QString canon = QStringLiteral("%1(%2)").arg(QLatin1String(fn), c);
+      sets << QStringLiteral("%1=%2").arg(c, canon);
+      diffs << QStringLiteral("%1 IS NOT %2").arg(c, canon);
+      names << c;
+    }
+    if (sets.isEmpty()) continue;
+    const QString body = QStringLiteral(" BEGIN UPDATE main.%1 SET %2 WHERE rowid=NEW.rowid AND (%3); END;")
+                             .arg(quoteId(table), sets.join(QLatin1Char(',')),
+                                  diffs.join(QLatin1String(" OR ")));
+    script += QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON main.%2%3")
+                  .arg(quoteId(QStringLiteral("calv_ins_") + table), quoteId(table), body);
+    script += QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF %2 ON main.%3%4")
+                  .arg(quoteId(QStringLiteral("calv_upd_") + table), names.join(QLatin1Char(',')),
+                       quoteId(table), body);
+  }
+  if (script.isEmpty()) return;
+  const QByteArray text = script.toUtf8();
+  char *msg = nullptr;
+  if (sqlite3_exec(db_, text.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+    DbError e(SQLITE_ERROR, QString::fromUtf8(msg ? msg : "errore"), script);
+    sqlite3_free(msg);
+    throw e;
+  }
+}
+
+
+}  // namespace DAL

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "dberror.h"
+#include "recordset.h"
+
+struct sqlite3;
+
+namespace DAL {
+
+// One open database file with the program's SQL dialect and storage rules in force.
+// Statements given to query()/exec() are in the program's dialect and are translated;
+// the *Native variants take SQLite text unchanged (schema creation, tooling, benchmarks).
+class Connection {
+public:
+  // Opens an existing file (create=false) or creates it. Throws DbError on failure.
+  explicit Connection(const QString &path, bool create = false);
+  ~Connection();
+  Connection(const Connection &) = delete;
+  Connection &operator=(const Connection &) = delete;
+
+  Recordset query(const QString &sql);        // throws DbError
+  std::optional<DbError> exec(const QString &sql);
+  Recordset queryNative(const QString &sql);  // throws DbError
+  std::optional<DbError> execNative(const QString &sql);
+  // Runs a script of several native statements (schema files); throws DbError.
+  void execScript(const QString &script);
+
+  qint64 lastInsertId() const;
+  QString path() const { return path_; }
+  sqlite3 *handle() const { return db_; }
+
+  void begin();
+  void commit();
+  void rollback();
+  bool inTransaction() const;
+
+  // Re-creates the per-connection triggers that keep stored values in their canonical
+  // form; called on open, and again after statements that change the schema.
+  void installStorageRules();
+
+private:
+  sqlite3 *db_ = nullptr;
+  QString path_;
+};
+
+}  // namespace DAL

@@ -1,0 +1,85 @@
+#include "dal.h"
+
+#include <QDir>
+#include <memory>
+
+#include "ui/msgbox.h"
+
+namespace DAL {
+namespace {
+std::unique_ptr<Connection> &conn() {
+  static std::unique_ptr<Connection> c;
+  return c;
+}
+QString &configuredPath() {
+  static QString p;
+  return p;
+}
+}  // namespace
+
+void setDatabasePath(const QString &path) { configuredPath() = path; }
+
+QString databasePath() {
+  return configuredPath().isEmpty() ? QDir::current().filePath(QString::fromLatin1(kDatabaseFile))
+                                    : configuredPath();
+}
+
+void ApriConnessione() {
+  conn().reset();
+  conn() = std::make_unique<Connection>(databasePath());
+}
+
+Connection &connection() {
+  if (!conn()) ApriConnessione();
+  return *conn();
+}
+
+bool isOpen() { return conn() != nullptr; }
+
+void ChiudiConnessione() { conn().reset(); }
+
+Recordset OpenRecordset(const QString &sql) { return connection().query(sql); }
+
+std::optional<DbError> ExecuteSQLSilent(const QString &sql) {
+  try {
+    return connection().exec(sql);
+  } catch (const DbError &e) {  // the connection could not be opened
+    return e;
+  }
+}
+
+std::optional<DbError> ExecuteSQL(const QString &sql) {
+  auto err = ExecuteSQLSilent(sql);
+  if (err)
+    Ui::MsgBox(QStringLiteral("Errore nell'esecuzione della query : ") + err->description +
+                   QLatin1Char('\r') + sql,
+               Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::None);
+  return err;
+}
+
+qint32 GetMaxId(const QString &table) {
+  Recordset rs = OpenRecordset(QStringLiteral("SELECT MAX(") + table + QStringLiteral("_ID) FROM ") + table);
+  if (rs.Eof()) return 0;
+  return rs.Fields(0).toInt();
+}
+
+qint64 LastInsertId() { return connection().lastInsertId(); }
+
+Transaction::Transaction() {
+  Connection &c = connection();
+  if (!c.inTransaction()) {
+    c.begin();
+    owner_ = true;
+  }
+}
+
+Transaction::~Transaction() {
+  if (owner_ && !done_) connection().rollback();
+}
+
+void Transaction::commit() {
+  if (owner_ && !done_) connection().commit();
+  done_ = true;
+}
+
+}  // namespace DAL

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every message box of the program goes through here, so tests can record and answer them.
+namespace Ui {
+
+enum class Icon { None, Critical, Question, Exclamation, Information };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+struct MessageBoxRequest {
+  QString text;
+  QString title;
+  Icon icon = Icon::None;
+  Buttons buttons = Buttons::Ok;
+};
+
+class MessageBoxService {
+public:
+  virtual ~MessageBoxService() = default;
+  virtual Answer show(const MessageBoxRequest &request) = 0;
+  // A line of input; returns false when cancelled.
+  virtual bool input(const QString &prompt, const QString &title, QString &value) = 0;
+};
+
+// The title of the program, used where a box carries "the application's title".
+QString applicationTitle();
+
+// Shows a box through the installed service (a QMessageBox when none is installed).
+Answer MsgBox(const QString &text, Buttons buttons = Buttons::Ok, const QString &title = {},
+              Icon icon = Icon::None);
+bool InputBox(const QString &prompt, const QString &title, QString &value);
+
+// Installs a service; returns the previous one. Pass nullptr for the default.
+MessageBoxService *setMessageBoxService(MessageBoxService *service);
+
+}  // namespace Ui

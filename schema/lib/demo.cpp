@@ -1,0 +1,228 @@
+#include "demo.h"
+
+#include <QDate>
+#include <QStringList>
+#include <random>
+
+#include "dal/clock.h"
+#include "dal/connection.h"
+#include "dal/literals.h"
+#include "dal/money.h"
+#include "dbinit.h"
+
+namespace Schema {
+namespace {
+
+const DemoOperator kOperators[] = {
+    {"Rossi", "Mario", true},
+    {"Bianchi", "Laura", false},
+};
+
+struct Employee {
+  const char *cognome, *nome;
+  double costoOrario;
+  int division;  // 1 or 2
+};
+const Employee kStaff[] = {
+    {"Verdi", "Giulia", 28.50, 1},
+    {"Esposito", "Luca", 22.00, 2},
+    {"Ferrari", "Chiara", 19.50, 2},
+};
+
+const char *kClients[] = {
+    "Alfa Costruzioni Srl", "Bar Centrale di Gallo Paolo", "Città Verde Società Cooperativa",
+    "Dolciaria Lombarda Spa", "Edil Nord Snc", "Farmacia San Marco", "Gelateria Il Cono",
+    "Hotel Bellavista Srl", "Idraulica Moretti", "L'Aquila Trasporti Srl", "Mobilificio Conti",
+    "Nuova Tipografia Riva", "Officina Meccanica Sala", "Panificio Fontana", "Quadrifoglio Onlus",
+    "Ristorante Da Nino", "Studio Medico Greco", "Tessuti Marchetti Spa", "Unione Agricola Veneta",
+    "Vetreria Colombo Srl"};
+const char *kCities[] = {"Milano", "Bergamo", "Brescia", "Monza", "Como", "Lecco", "Varese", "Pavia"};
+
+struct Item {
+  const char *descr;
+  int category;        // 1 Contabilità, 2 Consulenza, 3 Spese
+  const char *tipo;    // item type
+  const char *tariffa; // nullptr = hourly
+  double importo;
+  const char *um;
+  bool ra, cassa;
+};
+const Item kItems[] = {
+    {"Tenuta contabilità ordinaria", 1, "Prestazione", nullptr, 55.00, "ore", true, true},
+    {"Tenuta contabilità semplificata", 1, "Prestazione", nullptr, 45.00, "ore", true, true},
+    {"Consulenza fiscale", 2, "Prestazione", nullptr, 80.00, "ore", true, true},
+    {"Elaborazione cedolini", 1, "Prestazione", "QTA X IMPORTO", 18.50, "cedolino", true, true},
+    {"Dichiarazione dei redditi", 2, "Prestazione", "FISSA", 250.00, "pratica", true, true},
+    {"Bilancio d'esercizio", 1, "Prestazione", "FISSA", 900.00, "pratica", true, true},
+    {"Spese postali", 3, "Spesa", "QTA X IMPORTO", 2.95, "invio", false, false},
+    {"Diritti camerali anticipati", 3, "Spesa", "FISSA", 53.00, "pratica", false, false},
+    {"Contributo integrativo anticipato", 3, "Fondo", "FISSA", 30.00, "pratica", false, false},
+};
+
+QString q(const QString &s) { return DAL::SqlString(s); }
+QString d(const QDate &date) { return q(date.toString(Qt::ISODate)); }
+QString t(int h, int m) { return q(QTime(h, m).toString(QStringLiteral("HH:mm:ss"))); }
+QString durata(int minutes) { return t(minutes / 60, minutes % 60); }
+QString num(double v) { return QString::number(v, 'f', 2); }
+
+void run(DAL::Connection &db, const QString &sql) {
+  if (auto e = db.execNative(sql)) throw *e;
+}
+
+}  // namespace
+
+const DemoOperator *demoOperators(int *count) {
+  *count = static_cast<int>(std::size(kOperators));
+  return kOperators;
+}
+
+void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
+  std::mt19937 rng(20061);  // the same office every time
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const QDate today = Clock::today();
+
+  db.begin();
+  try {
+    run(db, QStringLiteral("UPDATE STUDIO SET RAGIONE_SOCIALE='Studio Associato Rossi & Bianchi',"
+                           "INDIRIZZO='Via Manzoni 12',CAP='20121',CITTA='Milano',PROVINCIA='MI',"
+                           "TELEFONO='02 7654321',FAX='02 7654322',EMAIL='studio@rossibianchi.example',"
+                           "PARTITA_IVA='01234567890',Codice_Fiscale='01234567890',Applica_Cassa=-1,"
+                           "Percentuale_Cassa=4,Applica_Ra=-1,Percentuale_Ra=20,Stampa_Intestazione_Ft=-1"));
+    run(db, QStringLiteral("INSERT INTO DIVISION (DESCRIZIONE) VALUES ('Contabilità'),('Consulenza del lavoro')"));
+    run(db, QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('Contabilità'),('Consulenza'),('Spese')"));
+    run(db, QStringLiteral("INSERT INTO CODICI_IVA (CODICE,DESCRIZIONE,PERCENTUALE) VALUES "
+                           "('22','Aliquota ordinaria',22),('15','Escluso art. 15',0)"));
+    run(db, QStringLiteral("INSERT INTO CONDIZIONI_PAGAMENTO (DESCRIZIONE) VALUES "
+                           "('Rimessa diretta'),('Bonifico 30 giorni'),('Ri.Ba. 60 giorni')"));
+    run(db, QStringLiteral("INSERT INTO COSTI (DESCRIZIONE,COSTO) VALUES ('Affitto ufficio',18000),"
+                           "('Utenze',3600),('Software e licenze',2400)"));
+    run(db, QStringLiteral("INSERT INTO SALE_RIUNIONI (DESCRIZIONE,POSTI_DISPONIBILI) VALUES "
+                           "('Sala Grande',10),('Saletta Clienti',4)"));
+
+    // Employees: the demo operators first, then the rest of the staff.
+    QVector<int> employees;
+    QVector<double> costs;
+    int n = 0;
+    const DemoOperator *ops = demoOperators(&n);
+    const double opCosts[] = {45.00, 32.00};
+    for (int i = 0; i < n; ++i) {
+      const qint32 id = createOperator(db, QString::fromUtf8(ops[i].cognome), QString::fromUtf8(ops[i].nome),
+                                       demoPassword, ops[i].supervisor, false);
+      run(db, QStringLiteral("UPDATE EMPLOYEE SET COSTO_ORARIO=%1,DIVISION_ID=%2,EMAIL=%3 WHERE EMPLOYEE_ID=%4")
+                  .arg(num(opCosts[i]))
+                  .arg(i + 1)
+                  .arg(q(QStringLiteral("%1@rossibianchi.example").arg(QString::fromUtf8(ops[i].cognome).toLower())))
+                  .arg(id));
+      employees << id;
+      costs << opCosts[i];
+    }
+    for (const Employee &e : kStaff) {
+      run(db, QStringLiteral("INSERT INTO EMPLOYEE (NOME,COGNOME,COSTO_ORARIO,Supervisore,AGENDA_PUBBLICA,STATO,"
+                             "DIVISION_ID,EMAIL) VALUES (%1,%2,%3,0,-1,-1,%4,%5)")
+                  .arg(q(QString::fromUtf8(e.nome)), q(QString::fromUtf8(e.cognome)), num(e.costoOrario))
+                  .arg(e.division)
+                  .arg(q(QStringLiteral("%1@rossibianchi.example").arg(QString::fromUtf8(e.cognome).toLower()))));
+      employees << static_cast<int>(db.lastInsertId());
+      costs << e.costoOrario;
+    }
+
+    // Clients.
+    QVector<int> clients;
+    int c = 0;
+    for (const char *name : kClients) {
+      const QString city = QString::fromUtf8(kCities[c % std::size(kCities)]);
+      run(db, QStringLiteral("INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,PARTITA_IVA,INDIRIZZO,CAP,CITTA,"
+                             "PROVINCIA,TELEFONO1,EMAIL,STATO,ESCLUDI_IVA,ESCLUDI_RA,CONDIZIONE_PAGAMENTO) "
+                             "VALUES ('Cliente',%1,%2,%3,'20100',%4,%5,%6,%7,-1,0,%8,%9)")
+                  .arg(q(QString::fromUtf8(name)), q(QStringLiteral("0%1").arg(4567890100LL + c * 7919)),
+                       q(QStringLiteral("Via Roma %1").arg(c * 3 + 1)), q(city), q(city.left(2).toUpper()),
+                       q(QStringLiteral("0%1 %2").arg(2 + c % 7).arg(400000 + c * 1371)),
+                       q(QStringLiteral("info%1@cliente.example").arg(c + 1)))
+                  .arg(c % 5 == 0 ? -1 : 0)
+                  .arg(1 + c % 3));
+      clients << static_cast<int>(db.lastInsertId());
+      ++c;
+    }
+
+    // Service and expense items.
+    QVector<int> items;
+    for (const Item &it : kItems) {
+      run(db, QStringLiteral("INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,CATEGORIE_ID,CODICE_IVA,TIPO,TIPO_TARIFFA,IMPORTO,UM,"
+                             "IMPONIBILE_RA,IMPONIBILE_CASSA,ABILITATO) VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,-1)")
+                  .arg(q(QString::fromUtf8(it.descr)))
+                  .arg(it.category)
+                  .arg(it.category == 3 ? 2 : 1)
+                  .arg(q(QString::fromUtf8(it.tipo)), it.tariffa ? q(QString::fromUtf8(it.tariffa)) : QStringLiteral("NULL"),
+                       num(it.importo), q(QString::fromUtf8(it.um)), it.ra ? QStringLiteral("-1") : QStringLiteral("0"),
+                       it.cassa ? QStringLiteral("-1") : QStringLiteral("0")));
+      items << static_cast<int>(db.lastInsertId());
+    }
+
+    // A few hundred time reports over the last three months, on working days.
+    const QDate from = today.addMonths(-3);
+    for (QDate day = from; day <= today; day = day.addDays(1)) {
+      if (day.dayOfWeek() > 5) continue;
+      for (int e = 0; e < employees.size(); ++e) {
+        if (pick(3) == 0) continue;
+        const int reports = 1 + pick(2);
+        for (int r = 0; r < reports; ++r) {
+          const int i = pick(10) < 7 ? pick(3) : 3 + pick(static_cast<int>(items.size()) - 3);
+          const Item &it = kItems[i];
+          const int minutes = 15 * (1 + pick(12));
+          const double hours = minutes / 60 + std::round((minutes % 60) / 60.0 * 100) / 100;
+          double qty = 0, billed;
+          if (!it.tariffa)
+            billed = Money::round2(hours * it.importo);
+          else if (QLatin1String(it.tariffa) == QLatin1String("FISSA"))
+            billed = it.importo;
+          else {
+            qty = 1 + pick(12);
+            billed = Money::round2(qty * it.importo);
+          }
+          const double cost = Money::round2(hours * costs[e]);
+          const bool checked = day < today.addDays(-14);
+          run(db, QStringLiteral("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,DIVISION_ID,CLIENTI_ID,"
+                                 "RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,QUANTITA,IMPORTO,IMPORTO_FATTURAZIONE,DA_FATTURARE,"
+                                 "NOTE_ESTESE,VERIFICATO_DA,CREATO_DA_PARCELLAZIONE) VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,0)")
+                      .arg(d(day))
+                      .arg(employees[e])
+                      .arg(e == 0 || e == 2 ? 1 : 2)
+                      .arg(clients[pick(static_cast<int>(clients.size()))])
+                      .arg(items[i])
+                      .arg(t(minutes / 60, minutes % 60), qty > 0 ? num(qty) : QStringLiteral("NULL"), num(cost),
+                           num(billed), QStringLiteral("-1"), QStringLiteral("NULL"),
+                           checked ? QString::number(employees[0]) : QStringLiteral("NULL")));
+        }
+      }
+    }
+
+    // The agenda: some activities around today, and a couple of phone calls.
+    const char *titles[] = {"Incontro per bilancio", "Verifica F24", "Chiusura IVA trimestrale",
+                            "Predisposizione 730", "Revisione cedolini", "Riunione di studio"};
+    const char *states[] = {"Pianificata", "In Corso", "Eseguita", "Pianificata", "Sospesa"};
+    for (int k = 0; k < 40; ++k) {
+      const QDate day = today.addDays(-10 + pick(25));
+      const int e = pick(static_cast<int>(employees.size()));
+      const bool call = k % 8 == 7;
+      run(db, QStringLiteral("INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,DATA_CREAZIONE,CREATA_DA,EMPLOYEE_ID,DATA_PIANIFICATA,"
+                             "ORA_PIANIFICATA,TEMPO_STIMATO,CLIENTI_ID,SHOWALERT,AVVISO,DOWNLOAD,SALE_RIUNIONI_ID) "
+                             "VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,0,0,0,%11)")
+                  .arg(q(call ? QStringLiteral("Richiamare il cliente") : QString::fromUtf8(titles[pick(6)])),
+                       q(call ? QStringLiteral("Telefonata") : QStringLiteral("Appuntamento")),
+                       q(QString::fromUtf8(day < today ? states[pick(2) * 2] : states[pick(5)])),
+                       d(day.addDays(-3)))
+                  .arg(employees[0])
+                  .arg(employees[e])
+                  .arg(d(day), call ? QStringLiteral("NULL") : t(9 + pick(8), 30 * pick(2)),
+                       call ? QStringLiteral("NULL") : durata(30 * (1 + pick(4))))
+                  .arg(clients[pick(static_cast<int>(clients.size()))])
+                  .arg(k % 5 == 0 ? QStringLiteral("1") : QStringLiteral("NULL")));
+    }
+    db.commit();
+  } catch (...) {
+    db.rollback();
+    throw;
+  }
+}
+
+}  // namespace Schema

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace DAL {
+class Connection;
+}
+
+namespace Schema {
+
+struct DemoOperator {
+  const char *cognome;
+  const char *nome;
+  bool supervisor;
+};
+
+// The operators the demo office logs in with (all share the demo password).
+const DemoOperator *demoOperators(int *count);
+
+// Fills a new database with a small office: divisions, employees, clients, service items,
+// rooms, activities and a few hundred time reports over the last three months.
+void addDemoOffice(DAL::Connection &db, const QString &demoPassword);
+
+}  // namespace Schema

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Calvasto: installs what is missing, builds, and then either starts the program on the demo
+# office (run) or runs every test (test). Works as root or as a user with sudo, on Debian 12.
+set -euo pipefail
+cd "$(dirname "$0")"
+root="$(pwd)"
+
+mode="${1:-}"
+case "$mode" in run|test) ;; *) echo "uso: bash setup.sh run|test" >&2; exit 2 ;; esac
+
+packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
+  qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev qt6-webengine-dev libsodium-dev
+  libical-dev qt6-translations-l10n xvfb xauth poppler-utils fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
+
+if [ "$mode" = test ]; then
+  cd build
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600
+  exit $?
+fi
+
+workdir="${CALVASTO_DIR:-ufficio-demo}"
+password="${CALVASTO_DEMO_PASSWORD:-demo}"
+mkdir -p "$workdir"
+if [ ! -f "$workdir/Vazazuru_Ravarad.mdb" ]; then
+  build/schema/calvasto-initdb --demo --password "$password" --demo-password "$password" "$workdir"
+fi
+cd "$workdir"
+exec "$root/build/app/calvasto"

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "dal/literals.h"
+#include "dal/money.h"
+
+using namespace DAL;
+
+TEST(Literals, TextAndNames) {
+  EXPECT_EQ(SqlString(" L'Aquila "), "'L''Aquila'");
+  EXPECT_EQ(SqlString(""), "''");
+  EXPECT_EQ(NormalizzaNome("  a b"), "__A_B");
+  EXPECT_EQ(NormalizzaNome("Data creazione"), "DATA_CREAZIONE");
+  EXPECT_EQ(SqlDecimal("1234,5"), "1234.5");
+}
+
+TEST(Literals, NullToStrByKind) {
+  EXPECT_EQ(NullToStr(QVariant(), vbDouble), "0");
+  EXPECT_EQ(NullToStr(QVariant(), vbLong), "0");
+  EXPECT_EQ(NullToStr(QVariant(), vbString), "");
+  EXPECT_EQ(NullToStr(QVariant(), vbBoolean), "");
+  EXPECT_EQ(NullToStr(12.5, vbDouble), "12,5");
+  EXPECT_EQ(NullToStr(true, vbBoolean), "True");
+  EXPECT_EQ(NullToStr(QDate(2006, 5, 4), vbDate), "04/05/2006");
+}
+
+TEST(Literals, ValuesDatesAndTimes) {
+  EXPECT_EQ(SqlValue(QVariant()), "Null");
+  EXPECT_EQ(SqlValue(true), "-1");
+  EXPECT_EQ(SqlValue(false), "0");
+  EXPECT_EQ(SqlValue(12.5), "12.5");
+  EXPECT_EQ(SqlValue(QStringLiteral("O'Neil")), "'O''Neil'");
+  EXPECT_EQ(SqlValue(QDateTime(QDate(2006, 5, 4), QTime(10, 30))), "DateSerial(2006,5,4)");
+  EXPECT_EQ(SqlDate(QDateTime(QDate(2006, 5, 4), QTime(10, 30))), "DateSerial(2006,5,4)");
+  EXPECT_EQ(SqlDate(QDate(2007, 1, 1)), "DateSerial(2007,1,1)");
+  EXPECT_EQ(SqlTime("8:05:40"), "'8:05'");
+  EXPECT_EQ(SqlTime("09:30"), "'9:30'");
+  EXPECT_EQ(SqlTime("14:05"), "'14:05'");
+  EXPECT_EQ(SqlTime(""), "NULL");
+  EXPECT_THROW(SqlTime("dopo pranzo"), ValueError);
+}
+
+TEST(Literals, TextBoxByTag) {
+  struct Case {
+    const char *text, *tag, *expected;
+  } cases[] = {
+      {"", "Decimal", "NULL"},       {"", "Key", "NULL"},         {"12,50", "Decimal", "12.50"},
+      {" 7 ", "Key", "7"},           {"2,5", "Key", "2"},         {"3,5", "Key", "4"},
+      {"O'Neil", "", "'O''Neil'"},   {"42", "integer", "42"},     {"4/5/2006", "DATETIME", "DateSerial(2006,5,4)"},
+      {"12.5", "DECIMAL", "12.5"},   {"x", "Sconosciuto", ""},
+  };
+  for (const Case &c : cases) {
+    QLineEdit box;
+    box.setText(QString::fromUtf8(c.text));
+    box.setProperty("tag", QString::fromUtf8(c.tag));
+    EXPECT_EQ(SqlValueTextBox(&box), QString::fromUtf8(c.expected)) << c.text << " / " << c.tag;
+  }
+  // What is not a number never reaches SQL unquoted.
+  for (auto [text, tag] : {std::pair{"abc", "Key"}, {"1;DROP TABLE X", "Integer"}, {"2,5", "Integer"},
+                           {"12 OR 1=1", "Decimal"}, {"31/02/2006", "DateTime"}}) {
+    EXPECT_THROW(SqlValueTextBox(QString::fromUtf8(text), QString::fromUtf8(tag)), ValueError) << text;
+  }
+}
+
+TEST(Literals, ComboSelectsFirstItemWhenNone) {
+  QComboBox combo;
+  combo.addItem("Uno", 12);
+  combo.addItem("Due", 40000);
+  combo.setCurrentIndex(-1);
+  EXPECT_EQ(SqlValueCombo(&combo), "'12'");
+  EXPECT_EQ(combo.currentIndex(), 0);
+  combo.setProperty("tag", "KEY");
+  combo.setCurrentIndex(1);
+  EXPECT_EQ(SqlValueCombo(&combo), "40000");
+  combo.setProperty("tag", "String");
+  EXPECT_EQ(SqlValueCombo(&combo), "'Due'");
+  QComboBox empty;
+  EXPECT_THROW(SqlValueCombo(&empty), ValueError);
+}
+
+TEST(Literals, OreDecimali) {
+  struct Case {
+    int h, m;
+    double ore;
+  } cases[] = {{1, 20, 1.33}, {0, 45, 0.75}, {2, 10, 2.17}, {0, 59, 0.98}, {23, 59, 23.98}, {0, 0, 0}};
+  for (const Case &c : cases) EXPECT_DOUBLE_EQ(OreDecimali(QTime(c.h, c.m, 40)), c.ore) << c.h << ":" << c.m;
+  EXPECT_EQ(OreDecimali(QVariant()), 0);
+}
+
+TEST(Money, RoundsHalvesToEvenOnTheDecimalValue) {
+  struct Case {
+    double in, out;
+  } cases[] = {{98.735, 98.74}, {0.125, 0.12}, {2.675, 2.68}, {2.665, 2.66}, {1.005, 1.0},
+               {-2.675, -2.68}, {0.1 + 0.2, 0.3}, {99.995, 100.0}, {12.3, 12.3}, {1250.5, 1250.5}};
+  for (const Case &c : cases) EXPECT_DOUBLE_EQ(Money::round2(c.in), c.out) << c.in;
+  EXPECT_EQ(Money::formatEuro(1234.5), QString::fromUtf8("€ 1.234,50"));
+}

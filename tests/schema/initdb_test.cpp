@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "dal/connection.h"
+#include "dal/dal.h"
+#include "dbinit.h"
+#include "demo.h"
+#include "security/password.h"
+
+namespace {
+QByteArray digest(const QString &path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+int runInitdb(const QStringList &args, const QByteArray &input = {}) {
+  QProcess p;
+  p.start(QStringLiteral(CALVASTO_INITDB), args);
+  p.write(input);
+  p.closeWriteChannel();
+  p.waitForFinished(120000);
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+}  // namespace
+
+TEST(InitDb, CreatesAPrivateFileAndRefusesToOverwriteIt) {
+  QTemporaryDir dir;
+  ASSERT_EQ(runInitdb({"--password", "Segreto", dir.path()}), 0);
+  const QString path = dir.filePath("Vazazuru_Ravarad.mdb");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+
+  {
+    DAL::Connection db(path);
+    DAL::Recordset rs = db.query(
+        "SELECT A.PASS, A.INSERITA_DA_ADMIN, E.SUPERVISORE, E.STATO FROM ACCESSO A "
+        "INNER JOIN EMPLOYEE E ON A.EMPLOYEE_ID=E.EMPLOYEE_ID");
+    ASSERT_EQ(rs.RecordCount(), 1);
+    const QString stored = rs.Fields("PASS").toString();
+    EXPECT_TRUE(stored.startsWith("$argon2id$"));
+    EXPECT_FALSE(stored.contains("Segreto", Qt::CaseInsensitive));
+    EXPECT_TRUE(Password::verify(stored, " segreto "));
+    EXPECT_FALSE(Password::verify(stored, "Se greto"));
+    EXPECT_TRUE(rs.Fields("INSERITA_DA_ADMIN").toBool());
+    EXPECT_TRUE(rs.Fields("SUPERVISORE").toBool());
+    EXPECT_TRUE(rs.Fields("STATO").toBool());
+  }
+  const QByteArray before = digest(path);
+  EXPECT_NE(runInitdb({"--password", "Altro", dir.path()}), 0);
+  EXPECT_EQ(digest(path), before);
+  EXPECT_THROW(Schema::createDatabase(path), DAL::DbError);
+  EXPECT_EQ(digest(path), before);
+}
+
+TEST(InitDb, AsksThePasswordWhenNotGivenAndRefusesAnEmptyOne) {
+  QTemporaryDir dir;
+  EXPECT_NE(runInitdb({dir.path()}, "\n\n"), 0);
+  EXPECT_FALSE(QFile::exists(dir.filePath("Vazazuru_Ravarad.mdb")));
+  EXPECT_EQ(runInitdb({dir.path()}, "Prima1\nPrima1\n"), 0);
+}
+
+TEST(InitDb, DemoOfficeIsALivingOffice) {
+  QTemporaryDir dir;
+  ASSERT_EQ(runInitdb({"--demo", "--password", "demo", "--demo-password", "demo", dir.path()}), 0);
+  DAL::Connection db(dir.filePath("Vazazuru_Ravarad.mdb"));
+  auto count = [&](const char *sql) { return db.query(QString::fromUtf8(sql)).Fields(0).toInt(); };
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DIVISION"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM EMPLOYEE WHERE STATO AND COSTO_ORARIO>0"), 5);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTI WHERE TIPO_ANAGRAFICA='Cliente'"), 20);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM SALE_RIUNIONI"), 2);
+  EXPECT_GE(count("SELECT COUNT(*) FROM RAPPORTINI"), 200);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RAPPORTINI WHERE DATA_CREAZIONE < DateAdd('m',-4,Date())"), 0);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT IIf(IsNull(TIPO_TARIFFA),'',TIPO_TARIFFA)) FROM RAPPORTINI_VOCI"), 3);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT TIPO) FROM RAPPORTINI_VOCI"), 3);
+  EXPECT_GT(count("SELECT COUNT(*) FROM ACTIVITY"), 0);
+  // Demo operators log in at once; only the administrator must change the password.
+  int n = 0;
+  const Schema::DemoOperator *ops = Schema::demoOperators(&n);
+  for (int i = 0; i < n; ++i) {
+    DAL::Recordset rs = db.query(QStringLiteral("SELECT A.PASS,A.INSERITA_DA_ADMIN FROM ACCESSO A INNER JOIN "
+                                                "EMPLOYEE E ON A.EMPLOYEE_ID=E.EMPLOYEE_ID WHERE E.COGNOME='%1'")
+                                     .arg(QString::fromUtf8(ops[i].cognome)));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_TRUE(Password::verify(rs.Fields(0).toString(), "DEMO"));
+    EXPECT_FALSE(rs.Fields(1).toBool());
+  }
+  EXPECT_EQ(db.queryNative("PRAGMA integrity_check").Fields(0).toString(), "ok");
+}
