@@ -271,7 +271,7 @@ void Connection::installStorageRules() {
       names << c;
     }
     if (sets.isEmpty()) continue;
-    const QString body = QStringLiteral(" BEGIN UPDATE main.%1 SET %2 WHERE rowid=NEW.rowid AND (%3); END;")
+    const QString body = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE rowid=NEW.rowid AND (%3); END;")
                              .arg(quoteId(table), sets.join(QLatin1Char(',')),
                                   diffs.join(QLatin1String(" OR ")));
     script += QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON main.%2%3")

@@ -1,0 +1,84 @@
+// Opening a 100,000-row time-report result through the data layer against the raw engine.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "dal/connection.h"
+#include "dbinit.h"
+
+namespace {
+
+const char *kQuery =
+    "SELECT RAPPORTINI_ID,DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,"
+    "QUANTITA,IMPORTO,IMPORTO_FATTURAZIONE,DA_FATTURARE,NOTE_ESTESE FROM RAPPORTINI";
+
+struct Fixture {
+  QTemporaryDir dir;
+  QString path;
+  Fixture() {
+    path = dir.filePath(QStringLiteral("bench.mdb"));
+    Schema::createDatabase(path);
+    DAL::Connection db(path);
+    db.begin();
+    db.execScript(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
+        "INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,QUANTITA,"
+        "IMPORTO,IMPORTO_FATTURAZIONE,DA_FATTURARE,NOTE_ESTESE) "
+        "SELECT date('2025-01-01', '+' || (i % 365) || ' days'), 1 + i % 5, 1 + i % 20, 1 + i % 9, "
+        "printf('%02d:%02d:00', i % 8, (i * 15) % 60), NULL, round(i * 0.37, 2), round(i * 0.55, 2), -1, "
+        "'Nota ' || i FROM n"));
+    db.commit();
+  }
+};
+
+Fixture &fixture() {
+  static Fixture f;
+  return f;
+}
+
+void BM_OpenRecordset(benchmark::State &state) {
+  DAL::Connection db(fixture().path);
+  for (auto _ : state) {
+    DAL::Recordset rs = db.query(QString::fromLatin1(kQuery));
+    benchmark::DoNotOptimize(rs.RecordCount());
+  }
+}
+
+void BM_RawSqlite(benchmark::State &state) {
+  sqlite3 *db = nullptr;
+  sqlite3_open_v2(fixture().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  for (auto _ : state) {
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, kQuery, -1, &st, nullptr);
+    long rows = 0;
+    double sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++rows;
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+          sink += sqlite3_column_bytes(st, i);
+        else
+          sink += sqlite3_column_double(st, i);
+      }
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(sink);
+  }
+  sqlite3_close(db);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRecordset)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
