@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "dberror.h"
+#include "jetvalues.h"
 
 namespace DAL {
 
@@ -208,7 +209,7 @@ void Recordset::setFilter(const QString &criteria) {
       else if (v.isNull())
         return false;  // Null compares with nothing
       else
-        eq = QString::compare(valueText(v), c.text, Qt::CaseInsensitive) == 0;
+        eq = Jet::compareText(valueText(v), c.text) == 0;  // as the database compares
       if (eq == c.notEqual) return false;
     }
     return true;

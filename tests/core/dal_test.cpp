@@ -19,8 +19,8 @@ TEST(Storage, TimesAreStoredInOneFormAndSortAsTimes) {
   rs.MoveNext();
   EXPECT_EQ(rs.Fields("TITOLO").toString(), "a");
   EXPECT_EQ(rs.Fields(1).toTime(), QTime(9, 30));
-  EXPECT_EQ(t.db().queryNative("SELECT ORA_PIANIFICATA FROM ACTIVITY WHERE TITOLO='a'").Fields(0).toString(),
-            "09:30:00");
+  EXPECT_EQ(t.db().queryNative("SELECT ORA_PIANIFICATA || '|' FROM ACTIVITY WHERE TITOLO='a'").Fields(0),
+            QVariant(QStringLiteral("09:30:00|")));
   // An update goes through the same rule.
   t.exec("UPDATE ACTIVITY SET ORA_PIANIFICATA='7:00' WHERE TITOLO='b'");
   EXPECT_EQ(t.scalar("SELECT TITOLO FROM ACTIVITY ORDER BY ORA_PIANIFICATA").toString(), "b");

@@ -1,0 +1,647 @@
+// Translation of the program's SQL (Jet's dialect) into SQLite's.
+//
+// The text is tokenized (strings, double-quoted strings, [names], numbers, words, operators)
+// and parentheses / braces are nested into groups, so every rewrite works on one level of
+// one expression at a time and never looks inside a literal. Each level is rewritten after
+// the groups it holds. Rewrites:
+//   "text"                  -> 'text' (Jet reads double quotes as a string)
+//   True / False            -> -1 / 0
+//   @@IDENTITY              -> last_insert_rowid()
+//   DISTINCTROW             -> DISTINCT
+//   #m/d/yyyy#              -> 'yyyy-mm-dd' (with the time when there is one)
+//   Left( Right( IsNull(    -> jet_left( jet_right( jet_isnull( (the names are SQLite keywords)
+//   SELECT TOP n ...        -> SELECT ... LIMIT n at the end of that SELECT (a branch of a
+//                              UNION becomes SELECT * FROM (... LIMIT n))
+//   x >= ANY (SELECT c ...) -> x >= (SELECT MIN(c) ...); > MIN, < and <= MAX, = ANY -> IN
+//   NOT operand             -> calv_not(operand) when NOT applies to a bare operand (a column,
+//                              a literal, a call, a parenthesised expression that is not a
+//                              subquery); NOT IN / EXISTS / LIKE / BETWEEN, IS NOT and NOT of
+//                              a comparison stay SQLite's
+//   a & b & c               -> calv_concat(a,b,c): & binds below + - * / and above comparisons
+//   a + b                   -> calv_add(a,b) unless both are number literals: the function
+//                              adds numbers and joins texts, deciding on the values at run
+//                              time, since a text column cannot be told from a number here
+//   'x' = f(...)            -> 'x' COLLATE NOCASEIT = f(...) when a string literal is compared
+//                              with anything but a bare column (a column brings its own
+//                              collation; an expression such as Left(...) has none)
+// Everything else passes unchanged, blanks and letter case included.
+
+#include <QSet>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "dberror.h"
+#include "dialect.h"
+#include "jetvalues.h"
+
+namespace DAL {
+namespace {
+
+enum class K {
+  Ws,      // blanks
+  Word,    // identifier or keyword
+  Number,  // numeric literal
+  Str,     // string literal, single-quoted
+  Name,    // [name] or `name`
+  Op,      // operator or punctuation
+  Group,   // ( ... ) or { ... }
+  Raw,     // rewritten text standing as one operand
+  Clause,  // rewritten text standing as a clause (a boundary for expressions)
+};
+
+struct Item {
+  K kind;
+  QString text;   // Group: its opening bracket
+  QString close;  // Group: its closing bracket (empty when the text ends inside it)
+  std::vector<Item> kids;
+};
+using Seq = std::vector<Item>;
+constexpr size_t npos = static_cast<size_t>(-1);
+
+// ---- Tokens -------------------------------------------------------------------------------
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+[[noreturn]] void unterminated(const QString &sql, const QString &what) {
+  throw DbError(0, QStringLiteral("%1 non terminato nell'istruzione SQL").arg(what), sql);
+}
+
+// Index of the closing quote of a literal opened at `open`, an inner quote being doubled.
+int closingQuote(const QString &s, int open) {
+  const QChar q = s[open];
+  for (int j = open + 1; j < s.size(); ++j) {
+    if (s[j] != q) continue;
+    if (j + 1 < s.size() && s[j + 1] == q) {
+      ++j;
+      continue;
+    }
+    return j;
+  }
+  return -1;
+}
+
+// Jet's #...# date literal, month first: #5/4/2006#, #5/4/2006 10:30#, #2006-05-04#.
+std::optional<QString> jetDateLiteral(const QString &body) {
+  QString text = body.trimmed();
+  const int blank = text.indexOf(QLatin1Char(' '));
+  QString datePart = blank < 0 ? text : text.left(blank);
+  const QStringList dmy = datePart.split(QLatin1Char('/'));
+  if (dmy.size() == 3) datePart = dmy[1] + QLatin1Char('/') + dmy[0] + QLatin1Char('/') + dmy[2];
+  if (blank >= 0) datePart += text.mid(blank);
+  QDate d;
+  int secs = 0;
+  bool hasDate = false, hasTime = false;
+  if (!Jet::parseDateTime(datePart, d, secs, &hasDate, &hasTime)) return std::nullopt;
+  return QLatin1Char('\'') + Jet::storageText(d, secs, hasDate, hasTime) + QLatin1Char('\'');
+}
+
+std::vector<Item> tokenize(const QString &s) {
+  std::vector<Item> out;
+  const int n = s.size();
+  int i = 0;
+  auto push = [&out](K kind, const QString &text) { out.push_back(Item{kind, text, QString(), {}}); };
+  while (i < n) {
+    const QChar c = s[i];
+    if (c.isSpace()) {
+      int j = i;
+      while (j < n && s[j].isSpace()) ++j;
+      push(K::Ws, s.mid(i, j - i));
+      i = j;
+    } else if (c == QLatin1Char('\'')) {
+      const int j = closingQuote(s, i);
+      if (j < 0) unterminated(s, QStringLiteral("Testo tra apici"));
+      push(K::Str, s.mid(i, j + 1 - i));
+      i = j + 1;
+    } else if (c == QLatin1Char('"')) {
+      const int j = closingQuote(s, i);
+      if (j < 0) unterminated(s, QStringLiteral("Testo tra virgolette"));
+      QString body = s.mid(i + 1, j - i - 1);
+      body.replace(QLatin1String("\"\""), QLatin1String("\""));
+      body.replace(QLatin1String("'"), QLatin1String("''"));
+      push(K::Str, QLatin1Char('\'') + body + QLatin1Char('\''));
+      i = j + 1;
+    } else if (c == QLatin1Char('[') || c == QLatin1Char('`')) {
+      const int j = s.indexOf(c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('`'), i + 1);
+      if (j < 0) unterminated(s, QStringLiteral("Nome tra parentesi quadre"));
+      push(K::Name, s.mid(i, j + 1 - i));
+      i = j + 1;
+    } else if (c == QLatin1Char('#')) {
+      const int j = s.indexOf(QLatin1Char('#'), i + 1);
+      std::optional<QString> lit;
+      if (j > i + 1 && j - i < 40) lit = jetDateLiteral(s.mid(i + 1, j - i - 1));
+      if (lit) {
+        push(K::Str, *lit);
+        i = j + 1;
+      } else {
+        push(K::Op, QString(c));
+        ++i;
+      }
+    } else if (isAsciiDigit(c) || (c == QLatin1Char('.') && i + 1 < n && isAsciiDigit(s[i + 1]))) {
+      int j = i;
+      while (j < n && isAsciiDigit(s[j])) ++j;
+      if (j < n && s[j] == QLatin1Char('.')) {
+        ++j;
+        while (j < n && isAsciiDigit(s[j])) ++j;
+      }
+      if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
+        int k = j + 1;
+        if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-'))) ++k;
+        if (k < n && isAsciiDigit(s[k])) {
+          j = k;
+          while (j < n && isAsciiDigit(s[j])) ++j;
+        }
+      }
+      push(K::Number, s.mid(i, j - i));
+      i = j;
+    } else if (isWordStart(c) || (c == QLatin1Char('@') && i + 1 < n &&
+                                  (s[i + 1] == QLatin1Char('@') || isWordStart(s[i + 1])))) {
+      int j = i + 1;
+      while (j < n && s[j] == QLatin1Char('@')) ++j;
+      while (j < n && isWordChar(s[j])) ++j;
+      push(K::Word, s.mid(i, j - i));
+      i = j;
+    } else {
+      static const char *const twoChar[] = {"<=", ">=", "<>", "!=", "==", "||", "<<", ">>"};
+      QString op(c);
+      if (i + 1 < n)
+        for (const char *t : twoChar)
+          if (s[i] == QLatin1Char(t[0]) && s[i + 1] == QLatin1Char(t[1])) op = QString::fromLatin1(t, 2);
+      push(K::Op, op);
+      i += static_cast<int>(op.size());
+    }
+  }
+  return out;
+}
+
+// Nests the tokens from `i` up to the closing bracket `close` (or the end of the text).
+Seq nest(const std::vector<Item> &flat, size_t &i, const QString &close, bool &closed) {
+  Seq seq;
+  closed = false;
+  while (i < flat.size()) {
+    const Item &t = flat[i++];
+    if (t.kind == K::Op && !close.isEmpty() && t.text == close) {
+      closed = true;
+      return seq;
+    }
+    if (t.kind == K::Op && (t.text == QLatin1String("(") || t.text == QLatin1String("{"))) {
+      const QString want = t.text == QLatin1String("(") ? QStringLiteral(")") : QStringLiteral("}");
+      Item g{K::Group, t.text, QString(), {}};
+      bool groupClosed = false;
+      g.kids = nest(flat, i, want, groupClosed);
+      if (groupClosed) g.close = want;
+      seq.push_back(std::move(g));
+      continue;
+    }
+    seq.push_back(t);
+  }
+  return seq;
+}
+
+// ---- Rendering ----------------------------------------------------------------------------
+
+void renderInto(QString &out, const Seq &seq, size_t from, size_t to);
+
+void renderItem(QString &out, const Item &it) {
+  if (it.kind == K::Group) {
+    out += it.text;
+    renderInto(out, it.kids, 0, it.kids.size());
+    out += it.close;
+    return;
+  }
+  // "--" would open an SQLite comment where Jet meant minus minus.
+  if (it.kind == K::Op && it.text.startsWith(QLatin1Char('-')) && out.endsWith(QLatin1Char('-')))
+    out += QLatin1Char(' ');
+  out += it.text;
+}
+
+void renderInto(QString &out, const Seq &seq, size_t from, size_t to) {
+  for (size_t i = from; i < to && i < seq.size(); ++i) renderItem(out, seq[i]);
+}
+
+QString render(const Seq &seq, size_t from, size_t to) {
+  QString out;
+  renderInto(out, seq, from, to);
+  return out;
+}
+
+// ---- Classification -----------------------------------------------------------------------
+
+bool isWord(const Item &it, const char *w) {
+  return it.kind == K::Word && it.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+}
+bool isOp(const Item &it, const char *op) { return it.kind == K::Op && it.text == QLatin1String(op); }
+
+// Words that end an expression: clauses, logical and set operators, join words.
+const QSet<QString> &clauseWords() {
+  static const QSet<QString> words = [] {
+    QSet<QString> w;
+    for (const char *k :
+         {"SELECT",     "FROM",     "WHERE",       "AND",       "OR",        "XOR",     "NOT",
+          "ON",         "AS",       "BY",          "ORDER",     "GROUP",     "HAVING",  "UNION",
+          "ALL",        "DISTINCT", "DISTINCTROW", "SET",       "VALUES",    "INTO",    "INSERT",
+          "UPDATE",     "DELETE",   "JOIN",        "INNER",     "LEFT",      "RIGHT",   "OUTER",
+          "FULL",       "CROSS",    "NATURAL",     "USING",     "IN",        "IS",      "LIKE",
+          "GLOB",       "REGEXP",   "MATCH",       "ESCAPE",    "BETWEEN",   "EXISTS",  "CASE",
+          "WHEN",       "THEN",     "ELSE",        "END",       "LIMIT",     "OFFSET",  "ASC",
+          "DESC",       "TOP",      "PERCENT",     "INTERSECT", "EXCEPT",    "COLLATE", "ANY",
+          "SOME",       "CREATE",   "ALTER",       "DROP",      "TABLE",     "INDEX",   "VIEW",
+          "TRIGGER",    "PRIMARY",  "KEY",         "DEFAULT",   "UNIQUE",    "CHECK",   "REFERENCES",
+          "CONSTRAINT", "ADD",      "COLUMN",      "WITH",      "RETURNING", "MOD"})
+      w.insert(QString::fromLatin1(k));
+    return w;
+  }();
+  return words;
+}
+
+bool isClauseWord(const Item &it) { return it.kind == K::Word && clauseWords().contains(it.text.toUpper()); }
+
+bool isComparison(const Item &it) {
+  if (it.kind != K::Op) return false;
+  static const QSet<QString> ops = {QStringLiteral("="),  QStringLiteral("=="), QStringLiteral("<>"),
+                                    QStringLiteral("!="), QStringLiteral("<"),  QStringLiteral(">"),
+                                    QStringLiteral("<="), QStringLiteral(">=")};
+  return ops.contains(it.text);
+}
+
+// Where one expression ends and the next begins.
+bool isBoundary(const Item &it) {
+  if (it.kind == K::Clause || isClauseWord(it) || isComparison(it)) return true;
+  return it.kind == K::Op && (it.text == QLatin1String(",") || it.text == QLatin1String(";") ||
+                              it.text == QLatin1String(")") || it.text == QLatin1String("}"));
+}
+
+bool isSubquery(const Item &g) {
+  if (g.kind != K::Group) return false;
+  for (const Item &k : g.kids) {
+    if (k.kind == K::Ws) continue;
+    return isWord(k, "SELECT") || (k.kind == K::Clause && k.text.startsWith(QLatin1String("SELECT")));
+  }
+  return false;
+}
+
+size_t nextNonWs(const Seq &seq, size_t i) {
+  while (i < seq.size() && seq[i].kind == K::Ws) ++i;
+  return i;
+}
+size_t prevNonWs(const Seq &seq, size_t i) {  // before i; npos when none
+  while (i > 0) {
+    --i;
+    if (seq[i].kind != K::Ws) return i;
+  }
+  return npos;
+}
+
+Item raw(const QString &text) { return Item{K::Raw, text, QString(), {}}; }
+Item clause(const QString &text) { return Item{K::Clause, text, QString(), {}}; }
+
+void replaceRange(Seq &seq, size_t from, size_t to, Item with) {
+  seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(from), seq.begin() + static_cast<std::ptrdiff_t>(to));
+  seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(from), std::move(with));
+}
+
+// ---- Word rewrites ------------------------------------------------------------------------
+
+void rewriteWords(Seq &seq) {
+  for (size_t i = 0; i < seq.size(); ++i) {
+    Item &it = seq[i];
+    if (it.kind != K::Word) continue;
+    const QString u = it.text.toUpper();
+    const size_t next = nextNonWs(seq, i + 1);
+    const bool call = next < seq.size() && seq[next].kind == K::Group && seq[next].text == QLatin1String("(");
+    if (u == QLatin1String("TRUE") || u == QLatin1String("FALSE")) {
+      const size_t prev = prevNonWs(seq, i);
+      const bool qualified =
+          (prev != npos && isOp(seq[prev], ".")) || (next < seq.size() && isOp(seq[next], "."));
+      if (!qualified && !call) it = Item{K::Number, u == QLatin1String("TRUE") ? "-1" : "0", QString(), {}};
+    } else if (u == QLatin1String("@@IDENTITY")) {
+      it = raw(QStringLiteral("last_insert_rowid()"));
+    } else if (u == QLatin1String("DISTINCTROW")) {
+      it.text = QStringLiteral("DISTINCT");
+    } else if (call && u == QLatin1String("LEFT")) {
+      it.text = QStringLiteral("jet_left");
+    } else if (call && u == QLatin1String("RIGHT")) {
+      it.text = QStringLiteral("jet_right");
+    } else if (call && u == QLatin1String("ISNULL")) {
+      it.text = QStringLiteral("jet_isnull");
+    }
+  }
+}
+
+// ---- ANY ----------------------------------------------------------------------------------
+
+// SELECT c FROM ... -> SELECT fn(c) FROM ... (a single column only).
+bool aggregateSelectList(Seq &kids, const QString &fn) {
+  size_t a = nextNonWs(kids, 0);
+  if (a >= kids.size() || !isWord(kids[a], "SELECT")) return false;
+  size_t b = nextNonWs(kids, a + 1);
+  if (b < kids.size() && (isWord(kids[b], "DISTINCT") || isWord(kids[b], "ALL"))) b = nextNonWs(kids, b + 1);
+  size_t f = b;
+  while (f < kids.size() && !isWord(kids[f], "FROM")) {
+    if (isOp(kids[f], ",")) return false;
+    ++f;
+  }
+  if (f >= kids.size()) return false;
+  size_t e = f;
+  while (e > b && kids[e - 1].kind == K::Ws) --e;
+  if (e <= b) return false;
+  replaceRange(kids, b, e, raw(fn + QLatin1Char('(') + render(kids, b, e) + QLatin1Char(')')));
+  return true;
+}
+
+void rewriteAny(Seq &seq) {
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (!isWord(seq[i], "ANY") && !isWord(seq[i], "SOME")) continue;
+    const size_t p = prevNonWs(seq, i);
+    const size_t g = nextNonWs(seq, i + 1);
+    if (p == npos || !isComparison(seq[p]) || g >= seq.size() || !isSubquery(seq[g])) continue;
+    const QString op = seq[p].text;
+    // ANY goes, with the blanks after it.
+    auto dropAny = [&seq, i, g] {
+      seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(i), seq.begin() + static_cast<std::ptrdiff_t>(g));
+    };
+    if (op == QLatin1String("=") || op == QLatin1String("==")) {
+      seq[p] = Item{K::Word, QStringLiteral("IN"), QString(), {}};
+      dropAny();
+      if (p == 0 || seq[p - 1].kind != K::Ws)
+        seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(p),
+                   Item{K::Ws, QStringLiteral(" "), QString(), {}});
+      continue;
+    }
+    QString fn;
+    if (op == QLatin1String(">") || op == QLatin1String(">=")) fn = QStringLiteral("MIN");
+    if (op == QLatin1String("<") || op == QLatin1String("<=")) fn = QStringLiteral("MAX");
+    if (fn.isEmpty() || !aggregateSelectList(seq[g].kids, fn)) continue;  // left for the engine to reject
+    dropAny();
+  }
+}
+
+// ---- TOP ----------------------------------------------------------------------------------
+
+bool isCompoundWord(const Item &it) {
+  return isWord(it, "UNION") || isWord(it, "INTERSECT") || isWord(it, "EXCEPT");
+}
+
+// Puts LIMIT n at the end of the SELECT starting at `select`.
+void addLimit(Seq &seq, size_t select, const QString &count) {
+  size_t start = select, end = select;
+  while (start > 0 && !isOp(seq[start - 1], ";")) --start;
+  while (end < seq.size() && !isOp(seq[end], ";")) ++end;
+  size_t nextCompound = npos;
+  bool compound = false;
+  for (size_t i = start; i < end; ++i) {
+    if (!isCompoundWord(seq[i])) continue;
+    compound = true;
+    if (i > select && nextCompound == npos) nextCompound = i;
+  }
+  if (!compound) {
+    size_t at = end;
+    while (at > select && seq[at - 1].kind == K::Ws) --at;
+    seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(at), clause(QStringLiteral(" LIMIT ") + count));
+    return;
+  }
+  // A branch of a compound cannot carry its own LIMIT in SQLite: make it a subquery. The
+  // last branch's ORDER BY sorts the whole compound and stays outside.
+  size_t branchEnd = nextCompound == npos ? end : nextCompound;
+  if (nextCompound == npos)
+    for (size_t i = select; i < branchEnd; ++i)
+      if (isWord(seq[i], "ORDER")) {
+        branchEnd = i;
+        break;
+      }
+  while (branchEnd > select && seq[branchEnd - 1].kind == K::Ws) --branchEnd;
+  seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(branchEnd),
+             clause(QStringLiteral(" LIMIT ") + count + ")"));
+  seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(select), clause(QStringLiteral("SELECT * FROM (")));
+}
+
+void rewriteTop(Seq &seq) {
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (!isWord(seq[i], "SELECT")) continue;
+    size_t j = nextNonWs(seq, i + 1);
+    if (j < seq.size() && (isWord(seq[j], "DISTINCT") || isWord(seq[j], "ALL"))) j = nextNonWs(seq, j + 1);
+    if (j >= seq.size() || !isWord(seq[j], "TOP")) continue;
+    const size_t k = nextNonWs(seq, j + 1);
+    if (k >= seq.size() || seq[k].kind != K::Number) continue;
+    const size_t after = nextNonWs(seq, k + 1);
+    if (after < seq.size() && isWord(seq[after], "PERCENT")) continue;  // no SQLite form: left as written
+    const QString count = seq[k].text;
+    seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(j), seq.begin() + static_cast<std::ptrdiff_t>(after));
+    addLimit(seq, i, count);
+    ++i;  // past the SELECT (a clause may have been put before it)
+  }
+}
+
+// ---- NOT ----------------------------------------------------------------------------------
+
+// End of a bare operand starting at j (column, literal, call, parenthesised expression), or 0.
+size_t operandEnd(const Seq &seq, size_t j) {
+  if (j >= seq.size()) return 0;
+  const Item &it = seq[j];
+  switch (it.kind) {
+    case K::Number:
+    case K::Str:
+    case K::Raw: return j + 1;
+    case K::Group: return it.text == QLatin1String("(") && !isSubquery(it) ? j + 1 : 0;
+    case K::Word:
+      if (isClauseWord(it) || isWord(it, "NULL")) return 0;
+      [[fallthrough]];
+    case K::Name: {
+      size_t e = j + 1;
+      while (e + 1 < seq.size() && isOp(seq[e], ".") &&
+             (seq[e + 1].kind == K::Word || seq[e + 1].kind == K::Name))
+        e += 2;
+      const size_t g = nextNonWs(seq, e);
+      if (e == j + 1 && it.kind == K::Word && g < seq.size() && seq[g].kind == K::Group &&
+          seq[g].text == QLatin1String("("))
+        return g + 1;
+      return e;
+    }
+    default: return 0;
+  }
+}
+
+bool endsOperand(const Seq &seq, size_t t) {
+  if (t >= seq.size()) return true;
+  const Item &it = seq[t];
+  if (it.kind == K::Clause) return true;
+  if (isOp(it, ",") || isOp(it, ";")) return true;
+  static const QSet<QString> words = [] {
+    QSet<QString> w;
+    for (const char *k : {"AND",       "OR",     "XOR",    "WHERE", "ORDER",   "GROUP", "HAVING", "UNION",
+                          "INTERSECT", "EXCEPT", "THEN",   "ELSE",  "END",     "WHEN",  "FROM",   "LIMIT",
+                          "AS",        "INTO",   "VALUES", "SET",   "ON",      "INNER", "LEFT",   "RIGHT",
+                          "FULL",      "CROSS",  "JOIN",   "OUTER", "NATURAL", "ASC",   "DESC"})
+      w.insert(QString::fromLatin1(k));
+    return w;
+  }();
+  return it.kind == K::Word && words.contains(it.text.toUpper());
+}
+
+void rewriteNot(Seq &seq) {
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (!isWord(seq[i], "NOT")) continue;
+    const size_t p = prevNonWs(seq, i);
+    if (p != npos && isWord(seq[p], "IS")) continue;
+    const size_t j = nextNonWs(seq, i + 1);
+    const size_t k = operandEnd(seq, j);
+    if (k == 0 || !endsOperand(seq, nextNonWs(seq, k))) continue;
+    replaceRange(seq, i, k, raw(QStringLiteral("calv_not(") + render(seq, j, k) + QLatin1Char(')')));
+  }
+}
+
+// ---- & and + ------------------------------------------------------------------------------
+
+bool endsValue(const Item &it) {
+  switch (it.kind) {
+    case K::Number:
+    case K::Str:
+    case K::Name:
+    case K::Group:
+    case K::Raw: return true;
+    case K::Word: return !isClauseWord(it);
+    default: return false;
+  }
+}
+
+void trimRange(const Seq &seq, size_t &a, size_t &b) {
+  while (a < b && seq[a].kind == K::Ws) ++a;
+  while (b > a && seq[b - 1].kind == K::Ws) --b;
+}
+
+bool isNumberLiteral(const Seq &seq, size_t a, size_t b) { return b == a + 1 && seq[a].kind == K::Number; }
+
+// Additive chain [a, b) with every + routed through calv_add; nullopt when it holds no +.
+std::optional<QString> rewriteAdditions(const Seq &seq, size_t a, size_t b) {
+  std::vector<size_t> ops;
+  bool plus = false;
+  for (size_t x = a; x < b; ++x) {
+    if (!isOp(seq[x], "+") && !isOp(seq[x], "-")) continue;
+    size_t prev = x;
+    while (prev > a && seq[prev - 1].kind == K::Ws) --prev;
+    if (prev == a || !endsValue(seq[prev - 1])) continue;  // a sign, not an operator
+    ops.push_back(x);
+    plus = plus || isOp(seq[x], "+");
+  }
+  if (!plus) return std::nullopt;
+  size_t ts = a, te = ops[0];
+  trimRange(seq, ts, te);
+  if (ts == te) return std::nullopt;
+  QString acc = render(seq, ts, te);
+  bool accNumber = isNumberLiteral(seq, ts, te);
+  size_t accEnd = te;
+  for (size_t k = 0; k < ops.size(); ++k) {
+    size_t s = ops[k] + 1, e = k + 1 < ops.size() ? ops[k + 1] : b;
+    trimRange(seq, s, e);
+    if (s == e) return std::nullopt;
+    const bool termNumber = isNumberLiteral(seq, s, e);
+    if (isOp(seq[ops[k]], "+") && !(accNumber && termNumber))
+      acc = QStringLiteral("calv_add(") + acc + QLatin1Char(',') + render(seq, s, e) + QLatin1Char(')');
+    else
+      acc += render(seq, accEnd, e);
+    accNumber = false;
+    accEnd = e;
+  }
+  return acc;
+}
+
+// Rewrites the expression [from, to); returns the new end of the range.
+size_t rewriteExpression(Seq &seq, size_t from, size_t to) {
+  size_t a = from, b = to;
+  trimRange(seq, a, b);
+  if (a >= b) return to;
+  std::vector<std::pair<size_t, size_t>> operands;
+  size_t start = a;
+  for (size_t x = a; x < b; ++x)
+    if (isOp(seq[x], "&")) {
+      operands.emplace_back(start, x);
+      start = x + 1;
+    }
+  operands.emplace_back(start, b);
+  QString text;
+  if (operands.size() > 1) {
+    QStringList parts;
+    for (auto [s, e] : operands) {
+      trimRange(seq, s, e);
+      if (s == e) return to;  // a dangling &: left for the engine to reject
+      const auto sum = rewriteAdditions(seq, s, e);
+      parts << (sum ? *sum : render(seq, s, e));
+    }
+    text = QStringLiteral("calv_concat(") + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+  } else {
+    const auto sum = rewriteAdditions(seq, a, b);
+    if (!sum) return to;
+    text = *sum;
+  }
+  replaceRange(seq, a, b, raw(text));
+  return to - (b - a) + 1;
+}
+
+bool isBareColumn(const Seq &seq, size_t a, size_t b) {
+  if (a >= b) return false;
+  for (size_t i = a; i < b; ++i) {
+    const bool wantName = (i - a) % 2 == 0;
+    if (wantName && !(seq[i].kind == K::Name || (seq[i].kind == K::Word && !isClauseWord(seq[i]))))
+      return false;
+    if (!wantName && !isOp(seq[i], ".")) return false;
+  }
+  return (b - a) % 2 == 1;
+}
+
+// A string literal compared with an expression takes the text collation the columns have.
+void collateLiterals(Seq &seq) {
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (!isComparison(seq[i])) continue;
+    size_t la = i, rb = i + 1;
+    while (la > 0 && !isBoundary(seq[la - 1])) --la;
+    while (rb < seq.size() && !isBoundary(seq[rb])) ++rb;
+    size_t lb = i, ra = i + 1;
+    trimRange(seq, la, lb);
+    trimRange(seq, ra, rb);
+    if (la == lb || ra == rb) continue;
+    const bool leftLit = lb == la + 1 && seq[la].kind == K::Str;
+    const bool rightLit = rb == ra + 1 && seq[ra].kind == K::Str;
+    if (leftLit && !isBareColumn(seq, ra, rb))
+      seq[la].text += QStringLiteral(" COLLATE NOCASEIT");
+    else if (rightLit && !isBareColumn(seq, la, lb))
+      seq[ra].text += QStringLiteral(" COLLATE NOCASEIT");
+  }
+}
+
+void rewriteOperators(Seq &seq) {
+  size_t s = 0;
+  while (s < seq.size()) {
+    size_t e = s;
+    while (e < seq.size() && !isBoundary(seq[e])) ++e;
+    e = rewriteExpression(seq, s, e);
+    s = e + 1;
+  }
+  collateLiterals(seq);
+}
+
+// ---- Driver -------------------------------------------------------------------------------
+
+void rewrite(Seq &seq) {
+  for (Item &it : seq)
+    if (it.kind == K::Group) rewrite(it.kids);
+  rewriteWords(seq);
+  rewriteAny(seq);
+  rewriteTop(seq);
+  rewriteNot(seq);
+  rewriteOperators(seq);
+}
+
+}  // namespace
+
+QString translateJet(const QString &sql) {
+  const std::vector<Item> flat = tokenize(sql);
+  size_t i = 0;
+  bool closed = false;
+  Seq seq = nest(flat, i, QString(), closed);
+  rewrite(seq);
+  return render(seq, 0, seq.size());
+}
+
+}  // namespace DAL

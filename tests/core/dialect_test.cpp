@@ -1,0 +1,292 @@
+// The translator from the program's dialect (Jet) to SQLite: the text it produces, and what
+// translated statements do on an in-memory database with the dialect's functions registered.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QString>
+#include <QVariant>
+
+#include "dal/dberror.h"
+#include "dal/dialect.h"
+
+namespace {
+
+struct Translation {
+  const char *what;
+  const char *jet;
+  const char *sqlite;
+};
+
+const Translation kTranslations[] = {
+    // Literals and words
+    {"double quotes are strings", R"(SELECT format(T,"h:m"), "l'a" FROM X)",
+     "SELECT format(T,'h:m'), 'l''a' FROM X"},
+    {"nothing inside a literal is touched", R"(SELECT 'a & "b" + NOT True' FROM T)",
+     R"(SELECT 'a & "b" + NOT True' FROM T)"},
+    {"True and False", "SELECT E.ID,True as Sel, False AS CONFERMATO FROM E WHERE da_fatturare = True",
+     "SELECT E.ID,-1 as Sel, 0 AS CONFERMATO FROM E WHERE da_fatturare = -1"},
+    {"a column named True stays", "SELECT T.True FROM T", "SELECT T.True FROM T"},
+    {"identity", "SELECT @@IDENTITY", "SELECT last_insert_rowid()"},
+    {"identity in VALUES", "INSERT INTO NEWS_EMPLOYEE_RT(NEWS_ID,EMPLOYEE_ID) VALUES(@@IDENTITY,5)",
+     "INSERT INTO NEWS_EMPLOYEE_RT(NEWS_ID,EMPLOYEE_ID) VALUES(last_insert_rowid(),5)"},
+    {"DISTINCTROW", "SELECT DISTINCTROW A FROM T", "SELECT DISTINCT A FROM T"},
+    {"Jet date literal, month first", "SELECT A FROM T WHERE D >= #5/4/2006# AND E < #5/4/2006 10:30#",
+     "SELECT A FROM T WHERE D >= '2006-05-04' AND E < '2006-05-04 10:30:00'"},
+    {"keyword-named functions", "SELECT IIF(IsNull(S.D),'No',S.D), left(R.NOTE,30), Right(X, 2) FROM R",
+     "SELECT IIF(jet_isnull(S.D),'No',S.D), jet_left(R.NOTE,30), jet_right(X, 2) FROM R"},
+    {"joins keep their words", "SELECT * FROM (A LEFT JOIN B ON A.X=B.X) RIGHT JOIN C ON C.Y='a'",
+     "SELECT * FROM (A LEFT JOIN B ON A.X=B.X) RIGHT JOIN C ON C.Y='a'"},
+    {"blanks, case, brackets and VALUES without blank pass",
+     "insert into DIVISION (DESCRIZIONE)VALUES('x')  ;select  a AS [TEMPO IMP] from t",
+     "insert into DIVISION (DESCRIZIONE)VALUES('x')  ;select  a AS [TEMPO IMP] from t"},
+    // TOP
+    {"TOP", "SELECT TOP 1 CLIENTI_ID FROM CLIENTI ORDER BY CLIENTI_ID DESC",
+     "SELECT CLIENTI_ID FROM CLIENTI ORDER BY CLIENTI_ID DESC LIMIT 1"},
+    {"TOP with star and DISTINCT", "SELECT TOP 1 * FROM A WHERE X=3;SELECT DISTINCT TOP 7 B FROM T ;",
+     "SELECT * FROM A WHERE X=3 LIMIT 1;SELECT DISTINCT B FROM T LIMIT 7 ;"},
+    {"TOP in a subquery and outside",
+     "SELECT TOP 2 A FROM T WHERE ID IN (SELECT TOP 1 ID FROM U ORDER BY ID DESC) ORDER BY A",
+     "SELECT A FROM T WHERE ID IN (SELECT ID FROM U ORDER BY ID DESC LIMIT 1) ORDER BY A LIMIT 2"},
+    {"TOP in the first branch of a UNION", "SELECT TOP 1 A FROM T ORDER BY A UNION ALL SELECT B FROM U",
+     "SELECT * FROM (SELECT A FROM T ORDER BY A LIMIT 1) UNION ALL SELECT B FROM U"},
+    {"TOP in the last branch: the ORDER BY stays the compound's",
+     "SELECT A FROM T UNION SELECT TOP 2 B FROM U ORDER BY 1",
+     "SELECT A FROM T UNION SELECT * FROM (SELECT B FROM U LIMIT 2) ORDER BY 1"},
+    // ANY
+    {">= ANY",
+     "SELECT TOP 1 NEWS_ID FROM NEWS WHERE NEWS_ID>=ANY(SELECT NEWS_ID FROM NEWS) ORDER BY NEWS_ID DESC",
+     "SELECT NEWS_ID FROM NEWS WHERE NEWS_ID>=(SELECT MIN(NEWS_ID) FROM NEWS) ORDER BY NEWS_ID DESC LIMIT 1"},
+    {"< ANY and = ANY", "SELECT A FROM T WHERE A < ANY (SELECT DISTINCT B FROM U) AND C=ANY(SELECT D FROM V)",
+     "SELECT A FROM T WHERE A < (SELECT DISTINCT MAX(B) FROM U) AND C IN(SELECT D FROM V)"},
+    // NOT
+    {"NOT of a column", "SELECT * FROM CONF_APPLICATION WHERE NOT VALORE",
+     "SELECT * FROM CONF_APPLICATION WHERE calv_not(VALORE)"},
+    {"NOT in SET", "UPDATE ACTIVITY SET DOWNLOAD=NOT DOWNLOAD WHERE DOWNLOAD AND EMPLOYEE_ID=3",
+     "UPDATE ACTIVITY SET DOWNLOAD=calv_not(DOWNLOAD) WHERE DOWNLOAD AND EMPLOYEE_ID=3"},
+    {"NOT of a parenthesised column", " WHERE (1=1)  AND ((NOT (RISERVATO)) OR CREATO_DA=4)",
+     " WHERE (1=1)  AND ((calv_not((RISERVATO))) OR CREATO_DA=4)"},
+    {"NOT of a qualified column and of a call",
+     "WHERE NOT RAPPORTINI.DA_FATTURARE AND NOT IsNull(X) OR NOT [A B]",
+     "WHERE calv_not(RAPPORTINI.DA_FATTURARE) AND calv_not(jet_isnull(X)) OR calv_not([A B])"},
+    {"NOT that SQLite already reads the Jet way",
+     "WHERE A NOT IN(1,2) AND B IS NOT NULL AND NOT EXISTS (SELECT 1 FROM T) AND C Not Like 'x%' "
+     "AND D NOT BETWEEN 1 AND 2 AND NOT A = 1 AND NOT (SELECT X FROM T)",
+     "WHERE A NOT IN(1,2) AND B IS NOT NULL AND NOT EXISTS (SELECT 1 FROM T) AND C Not Like 'x%' "
+     "AND D NOT BETWEEN 1 AND 2 AND NOT A = 1 AND NOT (SELECT X FROM T)"},
+    {"NOT NULL in a definition", "CREATE TABLE T (A INTEGER NOT NULL, B TEXT NOT NULL)",
+     "CREATE TABLE T (A INTEGER NOT NULL, B TEXT NOT NULL)"},
+    // & and +
+    {"& between date and time",
+     R"(SELECT A.DATA_PIANIFICATA&" "& A.ORA_PIANIFICATA as Inizio FROM ACTIVITY AS A)",
+     "SELECT calv_concat(A.DATA_PIANIFICATA,' ',A.ORA_PIANIFICATA) as Inizio FROM ACTIVITY AS A"},
+    {"& is below arithmetic", "SELECT A & B + 1 & C * 2, N & -1 FROM T",
+     "SELECT calv_concat(A,calv_add(B,1),C * 2), calv_concat(N,-1) FROM T"},
+    {"& is above comparisons", "SELECT X FROM T WHERE A & 'x' = B & 'y' AND (C&D) LIKE '%a%'",
+     "SELECT X FROM T WHERE calv_concat(A,'x') = calv_concat(B,'y') AND (calv_concat(C,D)) LIKE '%a%'"},
+    {"+ between texts", "SELECT NOME+' '+COGNOME+';',CONFERMATO FROM EMPLOYEE",
+     "SELECT calv_add(calv_add(calv_add(NOME,' '),COGNOME),';'),CONFERMATO FROM EMPLOYEE"},
+    {"+ on columns and numbers",
+     "UPDATE NUMERI_FATTURE SET PROGRESSIVO=PROGRESSIVO+1 WHERE ANNO=YEAR(DATE())",
+     "UPDATE NUMERI_FATTURE SET PROGRESSIVO=calv_add(PROGRESSIVO,1) WHERE ANNO=YEAR(DATE())"},
+    {"+ chains, signs and number literals", "SELECT 1+2, A-B+C, -A + B, A*-1+2, A - -1, A--1 FROM T",
+     "SELECT 1+2, calv_add(A-B,C), calv_add(-A,B), calv_add(A*-1,2), A - -1, A- -1 FROM T"},
+    // Literals compared with expressions
+    {"a literal compared with a call takes the text collation", " AND LEFT(RAGIONE_SOCIALE,1) = 'A'",
+     " AND jet_left(RAGIONE_SOCIALE,1) = 'A' COLLATE NOCASEIT"},
+};
+
+TEST(DialectTranslation, RewritesEachConstruct) {
+  for (const Translation &t : kTranslations)
+    EXPECT_EQ(DAL::translateJet(QString::fromUtf8(t.jet)), QString::fromUtf8(t.sqlite)) << t.what;
+}
+
+TEST(DialectTranslation, UnterminatedLiteralsAreErrors) {
+  for (const char *sql :
+       {"SELECT 'abc FROM T", R"(SELECT "abc FROM T)", "SELECT [abc FROM T", "SELECT 'a''"}) {
+    try {
+      DAL::translateJet(QString::fromUtf8(sql));
+      ADD_FAILURE() << "no error for " << sql;
+    } catch (const DAL::DbError &e) {
+      EXPECT_EQ(e.number, 0);
+      EXPECT_EQ(e.statement, QString::fromUtf8(sql));
+      EXPECT_TRUE(e.description.contains(QStringLiteral("non terminato"))) << e.description.toStdString();
+    }
+  }
+}
+
+// An in-memory database with the dialect's functions; statements are given in Jet's dialect.
+class DialectDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+    ASSERT_TRUE(DAL::registerJetFunctions(db_));
+  }
+  void TearDown() override { sqlite3_close(db_); }
+
+  void exec(const QString &jet) {
+    const QByteArray sql = DAL::translateJet(jet).toUtf8();
+    char *msg = nullptr;
+    if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &msg) != SQLITE_OK)
+      ADD_FAILURE() << (msg ? msg : "?") << "\n" << sql.constData();
+    sqlite3_free(msg);
+  }
+
+  // Every row of a query, each row's values joined by "|" (NULL shown as "NULL").
+  QStringList rows(const QString &jet) {
+    const QByteArray sql = DAL::translateJet(jet).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    QStringList out;
+    if (sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << sqlite3_errmsg(db_) << "\n" << sql.constData();
+      return out;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      QStringList row;
+      for (int i = 0; i < sqlite3_column_count(st); ++i)
+        row << (sqlite3_column_type(st, i) == SQLITE_NULL
+                    ? QStringLiteral("NULL")
+                    : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
+      out << row.join(QLatin1Char('|'));
+    }
+    if (rc != SQLITE_DONE) ADD_FAILURE() << sqlite3_errmsg(db_) << "\n" << sql.constData();
+    sqlite3_finalize(st);
+    return out;
+  }
+
+  bool prepares(const QString &jet, QString *error) {
+    const QByteArray sql = DAL::translateJet(jet).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    const bool ok = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr) == SQLITE_OK;
+    if (!ok) *error = QString::fromUtf8(sqlite3_errmsg(db_)) + QLatin1Char('\n') + QString::fromUtf8(sql);
+    sqlite3_finalize(st);
+    return ok;
+  }
+
+  sqlite3 *db_ = nullptr;
+};
+
+TEST_F(DialectDb, BusyCheckStatementRunsUnchanged) {
+  exec(
+      "CREATE TABLE ACTIVITY (ACTIVITY_ID INTEGER PRIMARY KEY, DATA_PIANIFICATA DATE, ORA_PIANIFICATA TIME, "
+      "TEMPO_STIMATO TIME, EMPLOYEE_ID INTEGER, SALE_RIUNIONI_ID INTEGER, STATO TEXT)");
+  exec("INSERT INTO ACTIVITY VALUES (1,'2006-05-04','10:00:00','01:00:00',7,2,'Pianificata')");
+  exec("INSERT INTO ACTIVITY VALUES (2,'2006-05-04','11:30:00',NULL,7,2,'In Corso')");
+  exec("INSERT INTO ACTIVITY VALUES (3,'2006-05-04','09:00:00','00:30:00',7,2,'Eseguita')");
+  exec("INSERT INTO ACTIVITY VALUES (4,'2006-05-05','09:00:00','00:30:00',7,2,'Pianificata')");
+  const QString fixed = QStringLiteral(
+      "SELECT A.DATA_PIANIFICATA&\" \"& A.ORA_PIANIFICATA as Inizio,"
+      "IIF(IsNull(Tempo_Stimato),0,DATEADD(\"n\",Hour(Tempo_Stimato)*60+"
+      "Minute(Tempo_Stimato),Data_Pianificata&\" \"&Ora_Pianificata)) as Termine "
+      "FROM ACTIVITY AS A "
+      "WHERE A.DATA_PIANIFICATA=DateSerial(2006,5,4)");
+  EXPECT_EQ(rows(fixed + " AND A.EMPLOYEE_ID=7 AND A.STATO NOT IN('Annullata','Eseguita') AND ACTIVITY_ID<>9"
+                         " ORDER BY ORA_PIANIFICATA"),
+            QStringList({"2006-05-04 10:00:00|2006-05-04 11:00:00", "2006-05-04 11:30:00|0"}));
+  EXPECT_EQ(rows(fixed + " AND A.SALE_RIUNIONI_ID=2 AND STATO<>'Annullata' ORDER BY ORA_PIANIFICATA").size(),
+            3);
+}
+
+TEST_F(DialectDb, TopAnyAndIdentityRun) {
+  exec("CREATE TABLE NEWS (NEWS_ID INTEGER PRIMARY KEY AUTOINCREMENT, OGGETTO TEXT)");
+  exec("CREATE TABLE NEWS_EMPLOYEE_RT (NEWS_ID INTEGER, EMPLOYEE_ID INTEGER)");
+  exec("INSERT INTO NEWS(OGGETTO) VALUES('a')");
+  exec("INSERT INTO NEWS(OGGETTO) VALUES('b')");
+  exec("INSERT INTO NEWS_EMPLOYEE_RT(NEWS_ID,EMPLOYEE_ID) VALUES(@@IDENTITY,5)");
+  EXPECT_EQ(rows("SELECT NEWS_ID,EMPLOYEE_ID FROM NEWS_EMPLOYEE_RT"), QStringList({"2|5"}));
+  EXPECT_EQ(rows("SELECT TOP 1 NEWS_ID FROM NEWS WHERE NEWS_ID>=ANY(SELECT NEWS_ID FROM NEWS) "
+                 "ORDER BY NEWS_ID DESC"),
+            QStringList({"2"}));
+  EXPECT_EQ(rows("SELECT TOP 1 OGGETTO FROM NEWS ORDER BY OGGETTO UNION ALL SELECT TOP 1 OGGETTO FROM NEWS"
+                 " ORDER BY 1 DESC"),
+            QStringList({"a", "a"}));
+  EXPECT_EQ(rows("SELECT True AS S, False FROM NEWS WHERE NEWS_ID=1"), QStringList({"-1|0"}));
+}
+
+TEST_F(DialectDb, NotOnBareOperands) {
+  exec("CREATE TABLE CONF_APPLICATION (NOME TEXT, VALORE TEXT)");
+  exec(
+      "INSERT INTO CONF_APPLICATION VALUES "
+      "('zero','0'),('uno','1'),('testo','x'),('nullo',NULL),('meno','-1')");
+  EXPECT_EQ(rows("SELECT NOME FROM CONF_APPLICATION WHERE NOT VALORE"), QStringList({"zero"}));
+
+  exec("CREATE TABLE ACTIVITY (ACTIVITY_ID INTEGER, DOWNLOAD INTEGER)");
+  exec("INSERT INTO ACTIVITY VALUES (1,-1),(2,0),(3,1)");
+  exec("UPDATE ACTIVITY SET DOWNLOAD=NOT DOWNLOAD WHERE DOWNLOAD AND ACTIVITY_ID<3");
+  EXPECT_EQ(rows("SELECT DOWNLOAD FROM ACTIVITY ORDER BY ACTIVITY_ID"), QStringList({"0", "0", "1"}));
+  EXPECT_EQ(rows("SELECT ACTIVITY_ID FROM ACTIVITY WHERE (NOT (DOWNLOAD)) OR ACTIVITY_ID=3"),
+            QStringList({"1", "2", "3"}));
+}
+
+TEST_F(DialectDb, ConcatenationAndAddition) {
+  exec("CREATE TABLE EMPLOYEE (EMPLOYEE_ID INTEGER, NOME TEXT, COGNOME TEXT, N INTEGER)");
+  exec("INSERT INTO EMPLOYEE VALUES (1,'Anna','Rossi',41),(2,NULL,'Bianchi',NULL)");
+  EXPECT_EQ(rows("SELECT NOME+' '+COGNOME, NOME & ' ' & COGNOME, N+1, 'N'&N+1 FROM EMPLOYEE ORDER BY 1"),
+            QStringList({"NULL| Bianchi|NULL|N", "Anna Rossi|Anna Rossi|42|N42"}));
+  // A text that holds a number adds; a date moves by days.
+  EXPECT_EQ(rows("SELECT '12'+3, '12'+'3', '2006-05-04'+1, 1.5+1"), QStringList({"15|123|2006-05-05|2.5"}));
+}
+
+TEST_F(DialectDb, LiteralComparedWithExpressionIgnoresCase) {
+  exec("CREATE TABLE CLIENTI (RAGIONE_SOCIALE TEXT COLLATE NOCASEIT)");
+  exec("INSERT INTO CLIENTI VALUES ('alfa srl'),('Beta'),('Àlfa')");
+  EXPECT_EQ(rows("SELECT RAGIONE_SOCIALE FROM CLIENTI WHERE (1=1)  AND LEFT(RAGIONE_SOCIALE,1) = 'A' "
+                 "ORDER BY RAGIONE_SOCIALE"),
+            QStringList({"Àlfa", "alfa srl"}));
+  EXPECT_EQ(rows("SELECT RAGIONE_SOCIALE FROM CLIENTI WHERE RAGIONE_SOCIALE LIKE '%ALFA%' ORDER BY 1"),
+            QStringList({"Àlfa", "alfa srl"}));
+}
+
+// Statement shapes the program uses: they must prepare once translated.
+TEST_F(DialectDb, ProgramStatementShapesPrepare) {
+  exec("CREATE TABLE EMPLOYEE (EMPLOYEE_ID INTEGER, COGNOME TEXT, NOME TEXT, STATO INTEGER)");
+  exec("CREATE TABLE CLIENTI (CLIENTI_ID INTEGER, RAGIONE_SOCIALE TEXT)");
+  exec("CREATE TABLE RAPPORTINI_VOCI (RAPPORTINI_VOCI_ID INTEGER, DESCRIZIONE TEXT)");
+  exec(
+      "CREATE TABLE RAPPORTINI (RAPPORTINI_ID INTEGER, CLIENTI_ID INTEGER, EMPLOYEE_ID INTEGER, "
+      "RAPPORTINI_VOCI_ID INTEGER, VERIFICATO_DA INTEGER, NOTE_ESTESE TEXT, TEMPO_IMPIEGATO TIME, QUANTITA "
+      "DOUBLE,"
+      " DATA_CREAZIONE DATE, DA_FATTURARE INTEGER)");
+  exec("CREATE TABLE NEWS_EMPLOYEE_RT (NEWS_ID INTEGER, EMPLOYEE_ID INTEGER)");
+  exec("CREATE TABLE SCADENZE (SCADENZE_ID INTEGER, CLIENTE INTEGER, DATA DATE)");
+  exec("CREATE TABLE RIUNIONI (RIUNIONI_ID INTEGER, ARGOMENTO TEXT, ANNOTAZIONI TEXT, DATA DATE, ORA TIME)");
+  exec(
+      "CREATE TABLE ACTIVITY (RIUNIONI_ID INTEGER, TITOLO TEXT, DESCRIZIONE_ESTESA TEXT, DATA_CREAZIONE "
+      "DATE, "
+      "DATA_PIANIFICATA DATE, ORA_PIANIFICATA TIME)");
+  const char *statements[] = {
+      "SELECT R.RAPPORTINI_ID AS ID,R.Data_Creazione as Data,E.COGNOME AS [DIPENDENTE],"
+      "left(R.NOTE_ESTESE,30) as [NOTE],V.COGNOME AS [VERIFICATO DA] "
+      "FROM EMPLOYEE AS V RIGHT JOIN (((RAPPORTINI AS R INNER JOIN CLIENTI AS C ON "
+      "R.CLIENTI_ID=C.CLIENTI_ID) "
+      "INNER JOIN EMPLOYEE AS E ON R.EMPLOYEE_ID=E.EMPLOYEE_ID) "
+      "INNER JOIN RAPPORTINI_VOCI RV ON R.RAPPORTINI_VOCI_ID= RV.RAPPORTINI_VOCI_ID) "
+      "ON V.EMPLOYEE_ID=R.VERIFICATO_DA  WHERE (1=1)  AND R.EMPLOYEE_ID=3 ORDER BY DATA_CREAZIONE DESC",
+      "SELECT RAPPORTINI.Rapportini_Id, format(RAPPORTINI.TEMPO_IMPIEGATO,\"h:m\") as Tempo, "
+      "left(CLIENTI.RAGIONE_SOCIALE,10) as cliente FROM CLIENTI INNER JOIN RAPPORTINI ON "
+      "CLIENTI.CLIENTI_ID = RAPPORTINI.CLIENTI_ID where RAPPORTINI.EMPLOYEE_ID = 3  AND "
+      "RAPPORTINI.DATA_CREAZIONE = DateSerial(2006,5,4)",
+      "SELECT E.EMPLOYEE_ID AS ID,COGNOME,NOME,EXISTS (SELECT  NEWS_ID FROM NEWS_EMPLOYEE_RT RT "
+      "WHERE RT.EMPLOYEE_ID=E.EMPLOYEE_ID AND NEWS_ID=4)  AS Presente FROM EMPLOYEE E ",
+      "SELECT IIF(IsNull(MAX(N_SCADENZE)),0,MAX(N_SCADENZE)) FROM (SELECT COUNT(SCADENZE_ID) AS N_SCADENZE,"
+      "CLIENTE  FROM SCADENZE WHERE MONTH(DATA)=5 AND YEAR(DATA)=2006 GROUP BY CLIENTE)",
+      "SELECT Round(Avg(DateDiff(\"d\",Data,Date())),2) as [Ritardo medio] FROM SCADENZE",
+      "SELECT Cstr(IIF(ISNull(Quantita),TEMPO_IMPIEGATO,Quantita)) AS QUANTITA, "
+      "IIF(RAPPORTINI.DA_FATTURARE,'Si','No') as DA_FATTURARE FROM RAPPORTINI",
+      "SELECT IIf(IsNull(Sum(RAPPORTINI_ID)),0,Sum(RAPPORTINI_ID)) AS Totale FROM  RAPPORTINI "
+      "where da_fatturare = True And Rapportini_id Not In (SELECT distinct NEWS_ID FROM  NEWS_EMPLOYEE_RT) ",
+      "INSERT INTO ACTIVITY (RIUNIONI_ID,TITOLO, DESCRIZIONE_ESTESA, DATA_CREAZIONE, DATA_PIANIFICATA, "
+      "ORA_PIANIFICATA ) SELECT RIUNIONI_ID,'Riunione:'+Argomento,Annotazioni,Date(),Data,Ora FROM RIUNIONI "
+      "WHERE RIUNIONI_ID=3",
+      "UPDATE RAPPORTINI SET DATA_CREAZIONE=DATEADD('d',30,DATA_CREAZIONE)",
+      "SELECT *,'' as RAGIONE_SOCIALE FROM CLIENTI WHERE RAGIONE_SOCIALE LIKE '%x%' AND "
+      "CLIENTI_ID IN(SELECT DISTINCT CLIENTE FROM SCADENZE WHERE DATA>=DateSerial(2006,1,1))",
+  };
+  for (const char *sql : statements) {
+    QString error;
+    EXPECT_TRUE(prepares(QString::fromUtf8(sql), &error)) << error.toStdString();
+  }
+}
+
+}  // namespace
