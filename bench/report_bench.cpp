@@ -40,8 +40,11 @@ std::unique_ptr<Report::BandedReport> makeReport() {
   auto &ph = r->pageHeader("Section2", 720);
   ph.box(0, 0, 10998, 680, QColor(0xE0E0E0));
   ph.label(0, 0, 6803, "Lista Attivita pagina %p di %P");
-  for (auto [x, t] : {std::pair{0, "Titolo"}, {2608, "Assegnata a:"}, {4649, "Data Pianificata"},
-                      {6576, "Importo"}, {8844, "Stato"}})
+  for (auto [x, t] : {std::pair{0, "Titolo"},
+                      {2608, "Assegnata a:"},
+                      {4649, "Data Pianificata"},
+                      {6576, "Importo"},
+                      {8844, "Stato"}})
     ph.label(x, 340, 1700, t);
   auto &d = r->detail("Section1", 405);
   d.field("TITOLO", 0, 0, 2494);

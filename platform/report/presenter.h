@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+#include "pagemodel.h"
+
+class QWidget;
+class QPrinter;
+
+// Where reports and printed window images go: a seam, so tests record them instead of opening
+// a print preview or a printer dialog.
+namespace Report {
+
+struct PreviewRequest {
+  QString caption;
+  bool modal = false;
+  QWidget *parent = nullptr;
+};
+
+class PreviewService {
+public:
+  virtual ~PreviewService() = default;
+  // Shows the pages. Modal: returns when the preview is closed (null). Modeless: returns the
+  // window at once; it deletes itself when closed.
+  virtual QPointer<QWidget> preview(std::shared_ptr<const PageModel> pages,
+                                    const PreviewRequest &request) = 0;
+  // Asks for a printer and prints the widget's own image scaled to the page; false when the
+  // user cancelled the printer dialog.
+  virtual bool printWidget(QWidget *widget, const QString &title) = 0;
+};
+
+// The installed service (QPrintPreviewDialog and QPrintDialog when none is installed).
+PreviewService &previewService();
+// Installs a service; returns the previous one. Pass nullptr for the default.
+PreviewService *setPreviewService(PreviewService *service);
+
+// Prints a window's image after the printer dialog, through the installed service.
+bool PrintWindowImage(QWidget *widget, const QString &title = {});
+
+// The production service.
+class QtPreviewService final : public PreviewService {
+public:
+  QPointer<QWidget> preview(std::shared_ptr<const PageModel> pages,
+                            const PreviewRequest &request) override;
+  bool printWidget(QWidget *widget, const QString &title) override;
+};
+
+// Test stand-in: records what would have been shown and printed, opens nothing. A modeless
+// preview returns a hidden placeholder window (titled with the caption) so callers can keep
+// and test "still open"; closing it deletes it. Installs itself for its lifetime.
+class RecordingPreviewService final : public PreviewService {
+public:
+  struct Preview {
+    QString caption;
+    bool modal = false;
+    PageModel pages;
+    QPointer<QWidget> window;
+  };
+  struct WidgetPrint {  // one printer dialog
+    QString title;
+    QString objectName;    // of the widget to print
+    bool printed = false;  // the dialog was accepted
+    QImage image;          // what was printed (when printed)
+  };
+
+  RecordingPreviewService();
+  ~RecordingPreviewService() override;
+
+  QPointer<QWidget> preview(std::shared_ptr<const PageModel> pages,
+                            const PreviewRequest &request) override;
+  bool printWidget(QWidget *widget, const QString &title) override;
+
+  QVector<Preview> previews;
+  QVector<WidgetPrint> widgetPrints;
+  bool acceptPrinterDialog = true;  // the answer of the printer dialog
+
+private:
+  PreviewService *previous_;
+};
+
+}  // namespace Report

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+
+#include "report/paint.h"
+#include "report/report.h"
+
+using namespace Report;
+
+namespace {
+
+DAL::Recordset table(const QStringList &names, const QVector<QVector<QVariant>> &rows) {
+  return DAL::Recordset(names, QVector<DAL::FieldKind>(names.size(), DAL::FieldKind::Unknown),
+                        rows);
+}
+
+std::unique_ptr<BandedReport> accentedList(int count) {
+  QVector<QVector<QVariant>> rows;
+  for (int i = 0; i < count; ++i)
+    rows.push_back({QStringLiteral("Attività %1 della Società").arg(i + 1), 1234.5 + i});
+  auto r = std::make_unique<BandedReport>("Stampa lista attività");
+  r->reportHeader("DatiStudio", 615)
+      .label(0, 0, 6795, "Studio Àlfa & Più", 570)
+      .setName("lblStudio");
+  r->pageHeader("Section2", 720)
+      .label(0, 0, 6803, "Lista Attivita pagina %p di %P")
+      .setName("lblPagina");
+  auto &d = r->detail("Section1", 405);
+  d.field("TITOLO", 0, 0, 5000);
+  d.field("IMPORTO", 6000, 0, 2500).setAlign(Align::Right).setFormat(Format::money);
+  r->pageFooter("Section3", 360);
+  r->setData(table({"TITOLO", "IMPORTO"}, rows));
+  return r;
+}
+
+QString run(const QString &program, const QStringList &args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(30000)) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(ReportOutput, PdfHasThePagesAndTextsOfThePageModel) {
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+  ASSERT_FALSE(pdftotext.isEmpty() || pdfinfo.isEmpty()) << "poppler-utils is needed";
+
+  auto r = accentedList(80);
+  const PageModel m = r->layout();
+  ASSERT_EQ(m.pageCount(), 3);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("lista.pdf");
+  ASSERT_TRUE(writePdf(m, path));
+
+  const QString info = run(pdfinfo, {path});
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\b"))) << info.toStdString();
+  EXPECT_TRUE(info.contains("(A4)")) << info.toStdString();
+  EXPECT_TRUE(info.contains("Stampa lista attività")) << "the caption is the title";
+
+  for (int p = 0; p < m.pageCount(); ++p) {
+    SCOPED_TRACE(p + 1);
+    const QString n = QString::number(p + 1);
+    const QString text = run(pdftotext, {"-f", n, "-l", n, path, "-"});
+    EXPECT_TRUE(text.contains(QStringLiteral("Lista Attivita pagina %1 di 3").arg(p + 1)));
+    EXPECT_EQ(text.contains("Studio Àlfa & Più"), p == 0);
+    for (const PlacedItem &it : m.pages[p].items) {
+      if (it.kind == PlacedItem::Kind::Text && it.row >= 0) {
+        EXPECT_TRUE(text.contains(it.text)) << it.text.toStdString();
+      }
+    }
+  }
+  // The last row's amount, with its euro sign and separators, on the last page.
+  EXPECT_TRUE(run(pdftotext, {"-f", "3", "-l", "3", path, "-"}).contains("€ 1.313,50"));
+}
+
+TEST(ReportOutput, PdfToAnUnwritablePlaceFails) {
+  auto r = accentedList(1);
+  EXPECT_FALSE(r->writePdf("/nonexistent-folder/x.pdf"));
+}
+
+TEST(ReportOutput, PageImageHasThePaperAtTheResolution) {
+  auto r = accentedList(3);
+  const QImage img = r->renderPage(0, 72);
+  EXPECT_NEAR(img.width(), 595, 1);
+  EXPECT_NEAR(img.height(), 842, 1);
+  int dark = 0;
+  for (int y = 0; y < img.height(); y += 2)
+    for (int x = 0; x < img.width(); x += 2) dark += qGray(img.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 50);  // something was painted
+}
+
+TEST(ReportPresenter, RecordsPreviewsInsteadOfOpeningThem) {
+  auto r = accentedList(40);
+  QPointer<QWidget> window;
+  {
+    RecordingPreviewService rec;
+    window = r->show(ShowMode::Modeless);
+    EXPECT_EQ(r->show(ShowMode::Modal), nullptr);
+    ASSERT_EQ(rec.previews.size(), 2);
+    EXPECT_EQ(rec.previews[0].caption, "Stampa lista attività");
+    EXPECT_FALSE(rec.previews[0].modal);
+    EXPECT_TRUE(rec.previews[1].modal);
+    EXPECT_EQ(rec.previews[0].pages.pageCount(), r->layout().pageCount());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Stampa lista attività");
+    EXPECT_FALSE(window->isVisible());
+
+    // A window that keeps its report can tell whether the preview is still open.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(rec.previews[0].window, nullptr);
+  }
+  EXPECT_NE(dynamic_cast<QtPreviewService *>(&previewService()), nullptr);
+}
+
+TEST(ReportPresenter, PrintingAWindowImageGoesThroughThePrinterDialog) {
+  RecordingPreviewService rec;
+  QWidget w;
+  w.setObjectName("Agenda_Stampa");
+  w.resize(300, 200);
+  EXPECT_TRUE(PrintWindowImage(&w, "Agenda settimanale"));
+  rec.acceptPrinterDialog = false;
+  EXPECT_FALSE(PrintWindowImage(&w, "Agenda settimanale"));
+  ASSERT_EQ(rec.widgetPrints.size(), 2);
+  EXPECT_EQ(rec.widgetPrints[0].objectName, "Agenda_Stampa");
+  EXPECT_EQ(rec.widgetPrints[0].title, "Agenda settimanale");
+  EXPECT_TRUE(rec.widgetPrints[0].printed);
+  EXPECT_EQ(rec.widgetPrints[0].image.size(), QSize(300, 200));
+  EXPECT_FALSE(rec.widgetPrints[1].printed);
+  EXPECT_FALSE(PrintWindowImage(nullptr));
+}
+
+TEST(ReportPresenter, ProductionPreviewOpensModelessAndClosesItself) {
+  auto r = accentedList(5);
+  QtPreviewService qt;
+  QPointer<QWidget> w = qt.preview(std::make_shared<const PageModel>(r->layout()),
+                                   {"Stampa lista attività", false, nullptr});
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(qobject_cast<QPrintPreviewDialog *>(w.data()), nullptr);
+  EXPECT_EQ(w->windowTitle(), "Stampa lista attività");
+  EXPECT_TRUE(w->isVisible());
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(w, nullptr);
+}
+
+}  // namespace
