@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <functional>
 #include <QTemporaryDir>
 
 #include "dal/connection.h"
@@ -75,10 +78,39 @@ void BM_RawSqlite(benchmark::State &state) {
 BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenRecordset)->Unit(benchmark::kMillisecond);
 
+namespace {
+double bestOf(int runs, const std::function<void()> &f) {
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    best = std::min(best, t.nsecsElapsed() / 1e6);
+  }
+  return best;
+}
+}  // namespace
+
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+
+  DAL::Connection db(fixture().path);
+  const double layer = bestOf(5, [&] { benchmark::DoNotOptimize(db.query(QString::fromLatin1(kQuery)).RecordCount()); });
+  sqlite3 *raw = nullptr;
+  sqlite3_open_v2(fixture().path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  const double engine = bestOf(5, [&] {
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(raw, kQuery, -1, &st, nullptr);
+    long rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+      for (int i = 0; i < sqlite3_column_count(st); ++i) rows += sqlite3_column_bytes(st, i);
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(rows);
+  });
+  sqlite3_close(raw);
+  std::printf("100000 rows: OpenRecordset %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", layer, engine, layer / engine);
   return 0;
 }

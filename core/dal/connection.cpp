@@ -15,22 +15,35 @@ DbError engineError(sqlite3 *db, const QString &sql) {
   return DbError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql);
 }
 
-// Fast readers for the storage forms; anything else is handed back as stored.
-bool readDate(const QString &s, QDate &out) {
-  if (s.size() != 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-')) return false;
-  out = QDate(s.left(4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt());
+// Fast readers for the storage forms, on the engine's bytes; anything else is handed back as stored.
+inline bool digits(const unsigned char *p, int n, int &out) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) {
+    if (p[i] < '0' || p[i] > '9') return false;
+    v = v * 10 + (p[i] - '0');
+  }
+  out = v;
+  return true;
+}
+bool readDate(const unsigned char *p, int n, QDate &out) {
+  int y, m, d;
+  if (n != 10 || p[4] != '-' || p[7] != '-' || !digits(p, 4, y) || !digits(p + 5, 2, m) || !digits(p + 8, 2, d))
+    return false;
+  out = QDate(y, m, d);
   return out.isValid();
 }
-bool readTime(const QString &s, QTime &out) {
-  if (s.size() != 8 || s[2] != QLatin1Char(':') || s[5] != QLatin1Char(':')) return false;
-  out = QTime(s.left(2).toInt(), s.mid(3, 2).toInt(), s.mid(6, 2).toInt());
+bool readTime(const unsigned char *p, int n, QTime &out) {
+  int h, mi, s;
+  if (n != 8 || p[2] != ':' || p[5] != ':' || !digits(p, 2, h) || !digits(p + 3, 2, mi) || !digits(p + 6, 2, s))
+    return false;
+  out = QTime(h, mi, s);
   return out.isValid();
 }
-bool readDateTime(const QString &s, QDateTime &out) {
+bool readDateTime(const unsigned char *p, int n, QDateTime &out) {
   QDate d;
   QTime t;
-  if (s.size() != 19 || (s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T'))) return false;
-  if (!readDate(s.left(10), d) || !readTime(s.mid(11), t)) return false;
+  if (n != 19 || (p[10] != ' ' && p[10] != 'T')) return false;
+  if (!readDate(p, 10, d) || !readTime(p + 11, 8, t)) return false;
   out = QDateTime(d, t);
   return true;
 }
@@ -64,18 +77,19 @@ QVariant readValue(sqlite3_stmt *st, int i, FieldKind kind) {
     case FieldKind::Time:
     case FieldKind::DateTime: {
       if (type != SQLITE_TEXT) break;
-      const QString s = textValue(st, i).toString();
+      const unsigned char *p = sqlite3_column_text(st, i);
+      const int n = sqlite3_column_bytes(st, i);
       QDate d;
       QTime t;
       QDateTime dt;
-      if (kind == FieldKind::Date && readDate(s, d)) return d;
-      if (kind == FieldKind::Time && readTime(s, t)) return t;
-      if (readDateTime(s, dt)) {
+      if (kind == FieldKind::Date && readDate(p, n, d)) return d;
+      if (kind == FieldKind::Time && readTime(p, n, t)) return t;
+      if (readDateTime(p, n, dt)) {
         if (kind == FieldKind::Time && dt.date() == QDate(1899, 12, 30)) return dt.time();
         return dt;
       }
-      if (kind == FieldKind::DateTime && readDate(s, d)) return QDateTime(d, QTime(0, 0));
-      return s;
+      if (kind == FieldKind::DateTime && readDate(p, n, d)) return QDateTime(d, QTime(0, 0));
+      return textValue(st, i);
     }
     case FieldKind::Text:
     case FieldKind::LongText:
@@ -83,14 +97,15 @@ QVariant readValue(sqlite3_stmt *st, int i, FieldKind kind) {
     case FieldKind::Unknown:
       if (type == SQLITE_TEXT) {
         // Computed columns carry no declared type: recognise the storage forms.
-        const QString s = textValue(st, i).toString();
+        const unsigned char *p = sqlite3_column_text(st, i);
+        const int n = sqlite3_column_bytes(st, i);
         QDate d;
         QTime t;
         QDateTime dt;
-        if (readDate(s, d)) return d;
-        if (readDateTime(s, dt)) return dt;
-        if (readTime(s, t)) return t;
-        return s;
+        if (readDate(p, n, d)) return d;
+        if (readDateTime(p, n, dt)) return dt;
+        if (readTime(p, n, t)) return t;
+        return textValue(st, i);
       }
       break;
   }

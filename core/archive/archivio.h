@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Documents of the office are kept below the archive folder (DirectoryArchivio) and stored as paths
+// relative to it, with backslashes between the folders ("Clienti\Rossi\contratto.pdf").
+// Every path is resolved (".." and links) and must lie below the archive folder to be accepted.
+namespace DAL {
+
+// True when the file lies below the archive folder (the folder itself is not below it).
+bool IsInArchivio(const QString &percorso);
+
+// The path of a file below the archive folder relative to it, in the stored backslash form;
+// the empty text for a path that IsInArchivio refuses.
+QString PercorsoArchivio(const QString &percorso);
+
+// The local path of an archived document given its stored relative path, resolved; nothing when
+// there is no archive folder or the path would lead outside it.
+std::optional<QString> PercorsoCompletoArchivio(const QString &relativo);
+
+}  // namespace DAL

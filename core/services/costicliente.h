@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <array>
+
+#include "app/dictionaries.h"
+
+// Figures about a client that billing and the analyses read: billing exclusions, the share of a
+// yearly amount in a period, hours and cost reported, and the client's share of the fixed costs.
+namespace DAL {
+
+// "EscludiIva" and "EscludiRA": "True", "False" or the empty text for a null flag.
+// Throws DbError when no client has the key (or the key is not a whole number).
+Dictionary GetEsclusioniCliente(const QString &clienteId);
+
+// amount × (|days from → to| + 1) / 365, to the cent. An invalid date counts as day zero.
+double ProRataAnnuo(double importo, const QDate &dal, const QDate &al);
+
+// [0] hours reported (decimal hours), [1] total IMPORTO, over the time reports dated dal..al of
+// the client (0 = every client). A date that is invalid or day zero (30/12/1899) is replaced by
+// 1 January / 31 December of the current year, in the caller's variable too.
+std::array<double, 2> GetRicaviOreCliente(qint32 clienteId, QDate &dal, QDate &al);
+
+// The client's share of the office's yearly fixed costs over the period, by the client's hours
+// against the office's; client 0 = the fixed costs of the whole office over the period.
+// Dates are completed as in GetRicaviOreCliente.
+double CalcolaCostoCliente(qint32 clienteId, QDate &dal, QDate &al);
+
+}  // namespace DAL
