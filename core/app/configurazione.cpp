@@ -1,0 +1,107 @@
+#include "configurazione.h"
+
+#include <QFileInfo>
+#include <QPixmap>
+
+#include "app/dictionaries.h"
+#include "app/textfile.h"
+#include "app/upgrade.h"
+#include "dal/dal.h"
+#include "dal/literals.h"
+#include "ui/login.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+QString withoutLineBreaks(QString s) {
+  s.remove(QStringLiteral("\r\n"));
+  s.remove(QLatin1Char('\n'));
+  s.remove(QLatin1Char('\r'));
+  return s;
+}
+
+void caricaTabella() {
+  DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT * FROM CONF_APPLICATION"));
+  while (!rs.Eof()) {
+    Configurazione().setItem(DAL::NullToStr(rs.Fields(QStringLiteral("Nome")), DAL::vbString),
+                             DAL::NullToStr(rs.Fields(QStringLiteral("Valore")), DAL::vbString));
+    rs.MoveNext();
+  }
+}
+
+void caricaLogo() {
+  Login *login = Login::existing();
+  if (!login) return;
+  const QString file = Configurazione().text(QStringLiteral("MainLogo"));
+  if (file.isEmpty()) {
+    login->setLogo(QPixmap());
+    return;
+  }
+  QPixmap picture(file);
+  login->setLogo(picture);
+  if (picture.isNull())
+    Ui::MsgBox(QStringLiteral("Impossibile caricare il logo dello studio dal file \"%1\".").arg(file),
+               Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::Exclamation);
+}
+
+// False when the office row is missing.
+bool caricaStudio() {
+  DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT * FROM STUDIO"));
+  if (rs.Eof()) {
+    Ui::MsgBox(QStringLiteral("Nel database manca l'anagrafica dello studio (tabella STUDIO vuota): "
+                              "il programma non può proseguire."),
+               Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::Critical);
+    return false;
+  }
+  const QVariant cassa = rs.Fields(QStringLiteral("Percentuale_Cassa"));
+  PercentualeCassa() = cassa.isNull() ? 0.0 : cassa.toDouble();
+  const QVariant ra = rs.Fields(QStringLiteral("Percentuale_Ra"));
+  if (!ra.isNull()) PercentualeRa() = ra.toDouble();
+  // The office keys come last and win over a table row or an override entry of the same name.
+  Configurazione().setItem(QStringLiteral("Percentuale_Ra"), PercentualeRa());
+  for (const char *key : {"Applica_Ra", "Applica_Cassa", "Iva_Per_Cassa", "Applica_Ra_Cassa"})
+    Configurazione().setItem(QString::fromLatin1(key), rs.Fields(QString::fromLatin1(key)));
+  return true;
+}
+
+}  // namespace
+
+void ApplicaConfigurazioneTxt(const QString &text) {
+  const QStringList entries = text.split(QLatin1Char(';'));
+  for (const QString &entry : entries) {
+    const QStringList parts = entry.split(QLatin1Char('='));
+    const QString key = withoutLineBreaks(parts.at(0));
+    const QString value = parts.size() > 1 ? withoutLineBreaks(parts.at(1)).trimmed() : QString();
+    Configurazione().setItem(key, value);
+  }
+}
+
+void LeggiConfigurazioneTxt() {
+  const auto text = TextFile::read(TextFile::inWorkingDir(kConfigurazioneTxt));
+  if (text) ApplicaConfigurazioneTxt(*text);
+}
+
+bool CaricaConfigurazione() {
+  Configurazione().RemoveAll();
+  if (!DAL::isOpen() && !QFileInfo::exists(DAL::databasePath())) {
+    Ui::MsgBox(QStringLiteral("Il database dello studio \"%1\" non è stato trovato.")
+                   .arg(QFileInfo(DAL::databasePath()).absoluteFilePath()),
+               Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::Critical);
+    return false;
+  }
+  try {
+    caricaTabella();
+    LeggiConfigurazioneTxt();
+    DirectoryArchivio() = Configurazione().text(QStringLiteral("Directory_Encyclopedia"));
+    caricaLogo();
+    if (!Configurazione().Exists(QStringLiteral("Versione")) ||
+        Configurazione().text(QStringLiteral("Versione")) != VersioneDB)
+      AggiornaVersione();
+    return caricaStudio();
+  } catch (const DAL::DbError &e) {
+    Ui::MsgBox(QStringLiteral("Impossibile leggere il database dello studio \"%1\":\n%2")
+                   .arg(QFileInfo(DAL::databasePath()).absoluteFilePath(), e.description),
+               Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::Critical);
+    return false;
+  }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The program's own text files (configuration override, upgrade statements) are written by hand
+// on office machines: some in a single-byte code page, some in UTF-8.
+namespace TextFile {
+
+// UTF-8 when the bytes are valid UTF-8 (a leading byte-order mark is dropped), else Latin-1,
+// which keeps every byte of a single-byte file as the character of the same code.
+QString decode(const QByteArray &bytes);
+
+// The whole file decoded as above; nothing when it is missing or cannot be read.
+std::optional<QString> read(const QString &path);
+
+// Path of the file of that name in the working directory. The files come from Windows
+// offices, where names ignore letter case: when no file has the exact name, one whose name
+// differs only in letter case is taken. The exact path when neither exists.
+QString inWorkingDir(const QString &name);
+
+}  // namespace TextFile

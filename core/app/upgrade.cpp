@@ -1,0 +1,41 @@
+#include "upgrade.h"
+
+#include <QFile>
+
+#include "app/dictionaries.h"
+#include "app/textfile.h"
+#include "dal/dal.h"
+#include "ui/aggiornamentoversione.h"
+
+QString NomeFileAggiornamento() {
+  return QStringLiteral("Aggiornamento_") + VersioneDB + QStringLiteral(".txt");
+}
+
+QStringList SplitDDL(const QString &text) {
+  QString joined = text;
+  joined.remove(QLatin1Char('\r'));
+  joined.remove(QLatin1Char('\n'));
+  QStringList pieces = joined.split(QChar(0x00B6));
+  for (QString &piece : pieces) piece.remove(QChar(0x00C2));
+  return pieces;
+}
+
+bool ScriviVersione() {
+  DAL::Transaction t;
+  if (DAL::ExecuteSQL(QStringLiteral("DELETE FROM CONF_APPLICATION WHERE NOME='Versione'"))) return false;
+  if (DAL::ExecuteSQL(QStringLiteral("INSERT INTO CONF_APPLICATION(NOME,VALORE) VALUES('Versione','") +
+                      VersioneDB + QStringLiteral("') ")))
+    return false;
+  t.commit();
+  return true;
+}
+
+void AggiornaVersione() {
+  if (!QFile::exists(TextFile::inWorkingDir(NomeFileAggiornamento()))) {
+    ScriviVersione();
+    return;
+  }
+  AggiornamentoVersione window;
+  if (!window.Esegui()) return;
+  window.exec();
+}

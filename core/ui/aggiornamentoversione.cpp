@@ -1,0 +1,77 @@
+#include "aggiornamentoversione.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/textfile.h"
+#include "app/upgrade.h"
+#include "dal/dal.h"
+#include "ui/msgbox.h"
+
+AggiornamentoVersione::AggiornamentoVersione(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("AggiornamentoVersione"));
+  setWindowTitle(QStringLiteral("Aggiornamento Versione V1.5"));
+  avanzamento_ = new QProgressBar(this);
+  avanzamento_->setObjectName(QStringLiteral("Avanzamento"));
+  esito_ = new QLabel(this);
+  esito_->setObjectName(QStringLiteral("Esito"));
+  esito_->setWordWrap(true);
+  chiudi_ = new QPushButton(QStringLiteral("Chiudi"), this);
+  chiudi_->setObjectName(QStringLiteral("Command1"));
+  chiudi_->setDefault(true);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(chiudi_);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(avanzamento_);
+  layout->addWidget(esito_);
+  layout->addLayout(buttons);
+  resize(420, 130);
+  connect(chiudi_, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+std::optional<QStringList> AggiornamentoVersione::GetDDLQuery() {
+  const auto text = TextFile::read(TextFile::inWorkingDir(kAggiornamentoDDL));
+  if (!text) {
+    Ui::MsgBox(
+        QStringLiteral("Attenzione , la versione del DB non è aggiornata e il file aggiornamento_ddl "
+                       "non è stato trovato"));
+    return std::nullopt;
+  }
+  return SplitDDL(*text);
+}
+
+bool AggiornamentoVersione::Esegui() {
+  const auto pieces = GetDDLQuery();
+  if (!pieces) return false;
+  const int last = static_cast<int>(pieces->size()) - 1;
+  // A range from 0 to 0 would show as "busy" for ever: one statement or none fills 0..1.
+  avanzamento_->setRange(0, last > 0 ? last : 1);
+  avanzamento_->setValue(0);
+  riuscito_ = false;
+  {
+    DAL::Transaction transaction;
+    bool ok = true;
+    for (int i = 0; i <= last; ++i) {
+      const QString &statement = pieces->at(i);
+      // A piece of blanks only (blanks after the last pilcrow) is no statement.
+      if (!statement.trimmed().isEmpty() && DAL::ExecuteSQL(statement)) {
+        ok = false;
+        break;
+      }
+      avanzamento_->setValue(last > 0 ? i : 1);
+    }
+    if (ok && ScriviVersione()) {
+      transaction.commit();
+      riuscito_ = true;
+    }
+  }
+  esito_->setText(riuscito_
+                      ? QStringLiteral("Aggiornamento del database completato.")
+                      : QStringLiteral("Aggiornamento non riuscito: il database non è stato modificato. "
+                                       "L'aggiornamento sarà ripetuto al prossimo avvio."));
+  return true;
+}

@@ -1,0 +1,18 @@
+#include "corewindows.h"
+
+#include "online/configurazioneassistenza.h"
+#include "online/frmabout.h"
+#include "online/orvix.h"
+#include "online/plumedo.h"
+#include "ui/windowregistry.h"
+
+void registerCoreWindows() {
+  // The login window, the frame and the upgrade window are created by the start-up itself.
+  WindowRegistry &registry = WindowRegistry::instance();
+  registry.registerWindow(QStringLiteral("Plumedo"), [] { return new Plumedo; });
+  registry.registerWindow(QStringLiteral("orvix"), [] { return new orvix; });
+  registry.registerWindow(QStringLiteral("frmAbout"), [] { return new frmAbout; },
+                          WindowRegistry::Kind::TopLevel);
+  registry.registerWindow(QStringLiteral("Configurazione"), [] { return new ConfigurazioneAssistenza; },
+                          WindowRegistry::Kind::TopLevel);
+}

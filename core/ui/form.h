@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+class QMdiSubWindow;
+
+namespace Ui {
+
+// A window of the program, with the steps the registry and the frame run:
+// - load step: once per life of the window, before it is first shown (or when the frame
+//   preloads it); the constructor is only the creation step;
+// - activation step: each time it becomes the frame's active child window; by default it puts
+//   the toolbar in browse state for itself (ShowChildForm(this, false));
+// - unload: when the user closes it (or close() is called): queryUnload() may refuse, else the
+//   unload step runs and the window is destroyed; the next use creates a new one.
+// hide() keeps the window and its state. A child window shows inside the main frame even when
+// shown with show(), and hiding it hides its frame too.
+class Form : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Form(QWidget *parent = nullptr);
+  ~Form() override;
+
+  bool isLoaded() const { return loaded_; }
+  void Load();      // runs the load step unless it already ran
+  void Activate();  // runs the activation step (called by the frame)
+
+  bool isChildWindow() const { return childWindow_; }
+  void setChildWindow(bool child) { childWindow_ = child; }
+  QMdiSubWindow *subWindow() const;  // the frame's sub-window holding it, if any
+
+  Q_INVOKABLE void Show() { show(); }
+  Q_INVOKABLE void Hide() { hide(); }
+
+  void setVisible(bool visible) override;
+
+ protected:
+  virtual void loadStep() {}
+  virtual void activateStep();
+  virtual bool queryUnload() { return true; }  // false refuses to close
+  virtual void unloadStep() {}
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  bool loaded_ = false;
+  bool childWindow_ = true;
+};
+
+}  // namespace Ui

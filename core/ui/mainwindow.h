@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QTimer;
+
+namespace Ui {
+class Toolbar;
+}
+
+// The program's frame "Main": the menu of every command, the toolbar, the alert timer and the
+// area holding the child windows. One instance for the run, created on first use; its load
+// step runs once, when it is first shown or loaded.
+class Main : public QMainWindow {
+  Q_OBJECT
+ public:
+  static Main *instance();  // creates the frame on first use
+  static Main *existing();  // nullptr when not created
+  static void destroyInstance();
+  ~Main() override;
+
+  // Public flags, false when the frame is created.
+  inline static bool ErrOnSave = false;          // the save just made refused its record
+  inline static bool Cronometro_Attivo = false;  // one of the operator's stopwatches runs
+  inline static bool ForzaAccesso = false;       // a forced password change follows the login
+
+  // Installed by the alerts module: load today's reminders; the 60-second check.
+  static void setAlertHandlers(std::function<void()> caricaPromemoria, std::function<void()> polling);
+
+  Ui::Toolbar *Toolbar1() const { return toolbar_; }
+  QMdiArea *mdiArea() const { return mdi_; }
+  QTimer *Polling1() const { return polling_; }
+
+  // A menu entry or top-level menu by its control name (exact), or nullptr.
+  QAction *menuItem(const QString &name) const;
+  QStringList menuItemNames() const;  // every entry and menu, in menu order
+  // Makes the menu control of that name invisible; false when no control has that name.
+  bool hideMenuControl(const QString &name);
+  // Whether the operator's menu rights let a window open: a window is shut when a hidden menu
+  // entry (or an entry of a hidden menu) opens it.
+  bool isWindowAllowed(const QString &window) const;
+  // Enables each menu entry and toolbar button whose window is registered and allowed.
+  void refreshCommands();
+
+  QStringList preloadKeys() const;  // the preload list's keys, in order
+  bool isLoaded() const { return loaded_; }
+  void Load();  // the load step, unless it already ran
+
+  void setVisible(bool visible) override;
+
+ public slots:
+  void Toolbar1_ButtonClick(const QString &key);
+  void Esci();
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  Main();
+  void buildMenus();
+  void runMenuItem(const QString &name);
+  void fillWindowList();
+  QWidget *showNormalChild(const QString &window);
+
+  struct Preload {
+    QString key;
+    QString window;
+  };
+  Ui::Toolbar *toolbar_ = nullptr;
+  QMdiArea *mdi_ = nullptr;
+  QTimer *polling_ = nullptr;
+  QMenu *windowList_ = nullptr;
+  QHash<QString, QAction *> controls_;  // menu entries and top-level menus by name
+  QStringList controlOrder_;
+  QHash<QString, QString> topOf_;  // entry -> its top-level menu
+  QList<Preload> preload_;
+  bool loaded_ = false;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QToolBar>
+
+class QAction;
+
+namespace Ui {
+
+// The frame's toolbar "Toolbar1": picture buttons known by key ("Nuovo", "Modifica", "Annulla",
+// "Salva", "Allega", "Cerca", then the buttons that open windows). The most recently created
+// toolbar is the one the routines below act on; without one they do nothing.
+class Toolbar : public QToolBar {
+  Q_OBJECT
+ public:
+  explicit Toolbar(QWidget *parent = nullptr);
+  ~Toolbar() override;
+
+  static Toolbar *current();
+  QAction *button(const QString &key) const;  // nullptr for an unknown key
+  QStringList keys() const;                   // in toolbar order
+  // Enabled state of a button; unknown keys are off.
+  bool isOn(const QString &key) const;
+  void setOn(const QString &key, bool on);
+
+ signals:
+  void buttonClicked(const QString &key);
+};
+
+// Calls a window's operation by name (a Q_INVOKABLE method or slot without arguments, named as
+// the record-window protocol names it: "NewRow", "EditRow", "SaveRow", "CancelEditRow",
+// "RestoreButton", "Detail", ...). The call fails when the target is null, lacks the operation,
+// the operation returns false (a bool result means "done"), or it throws.
+bool CallByName(QObject *target, const char *operation);
+
+}  // namespace Ui
+
+// Sets "Nuovo", "Modifica", "Salva", "Annulla" and "Cerca": each flag true turns its button off.
+void SetToolbarButtons(bool nuovoOff, bool modificaOff, bool salvaOff, bool annullaOff, bool cercaOff);
+
+// Brings a child window forward in its normal state at the top left of the frame, puts the toolbar
+// in browse state ("Nuovo" on, "Modifica" as canEdit, "Salva", "Annulla", "Cerca" and "Allega"
+// off) and gives the window the focus when it is visible.
+void ShowChildForm(QWidget *window, bool canEdit);
+
+// The record whose attachments "Allega" shows: its id and kind (0 activity, 1 case, 2 message).
+void AbilitaAllega(qint32 recordId, qint32 kind);
+qint32 &AllegaId();
+qint32 &AllegaTipo();

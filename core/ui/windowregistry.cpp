@@ -1,0 +1,217 @@
+#include "windowregistry.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+
+#include "ui/form.h"
+#include "ui/toolbar.h"
+
+WindowRegistry &WindowRegistry::instance() {
+  static WindowRegistry *registry = new WindowRegistry;  // lives until the process ends
+  return *registry;
+}
+
+void WindowRegistry::registerWindow(const QString &name, Factory factory, Kind kind) {
+  Entry &e = entries_[name];
+  e.factory = std::move(factory);
+  e.kind = kind;
+}
+
+bool WindowRegistry::isRegistered(const QString &name) const {
+  auto it = entries_.constFind(name);
+  return it != entries_.constEnd() && it->factory;
+}
+
+QStringList WindowRegistry::registeredNames() const {
+  QStringList names;
+  for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it)
+    if (it->factory) names << it.key();
+  names.sort();
+  return names;
+}
+
+WindowRegistry::Kind WindowRegistry::kindOf(const QString &name) const { return entries_.value(name).kind; }
+
+QWidget *WindowRegistry::existing(const QString &name) const {
+  auto it = entries_.constFind(name);
+  return it == entries_.constEnd() ? nullptr : it->window.data();
+}
+
+QWidget *WindowRegistry::create(const QString &name) {
+  auto it = entries_.find(name);
+  if (it == entries_.end() || !it->factory) return nullptr;
+  if (it->window) return it->window;
+  QWidget *w = it->factory();
+  if (!w) return nullptr;
+  // The factory may have registered more windows: look the entry up again.
+  Entry &e = entries_[name];
+  e.window = w;
+  e.created = ++creations_;
+  if (w->objectName().isEmpty()) w->setObjectName(name);
+  if (auto *form = qobject_cast<Ui::Form *>(w)) form->setChildWindow(e.kind == Kind::Child);
+  return w;
+}
+
+QWidget *WindowRegistry::load(const QString &name) {
+  QWidget *w = create(name);
+  if (auto *form = qobject_cast<Ui::Form *>(w)) form->Load();
+  return w;
+}
+
+bool WindowRegistry::isLoaded(const QString &name) const {
+  QWidget *w = existing(name);
+  if (!w) return false;
+  auto *form = qobject_cast<Ui::Form *>(w);
+  return !form || form->isLoaded();
+}
+
+void WindowRegistry::setAccessCheck(std::function<bool(const QString &)> check) {
+  accessCheck_ = std::move(check);
+}
+
+bool WindowRegistry::isAllowed(const QString &name) const { return !accessCheck_ || accessCheck_(name); }
+
+QWidget *WindowRegistry::open(const QString &name) {
+  if (!isRegistered(name) || !isAllowed(name)) return nullptr;
+  return load(name);
+}
+
+QWidget *WindowRegistry::show(const QString &name) {
+  QWidget *w = open(name);
+  if (!w) return nullptr;
+  if (kindOf(name) == Kind::TopLevel || !mdi_) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+  }
+  QMdiSubWindow *frame = adopt(w);
+  w->show();
+  if (frame->isHidden()) frame->show();
+  mdi_->setActiveSubWindow(frame);
+  // Showing again the window that the frame still counts as active activates nothing: run
+  // its activation step all the same, as for any window brought forward.
+  if (mdi_->activeSubWindow() == frame && lastActivated_ != frame) activate(frame);
+  return w;
+}
+
+bool WindowRegistry::showModal(const QString &name) {
+  QWidget *w = open(name);
+  if (!w) return false;
+  QPointer<QWidget> guard(w);
+  w->setWindowModality(Qt::ApplicationModal);
+  w->show();
+  QEventLoop loop;
+  QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+  struct HideWatcher : QObject {
+    QEventLoop *loop;
+    bool eventFilter(QObject *, QEvent *e) override {
+      if (e->type() == QEvent::Hide) loop->quit();
+      return false;
+    }
+  } watcher;
+  watcher.loop = &loop;
+  w->installEventFilter(&watcher);
+  if (w->isVisible()) loop.exec();
+  if (guard) {
+    guard->removeEventFilter(&watcher);
+    guard->setWindowModality(Qt::NonModal);
+  }
+  return true;
+}
+
+bool WindowRegistry::unload(const QString &name) {
+  QWidget *w = existing(name);
+  return !w || w->close();
+}
+
+QString WindowRegistry::nameOf(const QObject *window) const {
+  if (!window) return {};
+  for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it)
+    if (it->window == window) return it.key();
+  return {};
+}
+
+QStringList WindowRegistry::loadedNames(Kind kind) const {
+  QList<std::pair<qint64, QString>> found;
+  for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it)
+    if (it->window && it->kind == kind && isLoaded(it.key())) found.append({it->created, it.key()});
+  std::sort(found.begin(), found.end());
+  QStringList names;
+  for (const auto &f : found) names << f.second;
+  return names;
+}
+
+void WindowRegistry::setMdiArea(QMdiArea *area) {
+  if (mdi_) QObject::disconnect(mdi_, nullptr, this, nullptr);
+  mdi_ = area;
+  lastActivated_ = nullptr;
+  if (area) connect(area, &QMdiArea::subWindowActivated, this, &WindowRegistry::onSubWindowActivated);
+}
+
+QMdiArea *WindowRegistry::mdiArea() const { return mdi_; }
+
+QMdiSubWindow *WindowRegistry::adopt(QWidget *window) {
+  if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget())) return frame;
+  if (!mdi_) return nullptr;
+  QMdiSubWindow *frame = mdi_->addSubWindow(window);
+  frame->installEventFilter(this);
+  return frame;
+}
+
+QWidget *WindowRegistry::activeChild() const {
+  if (!mdi_) return nullptr;
+  QMdiSubWindow *frame = mdi_->currentSubWindow();
+  if (!frame || frame->isHidden()) return nullptr;
+  return frame->widget();
+}
+
+void WindowRegistry::onSubWindowActivated(QMdiSubWindow *subWindow) {
+  // The frame reports its child again when the program regains focus after a message box:
+  // that is no new activation, and must not reset the toolbar of a window being edited.
+  if (!subWindow || subWindow == lastActivated_) return;
+  activate(subWindow);
+}
+
+void WindowRegistry::activate(QMdiSubWindow *subWindow) {
+  lastActivated_ = subWindow;
+  QWidget *w = subWindow->widget();
+  if (!w) return;
+  if (auto *form = qobject_cast<Ui::Form *>(w))
+    form->Activate();
+  else
+    ShowChildForm(w, false);
+}
+
+bool WindowRegistry::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Hide && watched == lastActivated_) lastActivated_ = nullptr;
+  return QObject::eventFilter(watched, event);
+}
+
+bool WindowRegistry::forget(QObject *window) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->window == window) {
+      it->window = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+void WindowRegistry::reset() {
+  QList<QPointer<QWidget>> windows;
+  for (auto &e : entries_) windows << e.window;
+  entries_.clear();
+  accessCheck_ = nullptr;
+  for (auto &w : windows) {
+    if (!w) continue;
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+      delete frame;
+    else
+      delete w.data();
+  }
+  setMdiArea(nullptr);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+// Every window of the program by name: one instance each, created on first use by the factory
+// its subsystem registered. Windows open other windows only through here, never by including
+// their headers, so a window that is not built yet simply has no factory.
+//
+//   WindowRegistry::instance().registerWindow("Categorie", [] { return new Categorie; });
+//   if (QWidget *w = WindowRegistry::instance().show("Categorie")) ...
+//
+// A window derived from Ui::Form gets the load, activation and unload steps: created (the
+// constructor) is not yet loaded; loading runs its load step once; showing loads it first.
+// Hidden by code (hide()), a window keeps its state; closed by the user or by close(), it is
+// unloaded (unless it refuses) and the next use creates it again.
+class WindowRegistry : public QObject {
+  Q_OBJECT
+ public:
+  enum class Kind {
+    Child,     // shown inside the main frame
+    TopLevel,  // a window of its own (dialogs, windows shown modally)
+  };
+  using Factory = std::function<QWidget *()>;
+
+  static WindowRegistry &instance();
+
+  void registerWindow(const QString &name, Factory factory, Kind kind = Kind::Child);
+  bool isRegistered(const QString &name) const;
+  QStringList registeredNames() const;
+  Kind kindOf(const QString &name) const;
+
+  QWidget *existing(const QString &name) const;  // the instance, or nullptr when not created
+  QWidget *create(const QString &name);          // creates on first use; no load step
+  QWidget *load(const QString &name);            // created and loaded, not shown
+  bool isLoaded(const QString &name) const;
+  // What other windows use: the loaded window, or nullptr when it has no factory or the
+  // current operator's menu rights shut it.
+  QWidget *open(const QString &name);
+  // open(), then shows it (inside the frame for a child window) and makes it the active one.
+  QWidget *show(const QString &name);
+  // open(), then shows it modally; returns when the window hides itself or is closed.
+  // False when it could not be opened.
+  bool showModal(const QString &name);
+  // Unloads the window as if the user closed it; false when it refused.
+  bool unload(const QString &name);
+  QString nameOf(const QObject *window) const;  // empty when not a registered instance
+  QStringList loadedNames(Kind kind) const;     // in order of creation
+
+  // Menu rights: the check answers whether the current operator may open a window.
+  void setAccessCheck(std::function<bool(const QString &)> check);
+  bool isAllowed(const QString &name) const;
+
+  // The frame's side. A child window shown while no frame exists is shown on its own.
+  void setMdiArea(QMdiArea *area);
+  QMdiArea *mdiArea() const;
+  QMdiSubWindow *adopt(QWidget *window);  // puts a child window into the frame, not shown
+  QWidget *activeChild() const;           // the frame's active child window, or nullptr
+
+  // Drops a window that unloads; true when it was a registered instance (which the caller
+  // then deletes).
+  bool forget(QObject *window);
+  // Destroys every instance and forgets every registration: end of the run, tests.
+  void reset();
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  WindowRegistry() = default;
+  void onSubWindowActivated(QMdiSubWindow *subWindow);
+  void activate(QMdiSubWindow *subWindow);
+
+  struct Entry {
+    Factory factory;
+    Kind kind = Kind::Child;
+    QPointer<QWidget> window;
+    qint64 created = 0;
+  };
+  QHash<QString, Entry> entries_;
+  qint64 creations_ = 0;
+  std::function<bool(const QString &)> accessCheck_;
+  QPointer<QMdiArea> mdi_;
+  QPointer<QMdiSubWindow> lastActivated_;
+};

@@ -1,0 +1,115 @@
+#include <QImage>
+#include <QLabel>
+
+#include "app/configurazione.h"
+#include "dal/dal.h"
+#include "startup_fixture.h"
+#include "ui/login.h"
+
+namespace {
+
+using ConfigTest = StartupTest;
+
+TEST_F(ConfigTest, OverrideFileBeatsTableAsWrittenLetterForLetter) {
+  QImage(4, 4, QImage::Format_RGB32).save(QDir(db.dir()).filePath("logo.png"));
+  db.exec("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Lunghezza_Password','8')");
+  db.exec("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('MainLogo','logo.png')");
+  db.exec("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Vuoto',NULL)");
+  writeFile("Configurazione.Txt",
+            "Lunghezza_Password= 6 ;Url_OrvixNews=http://x; MainLogo=a.png;A=b=c;Solo;"
+            "Dup=1;Dup=2;X=1\r\nY=2;Riga=a\nb");
+  Login login;
+  ASSERT_TRUE(CaricaConfigurazione());
+  const Dictionary &c = Configurazione();
+  EXPECT_EQ(c.Item("Lunghezza_Password"), QVariant(QString("6")));
+  EXPECT_EQ(c.text("Url_OrvixNews"), "http://x");
+  EXPECT_EQ(c.text(" MainLogo"), "a.png");
+  EXPECT_EQ(c.text("MainLogo"), "logo.png");
+  EXPECT_EQ(c.text("A"), "b");
+  EXPECT_TRUE(c.Exists("Solo"));
+  EXPECT_EQ(c.text("Solo"), "");
+  EXPECT_EQ(c.text("Dup"), "2");
+  EXPECT_EQ(c.text("X"), "1Y");  // no ";" between them: the line break joins the entries
+  EXPECT_FALSE(c.Exists("Y"));
+  EXPECT_EQ(c.text("Riga"), "ab");
+  EXPECT_EQ(c.Item("Vuoto"), QVariant(QString("")));
+  EXPECT_FALSE(c.Exists("lunghezza_password"));
+  // The logo named by the table's row was loaded on the login window.
+  auto *logo = login.findChild<QLabel *>("MainLogo");
+  EXPECT_FALSE(logo->pixmap().isNull());
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(ConfigTest, MissingOverrideFileAddsNothing) {
+  ASSERT_TRUE(CaricaConfigurazione());
+  const int rows = db.scalar("SELECT COUNT(*) FROM CONF_APPLICATION").toInt();
+  EXPECT_EQ(Configurazione().Count(), rows + 5);  // the table's rows and the five office keys
+  EXPECT_FALSE(Configurazione().Exists(""));
+}
+
+TEST_F(ConfigTest, OfficeParametersAndTheirReload) {
+  db.exec("UPDATE STUDIO SET Percentuale_Cassa=NULL, Percentuale_Ra=20, Applica_Ra=-1, Iva_Per_Cassa=NULL");
+  PercentualeCassa() = 4;
+  ASSERT_TRUE(CaricaConfigurazione());
+  EXPECT_EQ(PercentualeCassa(), 0.0);
+  EXPECT_EQ(PercentualeRa(), 20.0);
+  EXPECT_EQ(Configurazione().Item("Percentuale_Ra").toDouble(), 20.0);
+  EXPECT_EQ(Configurazione().Item("Applica_Ra"), QVariant(true));
+  EXPECT_TRUE(Configurazione().Exists("Iva_Per_Cassa"));
+  EXPECT_TRUE(Configurazione().Item("Iva_Per_Cassa").isNull());
+
+  // Emptied withholding keeps the last value; emptied contribution becomes 0.
+  db.exec("UPDATE STUDIO SET Percentuale_Cassa=4, Percentuale_Ra=NULL");
+  ASSERT_TRUE(CaricaConfigurazione());
+  EXPECT_EQ(PercentualeCassa(), 4.0);
+  EXPECT_EQ(PercentualeRa(), 20.0);
+  EXPECT_EQ(Configurazione().Item("Percentuale_Ra").toDouble(), 20.0);
+}
+
+TEST_F(ConfigTest, OfficeKeysWinOverTheOverrideFile) {
+  db.exec("UPDATE STUDIO SET Percentuale_Ra=15");
+  writeFile("Configurazione.Txt", "Percentuale_Ra=99;Directory_Encyclopedia= /srv/archivio ");
+  ASSERT_TRUE(CaricaConfigurazione());
+  EXPECT_EQ(Configurazione().Item("Percentuale_Ra").toDouble(), 15.0);
+  EXPECT_EQ(DirectoryArchivio(), "/srv/archivio");
+}
+
+TEST_F(ConfigTest, OverrideVersionSuppressesTheUpgrade) {
+  db.exec("UPDATE CONF_APPLICATION SET VALORE='V 1.5' WHERE NOME='Versione'");
+  writeFile("Configurazione.Txt", "Versione=V 1.6");
+  ASSERT_TRUE(CaricaConfigurazione());
+  EXPECT_EQ(db.scalar("SELECT VALORE FROM CONF_APPLICATION WHERE NOME='Versione'").toString(), "V 1.5");
+}
+
+TEST_F(ConfigTest, UnreadableLogoIsReportedAndTheLoadGoesOn) {
+  db.exec("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('MainLogo','manca.png')");
+  Login login;
+  boxes.answer(Ui::Answer::Ok);
+  ASSERT_TRUE(CaricaConfigurazione());
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.contains("manca.png"));
+  EXPECT_EQ(boxes.last().icon, Ui::Icon::Exclamation);
+  EXPECT_TRUE(Configurazione().Exists("Applica_Cassa"));
+}
+
+TEST_F(ConfigTest, NoOfficeRowStopsTheLoad) {
+  db.exec("DELETE FROM STUDIO");
+  boxes.answer(Ui::Answer::Ok);
+  EXPECT_FALSE(CaricaConfigurazione());
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.contains("STUDIO"));
+  EXPECT_EQ(boxes.last().icon, Ui::Icon::Critical);
+}
+
+TEST_F(ConfigTest, MissingDatabaseStopsTheLoadAndCreatesNoFile) {
+  const QString missing = QDir(db.dir()).filePath("altro/Vazazuru_Ravarad.mdb");
+  DAL::ChiudiConnessione();
+  DAL::setDatabasePath(missing);
+  boxes.answer(Ui::Answer::Ok);
+  EXPECT_FALSE(CaricaConfigurazione());
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.contains("non è stato trovato"));
+  EXPECT_FALSE(QFile::exists(missing));
+}
+
+}  // namespace

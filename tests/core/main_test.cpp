@@ -1,0 +1,141 @@
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "dal/dal.h"
+#include "startup_fixture.h"
+
+namespace {
+
+class MainTest : public StartupTest {
+ protected:
+  RecordWindow *record(const QString &name) {
+    return qobject_cast<RecordWindow *>(WindowRegistry::instance().existing(name));
+  }
+  void registerRecord(const QString &name) {
+    WindowRegistry::instance().registerWindow(name, [] { return new RecordWindow; });
+  }
+};
+
+TEST_F(MainTest, CaptionMenusAndEntriesLiveOnlyWithTheirWindows) {
+  registerRecord("Categorie");
+  registerRecord("Plumedo");
+  Main *main = Main::instance();
+  EXPECT_EQ(main->windowTitle(), "Orvix Calvasto :: Menù Principale");
+  QStringList tops;
+  for (QAction *a : main->menuBar()->actions()) tops << a->text();
+  EXPECT_EQ(tops,
+            QStringList({"Amministrazione", "Parcellazione", "Gestione attività", "Pratiche",
+                         "Gestione Posta", "Report", "Servizi on-line", "Finestre", "Help", "Fine Lavoro"}));
+  EXPECT_EQ(main->menuItem("ListaAttività")->text(), "Lista Attività");
+  EXPECT_EQ(main->menuItem("mnModalita_Pagamento")->text(), "Gestione Modalità Pagamento");
+  EXPECT_TRUE(main->menuItem("Separatore10")->isSeparator());
+  EXPECT_EQ(main->menuItem("Guida")->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_TRUE(main->menuItem("GestioneCategorie")->isEnabled());
+  EXPECT_FALSE(main->menuItem("GestioneDivisioni")->isEnabled());
+  EXPECT_TRUE(main->menuItem("mnLinkVuzavAdezid")->isEnabled());
+  EXPECT_FALSE(main->menuItem("mnLinkCentroAssistenza")->isEnabled());  // never, even with its window
+  EXPECT_TRUE(main->menuItem("Esci")->isEnabled());
+  EXPECT_EQ(main->preloadKeys().size(), 15);
+  EXPECT_EQ(main->Polling1()->interval(), 60000);
+  EXPECT_TRUE(main->Polling1()->isActive());
+  // A window registered later makes its entry live.
+  registerRecord("Divisioni");
+  main->refreshCommands();
+  EXPECT_TRUE(main->menuItem("GestioneDivisioni")->isEnabled());
+}
+
+TEST_F(MainTest, MenuEntryShowsTheOneInstance) {
+  registerRecord("Categorie");
+  Main *main = Main::instance();
+  main->show();
+  main->menuItem("GestioneCategorie")->trigger();
+  RecordWindow *first = record("Categorie");
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->loads, 1);
+  main->menuItem("GestioneCategorie")->trigger();
+  EXPECT_EQ(record("Categorie"), first);
+  EXPECT_EQ(first->loads, 1);
+  EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+  EXPECT_EQ(WindowRegistry::instance().activeChild(), first);
+}
+
+TEST_F(MainTest, HiddenKeepsStateClosedUnloads) {
+  registerRecord("Categorie");
+  Main *main = Main::instance();
+  main->show();
+  WindowRegistry &reg = WindowRegistry::instance();
+  auto *w = qobject_cast<RecordWindow *>(reg.show("Categorie"));
+  ASSERT_TRUE(w);
+  w->state = "in corso";
+  w->hide();
+  EXPECT_FALSE(w->subWindow()->isVisible());  // its frame goes with it
+  EXPECT_EQ(reg.show("Categorie"), w);
+  EXPECT_EQ(w->state, "in corso");
+  EXPECT_TRUE(w->subWindow()->isVisible());
+  // Minimizing hides the window inside its frame, which stays.
+  w->subWindow()->showMinimized();
+  EXPECT_TRUE(w->subWindow()->isVisible());
+  w->subWindow()->showNormal();
+  EXPECT_TRUE(w->isVisible());
+
+  w->refuseClose = true;
+  EXPECT_FALSE(w->subWindow()->close());
+  EXPECT_EQ(reg.existing("Categorie"), w);
+  w->refuseClose = false;
+  int unloads = 0;
+  QObject::connect(w, &QObject::destroyed, [&] { unloads = 1; });
+  EXPECT_TRUE(w->subWindow()->close());  // the user's close box
+  EXPECT_EQ(w->unloads, 1);
+  EXPECT_EQ(reg.existing("Categorie"), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(unloads, 1);
+  auto *again = qobject_cast<RecordWindow *>(reg.show("Categorie"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->loads, 1);
+  EXPECT_TRUE(again->state.isEmpty());
+}
+
+TEST_F(MainTest, EsciRefusedWhileAStopwatchRuns) {
+  Main *main = Main::instance();
+  Main::Cronometro_Attivo = true;
+  boxes.answer(Ui::Answer::Ok);
+  main->menuItem("Esci")->trigger();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().title, "Cronometro \"Attivo\"");
+  EXPECT_EQ(boxes.last().text,
+            "L'applicazione non può essere chiusa perchè è stato rilevato un cronometro \"Attivo\","
+            "cambiare lo stato del cronometro e riprovare");
+  EXPECT_EQ(boxes.last().icon, Ui::Icon::Critical);
+  EXPECT_FALSE(Startup::programEnded());
+  Main::Cronometro_Attivo = false;
+  main->menuItem("Esci")->trigger();
+  EXPECT_TRUE(Startup::programEnded());
+}
+
+TEST_F(MainTest, ClosingTheFrameClosesChildrenFirst) {
+  registerRecord("Categorie");
+  registerRecord("Cronometri");  // preloaded: loaded, never shown
+  Main *main = Main::instance();
+  main->show();
+  auto *cat = qobject_cast<RecordWindow *>(WindowRegistry::instance().show("Categorie"));
+  RecordWindow *cron = record("Cronometri");
+  ASSERT_TRUE(cat && cron && cron->isLoaded());
+  db.scalar("SELECT 1");
+  cron->refuseClose = true;  // as the stopwatch window does while one runs
+  EXPECT_FALSE(main->close());
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(DAL::isOpen());
+  EXPECT_FALSE(Startup::programEnded());
+  cron->refuseClose = false;
+  EXPECT_TRUE(main->close());
+  EXPECT_EQ(WindowRegistry::instance().existing("Cronometri"), nullptr);
+  EXPECT_EQ(WindowRegistry::instance().existing("Categorie"), nullptr);
+  EXPECT_FALSE(DAL::isOpen());
+  EXPECT_TRUE(Startup::programEnded());
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <functional>
+
+#include "app/dictionaries.h"
+#include "app/startup.h"
+#include "boxes.h"
+#include "testdb.h"
+#include "ui/form.h"
+#include "ui/mainwindow.h"
+#include "ui/toolbar.h"
+#include "ui/windowregistry.h"
+
+// A fresh office database as the working folder, with the shared state of the run put back
+// afterwards: window registry, frame, dictionaries, shared values.
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldDir_ = QDir::currentPath();
+    QDir::setCurrent(db.dir());
+    Startup::resetProgramEnded();
+    PercentualeCassa() = 0;
+    PercentualeRa() = 0;
+    AllegaId() = 0;
+    AllegaTipo() = 0;
+  }
+  void TearDown() override {
+    WindowRegistry::instance().reset();
+    Main::destroyInstance();
+    QDir::setCurrent(oldDir_);
+    Startup::resetProgramEnded();
+  }
+
+  void writeFile(const QString &name, const QByteArray &bytes) {
+    QFile f(QDir(db.dir()).filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+
+  // Runs `step` once the next modal loop is running (or at the next event processing); the
+  // timer dies with the test, so it never fires into another one.
+  void whenModal(std::function<void()> step) {
+    modalStep_ = std::make_unique<QTimer>();
+    modalStep_->setSingleShot(true);
+    QObject::connect(modalStep_.get(), &QTimer::timeout, std::move(step));
+    modalStep_->start(0);
+  }
+
+  static QWidget *topLevel(const QString &objectName) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->objectName() == objectName) return w;
+    return nullptr;
+  }
+
+  TestDb db;
+  RecordingBoxes boxes;
+
+ private:
+  QString oldDir_;
+  std::unique_ptr<QTimer> modalStep_;
+};
+
+// A record window of the kind later subsystems build: counts the steps and operations the frame
+// and the toolbar run on it.
+class RecordWindow : public Ui::Form {
+  Q_OBJECT
+ public:
+  explicit RecordWindow(bool canEdit = false) : canEdit_(canEdit) {}
+  int loads = 0, activations = 0, unloads = 0, newRows = 0, saves = 0, restores = 0, cancels = 0;
+  bool refuseSave = false;   // SaveRow refuses and sets ErrOnSave
+  bool refuseClose = false;  // queryUnload refuses
+  QString state;             // survives hiding, not unloading
+
+  Q_INVOKABLE void NewRow() { ++newRows; }
+  Q_INVOKABLE void EditRow() {}
+  Q_INVOKABLE void CancelEditRow() { ++cancels; }
+  Q_INVOKABLE void SaveRow() {
+    ++saves;
+    if (refuseSave) Main::ErrOnSave = true;
+  }
+  Q_INVOKABLE void RestoreButton() { ++restores; }
+
+ protected:
+  void loadStep() override { ++loads; }
+  void activateStep() override {
+    ++activations;
+    ShowChildForm(this, canEdit_);
+  }
+  bool queryUnload() override { return !refuseClose; }
+  void unloadStep() override { ++unloads; }
+
+ private:
+  bool canEdit_;
+};
+
+// A list-only window: offers none of the record operations.
+class ListWindow : public Ui::Form {
+  Q_OBJECT
+ public:
+  int loads = 0;
+  int shownRecord = -1, shownKind = -1;
+  Q_INVOKABLE void MostraAllegati(int id, int kind) {
+    shownRecord = id;
+    shownKind = kind;
+  }
+
+ protected:
+  void loadStep() override { ++loads; }
+};
