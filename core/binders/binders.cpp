@@ -1,0 +1,409 @@
+#include "binders.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <cmath>
+#include <stdexcept>
+
+#include "controls/clist.h"
+#include "controls/dtpicker.h"
+#include "controls/help.h"
+#include "controls/looks.h"
+#include "controls/lookup.h"
+#include "dal/clock.h"
+#include "ui/form.h"
+#include "ui/mainwindow.h"
+#include "ui/msgbox.h"
+#include "ui/toolbar.h"
+
+namespace DAL {
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+
+bool namedContainer(const QWidget *w) {
+  const QString n = w->objectName();
+  return n == QLatin1String("Dettaglio") || n.startsWith(QLatin1String("TAB"), Qt::CaseInsensitive);
+}
+
+bool isDataContainer(const QWidget *parent, const QWidget *window) {
+  if (parent == window || namedContainer(parent)) return true;
+  // A page of a tab widget sits in the widget's inner stack: the tab widget's name counts too.
+  if (auto *stack = qobject_cast<const QStackedWidget *>(parent->parentWidget()))
+    if (auto *tabs = qobject_cast<const QTabWidget *>(stack->parentWidget())) return namedContainer(tabs);
+  return false;
+}
+
+void collect(QWidget *container, QWidget *window, QList<QWidget *> &out) {
+  for (QObject *o : container->children()) {
+    auto *w = qobject_cast<QWidget *>(o);
+    if (!w || w->isWindow()) continue;
+    if (dataKindOf(w) != DataKind::None) {
+      if (isDataContainer(container, window)) out << w;
+      continue;  // a data control's own parts are no data controls
+    }
+    if (qobject_cast<CList *>(w) || qobject_cast<QAbstractItemView *>(w)) continue;
+    collect(w, window, out);
+  }
+}
+
+QString textOf(QWidget *w) {
+  if (auto *e = qobject_cast<QLineEdit *>(w)) return e->text();
+  if (auto *p = qobject_cast<QPlainTextEdit *>(w)) return p->toPlainText();
+  if (auto *t = qobject_cast<QTextEdit *>(w)) return t->toPlainText();
+  return {};
+}
+
+void setTextOf(QWidget *w, const QString &text) {
+  if (auto *e = qobject_cast<QLineEdit *>(w)) {
+    e->setText(text);
+    e->setCursorPosition(0);
+  } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
+    p->setPlainText(text);
+  } else if (auto *t = qobject_cast<QTextEdit *>(w)) {
+    t->setPlainText(text);
+  }
+}
+
+void setReadOnly(QWidget *w, bool readOnly) {
+  if (auto *e = qobject_cast<QLineEdit *>(w)) {
+    e->setReadOnly(readOnly);
+    e->setFrame(true);
+  } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
+    p->setReadOnly(readOnly);
+  } else if (auto *t = qobject_cast<QTextEdit *>(w)) {
+    t->setReadOnly(readOnly);
+  }
+}
+
+// A column value read as a whole number, as an item datum is compared with it.
+std::optional<qint64> wholeNumber(const QVariant &v) {
+  switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? -1 : 0;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short: return v.toLongLong();
+    case QMetaType::Double: return static_cast<qint64>(std::nearbyint(v.toDouble()));
+    case QMetaType::QString: {
+      double d;
+      if (parseNumber(v.toString(), d)) return static_cast<qint64>(std::nearbyint(d));
+      return std::nullopt;
+    }
+    default: return std::nullopt;
+  }
+}
+
+void comboFromValue(QComboBox *combo, const QVariant &v) {
+  if (v.isNull() || !v.isValid()) {
+    combo->setCurrentIndex(-1);
+    return;
+  }
+  const QString text = NullToStr(v, vbString);
+  if (NormalizzaNome(tagOf(combo)) == QLatin1String("STRING")) {
+    const QString wanted = NormalizzaNome(text);
+    for (int i = 0; i < combo->count(); ++i)
+      if (NormalizzaNome(combo->itemText(i)) == wanted) return combo->setCurrentIndex(i);
+    return;
+  }
+  // Item data are 32-bit numbers (usually keys): compared as such, whatever their size. A value
+  // that is no number (a text column) is compared with the data's text.
+  if (const auto n = wholeNumber(v)) {
+    for (int i = 0; i < combo->count(); ++i) {
+      bool ok = false;
+      const qint64 datum = combo->itemData(i).toLongLong(&ok);
+      if (ok && datum == *n) return combo->setCurrentIndex(i);
+    }
+    return;
+  }
+  for (int i = 0; i < combo->count(); ++i)
+    if (QString::compare(combo->itemData(i).toString(), text, Qt::CaseInsensitive) == 0)
+      return combo->setCurrentIndex(i);
+}
+
+void pickerFromValue(DTPicker *picker, const QVariant &v) {
+  if (v.isNull() || !v.isValid()) {
+    // With a tick box a missing date stays missing; without one the picker shows day zero
+    // (a date picker) or midnight (a time picker).
+    if (picker->CheckBox())
+      picker->setChecked(false);
+    else
+      picker->setValue(QDateTime(kDayZero, QTime(0, 0)));
+    return;
+  }
+  if (v.typeId() == QMetaType::QString) {
+    QDateTime dt;
+    QTime t;
+    if (parseDate(v.toString(), dt))
+      picker->setValue(dt);
+    else if (parseTime(v.toString(), t))
+      picker->setValue(t);
+    return;
+  }
+  picker->setValue(v);
+}
+
+void controlFromValue(QWidget *w, DataKind kind, const QVariant &v) {
+  switch (kind) {
+    case DataKind::TextBox: setTextOf(w, NullToStr(v, vbString)); break;
+    case DataKind::ComboBox: comboFromValue(static_cast<QComboBox *>(w), v); break;
+    case DataKind::CheckBox:
+      // Yes/no columns are never null; a null shows as not ticked.
+      static_cast<QCheckBox *>(w)->setChecked(!v.isNull() && v.toBool());
+      break;
+    case DataKind::DatePicker: pickerFromValue(static_cast<DTPicker *>(w), v); break;
+    case DataKind::Help:
+      if (!v.isNull()) static_cast<help *>(w)->SetValue(static_cast<qint32>(v.toLongLong()));
+      break;
+    case DataKind::Lookup:
+      static_cast<Lookup *>(w)->SetValue(v.isNull() ? QString() : NullToStr(v, vbString));
+      break;
+    default: break;
+  }
+}
+
+QString literalOf(QWidget *w, DataKind kind) {
+  switch (kind) {
+    case DataKind::Help: {
+      const qint32 id = static_cast<help *>(w)->GetValue();
+      return id != 0 ? QString::number(id) : QStringLiteral("NULL");
+    }
+    case DataKind::TextBox: {
+      const QString tag = tagOf(w);
+      const QString literal = SqlValueTextBox(textOf(w), tag);
+      if (literal.isEmpty())
+        qWarning("Il campo %s ha un tag sconosciuto: \"%s\"", qPrintable(w->objectName()), qPrintable(tag));
+      return literal;
+    }
+    case DataKind::ComboBox: {
+      auto *combo = static_cast<QComboBox *>(w);
+      // An empty list offers nothing to choose: the field stays empty.
+      if (combo->count() == 0) return QStringLiteral("NULL");
+      return SqlValueCombo(combo);
+    }
+    case DataKind::CheckBox:
+      return static_cast<QCheckBox *>(w)->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    case DataKind::Lookup: {
+      const QString v = static_cast<Lookup *>(w)->GetValue();
+      return v.isEmpty() ? QStringLiteral("NULL") : SqlString(v);
+    }
+    case DataKind::DatePicker: {
+      auto *picker = static_cast<DTPicker *>(w);
+      const QVariant value = picker->Value();
+      if (value.isNull()) return QStringLiteral("NULL");
+      if (picker->Format() == DTPicker::dtpShortDate) return SqlDate(value.toDateTime());
+      return SqlTime(value.toDateTime().time().toString(QStringLiteral("H:mm:ss")));
+    }
+    default: return {};
+  }
+}
+
+void setEditMode(QWidget *w, DataKind kind, int mode) {
+  const bool editable = mode == 1;
+  switch (kind) {
+    case DataKind::TextBox:
+      setTextOf(w, QString());
+      setReadOnly(w, !editable);
+      Looks::setEditableLook(w, editable);
+      break;
+    case DataKind::Help: {
+      auto *h = static_cast<help *>(w);
+      h->setModo(mode);
+      h->SetValue(0, true);
+      break;
+    }
+    case DataKind::Lookup: {
+      auto *l = static_cast<Lookup *>(w);
+      l->setModo(mode);
+      l->SetValue(QString());
+      break;
+    }
+    case DataKind::CheckBox:
+      w->setEnabled(editable);
+      static_cast<QCheckBox *>(w)->setChecked(false);
+      break;
+    case DataKind::ComboBox:
+      w->setEnabled(editable);
+      Looks::setEditableLook(w, editable);
+      if (auto *lockable = qobject_cast<LockableComboBox *>(w)) lockable->setLocked(!editable);
+      break;
+    case DataKind::CommandButton: {
+      const QString caption = NormalizzaNome(static_cast<QPushButton *>(w)->text().remove(QLatin1Char('&')));
+      if (caption == QLatin1String("SALVA") || caption == QLatin1String("ANNULLA")) w->setVisible(editable);
+      break;
+    }
+    case DataKind::DatePicker: {
+      auto *picker = static_cast<DTPicker *>(w);
+      w->setEnabled(editable);
+      if (picker->Format() == DTPicker::dtpTime)
+        picker->setValue(QDateTime(kDayZero, Clock::now().time()));
+      else
+        picker->setValue(QDateTime(Clock::today(), QTime(0, 0)));
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+FieldError::FieldError(QWidget *control, const QString &caption, const QString &reason)
+    : ValueError(QStringLiteral("Il valore del campo \"%1\" non è valido").arg(caption)),
+      control(control),
+      caption(caption),
+      reason(reason) {}
+
+DataKind dataKindOf(const QWidget *w) {
+  if (!w) return DataKind::None;
+  if (qobject_cast<const help *>(w)) return DataKind::Help;
+  if (qobject_cast<const Lookup *>(w)) return DataKind::Lookup;
+  if (qobject_cast<const DTPicker *>(w)) return DataKind::DatePicker;
+  if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+      qobject_cast<const QTextEdit *>(w))
+    return DataKind::TextBox;
+  if (qobject_cast<const QComboBox *>(w)) return DataKind::ComboBox;
+  if (qobject_cast<const QCheckBox *>(w)) return DataKind::CheckBox;
+  if (qobject_cast<const QPushButton *>(w)) return DataKind::CommandButton;
+  return DataKind::None;
+}
+
+QList<QWidget *> DataControls(QWidget *window) {
+  QList<QWidget *> out;
+  if (window) collect(window, window, out);
+  return out;
+}
+
+QString FieldCaption(const QWidget *control) {
+  if (!control) return {};
+  const QWidget *root = control->window();
+  for (const QWidget *w = control->parentWidget(); w; w = w->parentWidget())
+    if (qobject_cast<const Ui::Form *>(w)) root = w;
+  for (const QLabel *label : root->findChildren<QLabel *>()) {
+    if (label->buddy() != control) continue;
+    QString text = label->text();
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+    text = text.trimmed();
+    if (!text.isEmpty()) return text;
+  }
+  return control->objectName();
+}
+
+FieldSet ListaToDictionary(const QString &list) {
+  FieldSet fields;
+  if (list.contains(QLatin1Char(',')))
+    for (const QString &piece : list.split(QLatin1Char(','))) fields.Add(piece);
+  else
+    fields.Add(list);
+  return fields;
+}
+
+QString BuildSQL(const FieldSet &fields, int mode, const QString &table) {
+  const QStringList &names = fields.Keys();
+  const QStringList &items = fields.Items();
+  switch (mode) {
+    case sqlInsert:
+      return QStringLiteral("INSERT INTO ") + table + QLatin1Char('(') + names.join(QLatin1Char(',')) +
+             QStringLiteral(")VALUES (") + items.join(QLatin1Char(',')) + QLatin1Char(')');
+    case sqlUpdate: {
+      QStringList pairs;
+      pairs.reserve(names.size());
+      for (int i = 0; i < names.size(); ++i) pairs << names[i] + QLatin1Char('=') + items[i];
+      return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + pairs.join(QLatin1Char(','));
+    }
+    case sqlDelete: {
+      const QString key = fields.Item(QStringLiteral("PrimaryKey"));
+      if (key.isEmpty() || !fields.Exists(key) || fields.Item(key).isEmpty()) return {};
+      return QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + key + QLatin1Char('=') +
+             fields.Item(key);
+    }
+    case sqlSelect:
+      return QStringLiteral("SELECT ") + table + QStringLiteral("_ID AS ID ,") +
+             names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table;
+    default: return {};
+  }
+}
+
+void RecordToForm(QWidget *window, const Recordset &rs) {
+  SetToolbarButtons(false, false, true, true, true);
+  if (!window || rs.Eof()) return;
+  QStringList columns;
+  for (int i = 0; i < rs.FieldCount(); ++i) columns << NormalizzaNome(rs.FieldName(i));
+  for (QWidget *w : DataControls(window)) {
+    const DataKind kind = dataKindOf(w);
+    if (kind == DataKind::CommandButton) continue;
+    const QString name = NormalizzaNome(w->objectName());
+    for (int i = 0; i < columns.size(); ++i) {
+      if (columns[i] != name) continue;
+      // A value a control refuses leaves it as it was and the others go on.
+      try {
+        controlFromValue(w, kind, rs.Fields(i));
+      } catch (...) {
+      }
+    }
+  }
+}
+
+FieldSet FormToDictionary(QWidget *window) {
+  FieldSet fields;
+  if (!window) return fields;
+  for (QWidget *w : DataControls(window)) {
+    const DataKind kind = dataKindOf(w);
+    if (kind == DataKind::CommandButton) continue;
+    QString literal;
+    try {
+      literal = literalOf(w, kind);
+    } catch (const ValueError &e) {
+      throw FieldError(w, FieldCaption(w), e.message);
+    }
+    fields.setItem(w->objectName(), literal);
+  }
+  return fields;
+}
+
+void ShowFieldError(const FieldError &error) {
+  Ui::MsgBox(error.message, Ui::Buttons::Ok, QStringLiteral("Dato non valido"), Ui::Icon::Critical);
+  if (error.control && error.control->isVisible()) error.control->setFocus();
+}
+
+std::optional<FieldSet> FormToDictionaryOrWarn(QWidget *window) {
+  try {
+    return FormToDictionary(window);
+  } catch (const FieldError &e) {
+    ShowFieldError(e);
+    Main::ErrOnSave = true;
+    return std::nullopt;
+  }
+}
+
+void SetFormEditMode(QWidget *window, int mode) {
+  if (mode == 1)
+    SetToolbarButtons(true, true, false, false, true);
+  else
+    SetToolbarButtons(false, false, true, true, true);
+  if (!window) return;
+  for (QWidget *w : DataControls(window)) {
+    // Each control on its own: one that refuses a step leaves the others to go on.
+    try {
+      setEditMode(w, dataKindOf(w), mode);
+    } catch (...) {
+    }
+  }
+}
+
+void HideForm(QWidget *window) {
+  if (window) window->hide();
+}
+
+}  // namespace DAL

@@ -1,0 +1,131 @@
+#pragma once
+
+// Record-window binders: they move a record between the detail controls of a window and the
+// database, finding the controls by where they sit and binding them by name.
+//
+// A record window (a CList above a frame "Dettaglio" whose controls are named after the columns
+// of its table) uses them like this:
+//
+//   void Categorie::loadStep() {
+//     CList1->setQuery(DAL::BuildSQL(DAL::ListaToDictionary("Descrizione"), DAL::sqlSelect, "CATEGORIE"));
+//   }
+//   void Categorie::Detail() {                         // a click on a row of CList1
+//     Dettaglio->show();
+//     DAL::SetFormEditMode(this, 0);                   // empty and locked; toolbar in browse state
+//     id_ = CList1->RecordID();
+//     DAL::RecordToForm(this, DAL::OpenRecordset("SELECT * FROM CATEGORIE WHERE CATEGORIE_ID=" +
+//                                                QString::number(id_)));
+//   }
+//   void Categorie::NewRow() {                         // toolbar "Nuovo"
+//     id_ = 0;
+//     Dettaglio->show();
+//     DAL::SetFormEditMode(this, 1);                   // empty and editable, today in date pickers
+//     Descrizione->setFocus();
+//   }
+//   void Categorie::EditRow() {                        // toolbar "Modifica", double click
+//     id_ = CList1->RecordID();
+//     Dettaglio->show();
+//     DAL::SetFormEditMode(this, 1);
+//     DAL::RecordToForm(this, DAL::OpenRecordset("SELECT * FROM CATEGORIE WHERE CATEGORIE_ID=" +
+//                                                QString::number(id_)));
+//   }
+//   void Categorie::SaveRow() {                        // toolbar "Salva"
+//     if (Descrizione->text().isEmpty()) { ...the window's own required-field box...; return; }
+//     const auto fields = DAL::FormToDictionaryOrWarn(this);  // a bad value: box, ErrOnSave, nullopt
+//     if (!fields) return;
+//     const QString sql = id_ == 0 ? DAL::BuildSQL(*fields, DAL::sqlInsert, "CATEGORIE")
+//                                  : DAL::BuildSQL(*fields, DAL::sqlUpdate, "CATEGORIE") +
+//                                        " WHERE CATEGORIE_ID=" + QString::number(id_);
+//     if (DAL::ExecuteSQL(sql)) { Main::ErrOnSave = true; return; }  // the box is shown
+//     Dettaglio->hide();
+//     CList1->Refresh();
+//   }
+//
+// A window with its own text for a field catches the error itself:
+//
+//   DAL::FieldSet fields;
+//   try {
+//     fields = DAL::FormToDictionary(this);
+//   } catch (const DAL::FieldError &e) {
+//     if (e.control == Percentuale) Ui::MsgBox("...", Ui::Buttons::Ok, "...", Ui::Icon::Critical);
+//     else DAL::ShowFieldError(e);
+//     Main::ErrOnSave = true;
+//     return;
+//   }
+//
+// Data controls: the controls whose direct parent is the window itself, a container named
+// "Dettaglio" (exactly), or a container whose name begins with "TAB" in any letter case (for a
+// page of a QTabWidget, the tab widget's name counts too). Controls inside a frame inside
+// "Dettaglio" are not handled. They are visited in the window's declaration order (creation
+// order), which is the column order of the statements. Kinds:
+//   QLineEdit, QPlainTextEdit, QTextEdit   text box; its data tag (dynamic property "tag":
+//                                          Decimal, Key, Integer, DateTime) says how it is written
+//   QComboBox                              drop-down list with item data; tag as above or String
+//   QCheckBox                              written 1 / 0
+//   DTPicker                               date (short-date format) or time of day (other formats)
+//   help, Lookup                           through their SetValue / GetValue / Modo
+//   QPushButton                            only SetFormEditMode: "Salva"/"Annulla" shown in edit mode
+// RecordToForm matches a column to a control after NormalizzaNome on both (DATA CREAZIONE fills
+// data_creazione); FormToDictionary uses the control's objectName as written as the column name.
+
+#include <QString>
+#include <optional>
+
+#include "binders/fieldset.h"
+#include "dal/literals.h"
+#include "dal/recordset.h"
+
+class QWidget;
+
+namespace DAL {
+
+enum BuildMode : int { sqlInsert = 0, sqlUpdate = 1, sqlDelete = 2, sqlSelect = 3 };
+
+// A control whose value cannot be written as the literal its kind asks for (letters in a KEY or
+// INTEGER box, a fraction in an INTEGER box, no date in a DATETIME box). `message` is the
+// default box text: Il valore del campo "caption" non è valido.
+struct FieldError : ValueError {
+  FieldError(QWidget *control, const QString &caption, const QString &reason);
+  QWidget *control;  // the failing control
+  QString caption;   // the text of the label whose buddy it is, else its objectName
+  QString reason;    // what was wrong with the value
+};
+
+// Field set with one empty entry per comma-separated name (blanks kept); a name given twice
+// throws std::invalid_argument.
+FieldSet ListaToDictionary(const QString &list);
+
+// INSERT (0), UPDATE without WHERE (1), DELETE (2: needs the entry "PrimaryKey" naming the key
+// column and the key column's own entry holding the id) or SELECT with the table's key as ID (3);
+// any other mode gives the empty text. Items are written as they are: SQL literals.
+QString BuildSQL(const FieldSet &fields, int mode, const QString &table);
+
+// Toolbar in browse state; then, unless rs is at its end, every data control takes the value of
+// its column from the current row.
+void RecordToForm(QWidget *window, const Recordset &rs);
+
+// The literals of every data control, by objectName. Throws FieldError for the first control, in
+// window order, whose literal cannot be formed; nothing is collected then.
+FieldSet FormToDictionary(QWidget *window);
+// As FormToDictionary; on a FieldError shows the default box ("Dato non valido"), gives the
+// control the focus, sets Main::ErrOnSave and gives nullopt.
+std::optional<FieldSet> FormToDictionaryOrWarn(QWidget *window);
+// The default box for a field error: critical, titled "Dato non valido"; focus to the control.
+void ShowFieldError(const FieldError &error);
+
+// Empties every data control and locks it (mode 0, or any mode but 1) or makes it editable
+// (mode 1), with the toolbar's states of browsing or editing.
+void SetFormEditMode(QWidget *window, int mode);
+
+// Hides the window; nothing without one.
+void HideForm(QWidget *window = nullptr);
+
+// What the binders see of a window: its data controls in window order, and their kinds.
+enum class DataKind { None, TextBox, ComboBox, CheckBox, DatePicker, Help, Lookup, CommandButton };
+DataKind dataKindOf(const QWidget *control);
+QList<QWidget *> DataControls(QWidget *window);
+// The caption a message uses for a control: its label's text (without "&" and the final ":"),
+// else its objectName.
+QString FieldCaption(const QWidget *control);
+
+}  // namespace DAL

@@ -1,0 +1,658 @@
+#include "clist.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCollator>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "dal/dal.h"
+#include "dal/literals.h"
+#include "ui/form.h"
+#include "ui/toolbar.h"
+#include "ui/windowregistry.h"
+
+namespace {
+
+const QString kNessunRecord = QStringLiteral("Nessun Record Trovato");
+
+QString trimBlanks(const QString &s) {
+  int b = 0, e = static_cast<int>(s.size());
+  while (b < e && s[b] == QLatin1Char(' ')) ++b;
+  while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+  return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+}
+
+int digits(qint64 v) {
+  int n = v < 0 ? 2 : 1;
+  quint64 u = v < 0 ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
+  while (u >= 10) {
+    u /= 10;
+    ++n;
+  }
+  return n;
+}
+
+// Length of the text a cell shows, without building it where the kind allows (the widths pass
+// reads every cell of a large result once).
+int shownLength(const QVariant &v, bool keepBlanks) {
+  if (v.isNull() || !v.isValid()) return 0;
+  switch (v.typeId()) {
+    case QMetaType::QString: {
+      const QString &s = *static_cast<const QString *>(v.constData());
+      if (keepBlanks) return static_cast<int>(s.size());
+      int b = 0, e = static_cast<int>(s.size());
+      while (b < e && s[b] == QLatin1Char(' ')) ++b;
+      while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+      return e - b;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short: return digits(v.toLongLong());
+    case QMetaType::Double: {
+      char buf[40];
+      const auto r = std::to_chars(buf, buf + sizeof buf, v.toDouble(), std::chars_format::general, 15);
+      return static_cast<int>(r.ptr - buf);
+    }
+    case QMetaType::Bool: return v.toBool() ? 4 : 5;
+    case QMetaType::QDate: return 10;
+    case QMetaType::QTime: return 8;
+    default: return static_cast<int>(DAL::NullToStr(v, DAL::vbString).size());
+  }
+}
+
+qint32 tagToId(const QVariant &v, bool *isNumber = nullptr) {
+  if (isNumber) *isNumber = false;
+  if (v.isNull() || !v.isValid()) return 0;
+  double d = 0;
+  switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt: d = static_cast<double>(v.toLongLong()); break;
+    case QMetaType::Double: d = v.toDouble(); break;
+    default:
+      if (!DAL::parseNumber(v.toString(), d)) return 0;
+  }
+  if (std::fabs(d) > 2147483647.0) return 0;
+  if (isNumber) *isNumber = true;
+  return static_cast<qint32>(std::nearbyint(d));
+}
+
+}  // namespace
+
+// The rows of one load: the result set itself, shown through a permutation when sorted. Cell
+// texts are made when a cell is painted, so a load costs one pass for the widths.
+class CListModel : public QAbstractTableModel {
+ public:
+  struct RowStyle {
+    QColor fore, back;
+    QIcon icon;
+    bool bold = false;
+  };
+
+  using QAbstractTableModel::QAbstractTableModel;
+
+  void clear() {
+    beginResetModel();
+    rs_ = DAL::Recordset();
+    names_.clear();
+    titles_.clear();
+    order_.clear();
+    position_.clear();
+    checked_.clear();
+    styles_.clear();
+    placeholder_ = false;
+    ++generation_;
+    endResetModel();
+  }
+
+  void load(const DAL::Recordset &rs, QStringList names, QStringList titles) {
+    beginResetModel();
+    rs_ = rs;
+    names_ = std::move(names);
+    titles_ = std::move(titles);
+    placeholder_ = rs_.rawRowCount() == 0;
+    checked_.fill(0, rowCount());
+    ++generation_;
+    endResetModel();
+  }
+
+  int rowCount(const QModelIndex &parent = {}) const override {
+    if (parent.isValid() || names_.isEmpty()) return 0;
+    return placeholder_ ? 1 : rs_.rawRowCount();
+  }
+  int columnCount(const QModelIndex &parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(names_.size());
+  }
+
+  int rawOf(int row) const { return order_.isEmpty() ? row : order_[row]; }
+  int rowOf(int raw) const { return position_.isEmpty() ? raw : position_[raw]; }
+  bool isPlaceholder() const { return placeholder_; }
+  quint64 generation() const { return generation_; }
+  const QStringList &names() const { return names_; }
+
+  QString text(int raw, int column) const {
+    if (placeholder_) return column == 0 ? kNessunRecord : QString();
+    const QString s = DAL::NullToStr(rs_.rawRow(raw)[column + 1], DAL::vbString);
+    return column == 0 ? s : trimBlanks(s);
+  }
+  QVariant tag(int raw) const { return placeholder_ ? QVariant() : rs_.rawRow(raw)[0]; }
+  QString tagText(int raw) const {
+    return placeholder_ ? QString() : DAL::NullToStr(tag(raw), DAL::vbString);
+  }
+
+  bool checkedAt(int raw) const { return raw >= 0 && raw < checked_.size() && checked_[raw]; }
+  void setCheckedAt(int raw, bool on) {
+    if (raw < 0 || raw >= checked_.size() || bool(checked_[raw]) == on) return;
+    checked_[raw] = on;
+    const QModelIndex i = index(rowOf(raw), 0);
+    emit dataChanged(i, i, {Qt::CheckStateRole});
+  }
+  void setCheckable(bool on) {
+    if (checkable_ == on) return;
+    checkable_ = on;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+  }
+
+  RowStyle &style(int raw) { return styles_[raw]; }
+  void styleChanged(int raw) {
+    const int r = rowOf(raw);
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+  }
+
+  QVariant data(const QModelIndex &index, int role) const override {
+    if (!index.isValid()) return {};
+    const int raw = rawOf(index.row());
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::ToolTipRole: return text(raw, index.column());
+      case Qt::CheckStateRole:
+        if (checkable_ && index.column() == 0) return checkedAt(raw) ? Qt::Checked : Qt::Unchecked;
+        return {};
+      default: break;
+    }
+    const auto it = styles_.constFind(raw);
+    if (it == styles_.constEnd()) return {};
+    switch (role) {
+      case Qt::ForegroundRole: return it->fore.isValid() ? QVariant(it->fore) : QVariant();
+      case Qt::BackgroundRole: return it->back.isValid() ? QVariant(it->back) : QVariant();
+      case Qt::DecorationRole:
+        return index.column() == 0 && !it->icon.isNull() ? QVariant(it->icon) : QVariant();
+      case Qt::FontRole:
+        if (it->bold) {
+          QFont f;
+          f.setBold(true);
+          return f;
+        }
+        return {};
+      default: return {};
+    }
+  }
+
+  bool setData(const QModelIndex &index, const QVariant &value, int role) override {
+    if (!index.isValid()) return false;
+    const int raw = rawOf(index.row());
+    switch (role) {
+      case Qt::CheckStateRole:
+        if (!checkable_ || index.column() != 0) return false;
+        setCheckedAt(raw, value.toInt() == Qt::Checked);
+        return true;
+      case Qt::ForegroundRole: style(raw).fore = value.value<QColor>(); break;
+      case Qt::BackgroundRole: style(raw).back = value.value<QColor>(); break;
+      case Qt::DecorationRole: style(raw).icon = value.value<QIcon>(); break;
+      case Qt::FontRole: style(raw).bold = value.value<QFont>().bold(); break;
+      default: return false;
+    }
+    styleChanged(raw);
+    return true;
+  }
+
+  Qt::ItemFlags flags(const QModelIndex &index) const override {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (checkable_ && index.column() == 0) f |= Qt::ItemIsUserCheckable;
+    return f;
+  }
+
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o == Qt::Horizontal && role == Qt::DisplayRole) return titles_.value(section);
+    return {};
+  }
+
+  // Orders the rows by the texts of one column (letter case ignored); keeps the records' checks
+  // and styles, which are held by record.
+  void sortBy(int column, bool ascending) {
+    if (placeholder_ || column < 0 || column >= columnCount()) return;
+    const int n = rs_.rawRowCount();
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(n);
+    for (int r = 0; r < n; ++r) keys.push_back(collator.sortKey(text(r, column)));
+    QVector<int> order(n);
+    for (int r = 0; r < n; ++r) order[r] = r;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      const int c = keys[a].compare(keys[b]);
+      return ascending ? c < 0 : c > 0;
+    });
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    QVector<int> rawsBefore;
+    for (const QModelIndex &i : before) rawsBefore << rawOf(i.row());
+    order_ = std::move(order);
+    position_.resize(n);
+    for (int i = 0; i < n; ++i) position_[order_[i]] = i;
+    QModelIndexList after;
+    for (int k = 0; k < before.size(); ++k) after << index(rowOf(rawsBefore[k]), before[k].column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+  }
+
+ private:
+  DAL::Recordset rs_;
+  QStringList names_, titles_;
+  QVector<int> order_;     // shown row -> record; empty while unsorted
+  QVector<int> position_;  // record -> shown row
+  QVector<char> checked_;  // by record
+  QHash<int, RowStyle> styles_;
+  bool placeholder_ = false;
+  bool checkable_ = false;
+  quint64 generation_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// CListItem
+
+CListModel *CListItem::model() const {
+  if (!list_ || list_->model_->generation() != generation_) return nullptr;
+  return list_->model_;
+}
+bool CListItem::isValid() const { return model() != nullptr; }
+int CListItem::Index() const {
+  CListModel *m = model();
+  return m ? m->rowOf(raw_) + 1 : 0;
+}
+QString CListItem::Tag() const {
+  CListModel *m = model();
+  return m ? m->tagText(raw_) : QString();
+}
+qint32 CListItem::Id() const {
+  CListModel *m = model();
+  return m ? tagToId(m->tag(raw_)) : 0;
+}
+QString CListItem::Text() const {
+  CListModel *m = model();
+  return m ? m->text(raw_, 0) : QString();
+}
+QString CListItem::SubItems(int k) const {
+  CListModel *m = model();
+  return m && k >= 1 && k < m->columnCount() ? m->text(raw_, k) : QString();
+}
+bool CListItem::Checked() const {
+  CListModel *m = model();
+  return m && m->checkedAt(raw_);
+}
+void CListItem::setChecked(bool on) {
+  if (CListModel *m = model()) m->setCheckedAt(raw_, on);
+}
+bool CListItem::Selected() const {
+  CListModel *m = model();
+  return m && list_->selectedRow() == m->rowOf(raw_);
+}
+void CListItem::setForeColor(const QColor &c) {
+  if (CListModel *m = model()) {
+    m->style(raw_).fore = c;
+    m->styleChanged(raw_);
+  }
+}
+void CListItem::setBackColor(const QColor &c) {
+  if (CListModel *m = model()) {
+    m->style(raw_).back = c;
+    m->styleChanged(raw_);
+  }
+}
+void CListItem::setBold(bool on) {
+  if (CListModel *m = model()) {
+    m->style(raw_).bold = on;
+    m->styleChanged(raw_);
+  }
+}
+void CListItem::setIcon(const QIcon &icon) {
+  if (CListModel *m = model()) {
+    m->style(raw_).icon = icon;
+    m->styleChanged(raw_);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// CList
+
+CList::CList(QWidget *parent) : QWidget(parent), where_(QStringLiteral(" WHERE (1=1)")) {
+  QFont f(QStringLiteral("Verdana"));
+  f.setPointSizeF(9.75);
+  setFont(f);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  view_ = new QTableView(this);
+  view_->setObjectName(QStringLiteral("Lista"));
+  model_ = new CListModel(this);
+  view_->setModel(model_);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setShowGrid(true);
+  view_->setWordWrap(false);
+  view_->setTabKeyNavigation(false);
+  view_->setSortingEnabled(false);
+  view_->verticalHeader()->hide();
+  view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+  QHeaderView *header = view_->horizontalHeader();
+  header->setSectionsMovable(true);
+  header->setSectionsClickable(true);
+  header->setHighlightSections(false);
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  header->setStretchLastSection(false);
+  connect(header, &QHeaderView::sectionClicked, this, &CList::sortByColumn);
+  connect(header, &QHeaderView::sectionResized, this, [this] {
+    if (!applyingWidths_) userSized_ = true;
+  });
+  layout->addWidget(view_);
+  setFocusProxy(view_);
+  view_->installEventFilter(this);
+  view_->viewport()->installEventFilter(this);
+}
+
+CList::~CList() = default;
+
+void CList::setQuery(const QString &sql) {
+  base_ = sql;
+  Refresh();
+}
+
+QString CList::query() const {
+  QString q = base_ + where_;
+  if (!order_.isEmpty()) q += QStringLiteral(" ORDER BY ") + order_;
+  return q;
+}
+
+void CList::setFilterText(const QString &conditions) {
+  where_ = QStringLiteral(" WHERE (1=1) ") + conditions;
+}
+
+void CList::Filter(const QString &conditions) {
+  setFilterText(conditions);
+  Refresh();
+}
+
+void CList::ResetFilter() { where_.clear(); }
+
+void CList::Refresh() {
+  model_->clear();
+  counters_.clear();
+  minWidths_.clear();
+  const DAL::Recordset rs = DAL::OpenRecordset(query());  // a failure leaves the list empty
+  if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Modifica"), false);
+
+  const int columns = std::max(0, rs.FieldCount() - 1);
+  QStringList names, titles;
+  const QFontMetrics fm(font());
+  for (int c = 0; c < columns; ++c) {
+    const QString name = rs.FieldName(c + 1);
+    QString title = QString(name).replace(QLatin1Char('_'), QLatin1Char(' ')).toLower();
+    if (!title.isEmpty()) title[0] = title[0].toUpper();
+    names << name;
+    titles << title;
+    counters_ << static_cast<int>(title.size());
+    minWidths_ << fm.horizontalAdvance(name) + 16;
+  }
+  const int rows = rs.rawRowCount();
+  if (rows == 0 && columns > 0) {
+    counters_[0] = static_cast<int>(kNessunRecord.size());
+  } else {
+    for (int r = 0; r < rows; ++r) {
+      const QVector<QVariant> &row = rs.rawRow(r);
+      for (int c = 0; c < columns; ++c) {
+        const int len = shownLength(row[c + 1], c == 0);
+        if (len > counters_[c]) counters_[c] = len;
+      }
+    }
+  }
+  model_->load(rs, std::move(names), std::move(titles));
+  model_->setCheckable(checkBox_);
+  // Rows in query order; the direction stays for the next header click.
+  view_->horizontalHeader()->setSortIndicatorShown(false);
+  userSized_ = false;
+  applyWidths();
+  if (model_->rowCount() > 0) {
+    selectRow(0);
+    view_->scrollToTop();
+  }
+  emit AfterRefresh();
+}
+
+void CList::applyWidths() {
+  const int columns = model_->columnCount();
+  if (columns == 0) return;
+  qint64 total = 0;
+  for (int c : counters_) total += c;
+  const int width = view_->viewport()->width() > 0 ? view_->viewport()->width() : this->width();
+  applyingWidths_ = true;
+  for (int c = 0; c < columns; ++c) {
+    int w = minWidths_.value(c);
+    if (total > 0) {
+      const int proposed = static_cast<int>(std::lround(double(width) * counters_[c] / double(total)));
+      w = std::max(w, proposed);
+    }
+    view_->setColumnWidth(c, w);
+  }
+  applyingWidths_ = false;
+}
+
+void CList::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  // The widths follow the list's size until the user sizes a column by hand.
+  if (!userSized_) applyWidths();
+}
+
+void CList::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) order_.clear();
+}
+
+void CList::hideEvent(QHideEvent *event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous()) order_.clear();
+}
+
+int CList::count() const { return model_->rowCount(); }
+
+int CList::selectedRow() const {
+  const QModelIndexList rows = view_->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void CList::selectRow(int row) {
+  const QModelIndex i = model_->index(row, 0);
+  view_->selectionModel()->setCurrentIndex(i,
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view_->scrollTo(i);
+}
+
+qint32 CList::RecordID() const {
+  const int row = selectedRow();
+  if (row < 0) return 0;
+  return tagToId(model_->tag(model_->rawOf(row)));
+}
+
+void CList::setRecordID(qint32 id) {
+  if (model_->rowCount() == 0) return;
+  int found = -1;
+  const int current = selectedRow();
+  if (model_->isPlaceholder()) {
+    found = current;  // the placeholder keeps its selection
+  } else {
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      bool isNumber = false;
+      const qint32 rowId = tagToId(model_->tag(model_->rawOf(row)), &isNumber);
+      if (isNumber ? rowId == id : row == current) {
+        found = row;
+        break;
+      }
+    }
+  }
+  if (found < 0) {
+    view_->selectionModel()->clearSelection();
+    return;
+  }
+  selectRow(found);
+  Click();
+  view_->setFocus();
+}
+
+int CList::SelIndex() const {
+  const int row = selectedRow();
+  return row < 0 ? -1 : row + 1;
+}
+
+void CList::setSelIndex(int position) {
+  if (position < 1 || position > model_->rowCount()) return;
+  selectRow(position - 1);
+}
+
+int CList::IndexOf(qint32 id) const {
+  if (model_->isPlaceholder()) return 0;
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    bool isNumber = false;
+    if (tagToId(model_->tag(model_->rawOf(row)), &isNumber) == id && isNumber) return row + 1;
+  }
+  return 0;
+}
+
+void CList::setCheckBox(bool on) {
+  checkBox_ = on;
+  model_->setCheckable(on);
+}
+
+CListItem CList::ListItem(int position) const {
+  if (position < 1 || position > model_->rowCount()) return {};
+  return CListItem(const_cast<CList *>(this), model_->rawOf(position - 1), model_->generation());
+}
+
+QList<CListItem> CList::Items() const {
+  QList<CListItem> items;
+  const int n = model_->rowCount();
+  items.reserve(n);
+  for (int row = 0; row < n; ++row)
+    items.append(CListItem(const_cast<CList *>(this), model_->rawOf(row), model_->generation()));
+  return items;
+}
+
+QList<qint32> CList::CheckedIds() const {
+  QList<qint32> ids;
+  if (model_->isPlaceholder()) return ids;
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    const int raw = model_->rawOf(row);
+    if (model_->checkedAt(raw)) ids << tagToId(model_->tag(raw));
+  }
+  return ids;
+}
+
+QObject *CList::recordWindow() const {
+  for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+    if (qobject_cast<Ui::Form *>(w) || w->isWindow()) return w;
+  return nullptr;
+}
+
+void CList::Click() {
+  bool cancel = false;
+  emit OnClick(cancel);
+  if (cancel) return;
+  if (RecordID() != 0) {
+    SetToolbarButtons(false, false, true, true, true);
+    Ui::CallByName(recordWindow(), "Detail");  // a window without Detail is no failure
+  } else {
+    SetToolbarButtons(false, true, true, true, true);
+  }
+}
+
+void CList::DoubleClick() {
+  SetToolbarButtons(true, true, false, false, true);
+  if (Ui::CallByName(recordWindow(), "EditRow"))
+    SetToolbarButtons(true, false, false, false, true);
+  else
+    SetToolbarButtons(false, true, true, true, true);
+  emit AfterEditRow();
+}
+
+void CList::sortByColumn(int column) {
+  ascending_ = !ascending_;
+  const int row = selectedRow();
+  const int raw = row < 0 ? -1 : model_->rawOf(row);
+  model_->sortBy(column, ascending_);
+  QHeaderView *header = view_->horizontalHeader();
+  header->setSortIndicatorShown(true);
+  header->setSortIndicator(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+  if (raw >= 0) view_->scrollTo(model_->index(model_->rowOf(raw), 0));
+}
+
+bool CList::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == view_->viewport()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        // A press below the last row keeps the selection, as the click then acts on it.
+        if (me->button() == Qt::LeftButton && !view_->indexAt(me->position().toPoint()).isValid())
+          return true;
+        break;
+      }
+      case QEvent::MouseButtonRelease: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::LeftButton) break;
+        if (redelivering_) break;
+        if (skipNextRelease_) {
+          skipNextRelease_ = false;
+          break;
+        }
+        // Let the view finish the click (a tick box toggles on release) before the window acts.
+        redelivering_ = true;
+        QApplication::sendEvent(view_->viewport(), event);
+        redelivering_ = false;
+        Click();
+        return true;
+      }
+      case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+          skipNextRelease_ = true;
+          DoubleClick();
+          return true;
+        }
+        break;
+      default: break;
+    }
+  } else if (watched == view_ && event->type() == QEvent::KeyRelease) {
+    auto *ke = static_cast<QKeyEvent *>(event);
+    if (ke->isAutoRepeat()) return false;
+    switch (ke->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down: Click(); break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        if (QWidget *picker = WindowRegistry::instance().existing(QStringLiteral("HelpDialog"));
+            picker && picker->isVisible())
+          DoubleClick();
+        break;
+      default: break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}

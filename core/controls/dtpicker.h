@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+#include <QVariant>
+#include <QWidget>
+
+class QCheckBox;
+class QDateTimeEdit;
+
+// The date or time picker of the record windows. Its format says what it holds and how the
+// binders write it: a short date is written as a date, every other format as a time of day.
+// With a tick box (CheckBox true) the user can leave it without a value: Value() is then null
+// and the binders write NULL.
+//
+//   auto *d = new DTPicker(Dettaglio);            // short date by default
+//   d->setObjectName("DATA_CREAZIONE");            // bound to the column of that name
+//   auto *t = new DTPicker(DTPicker::dtpTime, Dettaglio);
+//   t->setObjectName("TEMPO_IMPIEGATO");
+class DTPicker : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(int Format READ Format WRITE setFormat)
+  Q_PROPERTY(QString CustomFormat READ CustomFormat WRITE setCustomFormat)
+  Q_PROPERTY(bool CheckBox READ CheckBox WRITE setCheckBox)
+ public:
+  enum FormatKind { dtpLongDate = 0, dtpShortDate = 1, dtpTime = 2, dtpCustom = 3 };
+
+  explicit DTPicker(QWidget *parent = nullptr);
+  explicit DTPicker(FormatKind format, QWidget *parent = nullptr);
+
+  int Format() const { return format_; }
+  void setFormat(int format);
+  QString CustomFormat() const { return customFormat_; }
+  void setCustomFormat(const QString &format);  // Qt date-time format text ("HH:mm", "MM/yyyy")
+
+  bool CheckBox() const { return hasCheckBox_; }
+  void setCheckBox(bool on);
+  bool isChecked() const;  // always true without a tick box
+  void setChecked(bool on);
+
+  // Null when the tick box is shown and left unticked, else the date-time shown.
+  QVariant Value() const;
+  // A null value unticks the tick box (without one the picker keeps what it shows); a QDate,
+  // QTime or QDateTime sets the picker and ticks it.
+  void setValue(const QVariant &value);
+  QDateTime dateTime() const;  // what the picker shows, ticked or not
+  QDate date() const { return dateTime().date(); }
+  QTime time() const { return dateTime().time(); }
+
+  QDateTimeEdit *editor() const { return edit_; }
+
+ signals:
+  void Change();  // the value or the tick changed
+
+ private:
+  void applyFormat();
+  QCheckBox *check_;
+  QDateTimeEdit *edit_;
+  int format_ = dtpShortDate;
+  QString customFormat_;
+  bool hasCheckBox_ = false;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ui/form.h"
+
+class CList;
+class DTPicker;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+// The shared picker window of the record-picker control: a list of the rows of one key, with
+// a search panel for clients, activities and service items. One instance for the run, hidden
+// (never closed) after each pick, so its list, search texts and employee box survive.
+class HelpDialog : public Ui::Form {
+  Q_OBJECT
+  Q_PROPERTY(qint32 Return_Id MEMBER Return_Id)
+ public:
+  // How the last pick ended: a row chosen (EditRow), "Chiudi", or neither (hidden from elsewhere).
+  enum class Outcome { None, Chosen, Closed };
+
+  HelpDialog();
+  // The window of the run, loaded; registers it with the window registry when needed.
+  static HelpDialog *open();
+
+  QString query;         // kept for the windows that write it; not used
+  qint32 Return_Id = 0;  // the chosen id, 0 for none
+  QString Tabella;       // the key the description panel filters for
+
+  Q_INVOKABLE void EditRow();  // chooses the list's selected row and hides the window
+  Q_INVOKABLE void ResetFields();
+  Q_INVOKABLE void LoadEmployeeLk();
+  void HideSearch();
+
+  // Prepares a pick of a key in use (not PRATICHE): resets Return_Id, lays the window out,
+  // restricts and loads the list. Throws DAL::DbError when the list's query fails.
+  void preparePick(const QString &key, const QString &pickerQuery);
+  Outcome outcome() const { return outcome_; }
+
+  // The controls, by their names.
+  QGroupBox *srcAttivita, *srcClienti, *srcRapportini;
+  QLineEdit *Titolo;
+  DTPicker *Data_Ini;
+  QComboBox *Dipendente;
+  QPushButton *Search;
+  QLineEdit *srcNome, *srcCognome, *Ragione_Soc, *Descrizione_Voce;
+  CList *CList1;
+  QPushButton *OKButton;
+
+ protected:
+  void loadStep() override;
+  void activateStep() override {}
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  void showPanel(QGroupBox *panel);
+  void filterList(const QString &conditions);
+  void searchActivities();
+  void chiudi();
+  Outcome outcome_ = Outcome::None;
+};

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableView>
+
+#include "boxes.h"
+#include "controls/clist.h"
+#include "controls/helpdialog.h"
+#include "dal/dal.h"
+#include "testdb.h"
+#include "ui/form.h"
+#include "ui/toolbar.h"
+#include "ui/windowregistry.h"
+
+namespace {
+
+// A record window holding a list, counting the operations the list calls by name.
+class ListWindow : public Ui::Form {
+  Q_OBJECT
+ public:
+  ListWindow() {
+    list = new CList(this);
+    list->setObjectName("CList1");
+    list->resize(400, 200);
+    resize(400, 200);
+  }
+  CList *list;
+  int details = 0, edits = 0;
+  qint32 lastDetail = -1;
+  bool editFails = false;
+  QString loadOrder, loadQuery;  // set to have the load step set them
+  Q_INVOKABLE void Detail() {
+    ++details;
+    lastDetail = list->RecordID();
+  }
+  Q_INVOKABLE bool EditRow() {
+    ++edits;
+    return !editFails;
+  }
+
+ protected:
+  void loadStep() override {
+    if (loadQuery.isEmpty()) return;
+    list->setDefaultOrder(loadOrder);
+    list->setQuery(loadQuery);
+  }
+};
+
+// A window without the record operations.
+class BareWindow : public Ui::Form {
+  Q_OBJECT
+ public:
+  BareWindow() { list = new CList(this); }
+  CList *list;
+};
+
+void mouse(QWidget *w, QEvent::Type type, QPoint pos) {
+  QMouseEvent e(type, pos, w->mapToGlobal(pos), Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+void key(QWidget *w, int k) {
+  QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+class CListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char *name : {"Contabilità", "Paghe", "Bilanci", "Consulenza", "Ambiente"})
+      db.exec(QString("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('%1')").arg(QString::fromUtf8(name)));
+  }
+  void TearDown() override { WindowRegistry::instance().reset(); }
+
+  QString states() const {  // Nuovo Modifica Salva Annulla Cerca, 1 = on
+    QString s;
+    for (const char *k : {"Nuovo", "Modifica", "Salva", "Annulla", "Cerca"}) s += bar.isOn(k) ? "1" : "0";
+    return s;
+  }
+  void allOn() {
+    for (const QString &k : bar.keys()) bar.setOn(k, true);
+  }
+  QPoint rowPoint(int row) const {
+    return w.list->ListView()->visualRect(w.list->ListView()->model()->index(row, 0)).center();
+  }
+  QStringList texts() const {
+    QStringList t;
+    for (const CListItem &i : w.list->Items()) t << i.Text();
+    return t;
+  }
+
+  TestDb db;
+  RecordingBoxes boxes;
+  Ui::Toolbar bar;
+  ListWindow w;
+  const QString base = "SELECT CATEGORIE_ID AS ID,DESCRIZIONE FROM CATEGORIE";
+};
+
+TEST_F(CListTest, ComposedStatement) {
+  CList &l = *w.list;
+  l.setQuery(base);
+  EXPECT_EQ(l.query(), base + " WHERE (1=1)");
+  EXPECT_EQ(l.count(), 5);
+  l.Filter(" AND DESCRIZIONE LIKE 'c%'");
+  EXPECT_EQ(l.query(), base + " WHERE (1=1)  AND DESCRIZIONE LIKE 'c%'");
+  EXPECT_EQ(texts(), (QStringList{"Contabilità", "Consulenza"}));
+  l.ResetFilter();
+  EXPECT_EQ(l.count(), 2);  // no reload
+  EXPECT_EQ(l.query(), base);
+  l.setDefaultOrder("DESCRIZIONE DESC");
+  EXPECT_EQ(l.query(), base + " ORDER BY DESCRIZIONE DESC");
+  l.Refresh();
+  EXPECT_EQ(texts().first(), "Paghe");
+}
+
+TEST_F(CListTest, DefaultOrderOrdersTheFirstLoadOnly) {
+  w.loadQuery = base;
+  w.loadOrder = "DESCRIZIONE";
+  w.show();  // loads, then shows
+  EXPECT_EQ(texts().first(), "Ambiente");
+  EXPECT_EQ(w.list->DefaultOrder(), "");
+  w.list->Refresh();
+  EXPECT_EQ(w.list->query(), base + " WHERE (1=1)");
+  EXPECT_EQ(texts().first(), "Contabilità");
+  w.list->setDefaultOrder("DESCRIZIONE");
+  w.hide();
+  EXPECT_EQ(w.list->DefaultOrder(), "");
+}
+
+TEST_F(CListTest, ColumnsRowsAndTitles) {
+  db.exec(
+      "INSERT INTO CLIENTI (CLIENTI_ID, RAGIONE_SOCIALE, CITTA, NOME) VALUES (4, '  Rossi  ', '  Roma ', "
+      "NULL)");
+  db.exec("INSERT INTO CLIENTI (CLIENTI_ID, RAGIONE_SOCIALE) VALUES (5, NULL)");
+  CList &l = *w.list;
+  l.setQuery("SELECT CLIENTI_ID AS ID,RAGIONE_SOCIALE,CITTA AS [DATA PIAN],NOME FROM CLIENTI");
+  QAbstractItemModel *m = l.ListView()->model();
+  ASSERT_EQ(m->columnCount(), 3);  // the id shows nowhere
+  EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Ragione sociale");
+  EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Data pian");
+  EXPECT_EQ(l.ListItem(1).Text(), "  Rossi  ");  // blanks kept in the first shown column
+  EXPECT_EQ(l.ListItem(1).SubItems(1), "Roma");  // and removed from the later ones
+  EXPECT_EQ(l.ListItem(1).SubItems(2), "");
+  EXPECT_EQ(l.ListItem(2).Text(), "");
+  EXPECT_EQ(l.ListItem(2).Tag(), "5");
+  EXPECT_EQ(l.SelIndex(), 1);  // the load selects the first row without any Detail
+  EXPECT_EQ(w.details, 0);
+  l.setQuery("SELECT CATEGORIE_ID AS ID,DESCRIZIONE,CATEGORIE_ID AS NUMERO FROM CATEGORIE");
+  EXPECT_EQ(l.ListItem(3).SubItems(1), "3");  // numbers as the platform writes them
+}
+
+TEST_F(CListTest, EmptyResultShowsOnePlaceholderRow) {
+  CList &l = *w.list;
+  allOn();
+  l.setBaseQuery(base);
+  l.Filter(" AND DESCRIZIONE='nessuna'");
+  EXPECT_FALSE(bar.isOn("Modifica"));  // every load turns "Modifica" off
+  ASSERT_EQ(l.count(), 1);
+  EXPECT_EQ(l.ListItem(1).Text(), "Nessun Record Trovato");
+  EXPECT_EQ(l.ListItem(1).Tag(), "");
+  EXPECT_EQ(l.SelIndex(), 1);
+  EXPECT_EQ(l.RecordID(), 0);
+  EXPECT_EQ(l.IndexOf(0), 0);
+  allOn();
+  l.Click();
+  EXPECT_EQ(states(), "10000");
+  EXPECT_EQ(w.details, 0);
+  l.setRecordID(0);  // the placeholder keeps its selection: a click with id 0
+  EXPECT_EQ(l.SelIndex(), 1);
+  EXPECT_EQ(w.details, 0);
+  l.DoubleClick();
+  EXPECT_EQ(w.edits, 1);
+}
+
+TEST_F(CListTest, ClickAndDoubleClickDriveTheWindowAndTheToolbar) {
+  w.show();
+  w.list->setQuery(base);
+  QWidget *vp = w.list->ListView()->viewport();
+  allOn();
+  mouse(vp, QEvent::MouseButtonPress, rowPoint(2));
+  mouse(vp, QEvent::MouseButtonRelease, rowPoint(2));
+  EXPECT_EQ(w.details, 1);
+  EXPECT_EQ(w.lastDetail, 3);
+  EXPECT_EQ(states(), "11000");
+
+  // A double click calls EditRow once, and the release that ends it is no further click.
+  mouse(vp, QEvent::MouseButtonPress, rowPoint(1));
+  mouse(vp, QEvent::MouseButtonRelease, rowPoint(1));
+  mouse(vp, QEvent::MouseButtonDblClick, rowPoint(1));
+  mouse(vp, QEvent::MouseButtonRelease, rowPoint(1));
+  EXPECT_EQ(w.details, 2);
+  EXPECT_EQ(w.edits, 1);
+  EXPECT_EQ(states(), "01110");
+  int afterEdit = 0;
+  QObject::connect(w.list, &CList::AfterEditRow, [&] { ++afterEdit; });
+  w.editFails = true;
+  w.list->DoubleClick();
+  EXPECT_EQ(states(), "10000");
+  EXPECT_EQ(afterEdit, 1);
+
+  // A press below the last row keeps the selection; the click acts on it.
+  mouse(vp, QEvent::MouseButtonPress, QPoint(5, vp->height() - 2));
+  mouse(vp, QEvent::MouseButtonRelease, QPoint(5, vp->height() - 2));
+  EXPECT_EQ(w.list->SelIndex(), 2);
+  EXPECT_EQ(w.lastDetail, 2);
+}
+
+TEST_F(CListTest, KeysUpDownClickEnterOnlyInThePicker) {
+  w.show();
+  w.list->setQuery(base);
+  QWidget *view = w.list->ListView();
+  view->setFocus();
+  key(view, Qt::Key_Down);
+  EXPECT_EQ(w.details, 1);
+  EXPECT_EQ(w.lastDetail, 2);
+  key(view, Qt::Key_Return);
+  EXPECT_EQ(w.edits, 0);  // an ordinary window: Enter chooses nothing
+
+  HelpDialog *picker = HelpDialog::open();
+  ASSERT_TRUE(picker);
+  picker->show();
+  key(view, Qt::Key_Return);
+  EXPECT_EQ(w.edits, 1);
+  picker->hide();
+}
+
+TEST_F(CListTest, OnClickCanCancel) {
+  w.list->setQuery(base);
+  QObject::connect(w.list, &CList::OnClick, [](bool &cancel) { cancel = true; });
+  w.list->Click();
+  EXPECT_EQ(w.details, 0);
+}
+
+TEST_F(CListTest, RecordIdAndSelIndex) {
+  CList &l = *w.list;
+  l.setQuery(base);
+  l.setSelIndex(3);
+  EXPECT_EQ(l.RecordID(), 3);
+  EXPECT_EQ(w.details, 0);
+  l.setSelIndex(0);
+  l.setSelIndex(6);
+  EXPECT_EQ(l.SelIndex(), 3);
+  l.setRecordID(5);
+  EXPECT_EQ(l.SelIndex(), 5);
+  EXPECT_EQ(w.details, 1);
+  EXPECT_EQ(w.lastDetail, 5);
+  l.setRecordID(99);  // no such row: nothing selected, nothing called
+  EXPECT_EQ(l.SelIndex(), -1);
+  EXPECT_EQ(l.RecordID(), 0);
+  EXPECT_EQ(w.details, 1);
+  EXPECT_EQ(l.IndexOf(4), 4);
+  EXPECT_EQ(l.IndexOf(99), 0);
+
+  BareWindow bare;  // a window without Detail: only the toolbar changes
+  bare.list->setQuery(base);
+  allOn();
+  bare.list->setRecordID(2);
+  EXPECT_EQ(states(), "11000");
+}
+
+TEST_F(CListTest, ChecklistItemsGiveTheTickedIds) {
+  CList &l = *w.list;
+  l.setCheckBox(true);
+  l.setQuery(base);
+  for (int i : {1, 3, 4}) l.ListItem(i).setChecked(true);
+  QList<qint32> ticked;
+  for (const CListItem &item : l.Items())
+    if (item.Checked()) ticked << item.Tag().toInt();
+  EXPECT_EQ(ticked, (QList<qint32>{1, 3, 4}));
+  // A tick by the user goes through the view's model.
+  QAbstractItemModel *m = l.ListView()->model();
+  EXPECT_TRUE(m->flags(m->index(1, 0)) & Qt::ItemIsUserCheckable);
+  m->setData(m->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+  EXPECT_EQ(l.CheckedIds(), (QList<qint32>{1, 2, 3, 4}));
+  // Sorting keeps each record's tick; a load drops them.
+  l.ListView()->horizontalHeader()->sectionClicked(0);
+  EXPECT_EQ(l.CheckedIds(), (QList<qint32>{3, 4, 1, 2}));
+  l.Refresh();
+  EXPECT_TRUE(l.CheckedIds().isEmpty());
+}
+
+TEST_F(CListTest, RowColoursStayWithTheirRecord) {
+  CList &l = *w.list;
+  l.setQuery(base);
+  QAbstractItemModel *m = l.ListView()->model();
+  l.ListItem(2).setForeColor(Qt::red);                                 // Paghe
+  m->setData(m->index(0, 0), QColor(Qt::yellow), Qt::BackgroundRole);  // Contabilità, through the view
+  l.ListView()->horizontalHeader()->sectionClicked(0);
+  EXPECT_EQ(m->data(m->index(4, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+  EXPECT_EQ(m->data(m->index(3, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+  EXPECT_FALSE(m->data(m->index(0, 0), Qt::ForegroundRole).isValid());
+  const CListItem paghe = l.ListItem(5);
+  EXPECT_EQ(paghe.Id(), 2);
+  l.Refresh();
+  EXPECT_FALSE(paghe.isValid());  // a handle ends with its load
+  EXPECT_FALSE(m->data(m->index(1, 0), Qt::ForegroundRole).isValid());
+}
+
+TEST_F(CListTest, HeaderClicksSortTheShownTextsBothWays) {
+  CList &l = *w.list;
+  l.setQuery(base);
+  l.setSelIndex(2);  // Paghe
+  QHeaderView *header = l.ListView()->horizontalHeader();
+  header->sectionClicked(0);
+  const QStringList first = texts();
+  header->sectionClicked(0);
+  const QStringList second = texts();
+  EXPECT_EQ(first, (QStringList{"Ambiente", "Bilanci", "Consulenza", "Contabilità", "Paghe"}));
+  QStringList reversed(first.rbegin(), first.rend());
+  EXPECT_EQ(second, reversed);
+  EXPECT_EQ(l.RecordID(), 2);  // the selection stays on its record
+  EXPECT_EQ(l.IndexOf(2), 1);
+  l.Refresh();  // rows in query order again
+  EXPECT_EQ(texts().first(), "Contabilità");
+}
+
+TEST_F(CListTest, FailingQueryReachesTheCallerAndLeavesTheListEmpty) {
+  CList &l = *w.list;
+  l.setQuery(base);
+  int refreshes = 0;
+  QObject::connect(&l, &CList::AfterRefresh, [&] { ++refreshes; });
+  EXPECT_THROW(l.setQuery("SELECT NIENTE FROM TABELLA_MANCANTE"), DAL::DbError);
+  EXPECT_EQ(l.ListView()->model()->columnCount(), 0);
+  EXPECT_EQ(l.count(), 0);
+  EXPECT_EQ(l.RecordID(), 0);
+  EXPECT_EQ(refreshes, 0);
+  l.setQuery(base);
+  EXPECT_EQ(refreshes, 1);
+}
+
+}  // namespace
+
+#include "clist_test.moc"
