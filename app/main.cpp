@@ -14,6 +14,8 @@
 
 #include "app/startup.h"
 #include "websvc/webengineview.h"
+#include "admin/adminwindows.h"
+#include "controls/controlswindows.h"
 #include "ui/corewindows.h"
 #include "ui/login.h"
 #include "ui/mainwindow.h"
@@ -86,6 +88,8 @@ int main(int argc, char **argv) {
 
   // Every library registers its windows before the login window opens.
   registerCoreWindows();
+  registerControlsWindows();
+  registerAdminWindows();
 
   scheduleScreenshot();
   return Startup::run(app);

@@ -179,8 +179,15 @@ void Login::Accedi() {
 void Login::mostraCambioPassword() {
   WindowRegistry &reg = WindowRegistry::instance();
   if (reg.isRegistered(QStringLiteral("Accesso"))) {
-    reg.show(QStringLiteral("Accesso"));
-    return;
+    // The forced change is no menu choice: the menu rights that may shut "Modifica Password"
+    // must not leave the operator without any window.
+    QWidget *w = reg.show(QStringLiteral("Accesso"));
+    if (!w && (w = reg.load(QStringLiteral("Accesso")))) {
+      w->show();
+      w->raise();
+      w->activateWindow();
+    }
+    if (w) return;
   }
   auto *w = new CambioPasswordObbligato;
   w->setAttribute(Qt::WA_DeleteOnClose);

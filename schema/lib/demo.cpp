@@ -88,6 +88,8 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
                            "TELEFONO='02 7654321',FAX='02 7654322',EMAIL='studio@rossibianchi.example',"
                            "PARTITA_IVA='01234567890',Codice_Fiscale='01234567890',Applica_Cassa=-1,"
                            "Percentuale_Cassa=4,Applica_Ra=-1,Percentuale_Ra=20,Stampa_Intestazione_Ft=-1"));
+    // Passwords changed in the demo office stay valid for three months.
+    run(db, QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Scadenza_Password','90')"));
     run(db, QStringLiteral("INSERT INTO DIVISION (DESCRIZIONE) VALUES ('Contabilità'),('Consulenza del lavoro')"));
     run(db, QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('Contabilità'),('Consulenza'),('Spese')"));
     run(db, QStringLiteral("INSERT INTO CODICI_IVA (CODICE,DESCRIZIONE,PERCENTUALE) VALUES "

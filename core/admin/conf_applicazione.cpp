@@ -1,0 +1,274 @@
+#include "conf_applicazione.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "admin/passwordpolicy.h"
+#include "archive/selezionedir.h"
+#include "binders/binders.h"
+#include "controls/controlswindows.h"
+#include "dal/dal.h"
+#include "dal/literals.h"
+#include "ui/mainwindow.h"
+#include "ui/msgbox.h"
+#include "ui/seams.h"
+#include "ui/toolbar.h"
+
+namespace {
+
+QLabel *labelFor(QWidget *parent, const QString &text, QWidget *buddy, const char *name) {
+  auto *label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setBuddy(buddy);
+  return label;
+}
+
+// The literal of a text box: NULL when blank, else the trimmed text quoted.
+QString textLiteral(const QLineEdit *box) {
+  const QString t = box->text().trimmed();
+  return t.isEmpty() ? QStringLiteral("NULL") : DAL::SqlString(t);
+}
+
+// The literal of a number box (NULL when empty), or nothing after the box refusing its text.
+std::optional<QString> numberLiteral(QLineEdit *box) {
+  const auto n = PasswordPolicy::wholeNumber(box->text());
+  if (!n) {
+    DAL::ShowFieldError(DAL::FieldError(box, DAL::FieldCaption(box),
+                                        QStringLiteral("\"%1\" non è un numero intero").arg(box->text())));
+    return std::nullopt;
+  }
+  return box->text().trimmed().isEmpty() ? QStringLiteral("NULL") : QString::number(*n);
+}
+
+}  // namespace
+
+Conf_Applicazione::Conf_Applicazione() {
+  setObjectName(QStringLiteral("Conf_Applicazione"));
+  setWindowTitle(QStringLiteral("Configurazione Applicazione"));
+
+  Funzioni = new QListWidget(this);
+  Funzioni->setObjectName(QStringLiteral("Funzioni"));
+  auto *labelFunzioni = labelFor(this, QStringLiteral("Funzioni Operatore:"), Funzioni, "Label1");
+
+  auto *opzioniRapportini = new QGroupBox(QStringLiteral("Opzioni Rapportini"), this);
+  opzioniRapportini->setObjectName(QStringLiteral("Frame1"));
+  Rapportini_Importo = new QCheckBox(QStringLiteral("Visualizza \"Importo\""), opzioniRapportini);
+  Rapportini_Importo->setObjectName(QStringLiteral("Rapportini_Importo"));
+  Rapportini_Da_Fatturare = new QCheckBox(QStringLiteral("Visualizza \"Da Fatturare\""), opzioniRapportini);
+  Rapportini_Da_Fatturare->setObjectName(QStringLiteral("Rapportini_Da_Fatturare"));
+  auto *rapLayout = new QVBoxLayout(opzioniRapportini);
+  rapLayout->addWidget(Rapportini_Importo);
+  rapLayout->addWidget(Rapportini_Da_Fatturare);
+
+  auto *opzioniAttivita = new QGroupBox(QStringLiteral("Opzioni Attivita"), this);
+  opzioniAttivita->setObjectName(QStringLiteral("Frame2"));
+  Attivita_Operatore = new QCheckBox(QStringLiteral("Visualizza \"Operatore\""), opzioniAttivita);
+  Attivita_Operatore->setObjectName(QStringLiteral("Attivita_Operatore"));
+  auto *attLayout = new QVBoxLayout(opzioniAttivita);
+  attLayout->addWidget(Attivita_Operatore);
+
+  auto *altre = new QGroupBox(QStringLiteral("Altre Variabili"), this);
+  altre->setObjectName(QStringLiteral("Frame3"));
+  Plumedo_Url = new QLineEdit(altre);
+  Plumedo_Url->setObjectName(QStringLiteral("Plumedo_Url"));
+  Command2 = new QPushButton(QStringLiteral("Test Url"), altre);
+  Command2->setObjectName(QStringLiteral("Command2"));
+  Directory_Encyclopedia = new QLineEdit(altre);
+  Directory_Encyclopedia->setObjectName(QStringLiteral("Directory_Encyclopedia"));
+  Directory_Encyclopedia->setReadOnly(true);  // filled by "Sfoglia..." only
+  Command3 = new QPushButton(QStringLiteral("Sfoglia..."), altre);
+  Command3->setObjectName(QStringLiteral("Command3"));
+  Lunghezza_Password = new QLineEdit(altre);
+  Lunghezza_Password->setObjectName(QStringLiteral("Lunghezza_Password"));
+  Lunghezza_Password->setProperty("tag", QStringLiteral("INTEGER"));
+  Scadenza_Password = new QLineEdit(altre);
+  Scadenza_Password->setObjectName(QStringLiteral("Scadenza_Password"));
+  Scadenza_Password->setProperty("tag", QStringLiteral("INTEGER"));
+  // Only digits can be typed into the two number boxes.
+  auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), this);
+  Lunghezza_Password->setValidator(digits);
+  Scadenza_Password->setValidator(digits);
+
+  auto *grid = new QGridLayout(altre);
+  grid->addWidget(labelFor(altre, QStringLiteral("Indirizzo Plumedo:"), Plumedo_Url, "Label2"), 0, 0);
+  grid->addWidget(Plumedo_Url, 0, 1);
+  grid->addWidget(Command2, 0, 2);
+  grid->addWidget(labelFor(altre, QStringLiteral("Percorso Directory Documenti condivisa"),
+                           Directory_Encyclopedia, "Label3"),
+                  1, 0);
+  grid->addWidget(Directory_Encyclopedia, 1, 1);
+  grid->addWidget(Command3, 1, 2);
+  grid->addWidget(labelFor(altre, QStringLiteral("Lunghezza Minima Password:"), Lunghezza_Password, "Label4"),
+                  2, 0);
+  grid->addWidget(Lunghezza_Password, 2, 1);
+  grid->addWidget(labelFor(altre, QStringLiteral("Scadenza password(Giorni):"), Scadenza_Password, "Label5"),
+                  3, 0);
+  grid->addWidget(Scadenza_Password, 3, 1);
+
+  Command1 = new QPushButton(QStringLiteral("Salva Impostazioni"), this);
+  Command1->setObjectName(QStringLiteral("Command1"));
+
+  auto *left = new QVBoxLayout;
+  left->addWidget(labelFunzioni);
+  left->addWidget(Funzioni, 1);
+  auto *right = new QVBoxLayout;
+  right->addWidget(opzioniRapportini);
+  right->addWidget(opzioniAttivita);
+  right->addWidget(altre);
+  right->addStretch();
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(Command1);
+  right->addLayout(buttons);
+  auto *layout = new QHBoxLayout(this);
+  layout->addLayout(left, 1);
+  layout->addLayout(right, 2);
+  resize(820, 520);
+
+  connect(Command1, &QPushButton::clicked, this, &Conf_Applicazione::Command1_Click);
+  connect(Command2, &QPushButton::clicked, this, &Conf_Applicazione::Command2_Click);
+  connect(Command3, &QPushButton::clicked, this, &Conf_Applicazione::Command3_Click);
+}
+
+void Conf_Applicazione::loadStep() {
+  ShowChildForm(this, false);
+  try {
+    conf_ = DAL::OpenRecordset(QStringLiteral("SELECT NOME,VALORE FROM CONF_APPLICATION "));
+  } catch (const DAL::DbError &e) {
+    Controls::showQueryError(e);
+  }
+  funzioni_.clear();
+  Funzioni->clear();
+  // Every entry and top-level menu of the frame, visible or not; separators are skipped.
+  Main *main = Main::instance();
+  for (const QString &name : main->menuItemNames()) {
+    const QAction *a = main->menuItem(name);
+    if (!a || a->isSeparator() || a->text() == QLatin1String("-")) continue;
+    auto *item = new QListWidgetItem(a->text(), Funzioni);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setData(Qt::UserRole, name);
+    item->setCheckState(CheckAbilitato(name) ? Qt::Checked : Qt::Unchecked);
+    funzioni_ << name;
+  }
+  for (QCheckBox *box : {Rapportini_Importo, Rapportini_Da_Fatturare, Attivita_Operatore})
+    box->setChecked(AdjustCheck(CheckAbilitato(box->objectName())) == 1);
+  Plumedo_Url->setText(GetValue(QStringLiteral("PlumedoAddress")));
+  Directory_Encyclopedia->setText(GetValue(QStringLiteral("Directory_Encyclopedia")));
+  Lunghezza_Password->setText(GetValue(QStringLiteral("Lunghezza_Password")));
+  Scadenza_Password->setText(GetValue(QStringLiteral("Scadenza_Password")));
+}
+
+QString Conf_Applicazione::storedValue(const QString &key, bool &found) {
+  found = false;
+  QString value;
+  if (conf_.FieldCount() == 0) return value;
+  conf_.setFilter(QStringLiteral("NOME=") + DAL::SqlString(key));
+  // The filter ignores letter case; a menu name is matched letter for letter.
+  for (; !conf_.Eof(); conf_.MoveNext()) {
+    if (DAL::NullToStr(conf_.Fields(0), DAL::vbString) != key) continue;
+    found = true;
+    value = DAL::NullToStr(conf_.Fields(1), DAL::vbString).trimmed();
+    break;
+  }
+  conf_.clearFilter();
+  return value;
+}
+
+QString Conf_Applicazione::GetValue(const QString &key) {
+  bool found;
+  return storedValue(key, found);
+}
+
+bool Conf_Applicazione::CheckAbilitato(const QString &key) {
+  bool found;
+  const QString value = storedValue(key, found);
+  // As the login's menu rights read the table: only "0" switches off.
+  return !found || value != QLatin1String("0");
+}
+
+bool Conf_Applicazione::SetValue(const QString &key, const QString &value) {
+  bool exists = false;
+  try {
+    exists = !DAL::OpenRecordset(QStringLiteral("SELECT * FROM CONF_APPLICATION WHERE NOME=") +
+                                 DAL::SqlString(key))
+                  .Eof();
+  } catch (const DAL::DbError &e) {
+    Controls::showQueryError(e);
+    return false;
+  }
+  const QString sql = exists ? QStringLiteral("UPDATE CONF_APPLICATION SET VALORE=") + value +
+                                   QStringLiteral(" ") + QStringLiteral("WHERE NOME=") + DAL::SqlString(key)
+                             : QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) ") +
+                                   QStringLiteral("VALUES(") + DAL::SqlString(key) + QStringLiteral(",") +
+                                   value + QStringLiteral(")");
+  return !DAL::ExecuteSQL(sql);
+}
+
+qint16 Conf_Applicazione::AdjustCheck(bool value) { return value ? 1 : 0; }
+
+bool Conf_Applicazione::Command1_Click() {
+  if (!Admin::richiediSupervisore()) return false;
+  // The two numbers are checked before anything is written.
+  const auto lunghezza = numberLiteral(Lunghezza_Password);
+  if (!lunghezza) return false;
+  const auto scadenza = numberLiteral(Scadenza_Password);
+  if (!scadenza) return false;
+
+  try {
+    DAL::Transaction t;
+    for (int i = 0; i < Funzioni->count(); ++i) {
+      const QListWidgetItem *item = Funzioni->item(i);
+      if (!SetValue(funzioni_.value(i), QString::number(AdjustCheck(item->checkState() == Qt::Checked))))
+        return false;
+    }
+    for (QCheckBox *box : {Rapportini_Importo, Rapportini_Da_Fatturare, Attivita_Operatore})
+      if (!SetValue(box->objectName(), QString::number(AdjustCheck(box->isChecked())))) return false;
+    if (!SetValue(QStringLiteral("PlumedoAddress"), textLiteral(Plumedo_Url)) ||
+        !SetValue(QStringLiteral("Directory_Encyclopedia"), textLiteral(Directory_Encyclopedia)) ||
+        !SetValue(QStringLiteral("Lunghezza_Password"), *lunghezza) ||
+        !SetValue(QStringLiteral("Scadenza_Password"), *scadenza))
+      return false;
+    // Every expiry follows the validity saved. With no validity at all the expiries stay as they
+    // are: counting it as 0 days would expire at once every password set before today.
+    if (*scadenza != QLatin1String("NULL") &&
+        DAL::ExecuteSQL(QStringLiteral("UPDATE ACCESSO SET DATA_SCADENZA=DATEADD('d',") + *scadenza +
+                        QStringLiteral(",DATA_CREAZIONE)")))
+      return false;
+    t.commit();
+  } catch (const DAL::DbError &e) {
+    Controls::showQueryError(e);
+    return false;
+  }
+  Ui::MsgBox(
+      QStringLiteral("Le impostazioni sono state salvate ,per renderle effettive riavviare l'applicazione"),
+      Ui::Buttons::Ok, QStringLiteral("Salvataggio Impostazioni"), Ui::Icon::Information);
+  return true;
+}
+
+void Conf_Applicazione::Command2_Click() {
+  const QString text = Plumedo_Url->text().trimmed();
+  if (text.isEmpty()) return;
+  // Only a web address is handed to the browser, never a file or a program.
+  const QUrl url = QUrl::fromUserInput(text);
+  const bool web =
+      url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+  if (!web || !Ui::openUrl(url))
+    Ui::MsgBox(QStringLiteral("Impossibile aprire l'indirizzo ") + text, Ui::Buttons::Ok,
+               QStringLiteral("Test Url"), Ui::Icon::Exclamation);
+}
+
+void Conf_Applicazione::Command3_Click() {
+  SelezioneDir picker;
+  picker.strPath = Directory_Encyclopedia->text();
+  if (picker.OpenSel(this)) Directory_Encyclopedia->setText(picker.strPath);
+}

@@ -1,0 +1,169 @@
+#include "gestioneaccesso.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "admin/passwordpolicy.h"
+#include "binders/binders.h"
+#include "controls/clist.h"
+#include "controls/controlswindows.h"
+#include "dal/clock.h"
+#include "dal/dal.h"
+#include "dal/literals.h"
+#include "security/password.h"
+#include "ui/mainwindow.h"
+#include "ui/msgbox.h"
+#include "ui/toolbar.h"
+
+namespace {
+
+QLineEdit *passwordBox(QWidget *parent, const char *name) {
+  auto *box = new QLineEdit(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setEchoMode(QLineEdit::Password);
+  box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
+  return box;
+}
+
+}  // namespace
+
+Gestione_Accesso::Gestione_Accesso() {
+  setObjectName(QStringLiteral("Gestione_Accesso"));
+  setWindowTitle(QStringLiteral("Gestione Accesso"));
+
+  CList1 = new CList(this);
+  CList1->setObjectName(QStringLiteral("CList1"));
+  Frame1 = new QGroupBox(QStringLiteral("Dati Accesso:"), this);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  Dettaglio = new QWidget(Frame1);
+  Dettaglio->setObjectName(QStringLiteral("Dettaglio"));
+  Pass = passwordBox(Dettaglio, "Pass");
+  Conferma_Password = passwordBox(Dettaglio, "Conferma_Password");
+
+  auto *form = new QFormLayout(Dettaglio);
+  auto *labelPass = new QLabel(QStringLiteral("Password:"), Dettaglio);
+  labelPass->setObjectName(QStringLiteral("Label1"));
+  labelPass->setBuddy(Pass);
+  auto *labelConferma = new QLabel(QStringLiteral("Conferma Password:"), Dettaglio);
+  labelConferma->setObjectName(QStringLiteral("Label2"));
+  labelConferma->setBuddy(Conferma_Password);
+  form->addRow(labelPass, Pass);
+  form->addRow(labelConferma, Conferma_Password);
+  auto *frameLayout = new QVBoxLayout(Frame1);
+  frameLayout->addWidget(Dettaglio);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(CList1, 1);
+  layout->addWidget(Frame1);
+  resize(640, 420);
+}
+
+void Gestione_Accesso::loadStep() {
+  employeeId_ = 0;
+  Dettaglio->hide();
+  try {
+    // Every employee, active or not.
+    CList1->setQuery(
+        DAL::BuildSQL(DAL::ListaToDictionary(QStringLiteral("Nome,Cognome,Telefono,Cellulare,Email")),
+                      DAL::sqlSelect, QStringLiteral("EMPLOYEE")));
+  } catch (const DAL::DbError &e) {
+    Controls::showQueryError(e);
+  }
+}
+
+void Gestione_Accesso::Detail() {
+  SetToolbarButtons(true, true, true, true, true);
+  employeeId_ = CList1->RecordID();
+  Dettaglio->show();
+  DAL::SetFormEditMode(this, 0);  // empty and locked: a stored password is never shown
+}
+
+bool Gestione_Accesso::EditRow() {
+  const qint32 id = CList1->RecordID();
+  if (id == 0) return false;
+  employeeId_ = id;
+  Dettaglio->show();
+  DAL::SetFormEditMode(this, 1);
+  Pass->setFocus();
+  return true;
+}
+
+void Gestione_Accesso::CancelEditRow() {
+  DAL::SetFormEditMode(this, 0);  // drops what was typed
+  Dettaglio->hide();
+}
+
+void Gestione_Accesso::stayEditing() {
+  SetToolbarButtons(true, true, false, false, true);
+  Main::ErrOnSave = true;
+}
+
+void Gestione_Accesso::SaveRow() {
+  if (!Admin::richiediSupervisore() || employeeId_ == 0) {
+    Main::ErrOnSave = true;
+    return;
+  }
+  if (Pass->text().isEmpty() || Conferma_Password->text().isEmpty()) {
+    Ui::MsgBox(QStringLiteral("Compilare tutti i campi"), Ui::Buttons::Ok,
+               QStringLiteral("Errore campi obbligatori"), Ui::Icon::Critical);
+    Main::ErrOnSave = true;
+    return;
+  }
+  if (Pass->text() != Conferma_Password->text()) {
+    Ui::MsgBox(QStringLiteral("La password inserita nel campo \"Conferma Password\" non è corretta"),
+               Ui::Buttons::Ok, QStringLiteral("Campo \"Conferma Password\" Errato"), Ui::Icon::Critical);
+    Conferma_Password->setFocus();
+    return stayEditing();
+  }
+  if (PasswordPolicy::troppoCorta(Pass->text())) {
+    Ui::MsgBox(QStringLiteral("La password inserita deve essere almeno di ") +
+                   QString::number(PasswordPolicy::lunghezzaRichiesta()) + QStringLiteral(" caratteri"),
+               Ui::Buttons::Ok, QStringLiteral("Lunghezza Password errata"), Ui::Icon::Critical);
+    Pass->setFocus();
+    return stayEditing();
+  }
+
+  // Only the hash is stored; the typed text goes nowhere else.
+  DAL::FieldSet fields;
+  try {
+    fields.setItem(QStringLiteral("Pass"), DAL::SqlString(::Password::hash(Pass->text())));
+  } catch (const std::exception &e) {
+    Ui::MsgBox(QStringLiteral("Impossibile cifrare la password: ") + QString::fromLocal8Bit(e.what()),
+               Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::Critical);
+    return stayEditing();
+  }
+  const QDate today = Clock::today();
+  fields.setItem(QStringLiteral("Data_Scadenza"), DAL::SqlDate(PasswordPolicy::scadenza(today)));
+  fields.setItem(QStringLiteral("Data_Creazione"), DAL::SqlDate(today));
+  fields.setItem(QStringLiteral("Inserita_Da_Admin"), QStringLiteral("1"));
+
+  const QString id = QString::number(employeeId_);
+  bool exists = false;
+  try {
+    exists = !DAL::OpenRecordset(QStringLiteral("SELECT * FROM ACCESSO WHERE EMPLOYEE_ID=") + id).Eof();
+  } catch (const DAL::DbError &e) {
+    Controls::showQueryError(e);
+    return stayEditing();
+  }
+  QString sql;
+  if (exists) {
+    sql = DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("ACCESSO")) +
+          QStringLiteral(" WHERE EMPLOYEE_ID=") + id;
+  } else {
+    fields.setItem(QStringLiteral("Employee_Id"), id);
+    sql = DAL::BuildSQL(fields, DAL::sqlInsert, QStringLiteral("ACCESSO"));
+  }
+  if (DAL::ExecuteSQL(sql)) return stayEditing();  // the failure's box has been shown
+
+  Main::ErrOnSave = false;
+  DAL::SetFormEditMode(this, 0);
+  Dettaglio->hide();
+  try {
+    CList1->Refresh();
+  } catch (const DAL::DbError &e) {
+    Controls::showQueryError(e);
+  }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+// The password policy of the configuration (minimum length, validity in days) and the checks the
+// password windows share.
+namespace PasswordPolicy {
+
+// A whole number of the policy as typed or stored: blanks around it are ignored, the empty text
+// counts as 0; anything else (letters, signs, fractions, more than six digits) is no number.
+std::optional<int> wholeNumber(const QString &text);
+
+// The configured values; a missing or unreadable value counts as 0.
+int lunghezzaMinima();  // Lunghezza_Password: 0 = no minimum beyond one character
+int giorniValidita();   // Scadenza_Password: 0 = the password expires on the day it is set
+
+// The expiry of a password set on `day`.
+QDate scadenza(const QDate &day);
+
+// The length a typed password must reach: the configured minimum, and never less than one
+// character once the blanks around it are dropped (those are not stored).
+int lunghezzaRichiesta();
+// Whether the typed text is too short: as typed, or once trimmed.
+bool troppoCorta(const QString &typed);
+
+}  // namespace PasswordPolicy
+
+namespace Admin {
+
+// Whether the current operator is a supervisor; when not, says "Funzione riservata al
+// supervisore" (title "Accesso Negato") and returns false.
+bool richiediSupervisore();
+
+}  // namespace Admin

@@ -1,0 +1,206 @@
+#include "alerts.h"
+
+#include <QDateTime>
+
+#include "app/dictionaries.h"
+#include "controls/controlswindows.h"
+#include "dal/clock.h"
+#include "dal/dal.h"
+#include "dal/literals.h"
+#include "ui/mainwindow.h"
+#include "ui/msgbox.h"
+#include "ui/toolbar.h"
+#include "ui/windowregistry.h"
+
+namespace {
+
+QDate &promemoriaDay() {  // the day Promemoria was loaded for
+  static QDate day;
+  return day;
+}
+
+// The operator's id, or nothing before a login.
+std::optional<qint32> operatore() {
+  bool ok = false;
+  const qint32 id = OperatoreCorrente().Item(QStringLiteral("Employee_Id")).toInt(&ok);
+  if (!ok || id == 0) return std::nullopt;
+  return id;
+}
+
+void bringFrameForward() {
+  Main *main = Main::existing();
+  if (!main) return;
+  if (main->isMinimized()) main->showNormal();
+  main->raise();
+  main->activateWindow();
+}
+
+void hideHelpDialog() {
+  QWidget *picker = WindowRegistry::instance().existing(QStringLiteral("HelpDialog"));
+  if (picker && picker->isVisible()) picker->hide();  // ends its modal display
+}
+
+// Brings a visible window forward, or shows it.
+void showOrBringForward(const QString &window) {
+  QWidget *w = WindowRegistry::instance().existing(window);
+  if (w && w->isVisible())
+    ShowChildForm(w, false);
+  else
+    WindowRegistry::instance().show(window);
+}
+
+// Runs "<prefix> (id,id,...)" over the ids, a few hundred at a time.
+void clearFlags(const QString &prefix, const QStringList &ids) {
+  constexpr int kChunk = 500;
+  for (qsizetype i = 0; i < ids.size(); i += kChunk)
+    DAL::ExecuteSQL(prefix + QLatin1Char('(') + ids.mid(i, kChunk).join(QLatin1Char(',')) + QLatin1Char(')'));
+}
+
+// The shape the three assignment checks share: the ids of the flagged rows, the box, the window
+// on Yes, then the flags of exactly those rows cleared whatever the answer.
+void announce(const QString &query, const QString &title, const QString &text, const QString &clearPrefix,
+              void (*onYes)()) {
+  QStringList ids;
+  try {
+    DAL::Recordset rs = DAL::OpenRecordset(query);
+    for (; !rs.Eof(); rs.MoveNext()) ids << QString::number(rs.Fields(0).toInt());
+  } catch (const DAL::DbError &e) {
+    Controls::showQueryError(e);
+    return;
+  }
+  if (ids.isEmpty()) return;
+  hideHelpDialog();
+  bringFrameForward();
+  if (Ui::MsgBox(text, Ui::Buttons::YesNo, title, Ui::Icon::None) == Ui::Answer::Yes) onYes();
+  clearFlags(clearPrefix, ids);
+}
+
+QString idText(qint32 id) { return QString::number(id); }
+
+}  // namespace
+
+void CaricaPromemoria() {
+  Dictionary &promemoria = Promemoria();
+  promemoria.RemoveAll();
+  const QDate today = Clock::today();
+  promemoriaDay() = today;
+  const auto id = operatore();
+  if (!id) return;
+  DAL::Recordset rs;
+  try {
+    rs = DAL::OpenRecordset(
+        QStringLiteral("SELECT ACTIVITY_ID,ORA_PIANIFICATA,TEMPO_ANTICIPO FROM ACTIVITY WHERE ") +
+        QStringLiteral(" DATA_PIANIFICATA = ") + DAL::SqlDate(today) +
+        QStringLiteral(" AND AVVISO AND EMPLOYEE_ID=") + idText(*id));
+  } catch (const DAL::DbError &e) {
+    Controls::showQueryError(e);
+    return;
+  }
+  for (; !rs.Eof(); rs.MoveNext()) {
+    // Without a planned time no alarm can be computed; without an advance it rings at that time.
+    const QVariant ora = rs.Fields(1);
+    QTime time;
+    if (ora.typeId() == QMetaType::QDateTime)
+      time = ora.toDateTime().time();
+    else if (ora.typeId() == QMetaType::QTime)
+      time = ora.toTime();
+    else if (!ora.isNull())
+      DAL::parseTime(ora.toString(), time);
+    if (!time.isValid()) continue;
+    const qint64 anticipo = rs.Fields(2).isNull() ? 0 : rs.Fields(2).toLongLong();
+    // Kept as a full moment: an advance reaching back before midnight rings at once, not tonight.
+    const QDateTime alarm = QDateTime(today, time).addSecs(-anticipo * 60);
+    promemoria.setItem(QString::number(rs.Fields(0).toInt()), alarm);
+  }
+}
+
+void ControllaNuoviMessaggi() {
+  const auto id = operatore();
+  if (!id) return;
+  announce(
+      QStringLiteral("SELECT RT.NEWS_ID FROM NEWS N ") +
+          QStringLiteral("INNER JOIN NEWS_EMPLOYEE_RT RT ON N.NEWS_ID=RT.NEWS_ID ") +
+          QStringLiteral("WHERE RT.EMPLOYEE_ID=") + idText(*id) + QStringLiteral(" AND rt.SHOWALERT"),
+      QStringLiteral("Nuovo Messaggio Di Posta"),
+      QStringLiteral("Sono stati rilevati nuovi messaggi di posta per lei, desidera leggerne il contenuto?"),
+      QStringLiteral("UPDATE NEWS_EMPLOYEE_RT SET SHOWALERT=0 WHERE EMPLOYEE_ID=") + idText(*id) +
+          QStringLiteral(" AND NEWS_ID IN "),
+      [] { WindowRegistry::instance().show(QStringLiteral("Posta_Ricevuta")); });
+}
+
+void ControllaNuoveAttivita() {
+  const auto id = operatore();
+  if (!id) return;
+  announce(
+      QStringLiteral("SELECT ACTIVITY_ID FROM ACTIVITY WHERE TIPO<>'Telefonata' AND EMPLOYEE_ID<>CREATA_DA "
+                     "AND EMPLOYEE_ID=") +
+          idText(*id) + QStringLiteral(" AND SHOWALERT"),
+      QStringLiteral("Nuova Attività"),
+      QStringLiteral("Sono state rilevate nuove attività per lei, desidera aprire la finestra attività?"),
+      QStringLiteral("UPDATE ACTIVITY SET SHOWALERT=0 WHERE ACTIVITY_ID IN "),
+      [] { showOrBringForward(QStringLiteral("Attivita")); });
+}
+
+void ControllaNuoveTelefonate() {
+  const auto id = operatore();
+  if (!id) return;
+  announce(
+      QStringLiteral("SELECT ACTIVITY_ID FROM ACTIVITY WHERE TIPO='Telefonata' AND EMPLOYEE_ID<>CREATA_DA "
+                     "AND EMPLOYEE_ID=") +
+          idText(*id) + QStringLiteral(" AND SHOWALERT"),
+      QStringLiteral("Nuova Telefonata"),
+      QStringLiteral("Sono state rilevate nuove telefonate per lei, aprire la finestra telefonate?"),
+      QStringLiteral("UPDATE ACTIVITY SET SHOWALERT=0 WHERE ACTIVITY_ID IN "),
+      [] { WindowRegistry::instance().show(QStringLiteral("Attivita_call_center")); });
+}
+
+void ControllaPromemoria() {
+  // Errors here are not the operator's business: a failed step is skipped and the next runs.
+  try {
+    const QDateTime now = Clock::now();
+    if (promemoriaDay() != now.date()) CaricaPromemoria();  // yesterday's list is no use today
+    // Due once the clock, counted in whole minutes, has reached the alarm's minute.
+    const auto minute = [](const QDateTime &t) {
+      return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+    };
+    const QDateTime nowMinute = minute(now);
+    QStringList fired;
+    for (const QString &key : Promemoria().Keys()) {
+      const QDateTime alarm = Promemoria().Item(key).toDateTime();
+      if (!alarm.isValid() || minute(alarm) > nowMinute) continue;
+      fired << key;
+      bool ok = false;
+      const qint32 activity = key.toInt(&ok);
+      if (ok)
+        DAL::ExecuteSQLSilent(QStringLiteral("UPDATE ACTIVITY SET AVVISO=0 WHERE ACTIVITY_ID= ") +
+                              idText(activity));
+    }
+    if (fired.isEmpty()) return;
+    bringFrameForward();
+    if (Ui::MsgBox(
+            QStringLiteral("Sono stati rilevati dei promemoria sulle attività,si desidera aprire l'agenda?"),
+            Ui::Buttons::YesNo, QStringLiteral("Nuova Attività"), Ui::Icon::None) == Ui::Answer::Yes)
+      showOrBringForward(QStringLiteral("Agenda"));
+    CaricaPromemoria();
+    // A reminder rings once in the run even if clearing its flag failed.
+    for (const QString &key : fired) Promemoria().Remove(key);
+  } catch (...) {
+  }
+}
+
+void Polling1_Timer() {
+  static bool running = false;
+  if (running || Main::ForzaAccesso) return;
+  Main *main = Main::existing();
+  if (!main || !main->isVisible()) return;
+  running = true;
+  struct Reset {
+    ~Reset() { running = false; }
+  } reset;
+  ControllaNuoviMessaggi();
+  ControllaNuoveAttivita();
+  ControllaNuoveTelefonate();
+  ControllaPromemoria();
+}
+
+void installAlertHandlers() { Main::setAlertHandlers(&CaricaPromemoria, &Polling1_Timer); }

@@ -1,0 +1,30 @@
+#pragma once
+
+// The frame's alert timer "Polling1" and the operator's reminders.
+//
+// Once a minute the frame asks whether something new concerns the logged-in operator: messages
+// addressed to them, activities and phone calls someone else assigned to them, and today's
+// reminders that have come due. Each finding is announced in one Yes/No box; Yes opens the matching
+// window (by name, through the window registry: a window not built yet is skipped). Every check
+// clears the flags only of the rows it announced, so a row arriving while a box waits is announced
+// at the next tick.
+//
+// Promemoria holds today's pending reminders: key = ACTIVITY_ID as text, item = the alarm moment
+// (QDateTime: the planned time minus the advance, on the day the reminders were loaded).
+
+// Empties Promemoria and loads the operator's pending reminders for today. Called when the frame
+// loads, after a reminder fired, after a forced password change and by the activity window after
+// a save.
+void CaricaPromemoria();
+
+void ControllaNuoviMessaggi();    // NEWS_EMPLOYEE_RT rows flagged SHOWALERT for the operator
+void ControllaNuoveAttivita();    // activities (not phone calls) assigned by someone else
+void ControllaNuoveTelefonate();  // phone calls assigned by someone else
+void ControllaPromemoria();       // reminders whose alarm minute has come (reloaded on a new day)
+
+// One tick of Polling1: the four checks in order. Nothing runs while a box of an earlier tick
+// still waits, while a forced password change is pending, or while the frame is not shown.
+void Polling1_Timer();
+
+// Hands CaricaPromemoria and the tick to the frame (Main::setAlertHandlers).
+void installAlertHandlers();

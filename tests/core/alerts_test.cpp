@@ -1,0 +1,234 @@
+#include <functional>
+
+#include "alerts/alerts.h"
+#include "app/dictionaries.h"
+#include "dal/clock.h"
+#include "startup_fixture.h"
+
+namespace {
+
+const QDate kToday(2024, 3, 10);
+constexpr qint32 kOperatore = 7;
+constexpr qint32 kCollega = 8;
+
+// Runs a step while the box is shown, then records and answers like RecordingBoxes.
+class BoxWithStep : public Ui::MessageBoxService {
+ public:
+  explicit BoxWithStep(std::function<void()> step) : step_(std::move(step)) {
+    previous_ = Ui::setMessageBoxService(this);
+  }
+  ~BoxWithStep() override { Ui::setMessageBoxService(previous_); }
+  Ui::Answer show(const Ui::MessageBoxRequest &request) override {
+    titles << request.title;
+    if (step_) std::exchange(step_, nullptr)();
+    return Ui::Answer::No;
+  }
+  bool input(const QString &, const QString &, QString &) override { return false; }
+  QStringList titles;
+
+ private:
+  std::function<void()> step_;
+  Ui::MessageBoxService *previous_;
+};
+
+class AlertsTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    setNow(QTime(9, 0));
+    OperatoreCorrente().setItem("Employee_Id", kOperatore);
+    installAlertHandlers();
+    for (const char *window : {"Posta_Ricevuta", "Attivita", "Attivita_call_center", "Agenda"})
+      WindowRegistry::instance().registerWindow(window, [] { return new ListWindow; });
+    Main::instance()->show();  // loads the reminders
+  }
+  void TearDown() override {
+    StartupTest::TearDown();
+    Main::setAlertHandlers({}, {});
+    OperatoreCorrente().RemoveAll();
+    Promemoria().RemoveAll();
+    Clock::setOverride({});
+  }
+  void setNow(QTime t, QDate d = kToday) {
+    Clock::setOverride([d, t] { return QDateTime(d, t); });
+  }
+  void addMessage(qint32 recipient) {
+    db.exec("INSERT INTO NEWS (OGGETTO) VALUES ('x')");
+    db.exec(
+        QString("INSERT INTO NEWS_EMPLOYEE_RT (NEWS_ID,EMPLOYEE_ID,SHOWALERT) VALUES ((SELECT MAX(NEWS_ID) "
+                "FROM NEWS),%1,-1)")
+            .arg(recipient));
+  }
+  qint32 addActivity(const QString &tipo, qint32 creator, qint32 assignee = kOperatore) {
+    db.exec(QString("INSERT INTO ACTIVITY (TIPO,CREATA_DA,EMPLOYEE_ID,SHOWALERT) VALUES ('%1',%2,%3,-1)")
+                .arg(tipo)
+                .arg(creator)
+                .arg(assignee));
+    return db.scalar("SELECT MAX(ACTIVITY_ID) FROM ACTIVITY").toInt();
+  }
+  qint32 addReminder(const char *ora, int anticipo, QDate day = kToday) {
+    db.exec(
+        QString("INSERT INTO ACTIVITY (TIPO,CREATA_DA,EMPLOYEE_ID,SHOWALERT,DATA_PIANIFICATA,ORA_PIANIFICATA,"
+                "AVVISO,TEMPO_ANTICIPO) VALUES ('Appuntamento',%1,%1,0,'%2','%3',-1,%4)")
+            .arg(kOperatore)
+            .arg(day.toString(Qt::ISODate), ora)
+            .arg(anticipo));
+    return db.scalar("SELECT MAX(ACTIVITY_ID) FROM ACTIVITY").toInt();
+  }
+  int flagged(const QString &sql) { return db.scalar(sql).toInt(); }
+  bool shown(const char *window) {
+    QWidget *w = WindowRegistry::instance().existing(window);
+    return w && w->isVisible();
+  }
+};
+
+TEST_F(AlertsTest, MessagesGiveOneBoxAndLoseTheirFlag) {
+  addMessage(kOperatore);
+  addMessage(kOperatore);
+  addMessage(kCollega);
+  WindowRegistry::instance().registerWindow(
+      "HelpDialog", [] { return new ListWindow; }, WindowRegistry::Kind::TopLevel);
+  QWidget *picker = WindowRegistry::instance().show("HelpDialog");
+  ASSERT_TRUE(picker && picker->isVisible());
+
+  boxes.answer(Ui::Answer::Yes);
+  Polling1_Timer();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().title, "Nuovo Messaggio Di Posta");
+  EXPECT_EQ(boxes.last().text,
+            "Sono stati rilevati nuovi messaggi di posta per lei, desidera leggerne il contenuto?");
+  EXPECT_EQ(boxes.last().buttons, Ui::Buttons::YesNo);
+  EXPECT_EQ(boxes.last().icon, Ui::Icon::None);
+  EXPECT_FALSE(picker->isVisible());
+  EXPECT_TRUE(shown("Posta_Ricevuta"));
+  EXPECT_EQ(flagged(QString("SELECT COUNT(*) FROM NEWS_EMPLOYEE_RT WHERE SHOWALERT AND EMPLOYEE_ID=%1")
+                        .arg(kOperatore)),
+            0);
+  EXPECT_EQ(
+      flagged(
+          QString("SELECT COUNT(*) FROM NEWS_EMPLOYEE_RT WHERE SHOWALERT AND EMPLOYEE_ID=%1").arg(kCollega)),
+      1);
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(AlertsTest, AssignmentsByOthersOnly) {
+  const qint32 propria = addActivity("Telefonata", kOperatore);
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 0);
+
+  const qint32 telefonata = addActivity("Telefonata", kCollega);
+  const qint32 attivita = addActivity("Appuntamento", kCollega);
+  const qint32 altrui = addActivity("Appuntamento", kOperatore, kCollega);
+  boxes.answer(Ui::Answer::Yes);  // activities
+  boxes.answer(Ui::Answer::No);   // phone calls
+  Polling1_Timer();
+  ASSERT_EQ(boxes.count(), 2);
+  EXPECT_EQ(boxes.shown()[0].title, QString::fromUtf8("Nuova Attività"));
+  EXPECT_EQ(
+      boxes.shown()[0].text,
+      QString::fromUtf8("Sono state rilevate nuove attività per lei, desidera aprire la finestra attività?"));
+  EXPECT_EQ(boxes.shown()[1].title, "Nuova Telefonata");
+  EXPECT_EQ(boxes.shown()[1].text,
+            "Sono state rilevate nuove telefonate per lei, aprire la finestra telefonate?");
+  EXPECT_TRUE(shown("Attivita"));
+  EXPECT_FALSE(shown("Attivita_call_center"));
+  const auto flag = [&](qint32 id) {
+    return db.scalar(QString("SELECT SHOWALERT FROM ACTIVITY WHERE ACTIVITY_ID=%1").arg(id)).toBool();
+  };
+  EXPECT_FALSE(flag(telefonata));
+  EXPECT_FALSE(flag(attivita));
+  EXPECT_TRUE(flag(altrui));   // someone else's
+  EXPECT_TRUE(flag(propria));  // never announced, so left as it is
+}
+
+TEST_F(AlertsTest, NoTickDuringABoxAndLateArrivalsComeNextTick) {
+  addMessage(kOperatore);
+  int nested = 0;
+  {
+    BoxWithStep box([&] {
+      addMessage(kOperatore);  // arrives while the box waits
+      Polling1_Timer();        // a tick meanwhile does nothing
+      nested = 1;
+    });
+    Polling1_Timer();
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(box.titles, QStringList({"Nuovo Messaggio Di Posta"}));
+  }
+  EXPECT_EQ(flagged("SELECT COUNT(*) FROM NEWS_EMPLOYEE_RT WHERE SHOWALERT"), 1);
+  boxes.answer(Ui::Answer::No);
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 1);
+  EXPECT_EQ(flagged("SELECT COUNT(*) FROM NEWS_EMPLOYEE_RT WHERE SHOWALERT"), 0);
+
+  // Nor while a forced password change is pending.
+  addMessage(kOperatore);
+  Main::ForzaAccesso = true;
+  Polling1_Timer();
+  Main::ForzaAccesso = false;
+  EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(AlertsTest, ReminderFiresAtItsAlarmMinuteInOneBox) {
+  const qint32 a = addReminder("10:30:00", 15);
+  const qint32 b = addReminder("10:15:00", 0);
+  const qint32 later = addReminder("11:00:00", 0);
+  CaricaPromemoria();
+  ASSERT_EQ(Promemoria().Keys(),
+            QStringList({QString::number(a), QString::number(b), QString::number(later)}));
+  EXPECT_EQ(Promemoria().Item(QString::number(a)).toDateTime(), QDateTime(kToday, QTime(10, 15)));
+
+  setNow(QTime(10, 14, 59));
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(Promemoria().Count(), 3);
+
+  setNow(QTime(10, 15));
+  boxes.answer(Ui::Answer::Yes);
+  Polling1_Timer();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().title, QString::fromUtf8("Nuova Attività"));
+  EXPECT_EQ(
+      boxes.last().text,
+      QString::fromUtf8("Sono stati rilevati dei promemoria sulle attività,si desidera aprire l'agenda?"));
+  EXPECT_EQ(boxes.last().buttons, Ui::Buttons::YesNo);
+  EXPECT_TRUE(shown("Agenda"));
+  const auto avviso = [&](qint32 id) {
+    return db.scalar(QString("SELECT AVVISO FROM ACTIVITY WHERE ACTIVITY_ID=%1").arg(id)).toBool();
+  };
+  EXPECT_FALSE(avviso(a));
+  EXPECT_FALSE(avviso(b));
+  EXPECT_TRUE(avviso(later));
+  EXPECT_EQ(Promemoria().Keys(), QStringList({QString::number(later)}));
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(AlertsTest, RemindersFollowTheDay) {
+  const QDate tomorrow = kToday.addDays(1);
+  const qint32 domani = addReminder("09:00:00", 0, tomorrow);
+  const qint32 ieri = addReminder("08:00:00", 0);  // today's, still pending tomorrow
+  addReminder("00:05:00", 10, tomorrow);           // its alarm falls before tomorrow's midnight
+  setNow(QTime(23, 0));
+  CaricaPromemoria();
+  EXPECT_EQ(Promemoria().Keys(), QStringList({QString::number(ieri)}));
+  boxes.answer(Ui::Answer::No);
+  Polling1_Timer();  // the 08:00 reminder is late: it rings now
+  EXPECT_EQ(boxes.count(), 1);
+
+  setNow(QTime(0, 0), tomorrow);
+  boxes.answer(Ui::Answer::No);
+  Polling1_Timer();  // the new day's list: the 00:05 one, 10 minutes early, rings at once
+  EXPECT_EQ(boxes.count(), 2);
+  EXPECT_EQ(Promemoria().Keys(), QStringList({QString::number(domani)}));
+  setNow(QTime(8, 59), tomorrow);
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 2);
+  setNow(QTime(9, 0), tomorrow);
+  boxes.answer(Ui::Answer::No);
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 3);
+  EXPECT_EQ(Promemoria().Count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "admin/accesso.h"
+#include "admin/adminwindows.h"
+#include "admin/gestioneaccesso.h"
+#include "controls/clist.h"
+#include "dal/clock.h"
+#include "dbinit.h"
+#include "security/password.h"
+#include "startup_fixture.h"
+#include "ui/login.h"
+
+namespace {
+
+const QDate kToday(2024, 3, 10);
+
+class GestioneAccessoTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    Clock::setOverride([] { return QDateTime(kToday, QTime(9, 0)); });
+    registerAdminWindows();
+  }
+  void TearDown() override {
+    login_.reset();
+    StartupTest::TearDown();
+    Main::setAlertHandlers({}, {});
+    Clock::setOverride({});
+  }
+  void accedi(qint32 id, const QString &password) {
+    login_ = std::make_unique<Login>();
+    ASSERT_TRUE(login_->Load());
+    login_->show();
+    auto *combo = login_->findChild<QComboBox *>("Operatore");
+    combo->setCurrentIndex(combo->findData(id));
+    login_->findChild<QLineEdit *>("Password")->setText(password);
+    login_->findChild<QPushButton *>("Command1")->click();
+  }
+  qint32 addEmployee(const QString &cognome, bool active = true) {
+    db.exec(QString("INSERT INTO EMPLOYEE (NOME,COGNOME,STATO) VALUES ('N','%1',%2)")
+                .arg(cognome, active ? "-1" : "0"));
+    return db.scalar("SELECT MAX(EMPLOYEE_ID) FROM EMPLOYEE").toInt();
+  }
+  // The supervisor logged in, with the window shown and `employee` being edited.
+  Gestione_Accesso *modifica(qint32 employee) {
+    const qint32 capo = Schema::createOperator(db.db(), "Capo", "N", "capo", true, false);
+    accedi(capo, "capo");
+    auto *w = qobject_cast<Gestione_Accesso *>(WindowRegistry::instance().show("Gestione_Accesso"));
+    if (!w) return nullptr;
+    w->CList1->setRecordID(employee);
+    Main::existing()->Toolbar1_ButtonClick("Modifica");
+    return w;
+  }
+  void salva(Gestione_Accesso *w, const QString &pass, const QString &conferma) {
+    w->Pass->setText(pass);
+    w->Conferma_Password->setText(conferma);
+    Main::existing()->Toolbar1_ButtonClick("Salva");
+  }
+  std::unique_ptr<Login> login_;
+};
+
+TEST_F(GestioneAccessoTest, NewPasswordMakesTheEmployeeAnOperatorWhoMustChangeIt) {
+  db.exec("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Scadenza_Password','90')");
+  const qint32 bianchi = addEmployee("Bianchi");
+  const qint32 inattivo = addEmployee("Inattivo", false);
+  Gestione_Accesso *w = modifica(bianchi);
+  ASSERT_TRUE(w);
+  // Every employee is listed, active or not.
+  EXPECT_GT(w->CList1->IndexOf(inattivo), 0);
+  EXPECT_EQ(w->currentEmployee(), bianchi);
+  EXPECT_TRUE(w->Dettaglio->isVisible());
+  EXPECT_FALSE(w->Pass->isReadOnly());
+  EXPECT_TRUE(Main::existing()->Toolbar1()->isOn("Salva"));
+
+  salva(w, " Nuova1 ", " Nuova1 ");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_FALSE(Main::ErrOnSave);
+  EXPECT_FALSE(w->Dettaglio->isVisible());
+  EXPECT_TRUE(w->Pass->text().isEmpty());
+  const auto col = [&](const char *c) {
+    return db.scalar(QString("SELECT %1 FROM ACCESSO WHERE EMPLOYEE_ID=%2").arg(c).arg(bianchi));
+  };
+  EXPECT_EQ(col("INSERITA_DA_ADMIN"), QVariant(true));
+  EXPECT_EQ(col("DATA_CREAZIONE"), QVariant(kToday));
+  EXPECT_EQ(col("DATA_SCADENZA"), QVariant(kToday.addDays(90)));
+  EXPECT_TRUE(Password::verify(col("PASS").toString(), "nuova1"));
+
+  // A click on the employee shows nothing of the stored password.
+  w->CList1->setRecordID(bianchi);
+  EXPECT_TRUE(w->Dettaglio->isVisible());
+  EXPECT_TRUE(w->Pass->text().isEmpty());
+  EXPECT_TRUE(w->Pass->isReadOnly());
+
+  // Next start: the employee is listed at login and must change the password first.
+  login_.reset();
+  WindowRegistry::instance().reset();
+  Main::destroyInstance();
+  registerAdminWindows();
+  accedi(bianchi, "Nuova1");
+  EXPECT_TRUE(Main::ForzaAccesso);
+  QWidget *accesso = WindowRegistry::instance().existing("Accesso");
+  EXPECT_TRUE(accesso && accesso->isVisible());
+  EXPECT_FALSE(Main::existing()->isVisible());
+}
+
+TEST_F(GestioneAccessoTest, RefusalsKeepEditingAndWriteNothing) {
+  db.exec("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Lunghezza_Password','8')");
+  const qint32 bianchi = addEmployee("Bianchi");
+  Gestione_Accesso *w = modifica(bianchi);
+  ASSERT_TRUE(w);
+  const QString conferma =
+      QString::fromUtf8("La password inserita nel campo \"Conferma Password\" non è corretta");
+  struct Case {
+    const char *pass, *conferma, *title;
+    QString text;
+  } cases[] = {
+      {"Lunga1234", "", "Errore campi obbligatori", "Compilare tutti i campi"},
+      {"Lunga1234", "lunga1234", "Campo \"Conferma Password\" Errato", conferma},
+      {"abc", "abc", "Lunghezza Password errata", "La password inserita deve essere almeno di 8 caratteri"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.title);
+    boxes.clear();
+    boxes.answer(Ui::Answer::Ok);
+    salva(w, c.pass, c.conferma);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, QString::fromUtf8(c.title));
+    EXPECT_EQ(boxes.last().text, c.text);
+    EXPECT_EQ(boxes.last().icon, Ui::Icon::Critical);
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_TRUE(Main::existing()->Toolbar1()->isOn("Salva"));
+    EXPECT_TRUE(w->Dettaglio->isVisible());
+  }
+  EXPECT_FALSE(db.scalar(QString("SELECT PASS FROM ACCESSO WHERE EMPLOYEE_ID=%1").arg(bianchi)).isValid());
+}
+
+TEST_F(GestioneAccessoTest, AdministrationWindowsAreForSupervisorsOnly) {
+  const qint32 id = Schema::createOperator(db.db(), "Rossi", "N", "a", false, false);
+  accedi(id, "a");
+  ASSERT_TRUE(Main::existing() && Main::existing()->isVisible());
+  for (const char *window : {"Gestione_Accesso", "Conf_Applicazione"}) {
+    SCOPED_TRACE(window);
+    boxes.clear();
+    boxes.answer(Ui::Answer::Ok);
+    EXPECT_EQ(WindowRegistry::instance().show(window), nullptr);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, "Funzione riservata al supervisore");
+    EXPECT_EQ(boxes.last().title, "Accesso Negato");
+    EXPECT_FALSE(WindowRegistry::instance().existing(window));
+  }
+}
+
+}  // namespace
