@@ -6,19 +6,19 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 
-#include "app/startup.h"
-#include "websvc/webengineview.h"
 #include "admin/adminwindows.h"
+#include "app/startup.h"
 #include "controls/controlswindows.h"
 #include "ui/corewindows.h"
 #include "ui/login.h"
 #include "ui/mainwindow.h"
+#include "websvc/webengineview.h"
 
 namespace {
 
@@ -60,9 +60,8 @@ void scheduleScreenshot() {
           if (a->menu() && a->text().remove(QLatin1Char('&')) == menuTitle)
             main->menuBar()->setActiveAction(a);
       QTimer::singleShot(700, [file, main] {
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, main->x(), main->y(),
-                                                                          main->frameGeometry().width(),
-                                                                          main->frameGeometry().height());
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+            0, main->x(), main->y(), main->frameGeometry().width(), main->frameGeometry().height());
         const bool saved = shot.save(file, "PNG");
         if (!saved) std::fprintf(stderr, "impossibile salvare %s\n", qPrintable(file));
         Startup::EndProgram(saved ? 0 : 2);

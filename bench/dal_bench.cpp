@@ -4,9 +4,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
-#include <QTemporaryDir>
 
 #include "dal/connection.h"
 #include "dbinit.h"
@@ -27,7 +27,8 @@ struct Fixture {
     db.begin();
     db.execScript(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
-        "INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,QUANTITA,"
+        "INSERT INTO RAPPORTINI "
+        "(DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,QUANTITA,"
         "IMPORTO,IMPORTO_FATTURAZIONE,DA_FATTURARE,NOTE_ESTESE) "
         "SELECT date('2025-01-01', '+' || (i % 365) || ' days'), 1 + i % 5, 1 + i % 20, 1 + i % 9, "
         "printf('%02d:%02d:00', i % 8, (i * 15) % 60), NULL, round(i * 0.37, 2), round(i * 0.55, 2), -1, "
@@ -98,7 +99,8 @@ int main(int argc, char **argv) {
   benchmark::Shutdown();
 
   DAL::Connection db(fixture().path);
-  const double layer = bestOf(5, [&] { benchmark::DoNotOptimize(db.query(QString::fromLatin1(kQuery)).RecordCount()); });
+  const double layer =
+      bestOf(5, [&] { benchmark::DoNotOptimize(db.query(QString::fromLatin1(kQuery)).RecordCount()); });
   sqlite3 *raw = nullptr;
   sqlite3_open_v2(fixture().path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
   const double engine = bestOf(5, [&] {
@@ -111,6 +113,7 @@ int main(int argc, char **argv) {
     benchmark::DoNotOptimize(rows);
   });
   sqlite3_close(raw);
-  std::printf("100000 rows: OpenRecordset %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", layer, engine, layer / engine);
+  std::printf("100000 rows: OpenRecordset %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", layer, engine,
+              layer / engine);
   return 0;
 }

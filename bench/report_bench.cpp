@@ -26,8 +26,7 @@ DAL::Recordset rows() {
     data.push_back({QStringLiteral("Attività n. %1 per il cliente").arg(i + 1),
                     QStringLiteral("Dipendente %1").arg(i % 17), QDate(2024, 1, 1).addDays(i % 700),
                     1234.5 + i * 0.37, states[i % 4]});
-  return DAL::Recordset(names, QVector<DAL::FieldKind>(names.size(), DAL::FieldKind::Unknown),
-                        data);
+  return DAL::Recordset(names, QVector<DAL::FieldKind>(names.size(), DAL::FieldKind::Unknown), data);
 }
 
 std::unique_ptr<Report::BandedReport> makeReport() {

@@ -8,7 +8,7 @@
 // The program's shared state for the run: configuration, current operator, reminders.
 // Keys compare exactly (letter case included); an absent key reads as an empty value.
 class Dictionary {
-public:
+ public:
   QVariant Item(const QString &key) const { return values_.value(key); }
   QVariant operator[](const QString &key) const { return Item(key); }
   QString text(const QString &key) const { return values_.value(key).toString(); }
@@ -28,7 +28,7 @@ public:
   int Count() const { return static_cast<int>(order_.size()); }
   QStringList Keys() const { return order_; }  // in order of insertion
 
-private:
+ private:
   QHash<QString, QVariant> values_;
   QStringList order_;
 };

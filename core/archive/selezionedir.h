@@ -6,7 +6,7 @@ class QWidget;
 
 // The folder picker with which the configuration chooses the archive folder.
 class SelezioneDir {
-public:
+ public:
   // Shows the folder dialog "Seleziona la directory", starting from strPath when it names a
   // folder. Chosen: strPath = the folder as chosen, true. Cancelled: strPath unchanged, false.
   bool OpenSel(QWidget *parent = nullptr);

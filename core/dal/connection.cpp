@@ -27,14 +27,16 @@ inline bool digits(const unsigned char *p, int n, int &out) {
 }
 bool readDate(const unsigned char *p, int n, QDate &out) {
   int y, m, d;
-  if (n != 10 || p[4] != '-' || p[7] != '-' || !digits(p, 4, y) || !digits(p + 5, 2, m) || !digits(p + 8, 2, d))
+  if (n != 10 || p[4] != '-' || p[7] != '-' || !digits(p, 4, y) || !digits(p + 5, 2, m) ||
+      !digits(p + 8, 2, d))
     return false;
   out = QDate(y, m, d);
   return out.isValid();
 }
 bool readTime(const unsigned char *p, int n, QTime &out) {
   int h, mi, s;
-  if (n != 8 || p[2] != ':' || p[5] != ':' || !digits(p, 2, h) || !digits(p + 3, 2, mi) || !digits(p + 6, 2, s))
+  if (n != 8 || p[2] != ':' || p[5] != ':' || !digits(p, 2, h) || !digits(p + 3, 2, mi) ||
+      !digits(p + 6, 2, s))
     return false;
   out = QTime(h, mi, s);
   return out.isValid();
@@ -92,8 +94,7 @@ QVariant readValue(sqlite3_stmt *st, int i, FieldKind kind) {
       return textValue(st, i);
     }
     case FieldKind::Text:
-    case FieldKind::LongText:
-      return textValue(st, i);
+    case FieldKind::LongText: return textValue(st, i);
     case FieldKind::Unknown:
       if (type == SQLITE_TEXT) {
         // Computed columns carry no declared type: recognise the storage forms.
@@ -114,8 +115,7 @@ QVariant readValue(sqlite3_stmt *st, int i, FieldKind kind) {
     case SQLITE_FLOAT: return sqlite3_column_double(st, i);
     case SQLITE_TEXT: return textValue(st, i);
     default:
-      return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)),
-                        sqlite3_column_bytes(st, i));
+      return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
   }
 }
 
@@ -126,21 +126,18 @@ struct Stmt {
 
 bool isSchemaChange(const QString &sql) {
   const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
-  return head == QLatin1String("CREATE") || head == QLatin1String("ALTER") ||
-         head == QLatin1String("DROP");
+  return head == QLatin1String("CREATE") || head == QLatin1String("ALTER") || head == QLatin1String("DROP");
 }
 
 QString quoteId(const QString &name) {
-  return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-         QLatin1Char('"');
+  return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 }  // namespace
 
 Connection::Connection(const QString &path, bool create) : path_(path) {
   if (!create && !QFileInfo::exists(path))
-    throw DbError(SQLITE_CANTOPEN,
-                  QStringLiteral("File di database non trovato: %1").arg(path));
+    throw DbError(SQLITE_CANTOPEN, QStringLiteral("File di database non trovato: %1").arg(path));
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
   if (create) flags |= SQLITE_OPEN_CREATE;
   // The office file holds personal data: owner and group only.
@@ -160,8 +157,9 @@ Connection::Connection(const QString &path, bool create) : path_(path) {
     db_ = nullptr;
     throw DbError(SQLITE_ERROR, QStringLiteral("Registrazione delle funzioni SQL non riuscita"));
   }
-  execScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF; "
-                            "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"));
+  execScript(
+      QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF; "
+                     "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"));
   installStorageRules();
 }
 
@@ -228,8 +226,7 @@ std::optional<DbError> Connection::execNative(const QString &sql) {
     while ((rc = sqlite3_step(st.p)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) return engineError(db_, sql);
-    if (sqlite3_stmt_readonly(st.p) == 0 &&
-        isSchemaChange(QString::fromUtf8(p, static_cast<int>(tail - p))))
+    if (sqlite3_stmt_readonly(st.p) == 0 && isSchemaChange(QString::fromUtf8(p, static_cast<int>(tail - p))))
       schemaChanged = true;
     p = tail;
   }
@@ -286,9 +283,9 @@ void Connection::installStorageRules() {
       names << c;
     }
     if (sets.isEmpty()) continue;
-    const QString body = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE rowid=NEW.rowid AND (%3); END;")
-                             .arg(quoteId(table), sets.join(QLatin1Char(',')),
-                                  diffs.join(QLatin1String(" OR ")));
+    const QString body =
+        QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE rowid=NEW.rowid AND (%3); END;")
+            .arg(quoteId(table), sets.join(QLatin1Char(',')), diffs.join(QLatin1String(" OR ")));
     script += QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON main.%2%3")
                   .arg(quoteId(QStringLiteral("calv_ins_") + table), quoteId(table), body);
     script += QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF %2 ON main.%3%4")
@@ -304,6 +301,5 @@ void Connection::installStorageRules() {
     throw e;
   }
 }
-
 
 }  // namespace DAL

@@ -14,14 +14,14 @@ namespace DAL {
 // Statements given to query()/exec() are in the program's dialect and are translated;
 // the *Native variants take SQLite text unchanged (schema creation, tooling, benchmarks).
 class Connection {
-public:
+ public:
   // Opens an existing file (create=false) or creates it. Throws DbError on failure.
   explicit Connection(const QString &path, bool create = false);
   ~Connection();
   Connection(const Connection &) = delete;
   Connection &operator=(const Connection &) = delete;
 
-  Recordset query(const QString &sql);        // throws DbError
+  Recordset query(const QString &sql);  // throws DbError
   std::optional<DbError> exec(const QString &sql);
   Recordset queryNative(const QString &sql);  // throws DbError
   std::optional<DbError> execNative(const QString &sql);
@@ -41,7 +41,7 @@ public:
   // form; called on open, and again after statements that change the schema.
   void installStorageRules();
 
-private:
+ private:
   sqlite3 *db_ = nullptr;
   QString path_;
 };

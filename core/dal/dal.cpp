@@ -51,9 +51,9 @@ std::optional<DbError> ExecuteSQLSilent(const QString &sql) {
 std::optional<DbError> ExecuteSQL(const QString &sql) {
   auto err = ExecuteSQLSilent(sql);
   if (err)
-    Ui::MsgBox(QStringLiteral("Errore nell'esecuzione della query : ") + err->description +
-                   QLatin1Char('\r') + sql,
-               Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::None);
+    Ui::MsgBox(
+        QStringLiteral("Errore nell'esecuzione della query : ") + err->description + QLatin1Char('\r') + sql,
+        Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::None);
   return err;
 }
 

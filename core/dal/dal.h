@@ -13,7 +13,7 @@ inline constexpr const char *kDatabaseFile = "Vazazuru_Ravarad.mdb";
 void setDatabasePath(const QString &path);  // tests and the init tool
 QString databasePath();
 
-void ApriConnessione();                     // replaces any earlier connection; throws DbError
+void ApriConnessione();                       // replaces any earlier connection; throws DbError
 Recordset OpenRecordset(const QString &sql);  // opens the connection when there is none; throws
 // Runs a command; on failure shows the error box once and returns the error to the caller.
 std::optional<DbError> ExecuteSQL(const QString &sql);
@@ -28,14 +28,14 @@ Connection &connection();  // opens when needed
 // Groups several writes: commits on commit(), rolls back when left without it.
 // Nested scopes join the outer transaction.
 class Transaction {
-public:
+ public:
   Transaction();
   ~Transaction();
   void commit();
   Transaction(const Transaction &) = delete;
   Transaction &operator=(const Transaction &) = delete;
 
-private:
+ private:
   bool owner_ = false;
   bool done_ = false;
 };

@@ -10,9 +10,13 @@
 
 namespace DAL {
 
-QString NormalizzaNome(const QString &s) { return QString(s).replace(QLatin1Char(' '), QLatin1Char('_')).toUpper(); }
+QString NormalizzaNome(const QString &s) {
+  return QString(s).replace(QLatin1Char(' '), QLatin1Char('_')).toUpper();
+}
 
-QString SqlEscape(const QString &s) { return QString(s).replace(QLatin1Char('\''), QLatin1String("''")).trimmed(); }
+QString SqlEscape(const QString &s) {
+  return QString(s).replace(QLatin1Char('\''), QLatin1String("''")).trimmed();
+}
 
 QString SqlString(const QString &s) { return QLatin1Char('\'') + SqlEscape(s) + QLatin1Char('\''); }
 
@@ -33,7 +37,10 @@ QString displayNumber(double d) {
 QString NullToStr(const QVariant &v, int kind) {
   if (v.isNull() || !v.isValid()) {
     switch (kind) {
-      case vbInteger: case vbLong: case vbDouble: case vbDecimal: return QStringLiteral("0");
+      case vbInteger:
+      case vbLong:
+      case vbDouble:
+      case vbDecimal: return QStringLiteral("0");
       default: return QString();
     }
   }
@@ -74,7 +81,8 @@ QString SqlValue(const QVariant &v) {
 }
 
 bool parseTime(const QString &text, QTime &out) {
-  static const QRegularExpression re(QStringLiteral("^\\s*(?:\\S+\\s+)?(\\d{1,2})[:.](\\d{1,2})(?:[:.](\\d{1,2}))?\\s*$"));
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*(?:\\S+\\s+)?(\\d{1,2})[:.](\\d{1,2})(?:[:.](\\d{1,2}))?\\s*$"));
   const auto m = re.match(text);
   if (!m.hasMatch()) return false;
   const int h = m.captured(1).toInt(), mi = m.captured(2).toInt();
@@ -84,8 +92,10 @@ bool parseTime(const QString &text, QTime &out) {
 }
 
 bool parseDate(const QString &text, QDateTime &out) {
-  static const QRegularExpression it(QStringLiteral("^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2,4})(?:\\s+(\\S+))?\\s*$"));
-  static const QRegularExpression iso(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\S+))?\\s*$"));
+  static const QRegularExpression it(
+      QStringLiteral("^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2,4})(?:\\s+(\\S+))?\\s*$"));
+  static const QRegularExpression iso(
+      QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\S+))?\\s*$"));
   QDate d;
   QString timePart;
   if (auto m = iso.match(text); m.hasMatch()) {
@@ -181,7 +191,8 @@ QString SqlValueTextBox(const QLineEdit *box) { return SqlValueTextBox(box->text
 
 QString SqlValueCombo(QComboBox *combo) {
   if (combo->currentIndex() < 0) {
-    if (combo->count() == 0) throw ValueError(QStringLiteral("L'elenco \"%1\" è vuoto").arg(combo->objectName()));
+    if (combo->count() == 0)
+      throw ValueError(QStringLiteral("L'elenco \"%1\" è vuoto").arg(combo->objectName()));
     combo->setCurrentIndex(0);
   }
   const QVariant datum = combo->currentData();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QDateTime>
+#include <QString>
 #include <QVariant>
 #include <stdexcept>
 
@@ -19,7 +19,15 @@ struct ValueError : std::runtime_error {
 };
 
 // Variant kind codes accepted by NullToStr.
-enum VarKind { vbInteger = 2, vbLong = 3, vbDouble = 5, vbDate = 7, vbString = 8, vbBoolean = 11, vbDecimal = 14 };
+enum VarKind {
+  vbInteger = 2,
+  vbLong = 3,
+  vbDouble = 5,
+  vbDate = 7,
+  vbString = 8,
+  vbBoolean = 11,
+  vbDecimal = 14
+};
 
 QString NormalizzaNome(const QString &s);
 QString SqlEscape(const QString &s);

@@ -64,9 +64,7 @@ void Recordset::Move(int visibleIndex) { pos_ = std::clamp(visibleIndex, -1, Rec
 
 QString Recordset::FieldName(int i) const { return d->names.value(i); }
 FieldKind Recordset::Kind(int i) const { return d->kinds.value(i, FieldKind::Unknown); }
-int Recordset::FieldIndex(const QString &name) const {
-  return d->index.value(name.trimmed().toUpper(), -1);
-}
+int Recordset::FieldIndex(const QString &name) const { return d->index.value(name.trimmed().toUpper(), -1); }
 
 int Recordset::rawIndex() const {
   if (pos_ < 0 || pos_ >= RecordCount()) return -1;
@@ -83,8 +81,7 @@ QVariant Recordset::Fields(int i) const {
 
 QVariant Recordset::Fields(const QString &name) const {
   const int i = FieldIndex(name);
-  if (i < 0)
-    throw DbError(3265, QStringLiteral("Elemento non trovato nell'insieme (campo %1).").arg(name));
+  if (i < 0) throw DbError(3265, QStringLiteral("Elemento non trovato nell'insieme (campo %1).").arg(name));
   return Fields(i);
 }
 
@@ -127,9 +124,7 @@ QVector<Condition> parseCriteria(const Recordset &rs, const QString &criteria) {
   auto skipBlanks = [&] {
     while (i < n && criteria[i].isSpace()) ++i;
   };
-  auto bad = [&] {
-    return DbError(3001, QStringLiteral("Criterio di filtro non valido: %1").arg(criteria));
-  };
+  auto bad = [&] { return DbError(3001, QStringLiteral("Criterio di filtro non valido: %1").arg(criteria)); };
   while (true) {
     skipBlanks();
     if (i >= n) break;

@@ -17,16 +17,16 @@ FieldKind fieldKindFromDecl(const QString &declType);
 // A fully fetched, read-only result: record count exact, free movement both ways.
 // Copies share the rows; the cursor and the filter belong to each copy.
 class Recordset {
-public:
+ public:
   Recordset();
 
   // Build directly (used by the data layer and by tests that need a canned result).
   Recordset(QStringList names, QVector<FieldKind> kinds, QVector<QVector<QVariant>> rows);
 
-  int RecordCount() const;     // rows visible through the current filter
+  int RecordCount() const;  // rows visible through the current filter
   int FieldCount() const;
-  bool Eof() const;            // past the last visible row (also true when empty)
-  bool BOF() const;            // before the first visible row (also true when empty)
+  bool Eof() const;  // past the last visible row (also true when empty)
+  bool BOF() const;  // before the first visible row (also true when empty)
   bool isEmpty() const { return RecordCount() == 0; }
   void MoveFirst();
   void MoveLast();
@@ -56,12 +56,12 @@ public:
   void setFilter(std::function<bool(const Recordset &, int rawRow)> predicate);
   void clearFilter();
 
-private:
+ private:
   struct Data;
   std::shared_ptr<const Data> d;
   QVector<int> visible_;  // raw row indices passing the filter
   bool filtered_ = false;
-  int pos_ = 0;           // index into the visible rows; -1 = BOF, count = EOF
+  int pos_ = 0;  // index into the visible rows; -1 = BOF, count = EOF
   void applyPredicate(const std::function<bool(const Recordset &, int)> &p);
   int rawIndex() const;
 };

@@ -16,7 +16,7 @@ class QRadioButton;
 // was not changed is left as it is in the store.
 class ConfigurazioneAssistenza : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit ConfigurazioneAssistenza(QWidget *parent = nullptr);
 
   // "hh:mm:ss" of the time of day that many seconds after midnight (a day or more wraps round).
@@ -26,7 +26,7 @@ public:
 
   static constexpr int kOperatori = 6;
 
-private:
+ private:
   void carica();
   void salva();
   void azzera();

@@ -46,8 +46,8 @@ orvix::orvix(QWidget *parent) : QWidget(parent) {
       etichetta(this, QStringLiteral("LblDitta"),
                 QStringLiteral("%1\n%2").arg(QLatin1String(kRagioneSociale), QLatin1String(kIndirizzo))));
   layout->addWidget(linea(this));
-  layout->addWidget(etichetta(this, QStringLiteral("LblContatti"),
-                              QStringLiteral("Assistenza: menù \"Servizi on-line\"")));
+  layout->addWidget(
+      etichetta(this, QStringLiteral("LblContatti"), QStringLiteral("Assistenza: menù \"Servizi on-line\"")));
   layout->addStretch();
 }
 

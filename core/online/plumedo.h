@@ -9,7 +9,7 @@ class WebView;
 // "Servizi on line": outside web pages shown inside the frame.
 class Plumedo : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit Plumedo(QWidget *parent = nullptr);
 
   // The tax-news listing page on the base address of the setting PlumedoAddress, whatever page
@@ -24,6 +24,6 @@ public:
   static constexpr const char *kListaPath = "/ecommerce2/lista/lista.php";
   static constexpr const char *kListaQuery = "id_aff=111";
 
-private:
+ private:
   Ui::WebView *browser_;
 };

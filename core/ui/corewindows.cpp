@@ -11,8 +11,9 @@ void registerCoreWindows() {
   WindowRegistry &registry = WindowRegistry::instance();
   registry.registerWindow(QStringLiteral("Plumedo"), [] { return new Plumedo; });
   registry.registerWindow(QStringLiteral("orvix"), [] { return new orvix; });
-  registry.registerWindow(QStringLiteral("frmAbout"), [] { return new frmAbout; },
-                          WindowRegistry::Kind::TopLevel);
-  registry.registerWindow(QStringLiteral("Configurazione"), [] { return new ConfigurazioneAssistenza; },
-                          WindowRegistry::Kind::TopLevel);
+  registry.registerWindow(
+      QStringLiteral("frmAbout"), [] { return new frmAbout; }, WindowRegistry::Kind::TopLevel);
+  registry.registerWindow(
+      QStringLiteral("Configurazione"), [] { return new ConfigurazioneAssistenza; },
+      WindowRegistry::Kind::TopLevel);
 }

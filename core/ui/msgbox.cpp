@@ -8,7 +8,7 @@ namespace Ui {
 namespace {
 
 class QtMessageBoxService final : public MessageBoxService {
-public:
+ public:
   Answer show(const MessageBoxRequest &r) override {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(r.title);
@@ -27,7 +27,9 @@ public:
       case Buttons::YesNo: b = QMessageBox::Yes | QMessageBox::No; break;
       case Buttons::YesNoCancel: b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
       case Buttons::RetryCancel: b = QMessageBox::Retry | QMessageBox::Cancel; break;
-      case Buttons::AbortRetryIgnore: b = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
+      case Buttons::AbortRetryIgnore:
+        b = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+        break;
     }
     box.setStandardButtons(b);
     switch (box.exec()) {
@@ -42,8 +44,8 @@ public:
   }
   bool input(const QString &prompt, const QString &title, QString &value) override {
     bool ok = false;
-    const QString v = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
-                                            QLineEdit::Normal, value, &ok);
+    const QString v =
+        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, value, &ok);
     if (ok) value = v;
     return ok;
   }

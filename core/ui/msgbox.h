@@ -18,7 +18,7 @@ struct MessageBoxRequest {
 };
 
 class MessageBoxService {
-public:
+ public:
   virtual ~MessageBoxService() = default;
   virtual Answer show(const MessageBoxRequest &request) = 0;
   // A line of input; returns false when cancelled.

@@ -15,7 +15,7 @@ namespace {
 // ---- File dialogs ----
 
 class QtFileDialogService final : public FileDialogService {
-public:
+ public:
   QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                           const QString &filter) override {
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
@@ -42,7 +42,7 @@ FileDialogService &dialogs() {
 // ---- Desktop ----
 
 class QtDesktopService final : public DesktopService {
-public:
+ public:
   bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
 };
 
@@ -54,7 +54,7 @@ DesktopService *&currentDesktop() {
 // ---- Settings ----
 
 class QSettingsStore final : public SettingsStore {
-public:
+ public:
   explicit QSettingsStore(QString folder) : folder_(std::move(folder)) {}
 
   bool exists(const QString &organisation, const QString &application) override {
@@ -81,7 +81,7 @@ public:
     return s.status() == QSettings::NoError;
   }
 
-private:
+ private:
   // The same file QSettings(organisation, application) uses for the user on this platform.
   QString fileFor(const QString &organisation, const QString &application) const {
     const QString base =
@@ -101,7 +101,7 @@ SettingsStore *&currentSettings() {
 
 // Used when the application installed no web engine: shows the address as a link.
 class PlainWebView final : public WebView {
-public:
+ public:
   explicit PlainWebView(QWidget *parent) : WebView(parent), label_(new QLabel(this)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +122,7 @@ public:
     label_->setText(html);
   }
 
-private:
+ private:
   QLabel *label_;
   QUrl url_;
 };

@@ -15,7 +15,7 @@ namespace Ui {
 // ---- File and folder dialogs --------------------------------------------------------------------
 // Every call returns the chosen path, or the empty text when the user cancelled.
 class FileDialogService {
-public:
+ public:
   virtual ~FileDialogService() = default;
   virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                   const QString &filter) = 0;
@@ -35,7 +35,7 @@ FileDialogService *setFileDialogService(FileDialogService *service);
 
 // ---- Opening with the desktop -------------------------------------------------------------------
 class DesktopService {
-public:
+ public:
   virtual ~DesktopService() = default;
   // Opens a document (file: address) or web address with its associated program; false on failure.
   virtual bool openUrl(const QUrl &url) = 0;
@@ -48,7 +48,7 @@ DesktopService *setDesktopService(DesktopService *service);  // nullptr: QDeskto
 // Text values grouped by organisation and application. The program never creates a store: a
 // write to a store that does not exist writes nothing and reports false.
 class SettingsStore {
-public:
+ public:
   virtual ~SettingsStore() = default;
   virtual bool exists(const QString &organisation, const QString &application) = 0;
   // The value's text, or nothing when the store or the value is missing.
@@ -66,7 +66,7 @@ std::unique_ptr<SettingsStore> makeQSettingsStore(const QString &folder = {});
 // ---- Embedded web view --------------------------------------------------------------------------
 class WebView : public QWidget {
   Q_OBJECT
-public:
+ public:
   using QWidget::QWidget;
   virtual void navigate(const QUrl &url) = 0;
   virtual QUrl url() const = 0;                   // the address shown or being loaded

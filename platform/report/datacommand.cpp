@@ -4,8 +4,8 @@
 
 namespace Report {
 
-ReportData openMasterDetail(const QString &masterSql, const QString &childSql,
-                            const QString &masterKey, const QString &childKey) {
+ReportData openMasterDetail(const QString &masterSql, const QString &childSql, const QString &masterKey,
+                            const QString &childKey) {
   const DAL::Recordset master = DAL::OpenRecordset(masterSql);
   const DAL::Recordset child = DAL::OpenRecordset(childSql);
   return ReportData(master, child, masterKey, childKey);

@@ -9,8 +9,8 @@ namespace Report {
 // Runs a report's command text through the data layer: a SHAPE text as its two statements
 // (master first, then child), any other text as one statement. Throws DAL::DbError.
 ReportData openCommand(const QString &commandText);
-ReportData openMasterDetail(const QString &masterSql, const QString &childSql,
-                            const QString &masterKey, const QString &childKey);
+ReportData openMasterDetail(const QString &masterSql, const QString &childSql, const QString &masterKey,
+                            const QString &childKey);
 
 // Base of the report data command objects (dteAttivita, dteBilancio, ...). A subclass holds the
 // filter as public members, composes the command text in its own filter operation (named as
@@ -29,7 +29,7 @@ ReportData openMasterDetail(const QString &masterSql, const QString &childSql,
 //     }
 //   };
 class DataCommand {
-public:
+ public:
   virtual ~DataCommand() = default;
   const QString &commandText() const { return commandText_; }
   void setCommandText(const QString &text) { commandText_ = text; }
@@ -37,7 +37,7 @@ public:
   // Runs the current command text (see openCommand).
   ReportData open() const { return openCommand(commandText_); }
 
-private:
+ private:
   QString commandText_;
 };
 

@@ -41,10 +41,8 @@ bool isNumeric(const QVariant &v) {
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
-    case QMetaType::ULong:
-      return true;
-    default:
-      return false;
+    case QMetaType::ULong: return true;
+    default: return false;
   }
 }
 
@@ -104,41 +102,35 @@ QString numberText(double value, int minDecimals, int maxDecimals, bool grouping
 QString shortDate(const QVariant &v) {
   if (v.isNull()) return {};
   if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-  if (v.typeId() == QMetaType::QDateTime)
-    return v.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
   return {};
 }
 
 QString shortTime(const QVariant &v) {
   if (v.isNull()) return {};
   if (v.typeId() == QMetaType::QTime) return v.toTime().toString(QStringLiteral("hh:mm"));
-  if (v.typeId() == QMetaType::QDateTime)
-    return v.toDateTime().time().toString(QStringLiteral("hh:mm"));
+  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().time().toString(QStringLiteral("hh:mm"));
   return {};
 }
 
 QString defaultText(const QVariant &v) {
   if (!v.isValid() || v.isNull()) return {};
   switch (v.typeId()) {
-    case QMetaType::QDate:
-      return shortDate(v);
-    case QMetaType::QTime:
-      return shortTime(v);
+    case QMetaType::QDate: return shortDate(v);
+    case QMetaType::QTime: return shortTime(v);
     case QMetaType::QDateTime: {
       const QDateTime dt = v.toDateTime();
       if (dt.time() == QTime(0, 0)) return shortDate(v);
       return shortDate(v) + QLatin1Char(' ') + shortTime(v);
     }
-    case QMetaType::Bool:
-      return v.toBool() ? QStringLiteral("Vero") : QStringLiteral("Falso");
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("Vero") : QStringLiteral("Falso");
     case QMetaType::Double:
     case QMetaType::Float: {
       const double d = v.toDouble();
       if (d == 0.0) return QStringLiteral("0");
       return italianNoGrouping().toString(d, 'f', QLocale::FloatingPointShortest);
     }
-    default:
-      return v.toString();
+    default: return v.toString();
   }
 }
 

@@ -38,7 +38,7 @@ struct Placement {
 };
 
 class Engine {
-public:
+ public:
   explicit Engine(const BandedReport &r)
       : r_(r),
         data_(r.data()),
@@ -99,7 +99,7 @@ public:
     return std::move(model_);
   }
 
-private:
+ private:
   const Section *visible(SectionKind k) const {
     const Section *s = r_.sectionOf(k);
     return (s && s->isVisible()) ? s : nullptr;
@@ -200,8 +200,8 @@ private:
   }
 
   [[noreturn]] void missing(const Section &s, const QString &field) const {
-    throw ReportError(QStringLiteral("Campo \"%1\" della sezione \"%2\" non trovato nei dati.")
-                          .arg(field, s.name()));
+    throw ReportError(
+        QStringLiteral("Campo \"%1\" della sezione \"%2\" non trovato nei dati.").arg(field, s.name()));
   }
 
   static bool groupSection(const Section &s) {
@@ -238,8 +238,7 @@ private:
   }
 
   double sumValue(const Section &s, const Item &it, const Ctx &ctx) {
-    const bool overGroup =
-        it.sumOver() == SumOver::Group && data_.isMasterDetail() && ctx.group >= 0;
+    const bool overGroup = it.sumOver() == SumOver::Group && data_.isMasterDetail() && ctx.group >= 0;
     const QPair<const Item *, int> key(&it, overGroup ? ctx.group : -1);
     auto f = sums_.constFind(key);
     if (f != sums_.constEnd()) return *f;
@@ -326,8 +325,8 @@ private:
           } else if (over != ev.texts.constEnd()) {
             text = *over;
           } else {
-            const QVariant v = it.kind() == Item::Kind::Field ? fieldValue(s, it, ctx)
-                                                              : QVariant(sumValue(s, it, ctx));
+            const QVariant v =
+                it.kind() == Item::Kind::Field ? fieldValue(s, it, ctx) : QVariant(sumValue(s, it, ctx));
             text = it.format() ? it.format()(v) : Format::defaultText(v);
           }
           QStringList lines = measure_.lines(font, text, rect.width());
@@ -376,8 +375,7 @@ private:
     if (anyGrow) {
       QVector<int> order(work.size());
       for (int i = 0; i < order.size(); ++i) order[i] = i;
-      std::stable_sort(order.begin(), order.end(),
-                       [&](int a, int b) { return work[a].top < work[b].top; });
+      std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return work[a].top < work[b].top; });
       for (int j : order) {
         for (int i : order) {
           if (work[i].top > work[j].top) break;
@@ -397,8 +395,7 @@ private:
       if (p.kind == PlacedItem::Kind::Text && p.lines.size() > 1) {
         // Only whole lines are painted; the first always is.
         int fit = 1;
-        while (fit < p.lines.size() && fit * w.lineSpacing + w.lineHeight <= p.rect.height() + 1)
-          ++fit;
+        while (fit < p.lines.size() && fit * w.lineSpacing + w.lineHeight <= p.rect.height() + 1) ++fit;
         if (fit < p.lines.size()) p.lines = p.lines.mid(0, fit);
       }
     }

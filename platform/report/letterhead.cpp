@@ -29,8 +29,8 @@ std::optional<QString> composeLetterhead(const DAL::Recordset &studio) {
   const QString crlf = QStringLiteral("\r\n");
   // The first five values go in as stored, blanks included.
   auto raw = [&](const char *name) { return column(rs, name).toString(); };
-  QString text = raw("Ragione_Sociale") + crlf + raw("Indirizzo") + QStringLiteral(" - ") +
-                 raw("Cap") + QLatin1Char(' ') + raw("Citta");
+  QString text = raw("Ragione_Sociale") + crlf + raw("Indirizzo") + QStringLiteral(" - ") + raw("Cap") +
+                 QLatin1Char(' ') + raw("Citta");
   if (auto p = present(rs, "Provincia")) text += QStringLiteral(" (") + *p + QLatin1Char(')');
   if (auto t = present(rs, "Telefono")) text += crlf + QStringLiteral("Tel. ") + *t;
   if (auto f = present(rs, "Fax")) text += QStringLiteral(" - Fax ") + *f;

@@ -24,8 +24,7 @@ const PlacedItem *Page::findText(const QString &text) const {
 QVector<int> Page::rows() const {
   QVector<int> out;
   for (const PlacedItem &it : items)
-    if (it.row >= 0 && it.sectionKind == SectionKind::Detail &&
-        (out.isEmpty() || out.back() != it.row))
+    if (it.row >= 0 && it.sectionKind == SectionKind::Detail && (out.isEmpty() || out.back() != it.row))
       out << it.row;
   return out;
 }

@@ -41,7 +41,7 @@ struct Page {
   // First item of that name (letter case ignored), or nullptr.
   const PlacedItem *find(const QString &name) const;
   const PlacedItem *findText(const QString &text) const;  // first text item with that text
-  QVector<int> rows() const;  // the detail rows printed on the page, in order
+  QVector<int> rows() const;                              // the detail rows printed on the page, in order
 };
 
 struct PageModel {

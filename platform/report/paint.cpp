@@ -13,14 +13,12 @@ QPageLayout pageLayout(const PageModel &model) {
   const double h = model.paper.height() * 25.4 / kTwipsPerInch;
   const bool landscape = w > h;
   const QPageSize size(landscape ? QSizeF(h, w) : QSizeF(w, h), QPageSize::Millimeter);
-  return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                     QMarginsF(0, 0, 0, 0));
+  return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
 namespace {
 
-void paintPages(QPainter &p, const PageModel &model, int from, int to,
-                const std::function<void()> &newPage) {
+void paintPages(QPainter &p, const PageModel &model, int from, int to, const std::function<void()> &newPage) {
   for (int i = from; i <= to && i < model.pages.size(); ++i) {
     if (i > from) newPage();
     paintPage(p, model.pages[i]);
@@ -38,9 +36,7 @@ void paintPage(QPainter &p, const Page &page) {
   for (const PlacedItem &it : page.items) {
     const QRectF r(it.rect.x(), it.rect.y(), it.rect.width(), it.rect.height());
     switch (it.kind) {
-      case PlacedItem::Kind::Box:
-        p.fillRect(r, it.color);
-        break;
+      case PlacedItem::Kind::Box: p.fillRect(r, it.color); break;
       case PlacedItem::Kind::Frame:
         p.setPen(QPen(it.color, it.penWidth));
         pen = QColor();
@@ -92,8 +88,8 @@ bool writePdf(const PageModel &model, const QString &path) {
 
 QImage renderPageImage(const PageModel &model, int pageIndex, double dpi) {
   const double scale = dpi / kTwipsPerInch;
-  QImage img(qMax(1, qRound(model.paper.width() * scale)),
-             qMax(1, qRound(model.paper.height() * scale)), QImage::Format_RGB32);
+  QImage img(qMax(1, qRound(model.paper.width() * scale)), qMax(1, qRound(model.paper.height() * scale)),
+             QImage::Format_RGB32);
   img.setDotsPerMeterX(qRound(dpi / 0.0254));
   img.setDotsPerMeterY(qRound(dpi / 0.0254));
   img.fill(Qt::white);
@@ -110,8 +106,7 @@ void printModel(const PageModel &model, QPrinter &printer) {
   printer.setFullPage(true);
   QPainter p;
   if (!p.begin(&printer)) return;
-  p.scale(printer.resolution() / double(kTwipsPerInch),
-          printer.resolution() / double(kTwipsPerInch));
+  p.scale(printer.resolution() / double(kTwipsPerInch), printer.resolution() / double(kTwipsPerInch));
   int from = 0, to = model.pages.size() - 1;
   if (printer.fromPage() > 0) {
     from = printer.fromPage() - 1;

@@ -72,8 +72,7 @@ bool QtPreviewService::printWidget(QWidget *widget, const QString &title) {
   const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
   const QSize size = widget->size();
   if (size.isEmpty()) return p.end();
-  const double scale =
-      std::min(area.width() / double(size.width()), area.height() / double(size.height()));
+  const double scale = std::min(area.width() / double(size.width()), area.height() / double(size.height()));
   p.scale(scale, scale);
   widget->render(&p);
   return p.end();

@@ -22,7 +22,7 @@ struct PreviewRequest {
 };
 
 class PreviewService {
-public:
+ public:
   virtual ~PreviewService() = default;
   // Shows the pages. Modal: returns when the preview is closed (null). Modeless: returns the
   // window at once; it deletes itself when closed.
@@ -43,9 +43,8 @@ bool PrintWindowImage(QWidget *widget, const QString &title = {});
 
 // The production service.
 class QtPreviewService final : public PreviewService {
-public:
-  QPointer<QWidget> preview(std::shared_ptr<const PageModel> pages,
-                            const PreviewRequest &request) override;
+ public:
+  QPointer<QWidget> preview(std::shared_ptr<const PageModel> pages, const PreviewRequest &request) override;
   bool printWidget(QWidget *widget, const QString &title) override;
 };
 
@@ -53,7 +52,7 @@ public:
 // preview returns a hidden placeholder window (titled with the caption) so callers can keep
 // and test "still open"; closing it deletes it. Installs itself for its lifetime.
 class RecordingPreviewService final : public PreviewService {
-public:
+ public:
   struct Preview {
     QString caption;
     bool modal = false;
@@ -70,15 +69,14 @@ public:
   RecordingPreviewService();
   ~RecordingPreviewService() override;
 
-  QPointer<QWidget> preview(std::shared_ptr<const PageModel> pages,
-                            const PreviewRequest &request) override;
+  QPointer<QWidget> preview(std::shared_ptr<const PageModel> pages, const PreviewRequest &request) override;
   bool printWidget(QWidget *widget, const QString &title) override;
 
   QVector<Preview> previews;
   QVector<WidgetPrint> widgetPrints;
   bool acceptPrinterDialog = true;  // the answer of the printer dialog
 
-private:
+ private:
   PreviewService *previous_;
 };
 

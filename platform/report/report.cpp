@@ -8,8 +8,7 @@ namespace Report {
 
 QSize PageSetup::paper() const {
   const QSizeF mm = QPageSize(size).size(QPageSize::Millimeter);
-  QSize twips(qRound(mm.width() / 25.4 * kTwipsPerInch),
-              qRound(mm.height() / 25.4 * kTwipsPerInch));
+  QSize twips(qRound(mm.width() / 25.4 * kTwipsPerInch), qRound(mm.height() / 25.4 * kTwipsPerInch));
   if (orientation == QPageLayout::Landscape) twips.transpose();
   return twips;
 }
@@ -18,8 +17,8 @@ BandedReport::BandedReport(const QString &caption) : caption_(caption) {}
 
 Section &BandedReport::addSection(SectionKind kind, const QString &name, int height) {
   if (sectionOf(kind))
-    throw ReportError(QStringLiteral("Il report ha già una sezione di questo tipo (\"%1\").")
-                          .arg(sectionOf(kind)->name()));
+    throw ReportError(
+        QStringLiteral("Il report ha già una sezione di questo tipo (\"%1\").").arg(sectionOf(kind)->name()));
   sections_.push_back(std::make_unique<Section>(kind, name, height));
   return *sections_.back();
 }

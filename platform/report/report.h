@@ -71,7 +71,7 @@ struct PageSetup {
 enum class ShowMode { Modal, Modeless };
 
 class BandedReport {
-public:
+ public:
   explicit BandedReport(const QString &caption = {});
   virtual ~BandedReport() = default;  // reports may subclass it (dtrAttivita, ...)
   BandedReport(const BandedReport &) = delete;
@@ -118,7 +118,7 @@ public:
   // deletes itself when closed, so a QPointer tells whether it is still open).
   QPointer<QWidget> show(ShowMode mode = ShowMode::Modeless, QWidget *parent = nullptr) const;
 
-private:
+ private:
   QString caption_;
   PageSetup page_;
   Font font_;

@@ -56,10 +56,8 @@ QString keyText(const QVariant &v) {
       const double d = v.toDouble();
       return QString::number(d, 'g', 15);
     }
-    case QMetaType::Bool:
-      return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
-    default:
-      return v.toString().toCaseFolded();
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    default: return v.toString().toCaseFolded();
   }
 }
 
@@ -90,8 +88,8 @@ ReportData::ReportData(const DAL::Recordset &rows) {
   d = std::move(impl);
 }
 
-ReportData::ReportData(const DAL::Recordset &master, const DAL::Recordset &child,
-                       const QString &masterKey, const QString &childKey) {
+ReportData::ReportData(const DAL::Recordset &master, const DAL::Recordset &child, const QString &masterKey,
+                       const QString &childKey) {
   auto impl = std::make_shared<Impl>();
   impl->masterDetail = true;
   impl->master = Table(master);
@@ -99,11 +97,11 @@ ReportData::ReportData(const DAL::Recordset &master, const DAL::Recordset &child
   const int mk = impl->master.column(masterKey);
   const int ck = impl->detail.column(childKey);
   if (mk < 0)
-    throw ReportError(QStringLiteral("Campo di relazione \"%1\" non trovato nei dati principali.")
-                          .arg(masterKey));
+    throw ReportError(
+        QStringLiteral("Campo di relazione \"%1\" non trovato nei dati principali.").arg(masterKey));
   if (ck < 0)
-    throw ReportError(QStringLiteral("Campo di relazione \"%1\" non trovato nei dati di dettaglio.")
-                          .arg(childKey));
+    throw ReportError(
+        QStringLiteral("Campo di relazione \"%1\" non trovato nei dati di dettaglio.").arg(childKey));
 
   QHash<QString, QVector<int>> byKey;
   for (int r = 0; r < impl->detail.count; ++r) {
@@ -150,7 +148,7 @@ QString ShapeCommand::text() const {
 namespace {
 
 class ShapeReader {
-public:
+ public:
   explicit ShapeReader(const QString &s) : s_(s) {}
 
   void blanks() {
@@ -219,7 +217,7 @@ public:
     return i_ >= s_.size();
   }
 
-private:
+ private:
   static bool isIdent(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
   QString until(QChar close) {
     const int start = i_;
@@ -242,8 +240,7 @@ std::optional<ShapeCommand> ShapeCommand::parse(const QString &text) {
   if (!master) return std::nullopt;
   c.masterSql = *master;
   c.masterName = r.alias();
-  if (!r.keyword("APPEND") || !r.symbol(QLatin1Char('(')) || !r.symbol(QLatin1Char('{')))
-    return std::nullopt;
+  if (!r.keyword("APPEND") || !r.symbol(QLatin1Char('(')) || !r.symbol(QLatin1Char('{'))) return std::nullopt;
   auto child = r.braced();
   if (!child) return std::nullopt;
   c.childSql = *child;

@@ -18,7 +18,7 @@ namespace Report {
 // nothing). Masters and children keep the order the database gave them; children that relate
 // to no master are not printed. The rows are shared, so copies are cheap.
 class ReportData {
-public:
+ public:
   ReportData();  // no rows at all
   explicit ReportData(const DAL::Recordset &rows);
   // Throws ReportError when a key column is missing.
@@ -40,7 +40,7 @@ public:
   int masterColumn(const QString &name) const;
   QStringList masterColumns() const;
 
-private:
+ private:
   struct Impl;
   std::shared_ptr<const Impl> d;
 };

@@ -36,16 +36,16 @@ QVariant SectionEvent::masterValue(const QString &field) const {
 void SectionEvent::setText(const QString &item, const QString &text) {
   const int i = section_.indexOf(item);
   if (i < 0)
-    throw ReportError(QStringLiteral("Elemento \"%1\" non trovato nella sezione \"%2\".")
-                          .arg(item, section_.name()));
+    throw ReportError(
+        QStringLiteral("Elemento \"%1\" non trovato nella sezione \"%2\".").arg(item, section_.name()));
   texts.insert(i, text);
 }
 
 void SectionEvent::setVisible(const QString &item, bool visible) {
   const int i = section_.indexOf(item);
   if (i < 0)
-    throw ReportError(QStringLiteral("Elemento \"%1\" non trovato nella sezione \"%2\".")
-                          .arg(item, section_.name()));
+    throw ReportError(
+        QStringLiteral("Elemento \"%1\" non trovato nella sezione \"%2\".").arg(item, section_.name()));
   visibility.insert(i, visible);
 }
 
@@ -90,8 +90,7 @@ Item &Section::frame(int left, int top, int width, int height) {
 
 int Section::indexOf(const QString &name) const {
   for (int i = 0; i < int(items_.size()); ++i)
-    if (!items_[i].name().isEmpty() && items_[i].name().compare(name, Qt::CaseInsensitive) == 0)
-      return i;
+    if (!items_[i].name().isEmpty() && items_[i].name().compare(name, Qt::CaseInsensitive) == 0) return i;
   return -1;
 }
 
@@ -102,8 +101,7 @@ Item *Section::findItem(const QString &name) {
 
 Item &Section::item(const QString &name) {
   if (Item *it = findItem(name)) return *it;
-  throw ReportError(
-      QStringLiteral("Elemento \"%1\" non trovato nella sezione \"%2\".").arg(name, name_));
+  throw ReportError(QStringLiteral("Elemento \"%1\" non trovato nella sezione \"%2\".").arg(name, name_));
 }
 
 }  // namespace Report

@@ -51,7 +51,7 @@ struct Font {
 QString defaultFontFamily();
 
 class Item {
-public:
+ public:
   enum class Kind {
     Label,  // fixed text (its caption); "%p" and "%P" become the page number and page count
     Field,  // a column of the current row, or of the group's master row
@@ -67,23 +67,65 @@ public:
   bool isText() const { return kind_ == Kind::Label || kind_ == Kind::Field || kind_ == Kind::Sum; }
 
   // Setters return the item, so a definition reads as one chain.
-  Item &setName(const QString &name) { name_ = name; return *this; }
-  Item &setText(const QString &text) { text_ = text; return *this; }
-  Item &setAlign(Align a) { align_ = a; return *this; }
-  Item &setFont(const Font &f) { font_ = f; return *this; }
-  Item &setBold(bool on = true) { bold_ = on; return *this; }        // over the inherited font
-  Item &setPointSize(double pt) { pointSize_ = pt; return *this; }  // over the inherited font
-  Item &setColor(const QColor &c) { color_ = c; return *this; }
-  Item &setPenWidth(int twips) { penWidth_ = twips; return *this; }
-  Item &setHeight(int twips) { rect_.setHeight(twips); return *this; }
+  Item &setName(const QString &name) {
+    name_ = name;
+    return *this;
+  }
+  Item &setText(const QString &text) {
+    text_ = text;
+    return *this;
+  }
+  Item &setAlign(Align a) {
+    align_ = a;
+    return *this;
+  }
+  Item &setFont(const Font &f) {
+    font_ = f;
+    return *this;
+  }
+  Item &setBold(bool on = true) {
+    bold_ = on;
+    return *this;
+  }  // over the inherited font
+  Item &setPointSize(double pt) {
+    pointSize_ = pt;
+    return *this;
+  }  // over the inherited font
+  Item &setColor(const QColor &c) {
+    color_ = c;
+    return *this;
+  }
+  Item &setPenWidth(int twips) {
+    penWidth_ = twips;
+    return *this;
+  }
+  Item &setHeight(int twips) {
+    rect_.setHeight(twips);
+    return *this;
+  }
   // The text wraps and the item grows downwards to show all of it, pushing down the items
   // below it and making its section taller.
-  Item &setCanGrow(bool on = true) { canGrow_ = on; return *this; }
-  Item &setVisible(bool on) { visible_ = on; return *this; }
-  Item &setFormat(Formatter f) { format_ = std::move(f); return *this; }
-  Item &setFormat(const QString &pattern) { format_ = Format::pattern(pattern); return *this; }
+  Item &setCanGrow(bool on = true) {
+    canGrow_ = on;
+    return *this;
+  }
+  Item &setVisible(bool on) {
+    visible_ = on;
+    return *this;
+  }
+  Item &setFormat(Formatter f) {
+    format_ = std::move(f);
+    return *this;
+  }
+  Item &setFormat(const QString &pattern) {
+    format_ = Format::pattern(pattern);
+    return *this;
+  }
   // Field only: read the group's master row even inside the detail section.
-  Item &setFromMaster(bool on = true) { fromMaster_ = on; return *this; }
+  Item &setFromMaster(bool on = true) {
+    fromMaster_ = on;
+    return *this;
+  }
 
   const QString &name() const { return name_; }
   const QString &text() const { return text_; }  // a label's caption
@@ -100,7 +142,7 @@ public:
   bool fromMaster() const { return fromMaster_; }
   const Formatter &format() const { return format_; }
 
-private:
+ private:
   friend class Section;
   Kind kind_;
   QRect rect_;
@@ -127,7 +169,7 @@ class Section;
 // pass counts the pages), so a hook may run several times for the same instance: keep it free of
 // side effects other than the calls below.
 class SectionEvent {
-public:
+ public:
   const Section &section() const { return section_; }
   int page() const { return page_; }            // 1-based
   int pageCount() const { return pageCount_; }  // 0 while the renderer is still counting
@@ -138,7 +180,7 @@ public:
   QVariant value(const QString &field) const;
   QVariant masterValue(const QString &field) const;
 
-  void setText(const QString &item, const QString &text);   // label or field text
+  void setText(const QString &item, const QString &text);  // label or field text
   void setVisible(const QString &item, bool visible);
   void cancel() { cancelled_ = true; }  // do not print this instance
 
@@ -148,13 +190,16 @@ public:
     std::function<QVariant(const QString &)> masterValue;
   };
   SectionEvent(const Section &s, int page, int pageCount, bool lastDetailOnPage, Access access)
-      : section_(s), page_(page), pageCount_(pageCount), lastDetailOnPage_(lastDetailOnPage),
+      : section_(s),
+        page_(page),
+        pageCount_(pageCount),
+        lastDetailOnPage_(lastDetailOnPage),
         access_(std::move(access)) {}
   QHash<int, QString> texts;  // item index → text
   QHash<int, bool> visibility;
   bool cancelled() const { return cancelled_; }
 
-private:
+ private:
   const Section &section_;
   int page_, pageCount_;
   bool lastDetailOnPage_;
@@ -165,9 +210,8 @@ private:
 using SectionHook = std::function<void(SectionEvent &)>;
 
 class Section {
-public:
-  Section(SectionKind kind, const QString &name, int height)
-      : kind_(kind), name_(name), height_(height) {}
+ public:
+  Section(SectionKind kind, const QString &name, int height) : kind_(kind), name_(name), height_(height) {}
   Section(const Section &) = delete;
   Section &operator=(const Section &) = delete;
 
@@ -190,14 +234,32 @@ public:
   int indexOf(const QString &name) const;  // -1 when missing
   const std::deque<Item> &items() const { return items_; }
 
-  Section &setHeight(int twips) { height_ = twips; return *this; }
-  Section &setVisible(bool on) { visible_ = on; return *this; }
+  Section &setHeight(int twips) {
+    height_ = twips;
+    return *this;
+  }
+  Section &setVisible(bool on) {
+    visible_ = on;
+    return *this;
+  }
   // Starts a new page before whatever group or row comes next (group footers mostly).
-  Section &setPageBreakAfter(bool on = true) { pageBreakAfter_ = on; return *this; }
+  Section &setPageBreakAfter(bool on = true) {
+    pageBreakAfter_ = on;
+    return *this;
+  }
   // Group headers: move to the next page rather than stand alone at the bottom of one.
-  Section &setKeepWithNext(bool on = true) { keepWithNext_ = on; return *this; }
-  Section &setFont(const Font &f) { font_ = f; return *this; }  // default of its items
-  Section &setBeforePlace(SectionHook hook) { hook_ = std::move(hook); return *this; }
+  Section &setKeepWithNext(bool on = true) {
+    keepWithNext_ = on;
+    return *this;
+  }
+  Section &setFont(const Font &f) {
+    font_ = f;
+    return *this;
+  }  // default of its items
+  Section &setBeforePlace(SectionHook hook) {
+    hook_ = std::move(hook);
+    return *this;
+  }
 
   bool isVisible() const { return visible_; }
   bool pageBreakAfter() const { return pageBreakAfter_; }
@@ -205,7 +267,7 @@ public:
   const std::optional<Font> &font() const { return font_; }
   const SectionHook &beforePlace() const { return hook_; }
 
-private:
+ private:
   Item &add(Item item);
   SectionKind kind_;
   QString name_;

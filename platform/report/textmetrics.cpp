@@ -29,8 +29,7 @@ QStringList TextMeasurer::lines(const Font &f, const QString &text, int width) {
   const QFontMetricsF &fm = fonts_[fi].fm;
   const bool breaks = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
   // Most texts are one line that fits: no copy, no cache.
-  if (!breaks && (width <= 0 || text.isEmpty() || fm.horizontalAdvance(text) <= width))
-    return {text};
+  if (!breaks && (width <= 0 || text.isEmpty() || fm.horizontalAdvance(text) <= width)) return {text};
 
   Key key{fi, width, text};
   auto found = wrapped_.constFind(key);

@@ -15,7 +15,7 @@ namespace Report::detail {
 QFont qtFont(const Font &f);
 
 class TextMeasurer {
-public:
+ public:
   struct Metrics {
     Font spec;
     QFont font;
@@ -29,16 +29,14 @@ public:
   // is positive, wrapped at word boundaries (inside a word when one word is too wide).
   QStringList lines(const Font &f, const QString &text, int width);
 
-private:
+ private:
   struct Key {
     int font;
     int width;
     QString text;
     bool operator==(const Key &o) const = default;
   };
-  friend size_t qHash(const Key &k, size_t seed) {
-    return qHashMulti(seed, k.font, k.width, k.text);
-  }
+  friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.font, k.width, k.text); }
   int fontIndex(const Font &f);
   std::deque<Metrics> fonts_;  // few per report, found by a linear search; references stay valid
   QHash<Key, QStringList> wrapped_;

@@ -9,13 +9,13 @@ namespace WebSvc {
 
 class WebEngineWebView : public Ui::WebView {
   Q_OBJECT
-public:
+ public:
   explicit WebEngineWebView(QWidget *parent = nullptr);
   void navigate(const QUrl &url) override;
   QUrl url() const override;
   void setHtml(const QString &html) override;
 
-private:
+ private:
   QWebEngineView *view_;
 };
 

@@ -44,16 +44,18 @@ int main(int argc, char **argv) {
   p.setApplicationDescription(QStringLiteral("Crea il database dello studio in una cartella."));
   p.addHelpOption();
   p.addPositionalArgument(QStringLiteral("cartella"), QStringLiteral("cartella di lavoro del programma"));
-  QCommandLineOption adminName(QStringLiteral("amministratore"), QStringLiteral("cognome del primo operatore (supervisore)"),
+  QCommandLineOption adminName(QStringLiteral("amministratore"),
+                               QStringLiteral("cognome del primo operatore (supervisore)"),
                                QStringLiteral("cognome"), QStringLiteral("Amministratore"));
   QCommandLineOption password(QStringLiteral("password"),
                               QStringLiteral("password del primo operatore (da cambiare al primo accesso); "
                                              "se manca viene chiesta"),
                               QStringLiteral("password"));
   QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("aggiunge uno studio dimostrativo"));
-  QCommandLineOption demoPassword(QStringLiteral("demo-password"),
-                                  QStringLiteral("password degli operatori dimostrativi (obbligatoria con --demo)"),
-                                  QStringLiteral("password"));
+  QCommandLineOption demoPassword(
+      QStringLiteral("demo-password"),
+      QStringLiteral("password degli operatori dimostrativi (obbligatoria con --demo)"),
+      QStringLiteral("password"));
   p.addOptions({adminName, password, demo, demoPassword});
   p.process(app);
 

@@ -17,8 +17,7 @@ namespace {
 QString readResource(const QString &name) {
   initSchemaResources();
   QFile f(name);
-  if (!f.open(QIODevice::ReadOnly))
-    throw DAL::DbError(0, QStringLiteral("Risorsa mancante: %1").arg(name));
+  if (!f.open(QIODevice::ReadOnly)) throw DAL::DbError(0, QStringLiteral("Risorsa mancante: %1").arg(name));
   return QString::fromUtf8(f.readAll());
 }
 
@@ -53,10 +52,11 @@ qint32 createOperator(DAL::Connection &db, const QString &cognome, const QString
   const bool own = !db.inTransaction();
   if (own) db.begin();
   try {
-    if (auto e = db.exec(QStringLiteral("INSERT INTO EMPLOYEE (COGNOME,NOME,STATO,SUPERVISORE,AGENDA_PUBBLICA) "
-                                        "VALUES (%1,%2,-1,%3,-1)")
-                             .arg(DAL::SqlString(cognome), DAL::SqlString(nome),
-                                  supervisor ? QStringLiteral("-1") : QStringLiteral("0"))))
+    if (auto e =
+            db.exec(QStringLiteral("INSERT INTO EMPLOYEE (COGNOME,NOME,STATO,SUPERVISORE,AGENDA_PUBBLICA) "
+                                   "VALUES (%1,%2,-1,%3,-1)")
+                        .arg(DAL::SqlString(cognome), DAL::SqlString(nome),
+                             supervisor ? QStringLiteral("-1") : QStringLiteral("0"))))
       throw *e;
     const auto id = static_cast<qint32>(db.lastInsertId());
     const QDate today = Clock::today();

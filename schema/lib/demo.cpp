@@ -29,20 +29,33 @@ const Employee kStaff[] = {
     {"Ferrari", "Chiara", 19.50, 2},
 };
 
-const char *kClients[] = {
-    "Alfa Costruzioni Srl", "Bar Centrale di Gallo Paolo", "Città Verde Società Cooperativa",
-    "Dolciaria Lombarda Spa", "Edil Nord Snc", "Farmacia San Marco", "Gelateria Il Cono",
-    "Hotel Bellavista Srl", "Idraulica Moretti", "L'Aquila Trasporti Srl", "Mobilificio Conti",
-    "Nuova Tipografia Riva", "Officina Meccanica Sala", "Panificio Fontana", "Quadrifoglio Onlus",
-    "Ristorante Da Nino", "Studio Medico Greco", "Tessuti Marchetti Spa", "Unione Agricola Veneta",
-    "Vetreria Colombo Srl"};
+const char *kClients[] = {"Alfa Costruzioni Srl",
+                          "Bar Centrale di Gallo Paolo",
+                          "Città Verde Società Cooperativa",
+                          "Dolciaria Lombarda Spa",
+                          "Edil Nord Snc",
+                          "Farmacia San Marco",
+                          "Gelateria Il Cono",
+                          "Hotel Bellavista Srl",
+                          "Idraulica Moretti",
+                          "L'Aquila Trasporti Srl",
+                          "Mobilificio Conti",
+                          "Nuova Tipografia Riva",
+                          "Officina Meccanica Sala",
+                          "Panificio Fontana",
+                          "Quadrifoglio Onlus",
+                          "Ristorante Da Nino",
+                          "Studio Medico Greco",
+                          "Tessuti Marchetti Spa",
+                          "Unione Agricola Veneta",
+                          "Vetreria Colombo Srl"};
 const char *kCities[] = {"Milano", "Bergamo", "Brescia", "Monza", "Como", "Lecco", "Varese", "Pavia"};
 
 struct Item {
   const char *descr;
-  int category;        // 1 Contabilità, 2 Consulenza, 3 Spese
-  const char *tipo;    // item type
-  const char *tariffa; // nullptr = hourly
+  int category;         // 1 Contabilità, 2 Consulenza, 3 Spese
+  const char *tipo;     // item type
+  const char *tariffa;  // nullptr = hourly
   double importo;
   const char *um;
   bool ra, cassa;
@@ -90,8 +103,10 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
                            "Percentuale_Cassa=4,Applica_Ra=-1,Percentuale_Ra=20,Stampa_Intestazione_Ft=-1"));
     // Passwords changed in the demo office stay valid for three months.
     run(db, QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Scadenza_Password','90')"));
-    run(db, QStringLiteral("INSERT INTO DIVISION (DESCRIZIONE) VALUES ('Contabilità'),('Consulenza del lavoro')"));
-    run(db, QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('Contabilità'),('Consulenza'),('Spese')"));
+    run(db, QStringLiteral(
+                "INSERT INTO DIVISION (DESCRIZIONE) VALUES ('Contabilità'),('Consulenza del lavoro')"));
+    run(db, QStringLiteral(
+                "INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('Contabilità'),('Consulenza'),('Spese')"));
     run(db, QStringLiteral("INSERT INTO CODICI_IVA (CODICE,DESCRIZIONE,PERCENTUALE) VALUES "
                            "('22','Aliquota ordinaria',22),('15','Escluso art. 15',0)"));
     run(db, QStringLiteral("INSERT INTO CONDIZIONI_PAGAMENTO (DESCRIZIONE) VALUES "
@@ -110,20 +125,23 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     for (int i = 0; i < n; ++i) {
       const qint32 id = createOperator(db, QString::fromUtf8(ops[i].cognome), QString::fromUtf8(ops[i].nome),
                                        demoPassword, ops[i].supervisor, false);
-      run(db, QStringLiteral("UPDATE EMPLOYEE SET COSTO_ORARIO=%1,DIVISION_ID=%2,EMAIL=%3 WHERE EMPLOYEE_ID=%4")
-                  .arg(num(opCosts[i]))
-                  .arg(i + 1)
-                  .arg(q(QStringLiteral("%1@rossibianchi.example").arg(QString::fromUtf8(ops[i].cognome).toLower())))
-                  .arg(id));
+      run(db,
+          QStringLiteral("UPDATE EMPLOYEE SET COSTO_ORARIO=%1,DIVISION_ID=%2,EMAIL=%3 WHERE EMPLOYEE_ID=%4")
+              .arg(num(opCosts[i]))
+              .arg(i + 1)
+              .arg(q(
+                  QStringLiteral("%1@rossibianchi.example").arg(QString::fromUtf8(ops[i].cognome).toLower())))
+              .arg(id));
       employees << id;
       costs << opCosts[i];
     }
     for (const Employee &e : kStaff) {
-      run(db, QStringLiteral("INSERT INTO EMPLOYEE (NOME,COGNOME,COSTO_ORARIO,Supervisore,AGENDA_PUBBLICA,STATO,"
-                             "DIVISION_ID,EMAIL) VALUES (%1,%2,%3,0,-1,-1,%4,%5)")
-                  .arg(q(QString::fromUtf8(e.nome)), q(QString::fromUtf8(e.cognome)), num(e.costoOrario))
-                  .arg(e.division)
-                  .arg(q(QStringLiteral("%1@rossibianchi.example").arg(QString::fromUtf8(e.cognome).toLower()))));
+      run(db,
+          QStringLiteral("INSERT INTO EMPLOYEE (NOME,COGNOME,COSTO_ORARIO,Supervisore,AGENDA_PUBBLICA,STATO,"
+                         "DIVISION_ID,EMAIL) VALUES (%1,%2,%3,0,-1,-1,%4,%5)")
+              .arg(q(QString::fromUtf8(e.nome)), q(QString::fromUtf8(e.cognome)), num(e.costoOrario))
+              .arg(e.division)
+              .arg(q(QStringLiteral("%1@rossibianchi.example").arg(QString::fromUtf8(e.cognome).toLower()))));
       employees << static_cast<int>(db.lastInsertId());
       costs << e.costoOrario;
     }
@@ -133,9 +151,10 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     int c = 0;
     for (const char *name : kClients) {
       const QString city = QString::fromUtf8(kCities[c % std::size(kCities)]);
-      run(db, QStringLiteral("INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,PARTITA_IVA,INDIRIZZO,CAP,CITTA,"
-                             "PROVINCIA,TELEFONO1,EMAIL,STATO,ESCLUDI_IVA,ESCLUDI_RA,CONDIZIONE_PAGAMENTO) "
-                             "VALUES ('Cliente',%1,%2,%3,'20100',%4,%5,%6,%7,-1,0,%8,%9)")
+      run(db, QStringLiteral(
+                  "INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,PARTITA_IVA,INDIRIZZO,CAP,CITTA,"
+                  "PROVINCIA,TELEFONO1,EMAIL,STATO,ESCLUDI_IVA,ESCLUDI_RA,CONDIZIONE_PAGAMENTO) "
+                  "VALUES ('Cliente',%1,%2,%3,'20100',%4,%5,%6,%7,-1,0,%8,%9)")
                   .arg(q(QString::fromUtf8(name)), q(QStringLiteral("0%1").arg(4567890100LL + c * 7919)),
                        q(QStringLiteral("Via Roma %1").arg(c * 3 + 1)), q(city), q(city.left(2).toUpper()),
                        q(QStringLiteral("0%1 %2").arg(2 + c % 7).arg(400000 + c * 1371)),
@@ -149,14 +168,17 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     // Service and expense items.
     QVector<int> items;
     for (const Item &it : kItems) {
-      run(db, QStringLiteral("INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,CATEGORIE_ID,CODICE_IVA,TIPO,TIPO_TARIFFA,IMPORTO,UM,"
-                             "IMPONIBILE_RA,IMPONIBILE_CASSA,ABILITATO) VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,-1)")
-                  .arg(q(QString::fromUtf8(it.descr)))
-                  .arg(it.category)
-                  .arg(it.category == 3 ? 2 : 1)
-                  .arg(q(QString::fromUtf8(it.tipo)), it.tariffa ? q(QString::fromUtf8(it.tariffa)) : QStringLiteral("NULL"),
-                       num(it.importo), q(QString::fromUtf8(it.um)), it.ra ? QStringLiteral("-1") : QStringLiteral("0"),
-                       it.cassa ? QStringLiteral("-1") : QStringLiteral("0")));
+      run(db,
+          QStringLiteral(
+              "INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,CATEGORIE_ID,CODICE_IVA,TIPO,TIPO_TARIFFA,IMPORTO,UM,"
+              "IMPONIBILE_RA,IMPONIBILE_CASSA,ABILITATO) VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,-1)")
+              .arg(q(QString::fromUtf8(it.descr)))
+              .arg(it.category)
+              .arg(it.category == 3 ? 2 : 1)
+              .arg(q(QString::fromUtf8(it.tipo)),
+                   it.tariffa ? q(QString::fromUtf8(it.tariffa)) : QStringLiteral("NULL"), num(it.importo),
+                   q(QString::fromUtf8(it.um)), it.ra ? QStringLiteral("-1") : QStringLiteral("0"),
+                   it.cassa ? QStringLiteral("-1") : QStringLiteral("0")));
       items << static_cast<int>(db.lastInsertId());
     }
 
@@ -183,42 +205,46 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
           }
           const double cost = Money::round2(hours * costs[e]);
           const bool checked = day < today.addDays(-14);
-          run(db, QStringLiteral("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,DIVISION_ID,CLIENTI_ID,"
-                                 "RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,QUANTITA,IMPORTO,IMPORTO_FATTURAZIONE,DA_FATTURARE,"
-                                 "NOTE_ESTESE,VERIFICATO_DA,CREATO_DA_PARCELLAZIONE) VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,0)")
+          run(db, QStringLiteral(
+                      "INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,DIVISION_ID,CLIENTI_ID,"
+                      "RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,QUANTITA,IMPORTO,IMPORTO_FATTURAZIONE,DA_FATTURARE,"
+                      "NOTE_ESTESE,VERIFICATO_DA,CREATO_DA_PARCELLAZIONE) VALUES "
+                      "(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,0)")
                       .arg(d(day))
                       .arg(employees[e])
                       .arg(e == 0 || e == 2 ? 1 : 2)
                       .arg(clients[pick(static_cast<int>(clients.size()))])
                       .arg(items[i])
-                      .arg(t(minutes / 60, minutes % 60), qty > 0 ? num(qty) : QStringLiteral("NULL"), num(cost),
-                           num(billed), QStringLiteral("-1"), QStringLiteral("NULL"),
+                      .arg(t(minutes / 60, minutes % 60), qty > 0 ? num(qty) : QStringLiteral("NULL"),
+                           num(cost), num(billed), QStringLiteral("-1"), QStringLiteral("NULL"),
                            checked ? QString::number(employees[0]) : QStringLiteral("NULL")));
         }
       }
     }
 
     // The agenda: some activities around today, and a couple of phone calls.
-    const char *titles[] = {"Incontro per bilancio", "Verifica F24", "Chiusura IVA trimestrale",
-                            "Predisposizione 730", "Revisione cedolini", "Riunione di studio"};
+    const char *titles[] = {"Incontro per bilancio", "Verifica F24",       "Chiusura IVA trimestrale",
+                            "Predisposizione 730",   "Revisione cedolini", "Riunione di studio"};
     const char *states[] = {"Pianificata", "In Corso", "Eseguita", "Pianificata", "Sospesa"};
     for (int k = 0; k < 40; ++k) {
       const QDate day = today.addDays(-10 + pick(25));
       const int e = pick(static_cast<int>(employees.size()));
       const bool call = k % 8 == 7;
-      run(db, QStringLiteral("INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,DATA_CREAZIONE,CREATA_DA,EMPLOYEE_ID,DATA_PIANIFICATA,"
-                             "ORA_PIANIFICATA,TEMPO_STIMATO,CLIENTI_ID,SHOWALERT,AVVISO,DOWNLOAD,SALE_RIUNIONI_ID) "
-                             "VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,0,0,0,%11)")
-                  .arg(q(call ? QStringLiteral("Richiamare il cliente") : QString::fromUtf8(titles[pick(6)])),
-                       q(call ? QStringLiteral("Telefonata") : QStringLiteral("Appuntamento")),
-                       q(QString::fromUtf8(day < today ? states[pick(2) * 2] : states[pick(5)])),
-                       d(day.addDays(-3)))
-                  .arg(employees[0])
-                  .arg(employees[e])
-                  .arg(d(day), call ? QStringLiteral("NULL") : t(9 + pick(8), 30 * pick(2)),
-                       call ? QStringLiteral("NULL") : durata(30 * (1 + pick(4))))
-                  .arg(clients[pick(static_cast<int>(clients.size()))])
-                  .arg(k % 5 == 0 ? QStringLiteral("1") : QStringLiteral("NULL")));
+      run(db,
+          QStringLiteral(
+              "INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,DATA_CREAZIONE,CREATA_DA,EMPLOYEE_ID,DATA_PIANIFICATA,"
+              "ORA_PIANIFICATA,TEMPO_STIMATO,CLIENTI_ID,SHOWALERT,AVVISO,DOWNLOAD,SALE_RIUNIONI_ID) "
+              "VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,0,0,0,%11)")
+              .arg(q(call ? QStringLiteral("Richiamare il cliente") : QString::fromUtf8(titles[pick(6)])),
+                   q(call ? QStringLiteral("Telefonata") : QStringLiteral("Appuntamento")),
+                   q(QString::fromUtf8(day < today ? states[pick(2) * 2] : states[pick(5)])),
+                   d(day.addDays(-3)))
+              .arg(employees[0])
+              .arg(employees[e])
+              .arg(d(day), call ? QStringLiteral("NULL") : t(9 + pick(8), 30 * pick(2)),
+                   call ? QStringLiteral("NULL") : durata(30 * (1 + pick(4))))
+              .arg(clients[pick(static_cast<int>(clients.size()))])
+              .arg(k % 5 == 0 ? QStringLiteral("1") : QStringLiteral("NULL")));
     }
     db.commit();
   } catch (...) {

@@ -17,7 +17,7 @@ namespace {
 
 // archivio/ (the archive: top.pdf, Clienti/a.pdf, fuori -> ../fuori), fuori/x.pdf, archivio2/y.pdf
 class Archive : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
     QDir d(tmp.path());

@@ -32,7 +32,8 @@ TEST(Storage, YesNoColumnsHoldMinusOneAndZero) {
   t.exec("INSERT INTO EMPLOYEE (COGNOME,STATO) VALUES ('Due',NOT 0)");
   t.exec("INSERT INTO EMPLOYEE (COGNOME,STATO) VALUES ('Tre',0)");
   for (const char *where : {"STATO = -1", "STATO", "STATO = True"})
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE WHERE %1").arg(where)).toInt(), 2) << where;
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE WHERE %1").arg(where)).toInt(), 2)
+        << where;
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM EMPLOYEE WHERE NOT STATO").toInt(), 1);
   EXPECT_EQ(OpenRecordset("SELECT STATO FROM EMPLOYEE WHERE COGNOME='Uno'").Fields(0), QVariant(true));
 
@@ -54,7 +55,8 @@ TEST(Storage, TextComparesIgnoringCaseAndAccents) {
   t.exec("INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE) VALUES ('cliente',('Città Srl'))");
   for (const char *where : {"TIPO_ANAGRAFICA='Cliente'", "TIPO_ANAGRAFICA='CLIENTE'",
                             "RAGIONE_SOCIALE LIKE '%CITTÀ%'", "NOT TIPO_ANAGRAFICA<>'cliente'"})
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE %1").arg(QString::fromUtf8(where))).toInt(),
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE %1").arg(QString::fromUtf8(where)))
+                  .toInt(),
               1)
         << where;
 }

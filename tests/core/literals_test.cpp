@@ -46,10 +46,10 @@ TEST(Literals, TextBoxByTag) {
   struct Case {
     const char *text, *tag, *expected;
   } cases[] = {
-      {"", "Decimal", "NULL"},       {"", "Key", "NULL"},         {"12,50", "Decimal", "12.50"},
-      {" 7 ", "Key", "7"},           {"2,5", "Key", "2"},         {"3,5", "Key", "4"},
-      {"O'Neil", "", "'O''Neil'"},   {"42", "integer", "42"},     {"4/5/2006", "DATETIME", "DateSerial(2006,5,4)"},
-      {"12.5", "DECIMAL", "12.5"},   {"x", "Sconosciuto", ""},
+      {"", "Decimal", "NULL"},     {"", "Key", "NULL"},      {"12,50", "Decimal", "12.50"},
+      {" 7 ", "Key", "7"},         {"2,5", "Key", "2"},      {"3,5", "Key", "4"},
+      {"O'Neil", "", "'O''Neil'"}, {"42", "integer", "42"},  {"4/5/2006", "DATETIME", "DateSerial(2006,5,4)"},
+      {"12.5", "DECIMAL", "12.5"}, {"x", "Sconosciuto", ""},
   };
   for (const Case &c : cases) {
     QLineEdit box;
@@ -58,8 +58,11 @@ TEST(Literals, TextBoxByTag) {
     EXPECT_EQ(SqlValueTextBox(&box), QString::fromUtf8(c.expected)) << c.text << " / " << c.tag;
   }
   // What is not a number never reaches SQL unquoted.
-  for (auto [text, tag] : {std::pair{"abc", "Key"}, {"1;DROP TABLE X", "Integer"}, {"2,5", "Integer"},
-                           {"12 OR 1=1", "Decimal"}, {"31/02/2006", "DateTime"}}) {
+  for (auto [text, tag] : {std::pair{"abc", "Key"},
+                           {"1;DROP TABLE X", "Integer"},
+                           {"2,5", "Integer"},
+                           {"12 OR 1=1", "Decimal"},
+                           {"31/02/2006", "DateTime"}}) {
     EXPECT_THROW(SqlValueTextBox(QString::fromUtf8(text), QString::fromUtf8(tag)), ValueError) << text;
   }
 }
@@ -92,8 +95,8 @@ TEST(Literals, OreDecimali) {
 TEST(Money, RoundsHalvesToEvenOnTheDecimalValue) {
   struct Case {
     double in, out;
-  } cases[] = {{98.735, 98.74}, {0.125, 0.12}, {2.675, 2.68}, {2.665, 2.66}, {1.005, 1.0},
-               {-2.675, -2.68}, {0.1 + 0.2, 0.3}, {99.995, 100.0}, {12.3, 12.3}, {1250.5, 1250.5}};
+  } cases[] = {{98.735, 98.74}, {0.125, 0.12},    {2.675, 2.68},   {2.665, 2.66}, {1.005, 1.0},
+               {-2.675, -2.68}, {0.1 + 0.2, 0.3}, {99.995, 100.0}, {12.3, 12.3},  {1250.5, 1250.5}};
   for (const Case &c : cases) EXPECT_DOUBLE_EQ(Money::round2(c.in), c.out) << c.in;
   EXPECT_EQ(Money::formatEuro(1234.5), QString::fromUtf8("€ 1.234,50"));
 }

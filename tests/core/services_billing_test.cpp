@@ -87,7 +87,7 @@ TEST(GetRicaviOreCliente, MissingDatesBecomeTheCurrentYearInTheCallersVariables)
 }
 
 class CalcolaCosto : public ::testing::Test {
-protected:
+ protected:
   // Fixed costs of 36500 a year; in 2006 and 2008 the office reports 1000 hours, client 7 50 of them.
   void SetUp() override {
     t.exec("INSERT INTO COSTI (DESCRIZIONE,COSTO) VALUES ('Affitto',30000)");

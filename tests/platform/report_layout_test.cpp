@@ -13,8 +13,7 @@ constexpr int kA4Height = 16838;
 constexpr int kMargin = 567;
 
 DAL::Recordset table(const QStringList &names, const QVector<QVector<QVariant>> &rows) {
-  return DAL::Recordset(names, QVector<DAL::FieldKind>(names.size(), DAL::FieldKind::Unknown),
-                        rows);
+  return DAL::Recordset(names, QVector<DAL::FieldKind>(names.size(), DAL::FieldKind::Unknown), rows);
 }
 
 DAL::Recordset activities(int count) {
@@ -85,8 +84,7 @@ TEST(ReportLayout, FlatListPaginatesTheSameWayWithPageNumbersAndLetterheadOnce) 
       const Page &page = m.pages[p];
       const PlacedItem *title = page.find("lblPagina");
       ASSERT_NE(title, nullptr);
-      EXPECT_EQ(title->text,
-                QStringLiteral("Lista Attivita pagina %1 di %2").arg(p + 1).arg(m.pageCount()));
+      EXPECT_EQ(title->text, QStringLiteral("Lista Attivita pagina %1 di %2").arg(p + 1).arg(m.pageCount()));
       EXPECT_EQ(page.find("lblStudio") != nullptr, p == 0);
 
       const QVector<int> rows = page.rows();
@@ -162,12 +160,11 @@ TEST(ReportLayout, MasterDetailPrintsEachMasterWithItsChildrenAndSums) {
   QStringList seq;
   for (const PlacedItem &it : m.pages[0].items) {
     if (it.sectionKind == SectionKind::GroupHeader) seq << "H:" + it.text;
-    if (it.sectionKind == SectionKind::Detail && it.name == "DESCRIZIONE")
-      seq << "D:" + it.text;
+    if (it.sectionKind == SectionKind::Detail && it.name == "DESCRIZIONE") seq << "D:" + it.text;
     if (it.name == "Somma") seq << "F:" + it.text;
   }
-  EXPECT_EQ(seq, QStringList({"H:Rossi", "D:a", "D:d", "F:€ 12,75", "H:Bianchi", "D:b", "D:e",
-                              "F:€ 1,75", "H:Verdi", "F:€ 0,00", "H:Neri", "D:c", "F:€ 100,00"}));
+  EXPECT_EQ(seq, QStringList({"H:Rossi", "D:a", "D:d", "F:€ 12,75", "H:Bianchi", "D:b", "D:e", "F:€ 1,75",
+                              "H:Verdi", "F:€ 0,00", "H:Neri", "D:c", "F:€ 100,00"}));
   // The report's total is the sum of every detail printed: the orphan child is not among them.
   EXPECT_EQ(m.pages[0].find("Totale")->text, "€ 114,50");
   // A detail field may read its master's row.
@@ -180,8 +177,7 @@ TEST(ReportLayout, MissingRelationColumnIsAnError) {
 
 TEST(ReportLayout, PageBreakAfterGroupFooterStartsEachMasterOnANewPage) {
   const DAL::Recordset master = table({"ID", "NOME"}, {{1, "Uno"}, {2, "Due"}, {3, "Tre"}});
-  const DAL::Recordset child =
-      table({"ID", "IMPORTO"}, {{1, 1.0}, {1, 2.0}, {2, 3.0}, {3, 4.0}, {3, 5.0}});
+  const DAL::Recordset child = table({"ID", "IMPORTO"}, {{1, 1.0}, {1, 2.0}, {2, 3.0}, {3, 4.0}, {3, 5.0}});
   auto r = std::make_unique<BandedReport>("Scadenze per cliente");
   r->pageHeader("Intestazione", 600).label(0, 0, 2000, "Pagina %p di %P").setName("lblPagina");
   r->groupHeader("TestaCliente", 400).field("NOME", 0, 0, 3000);
@@ -296,8 +292,7 @@ TEST(ReportLayout, HookSeesPageCountAndTheLastDetailPage) {
   EXPECT_EQ(m.pages[1].find("lblcont"), nullptr);
   EXPECT_EQ(m.pages[1].find("lblTotNetto")->text, "€ 1.234,50");
   // The page footer sits at the bottom of every page, whatever the page holds.
-  for (const Page &p : m.pages)
-    EXPECT_EQ(p.find("lblPagine")->rect.top(), kA4Height - kMargin - 360);
+  for (const Page &p : m.pages) EXPECT_EQ(p.find("lblPagine")->rect.top(), kA4Height - kMargin - 360);
 }
 
 TEST(ReportLayout, HooksAndFlagsChangeWhatPrints) {
@@ -318,8 +313,7 @@ TEST(ReportLayout, HooksAndFlagsChangeWhatPrints) {
   EXPECT_EQ(m.pages[0].find("lblPagina"), nullptr);
   EXPECT_EQ(m.pages[0].find("lblFine"), nullptr);
   // Cancelled rows take no room.
-  EXPECT_EQ(itemOfRow(m.pages[0], 2, "TITOLO")->rect.top() -
-                itemOfRow(m.pages[0], 0, "TITOLO")->rect.top(),
+  EXPECT_EQ(itemOfRow(m.pages[0], 2, "TITOLO")->rect.top() - itemOfRow(m.pages[0], 0, "TITOLO")->rect.top(),
             405);
 }
 

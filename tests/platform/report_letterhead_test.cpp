@@ -12,8 +12,8 @@ const QStringList kStudioColumns = {"STUDIO_ID", "RAGIONE_SOCIALE", "INDIRIZZO",
                                     "PROVINCIA", "TELEFONO",        "FAX",       "EMAIL"};
 
 DAL::Recordset studio(const QVector<QVector<QVariant>> &rows) {
-  return DAL::Recordset(kStudioColumns,
-                        QVector<DAL::FieldKind>(kStudioColumns.size(), DAL::FieldKind::Text), rows);
+  return DAL::Recordset(kStudioColumns, QVector<DAL::FieldKind>(kStudioColumns.size(), DAL::FieldKind::Text),
+                        rows);
 }
 
 struct Case {
@@ -41,9 +41,7 @@ TEST(ReportLetterhead, ComposesTheLinesFromTheOfficeRow) {
       {"empty first-line values keep their separators",
        {1, null, null, null, null, null, null, null, null},
        "\r\n -  "},
-      {"blank optional columns count as missing",
-       {1, "S", "V", "C", "T", "", " ", "", ""},
-       "S\r\nV - C T"},
+      {"blank optional columns count as missing", {1, "S", "V", "C", "T", "", " ", "", ""}, "S\r\nV - C T"},
   };
   for (const Case &c : cases) EXPECT_EQ(composeLetterhead(studio({c.row})), c.want) << c.what;
   EXPECT_FALSE(composeLetterhead(studio({})).has_value());
@@ -51,9 +49,7 @@ TEST(ReportLetterhead, ComposesTheLinesFromTheOfficeRow) {
 
 std::unique_ptr<BandedReport> withLetterhead() {
   auto r = std::make_unique<BandedReport>("Stampa Scadenze");
-  r->reportHeader("DatiStudio", 615)
-      .label(0, 0, 6795, "Intestazione di prova", 570)
-      .setName("lblStudio");
+  r->reportHeader("DatiStudio", 615).label(0, 0, 6795, "Intestazione di prova", 570).setName("lblStudio");
   r->pageHeader("Intestazione", 400).label(0, 0, 3000, "Lista Scadenze");
   return r;
 }
@@ -76,11 +72,9 @@ TEST(ReportLetterhead, WritesTheStudioRowIntoTheReport) {
   const PageModel m = r->layout();
   const PlacedItem *label = m.pages[0].find("lblStudio");
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->lines,
-            QStringList({"Studio Àlfa & Associati", "Via Verdi 3 - 20100 Milano (MI)",
-                         "Tel. 02 123 - Fax 02 456", "eMail studio@alfa.it"}));
-  EXPECT_GE(m.pages[0].findText("Lista Scadenze")->rect.top(),
-            label->rect.top() + label->rect.height());
+  EXPECT_EQ(label->lines, QStringList({"Studio Àlfa & Associati", "Via Verdi 3 - 20100 Milano (MI)",
+                                       "Tel. 02 123 - Fax 02 456", "eMail studio@alfa.it"}));
+  EXPECT_GE(m.pages[0].findText("Lista Scadenze")->rect.top(), label->rect.top() + label->rect.height());
 
   t.exec("UPDATE STUDIO SET TELEFONO=NULL");
   SetIntestazioneReport(*r);
@@ -108,7 +102,7 @@ TEST(ReportLetterhead, ReportWithoutTheLetterheadLabelIsAnError) {
 
 // A command object as the reports write them: filter members, its own filter operation.
 class dteProva : public DataCommand {
-public:
+ public:
   QString Stato;
   void ApplyFilter() {
     ShapeCommand c;

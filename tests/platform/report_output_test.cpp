@@ -18,8 +18,7 @@ using namespace Report;
 namespace {
 
 DAL::Recordset table(const QStringList &names, const QVector<QVector<QVariant>> &rows) {
-  return DAL::Recordset(names, QVector<DAL::FieldKind>(names.size(), DAL::FieldKind::Unknown),
-                        rows);
+  return DAL::Recordset(names, QVector<DAL::FieldKind>(names.size(), DAL::FieldKind::Unknown), rows);
 }
 
 std::unique_ptr<BandedReport> accentedList(int count) {
@@ -27,12 +26,8 @@ std::unique_ptr<BandedReport> accentedList(int count) {
   for (int i = 0; i < count; ++i)
     rows.push_back({QStringLiteral("Attività %1 della Società").arg(i + 1), 1234.5 + i});
   auto r = std::make_unique<BandedReport>("Stampa lista attività");
-  r->reportHeader("DatiStudio", 615)
-      .label(0, 0, 6795, "Studio Àlfa & Più", 570)
-      .setName("lblStudio");
-  r->pageHeader("Section2", 720)
-      .label(0, 0, 6803, "Lista Attivita pagina %p di %P")
-      .setName("lblPagina");
+  r->reportHeader("DatiStudio", 615).label(0, 0, 6795, "Studio Àlfa & Più", 570).setName("lblStudio");
+  r->pageHeader("Section2", 720).label(0, 0, 6803, "Lista Attivita pagina %p di %P").setName("lblPagina");
   auto &d = r->detail("Section1", 405);
   d.field("TITOLO", 0, 0, 5000);
   d.field("IMPORTO", 6000, 0, 2500).setAlign(Align::Right).setFormat(Format::money);
@@ -142,8 +137,8 @@ TEST(ReportPresenter, PrintingAWindowImageGoesThroughThePrinterDialog) {
 TEST(ReportPresenter, ProductionPreviewOpensModelessAndClosesItself) {
   auto r = accentedList(5);
   QtPreviewService qt;
-  QPointer<QWidget> w = qt.preview(std::make_shared<const PageModel>(r->layout()),
-                                   {"Stampa lista attività", false, nullptr});
+  QPointer<QWidget> w =
+      qt.preview(std::make_shared<const PageModel>(r->layout()), {"Stampa lista attività", false, nullptr});
   ASSERT_NE(w, nullptr);
   EXPECT_NE(qobject_cast<QPrintPreviewDialog *>(w.data()), nullptr);
   EXPECT_EQ(w->windowTitle(), "Stampa lista attività");

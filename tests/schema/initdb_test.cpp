@@ -76,16 +76,18 @@ TEST(InitDb, DemoOfficeIsALivingOffice) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM SALE_RIUNIONI"), 2);
   EXPECT_GE(count("SELECT COUNT(*) FROM RAPPORTINI"), 200);
   EXPECT_EQ(count("SELECT COUNT(*) FROM RAPPORTINI WHERE DATA_CREAZIONE < DateAdd('m',-4,Date())"), 0);
-  EXPECT_EQ(count("SELECT COUNT(DISTINCT IIf(IsNull(TIPO_TARIFFA),'',TIPO_TARIFFA)) FROM RAPPORTINI_VOCI"), 3);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT IIf(IsNull(TIPO_TARIFFA),'',TIPO_TARIFFA)) FROM RAPPORTINI_VOCI"),
+            3);
   EXPECT_EQ(count("SELECT COUNT(DISTINCT TIPO) FROM RAPPORTINI_VOCI"), 3);
   EXPECT_GT(count("SELECT COUNT(*) FROM ACTIVITY"), 0);
   // Demo operators log in at once; only the administrator must change the password.
   int n = 0;
   const Schema::DemoOperator *ops = Schema::demoOperators(&n);
   for (int i = 0; i < n; ++i) {
-    DAL::Recordset rs = db.query(QStringLiteral("SELECT A.PASS,A.INSERITA_DA_ADMIN FROM ACCESSO A INNER JOIN "
-                                                "EMPLOYEE E ON A.EMPLOYEE_ID=E.EMPLOYEE_ID WHERE E.COGNOME='%1'")
-                                     .arg(QString::fromUtf8(ops[i].cognome)));
+    DAL::Recordset rs =
+        db.query(QStringLiteral("SELECT A.PASS,A.INSERITA_DA_ADMIN FROM ACCESSO A INNER JOIN "
+                                "EMPLOYEE E ON A.EMPLOYEE_ID=E.EMPLOYEE_ID WHERE E.COGNOME='%1'")
+                     .arg(QString::fromUtf8(ops[i].cognome)));
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_TRUE(Password::verify(rs.Fields(0).toString(), "DEMO"));
     EXPECT_FALSE(rs.Fields(1).toBool());
