@@ -15,6 +15,7 @@
 #include "admin/adminwindows.h"
 #include "app/startup.h"
 #include "controls/controlswindows.h"
+#include "registries/registrieswindows.h"
 #include "ui/corewindows.h"
 #include "ui/login.h"
 #include "ui/mainwindow.h"
@@ -87,6 +88,7 @@ int main(int argc, char **argv) {
 
   // Every library registers its windows before the login window opens.
   registerCoreWindows();
+  registerRegistriesWindows();
   registerControlsWindows();
   registerAdminWindows();
 

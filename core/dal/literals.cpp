@@ -163,9 +163,10 @@ QString decimalLiteral(const QString &text) {
   const QString lit = SqlDecimal(text).trimmed();
   double d;
   static const QRegularExpression num(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-  if (!num.match(lit).hasMatch() || !parseNumber(lit, d))
-    throw ValueError(QStringLiteral("\"%1\" non è un numero valido").arg(text));
-  return lit;
+  if (num.match(lit).hasMatch() && parseNumber(lit, d)) return lit;
+  // "1.234,50": Italian grouping, written back as the plain number.
+  if (parseNumber(text, d)) return QString::number(d, 'g', 15);
+  throw ValueError(QStringLiteral("\"%1\" non è un numero valido").arg(text));
 }
 
 QString dateLiteral(const QString &text) {

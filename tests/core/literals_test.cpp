@@ -46,10 +46,18 @@ TEST(Literals, TextBoxByTag) {
   struct Case {
     const char *text, *tag, *expected;
   } cases[] = {
-      {"", "Decimal", "NULL"},     {"", "Key", "NULL"},      {"12,50", "Decimal", "12.50"},
-      {" 7 ", "Key", "7"},         {"2,5", "Key", "2"},      {"3,5", "Key", "4"},
-      {"O'Neil", "", "'O''Neil'"}, {"42", "integer", "42"},  {"4/5/2006", "DATETIME", "DateSerial(2006,5,4)"},
-      {"12.5", "DECIMAL", "12.5"}, {"x", "Sconosciuto", ""},
+      {"", "Decimal", "NULL"},
+      {"", "Key", "NULL"},
+      {"12,50", "Decimal", "12.50"},
+      {" 7 ", "Key", "7"},
+      {"2,5", "Key", "2"},
+      {"3,5", "Key", "4"},
+      {"O'Neil", "", "'O''Neil'"},
+      {"42", "integer", "42"},
+      {"4/5/2006", "DATETIME", "DateSerial(2006,5,4)"},
+      {"12.5", "DECIMAL", "12.5"},
+      {"1.234,50", "Decimal", "1234.5"},
+      {"x", "Sconosciuto", ""},
   };
   for (const Case &c : cases) {
     QLineEdit box;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "registryeditor.h"
+
+class QLabel;
+
+// "Costi Fissi": the office's yearly fixed costs (COSTI), whose sum the client cost spreads
+// over the clients; the label Totale shows that sum.
+class CostiFissi : public RegistryEditor {
+  Q_OBJECT
+ public:
+  CostiFissi();
+
+  QLineEdit *Descrizione;
+  QLineEdit *Costo;  // "Decimal"
+  QLabel *Totale;
+
+ protected:
+  void loadStep() override;
+  QString listQuery() const override;
+  bool checkRequired() override;
+  void afterSave() override;
+
+ private:
+  void mostraTotale();
+};

@@ -1,0 +1,84 @@
+#include "dipendenti.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "app/dictionaries.h"
+#include "binders/binders.h"
+#include "campi.h"
+#include "controls/help.h"
+#include "controls/looks.h"
+#include "ui/msgbox.h"
+
+Dipendenti::Dipendenti()
+    : RegistryEditor(QStringLiteral("Dipendenti"), QStringLiteral("Gestione Dipendenti"),
+                     QStringLiteral("EMPLOYEE"), QStringLiteral("EMPLOYEE_ID")) {
+  setDetailColumns(2);
+  setPreferredSize({760, 560});
+  Nome = addText(QStringLiteral("Nome"), QStringLiteral("Nome:"));
+  Cognome = addText(QStringLiteral("Cognome"), QStringLiteral("Cognome:"));
+  Indirizzo = addText(QStringLiteral("Indirizzo"), QStringLiteral("Indirizzo:"));
+  Cap = addText(QStringLiteral("Cap"), QStringLiteral("Cap:"));
+  Citta = addText(QStringLiteral("Citta"), QStringLiteral("Citta:"));
+  Provincia = addText(QStringLiteral("Provincia"), QStringLiteral("Provincia:"));
+  telefono = addText(QStringLiteral("telefono"), QStringLiteral("Telefono:"));
+  Cellulare = addText(QStringLiteral("Cellulare"), QStringLiteral("Cellulare:"));
+  Email = addText(QStringLiteral("Email"), QStringLiteral("Email:"));
+  Costo_Orario =
+      addText(QStringLiteral("Costo_Orario"), QStringLiteral("Costo Orario:"), QStringLiteral("Decimal"));
+  Supervisore = addCheck(QStringLiteral("Supervisore"), QStringLiteral("Supervisore:"));
+  Agenda_Pubblica = addCheck(QStringLiteral("Agenda_Pubblica"), QStringLiteral("Agenda Pub:"));
+  Stato = addCheck(QStringLiteral("Stato"), QStringLiteral("Attivo:"));
+  Division_Id = addPicker(QStringLiteral("Division_Id"), QStringLiteral("Divisione:"));
+
+  Registries::checkOnLeave(
+      Costo_Orario, [](const QString &text) { return text.isEmpty() || Registries::readNumber(text); },
+      [this] { costoNonValido(); });
+}
+
+void Dipendenti::loadStep() {
+  Division_Id->setTabella(QStringLiteral("Division"));
+  RegistryEditor::loadStep();
+}
+
+QString Dipendenti::listQuery() const {
+  // Every employee, active or not.
+  return DAL::BuildSQL(DAL::ListaToDictionary(QStringLiteral("Nome,Cognome,Telefono,Cellulare,Email")),
+                       DAL::sqlSelect, QStringLiteral("EMPLOYEE"));
+}
+
+bool Dipendenti::checkRequired() {
+  if (!isEmpty(Nome) && !isEmpty(Cognome)) return true;
+  return refuse(QStringLiteral("I Campi Nome e Cognome sono obbligatori"),
+                QStringLiteral("Campi Obbligatori"), isEmpty(Nome) ? Nome : Cognome);
+}
+
+bool Dipendenti::operatoreSupervisore() {
+  return OperatoreCorrente().Item(QStringLiteral("Supervisore")).toBool();
+}
+
+void Dipendenti::prepareEditing(bool isNew) {
+  if (isNew) Stato->setChecked(true);  // a new employee is active unless cleared
+  if (operatoreSupervisore()) return;
+  Supervisore->setEnabled(false);
+  Costo_Orario->setReadOnly(true);
+  Looks::setEditableLook(Costo_Orario, false);
+}
+
+void Dipendenti::completeFields(DAL::FieldSet &fields) {
+  if (operatoreSupervisore()) return;
+  // Not written at all: an update keeps the stored values, a new employee gets the defaults.
+  fields.Remove(QStringLiteral("Supervisore"));
+  fields.Remove(QStringLiteral("Costo_Orario"));
+}
+
+void Dipendenti::costoNonValido() {
+  Ui::MsgBox(QStringLiteral("Dato non valido"), Ui::Buttons::Ok, QStringLiteral("Errore immisione numero"),
+             Ui::Icon::Critical);
+}
+
+void Dipendenti::showFieldError(const DAL::FieldError &error) {
+  if (error.control != Costo_Orario) return RegistryEditor::showFieldError(error);
+  costoNonValido();
+  Costo_Orario->setFocus();
+}

@@ -1,0 +1,80 @@
+#include "divisioni.h"
+
+#include <QLineEdit>
+
+#include "binders/binders.h"
+#include "controls/clist.h"
+#include "dal/dal.h"
+#include "ui/mainwindow.h"
+#include "ui/msgbox.h"
+
+Divisioni::Divisioni()
+    : RegistryEditor(QStringLiteral("Divisioni"), QStringLiteral("Gestione Divisioni"),
+                     QStringLiteral("DIVISION"), QStringLiteral("DIVISION_ID")) {
+  Descrizione = addText(QStringLiteral("Descrizione"), QStringLiteral("Descrizione:"));
+  setFocusField(Descrizione);
+}
+
+QString Divisioni::listQuery() const {
+  return DAL::BuildSQL(DAL::ListaToDictionary(QStringLiteral("Descrizione as Divisione")), DAL::sqlSelect,
+                       QStringLiteral("DIVISION"));
+}
+
+void Divisioni::Detail() {
+  DAL::SetFormEditMode(this, 0);
+  Dettaglio->show();
+  const qint32 id = CList1->RecordID();
+  if (id != 0)
+    showRow(QStringLiteral("SELECT DESCRIZIONE FROM DIVISION WHERE DIVISION_ID=") + QString::number(id));
+}
+
+bool Divisioni::EditRow() {
+  const qint32 id = CList1->RecordID();
+  if (id == 0) return false;
+  DAL::SetFormEditMode(this, 1);
+  if (!showRow(rowQuery(id))) {
+    DAL::SetFormEditMode(this, 0);
+    return false;
+  }
+  editingToolbar();
+  id_ = id;
+  Dettaglio->show();
+  Descrizione->setFocus();
+  Descrizione->selectAll();
+  return true;
+}
+
+void Divisioni::NewRow() {
+  Dettaglio->show();
+  DAL::SetFormEditMode(this, 1);
+  id_ = 0;
+}
+
+bool Divisioni::checkRequired() {
+  if (!isEmpty(Descrizione)) return true;
+  Ui::MsgBox(QStringLiteral("Campo descrizione obbligatorio"), Ui::Buttons::Ok,
+             QStringLiteral("Campo Obbligatorio"), Ui::Icon::Critical);
+  return false;
+}
+
+void Divisioni::SaveRow() {
+  if (!checkRequired()) {
+    Dettaglio->hide();  // the detail goes, refused or not
+    return;
+  }
+  const QString descrizione = DAL::SqlValueTextBox(Descrizione);
+  const QString sql =
+      id_ != 0 ? QStringLiteral("UPDATE DIVISION SET DESCRIZIONE=") + descrizione +
+                     QStringLiteral("WHERE DIVISION_ID=") + QString::number(id_)
+               : QStringLiteral("INSERT INTO DIVISION (DESCRIZIONE)VALUES(") + descrizione + QLatin1Char(')');
+  if (DAL::ExecuteSQL(sql)) {
+    Main::ErrOnSave = true;
+    return;
+  }
+  if (id_ == 0) id_ = static_cast<qint32>(DAL::LastInsertId());
+  finishSave();
+}
+
+void Divisioni::unloadStep() {
+  if (Main *main = Main::existing()) main->setFocus();
+}

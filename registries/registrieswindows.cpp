@@ -1,0 +1,26 @@
+#include "registrieswindows.h"
+
+#include "codiciiva.h"
+#include "costifissi.h"
+#include "dipendenti.h"
+#include "divisioni.h"
+#include "elenchivalori.h"
+#include "rapportinivoci.h"
+#include "registrodescrizione.h"
+#include "studio.h"
+#include "ui/windowregistry.h"
+
+void registerRegistriesWindows() {
+  WindowRegistry &registry = WindowRegistry::instance();
+  registry.registerWindow(QStringLiteral("Studio"), [] { return new Studio; });
+  registry.registerWindow(QStringLiteral("Categorie"), [] { return new Categorie; });
+  registry.registerWindow(QStringLiteral("Divisioni"), [] { return new Divisioni; });
+  registry.registerWindow(QStringLiteral("CostiFissi"), [] { return new CostiFissi; });
+  registry.registerWindow(QStringLiteral("CodiciIva"), [] { return new CodiciIva; });
+  registry.registerWindow(QStringLiteral("Condizioni_Pagamento"), [] { return new Condizioni_Pagamento; });
+  registry.registerWindow(QStringLiteral("Dipendenti"), [] { return new Dipendenti; });
+  registry.registerWindow(QStringLiteral("Rapportini_Voci"), [] { return new Rapportini_Voci; });
+  registry.registerWindow(QStringLiteral("Tipi_Attivita"), [] { return new Tipi_Attivita; });
+  registry.registerWindow(QStringLiteral("Clienti_Tipologia"), [] { return new Clienti_Tipologia; });
+  registry.registerWindow(QStringLiteral("Tipi_Documento"), [] { return new Tipi_Documento; });
+}

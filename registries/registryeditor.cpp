@@ -1,0 +1,204 @@
+#include "registryeditor.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "binders/binders.h"
+#include "campi.h"
+#include "controls/clist.h"
+#include "controls/controlswindows.h"
+#include "controls/help.h"
+#include "controls/lookup.h"
+#include "dal/dal.h"
+#include "ui/mainwindow.h"
+#include "ui/msgbox.h"
+#include "ui/toolbar.h"
+
+RegistryEditor::RegistryEditor(const QString &windowName, const QString &caption, const QString &table,
+                               const QString &keyColumn, const QString &containerName)
+    : table_(table), key_(keyColumn) {
+  setObjectName(windowName);
+  setWindowTitle(caption);
+
+  CList1 = new CList(this);
+  CList1->setObjectName(QStringLiteral("CList1"));
+  MainContainer = new QGroupBox(QStringLiteral("Dettaglio/Modifica"), this);
+  MainContainer->setObjectName(containerName);
+  Dettaglio = new QWidget(MainContainer);
+  Dettaglio->setObjectName(QStringLiteral("Dettaglio"));
+  grid_ = new QGridLayout(Dettaglio);
+  grid_->setContentsMargins(0, 0, 0, 0);
+
+  auto *frame = new QVBoxLayout(MainContainer);
+  frame->addWidget(Dettaglio);
+  frame->addStretch();
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(CList1, 1);
+  layout->addWidget(MainContainer);
+}
+
+namespace {
+
+template <typename T>
+T *place(QWidget *detail, QGridLayout *grid, int columns, int &cell, const QString &name,
+         const QString &label, T *control) {
+  control->setObjectName(name);
+  auto *caption = new QLabel(label, detail);
+  caption->setObjectName(QStringLiteral("lbl") + name);
+  caption->setBuddy(control);
+  const int row = cell / columns;
+  const int column = (cell % columns) * 2;
+  grid->addWidget(caption, row, column);
+  grid->addWidget(control, row, column + 1);
+  ++cell;
+  return control;
+}
+
+}  // namespace
+
+QLineEdit *RegistryEditor::addText(const QString &name, const QString &label, const QString &tag) {
+  auto *box = new QLineEdit(Dettaglio);
+  if (!tag.isEmpty()) box->setProperty("tag", tag);
+  return place(Dettaglio, grid_, columns_, cell_, name, label, box);
+}
+
+QCheckBox *RegistryEditor::addCheck(const QString &name, const QString &label) {
+  return place(Dettaglio, grid_, columns_, cell_, name, label, new QCheckBox(Dettaglio));
+}
+
+help *RegistryEditor::addPicker(const QString &name, const QString &label) {
+  return place(Dettaglio, grid_, columns_, cell_, name, label, new help(Dettaglio));
+}
+
+Lookup *RegistryEditor::addLookup(const QString &name, const QString &label) {
+  return place(Dettaglio, grid_, columns_, cell_, name, label, new Lookup(Dettaglio));
+}
+
+void RegistryEditor::loadStep() {
+  id_ = 0;
+  Dettaglio->hide();
+  try {
+    CList1->setQuery(listQuery());
+  } catch (const DAL::DbError &e) {
+    Controls::showQueryError(e);
+  }
+}
+
+QString RegistryEditor::rowQuery(qint32 id) const {
+  return QStringLiteral("SELECT * FROM ") + table_ + QStringLiteral(" WHERE ") + key_ + QLatin1Char('=') +
+         QString::number(id);
+}
+
+bool RegistryEditor::showRow(const QString &sql) {
+  try {
+    DAL::RecordToForm(this, DAL::OpenRecordset(sql));
+    return true;
+  } catch (const DAL::DbError &e) {
+    Controls::showQueryError(e);
+    return false;
+  }
+}
+
+bool RegistryEditor::isEmpty(const QLineEdit *box) { return box->text().trimmed().isEmpty(); }
+
+bool RegistryEditor::refuse(const QString &text, const QString &title, QWidget *focus) {
+  Ui::MsgBox(text, Ui::Buttons::Ok, title, Ui::Icon::Critical);
+  if (focus) focus->setFocus();
+  Main::ErrOnSave = true;
+  return false;
+}
+
+void RegistryEditor::showFieldError(const DAL::FieldError &error) { DAL::ShowFieldError(error); }
+
+std::optional<DAL::FieldSet> RegistryEditor::collectFields() {
+  try {
+    return Registries::formFields(this);
+  } catch (const DAL::FieldError &e) {
+    showFieldError(e);
+    Main::ErrOnSave = true;
+    return std::nullopt;
+  }
+}
+
+bool RegistryEditor::writeRow(const DAL::FieldSet &fields) {
+  const QString sql = id_ == 0 ? DAL::BuildSQL(fields, DAL::sqlInsert, table_)
+                               : DAL::BuildSQL(fields, DAL::sqlUpdate, table_) + QStringLiteral(" WHERE ") +
+                                     key_ + QLatin1Char('=') + QString::number(id_);
+  if (DAL::ExecuteSQL(sql)) {  // its box has been shown; the detail stays as typed
+    Main::ErrOnSave = true;
+    return false;
+  }
+  if (id_ == 0) id_ = static_cast<qint32>(DAL::LastInsertId());
+  return true;
+}
+
+void RegistryEditor::refreshList() {
+  try {
+    CList1->Refresh();
+  } catch (const DAL::DbError &e) {
+    Controls::showQueryError(e);
+  }
+}
+
+void RegistryEditor::finishSave() {
+  Dettaglio->hide();
+  refreshList();
+  // The saved row stays selected, so "Modifica" opens it again.
+  const int position = id_ != 0 ? CList1->IndexOf(id_) : 0;
+  if (position > 0) {
+    CList1->setSelIndex(position);
+    SetToolbarButtons(false, false, true, true, true);
+  }
+}
+
+void RegistryEditor::editingToolbar() { SetToolbarButtons(true, true, false, false, true); }
+
+void RegistryEditor::CancelEditRow() { Dettaglio->hide(); }
+
+void RegistryEditor::Detail() {
+  Dettaglio->show();
+  DAL::SetFormEditMode(this, 0);
+  id_ = CList1->RecordID();
+  showRow(rowQuery(id_));
+}
+
+void RegistryEditor::NewRow() {
+  id_ = 0;
+  Dettaglio->show();
+  DAL::SetFormEditMode(this, 1);
+  prepareEditing(true);
+  if (focusField_) focusField_->setFocus();
+}
+
+bool RegistryEditor::EditRow() {
+  const qint32 id = CList1->RecordID();
+  if (id == 0) return false;  // the placeholder row, or none selected
+  id_ = id;
+  Dettaglio->show();
+  DAL::SetFormEditMode(this, 1);
+  if (!showRow(rowQuery(id_))) {
+    DAL::SetFormEditMode(this, 0);
+    return false;
+  }
+  editingToolbar();  // showing the row put the toolbar in browse state
+  prepareEditing(false);
+  if (focusField_) {
+    focusField_->setFocus();
+    focusField_->selectAll();
+  }
+  return true;
+}
+
+void RegistryEditor::SaveRow() {
+  if (!checkRequired()) return;
+  auto fields = collectFields();
+  if (!fields) return;
+  completeFields(*fields);
+  if (!writeRow(*fields)) return;
+  afterSave();
+  finishSave();
+}

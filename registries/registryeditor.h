@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <optional>
+
+#include "binders/fieldset.h"
+#include "ui/form.h"
+
+class CList;
+class QCheckBox;
+class QGridLayout;
+class QGroupBox;
+class QLineEdit;
+class Lookup;
+class help;
+
+namespace DAL {
+struct FieldError;
+}
+
+// The registry editors: a list of the table's rows (CList1) above a frame "Dettaglio/Modifica"
+// holding the frame Dettaglio, whose data controls are named after the table's columns. The
+// toolbar calls the record operations by name, the list calls Detail on a click and EditRow on
+// a double click.
+//
+// A window derives from it, builds its detail in its constructor with the add... helpers (in
+// column order: the binders write the columns in the order the controls are created), gives
+// its list query and its required-field check, and overrides an operation only where it
+// departs from the common steps:
+//
+//   class Tipi_Scadenze : public RegistryEditor {
+//    public:
+//     Tipi_Scadenze()
+//         : RegistryEditor("Tipi_Scadenze", "Tipi Scadenze", "TIPI_SCADENZE", "TIPI_SCADENZE_ID") {
+//       Descrizione = addText("Descrizione", "Descrizione:");  // column DESCRIZIONE
+//       // further controls in column order; addText(name, label, "Decimal") for a number
+//       setFocusField(Descrizione);
+//     }
+//    protected:
+//     QString listQuery() const override {
+//       return DAL::BuildSQL(DAL::ListaToDictionary("Descrizione"), DAL::sqlSelect, table());
+//     }
+//     bool checkRequired() override {
+//       return !isEmpty(Descrizione) || refuse("...", "Campo Obbligatorio", Descrizione);
+//     }
+//   };
+//   registry.registerWindow("Tipi_Scadenze", [] { return new Tipi_Scadenze; });
+//
+// Hooks for the smaller differences: prepareEditing (presets of a new record, locks),
+// completeFields (columns the detail has no control for), afterSave (totals), showFieldError
+// (a window's own box for a number).
+//
+// The common steps: a refused save (a required field, a value that is no number, a write the
+// database refuses) keeps the window in edit mode with what was typed and sets Main::ErrOnSave,
+// so the toolbar keeps "Salva" and "Annulla" on; an accepted save hides the detail, reloads the
+// list and selects the saved row, whose key a new row takes from the connection.
+class RegistryEditor : public Ui::Form {
+  Q_OBJECT
+ public:
+  CList *CList1 = nullptr;
+  QGroupBox *MainContainer = nullptr;  // the window's own name for it: see the constructor
+  QWidget *Dettaglio = nullptr;
+
+  // The record shown or edited: 0 while a new one is entered.
+  qint32 currentId() const { return id_; }
+
+  // The size the frame first gives the window.
+  QSize sizeHint() const override { return preferredSize_; }
+
+  // The record-window operations.
+  Q_INVOKABLE virtual void CancelEditRow();  // hides the detail
+  Q_INVOKABLE virtual void Detail();         // the selected row, locked
+  Q_INVOKABLE virtual void NewRow();         // an empty, editable detail
+  Q_INVOKABLE virtual bool EditRow();        // the selected row, editable; false with none
+  Q_INVOKABLE virtual void SaveRow();        // check, write, leave edit mode
+
+ protected:
+  // windowName: the registry's name (objectName); caption: the title; table and keyColumn: the
+  // table edited and its automatic key; containerName: the name of the frame around Dettaglio.
+  RegistryEditor(const QString &windowName, const QString &caption, const QString &table,
+                 const QString &keyColumn, const QString &containerName = QStringLiteral("MainContainer"));
+
+  // Detail controls, laid out in rows of `columns` label-control pairs.
+  void setDetailColumns(int columns) { columns_ = columns; }
+  void setPreferredSize(const QSize &size) { preferredSize_ = size; }
+  QLineEdit *addText(const QString &name, const QString &label, const QString &tag = QString());
+  QCheckBox *addCheck(const QString &name, const QString &label);
+  help *addPicker(const QString &name, const QString &label);
+  Lookup *addLookup(const QString &name, const QString &label);
+  void setFocusField(QLineEdit *field) { focusField_ = field; }
+
+  // What each window states for itself.
+  virtual QString listQuery() const = 0;
+  // Shows the window's own box and returns false when a required field is missing.
+  virtual bool checkRequired() = 0;
+  // After the detail became editable: empty for a new record, filled for an edited one.
+  virtual void prepareEditing(bool isNew) { Q_UNUSED(isNew); }
+  // Entries to add to, or drop from, what the detail collected, before it is written.
+  virtual void completeFields(DAL::FieldSet &fields) { Q_UNUSED(fields); }
+  // After a write succeeded, before the detail is hidden.
+  virtual void afterSave() {}
+  // A value that is no number: the binders' box unless the window has its own.
+  virtual void showFieldError(const DAL::FieldError &error);
+
+  void loadStep() override;  // current id 0, detail hidden, list loaded
+
+  // Steps the operations are made of.
+  QString table() const { return table_; }
+  QString keyColumn() const { return key_; }
+  QString rowQuery(qint32 id) const;          // SELECT * FROM table WHERE key=id
+  bool showRow(const QString &sql);           // RecordToForm of the query; false (box shown) on failure
+  static bool isEmpty(const QLineEdit *box);  // nothing but blanks
+  // The window's critical box for a refused field: focus to `focus` (when given), the save
+  // refused (ErrOnSave). Always false, so a check can end with it.
+  bool refuse(const QString &text, const QString &title, QWidget *focus);
+  std::optional<DAL::FieldSet> collectFields();  // nullopt: refused, box shown
+  // INSERT for a new record (its key is then the current id), UPDATE of the current one
+  // otherwise. False when the database refused it (its box shown, ErrOnSave set).
+  bool writeRow(const DAL::FieldSet &fields);
+  void refreshList();  // a failing query shows its box
+  void finishSave();   // detail hidden, list reloaded, the saved row selected
+  void editingToolbar();
+
+  qint32 id_ = 0;
+
+ private:
+  QSize preferredSize_{560, 460};
+  QGridLayout *grid_ = nullptr;
+  int columns_ = 1;
+  int cell_ = 0;
+  QLineEdit *focusField_ = nullptr;
+  QString table_;
+  QString key_;
+};

@@ -1,0 +1,124 @@
+#include "studio.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "app/configurazione.h"
+#include "binders/binders.h"
+#include "campi.h"
+#include "controls/controlswindows.h"
+#include "controls/help.h"
+#include "dal/dal.h"
+#include "ui/mainwindow.h"
+#include "ui/toolbar.h"
+
+namespace {
+
+QString checkLiteral(const QCheckBox *box) {
+  return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+}  // namespace
+
+Studio::Studio() {
+  setObjectName(QStringLiteral("Studio"));
+  setWindowTitle(QStringLiteral("Dati Studio"));
+  Dettaglio = new QGroupBox(QStringLiteral("Modifica Dati Studio"), this);
+  Dettaglio->setObjectName(QStringLiteral("Dettaglio"));
+  auto *grid = new QGridLayout(Dettaglio);
+  int cell = 0;
+  const auto place = [&](QWidget *control, const QString &name, const QString &label) {
+    control->setObjectName(name);
+    auto *caption = new QLabel(label, Dettaglio);
+    caption->setObjectName(QStringLiteral("lbl") + name);
+    caption->setBuddy(control);
+    grid->addWidget(caption, cell / 2, (cell % 2) * 2);
+    grid->addWidget(control, cell / 2, (cell % 2) * 2 + 1);
+    ++cell;
+  };
+  const auto text = [&](const QString &name, const QString &label) {
+    auto *box = new QLineEdit(Dettaglio);
+    place(box, name, label);
+    return box;
+  };
+  const auto check = [&](const QString &name, const QString &label) {
+    auto *box = new QCheckBox(Dettaglio);
+    place(box, name, label);
+    return box;
+  };
+  Ragione_Sociale = text(QStringLiteral("Ragione_Sociale"), QStringLiteral("Ragione Soc.:"));
+  Indirizzo = text(QStringLiteral("Indirizzo"), QStringLiteral("Indirizzo:"));
+  Cap = text(QStringLiteral("Cap"), QStringLiteral("Cap:"));
+  Citta = text(QStringLiteral("Citta"), QStringLiteral("Città:"));
+  Provincia = text(QStringLiteral("Provincia"), QStringLiteral("Provincia:"));
+  telefono = text(QStringLiteral("telefono"), QStringLiteral("Telefono:"));
+  Fax = text(QStringLiteral("Fax"), QStringLiteral("Fax:"));
+  Email = text(QStringLiteral("Email"), QStringLiteral("E-Mail:"));
+  Partita_Iva = text(QStringLiteral("Partita_Iva"), QStringLiteral("Partita Iva:"));
+  Codice_Fiscale = text(QStringLiteral("Codice_Fiscale"), QStringLiteral("Codice Fiscale:"));
+  Stampa_Intestazione_Ft =
+      check(QStringLiteral("Stampa_Intestazione_Ft"), QStringLiteral("Stampa int. Fatture:"));
+  Applica_Cassa = check(QStringLiteral("Applica_Cassa"), QStringLiteral("Applica Cassa:"));
+  Percentuale_Cassa = text(QStringLiteral("Percentuale_Cassa"), QStringLiteral("Percentuale Cassa:"));
+  Percentuale_Cassa->setProperty("tag", QStringLiteral("Decimal"));
+  Applica_RA = check(QStringLiteral("Applica_RA"), QStringLiteral("Applica RA:"));
+  Percentuale_Ra = text(QStringLiteral("Percentuale_Ra"), QStringLiteral("Percentuale RA:"));
+  Percentuale_Ra->setProperty("tag", QStringLiteral("Decimal"));
+  Applica_RA_Cassa = check(QStringLiteral("Applica_RA_Cassa"), QStringLiteral("Applica RA su cassa:"));
+  Iva_Per_Cassa = new help(Dettaglio);
+  place(Iva_Per_Cassa, QStringLiteral("Iva_Per_Cassa"), QStringLiteral("Codice Iva per Cassa:"));
+  Iva_Per_Cassa->setTabella(QStringLiteral("CODICI_IVA"));
+  Iva_Per_Cassa->setModo(1);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(Dettaglio);
+  layout->addStretch();
+}
+
+void Studio::loadStep() {
+  ShowChildForm(this, false);
+  try {
+    DAL::RecordToForm(this, DAL::OpenRecordset(DAL::BuildSQL(DAL::ListaToDictionary(QStringLiteral("*")),
+                                                             DAL::sqlSelect, QStringLiteral("STUDIO"))));
+  } catch (const DAL::DbError &e) {
+    Controls::showQueryError(e);
+  }
+}
+
+void Studio::activateStep() { SetToolbarButtons(true, true, false, false, true); }
+
+void Studio::CancelEditRow() { hide(); }
+
+void Studio::SaveRow() {
+  DAL::FieldSet fields;
+  try {
+    for (QLineEdit *box : {Ragione_Sociale, Indirizzo, Cap, Citta, Provincia, telefono, Fax})
+      fields.setItem(box->objectName(), DAL::SqlValueTextBox(box));
+    fields.setItem(QStringLiteral("EMail"), DAL::SqlValueTextBox(Email));
+    fields.setItem(QStringLiteral("Partita_Iva"), DAL::SqlValueTextBox(Partita_Iva));
+    fields.setItem(QStringLiteral("Codice_Fiscale"), DAL::SqlValueTextBox(Codice_Fiscale));
+    fields.setItem(QStringLiteral("Stampa_Intestazione_Ft"), checkLiteral(Stampa_Intestazione_Ft));
+    fields.setItem(QStringLiteral("Applica_Cassa"), checkLiteral(Applica_Cassa));
+    fields.setItem(QStringLiteral("Applica_Ra"), checkLiteral(Applica_RA));
+    fields.setItem(QStringLiteral("Percentuale_Ra"), Registries::decimalLiteral(Percentuale_Ra));
+    fields.setItem(QStringLiteral("Percentuale_Cassa"), Registries::decimalLiteral(Percentuale_Cassa));
+    const qint32 iva = Iva_Per_Cassa->GetValue();
+    fields.setItem(QStringLiteral("Iva_Per_Cassa"), iva != 0 ? QString::number(iva) : QStringLiteral("NULL"));
+    fields.setItem(QStringLiteral("Applica_Ra_Cassa"), checkLiteral(Applica_RA_Cassa));
+  } catch (const DAL::FieldError &e) {
+    DAL::ShowFieldError(e);
+    Main::ErrOnSave = true;
+    return;
+  }
+  // The table holds the office's one row: no key needed.
+  if (DAL::ExecuteSQL(DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("STUDIO")))) {
+    Main::ErrOnSave = true;
+    return;
+  }
+  CaricaConfigurazione();  // the new billing parameters apply at once
+  hide();
+}

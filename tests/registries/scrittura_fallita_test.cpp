@@ -1,0 +1,95 @@
+#include <QCheckBox>
+#include <functional>
+
+#include "dal/connection.h"
+#include "registries/dipendenti.h"
+#include "registries/studio.h"
+#include "registries_fixture.h"
+
+namespace {
+
+// A write the database refuses: the window stays in edit mode with what was typed, the
+// failure's box is shown once, and the save is reported refused to the toolbar.
+class ScritturaFallitaTest : public RegistriesTest {
+ protected:
+  void blocca(const QString &table, const QString &event) {
+    ASSERT_FALSE(db.db().execNative(QString("CREATE TEMP TRIGGER blocco BEFORE %1 ON %2 BEGIN "
+                                            "SELECT RAISE(ABORT, 'scrittura bloccata'); END")
+                                        .arg(event, table)));
+  }
+  void sblocca() { ASSERT_FALSE(db.db().execNative("DROP TRIGGER blocco")); }
+
+  void expectFailureBox() {
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : "));
+    EXPECT_TRUE(boxes.last().text.contains("scrittura bloccata"));
+    boxes.clear();
+  }
+};
+
+TEST_F(ScritturaFallitaTest, ARefusedInsertKeepsTheRecordBeingEdited) {
+  const struct {
+    const char *window, *table, *value;
+  } cases[] = {{"Categorie", "CATEGORIE", "Consulenza"},
+               {"Divisioni", "DIVISION", "Paghe"},
+               {"Tipi_Attivita", "LOOKUP_ITEM", "Sopralluogo"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.window);
+    auto *w = open<RegistryEditor>(c.window);
+    const qint64 before = count(c.table);
+    blocca(c.table, "INSERT");
+    click("Nuovo");
+    auto *box = w->findChild<QLineEdit *>(QString(c.table) == "LOOKUP_ITEM" ? "Valore" : "Descrizione");
+    box->setText(c.value);
+    boxExpected();
+    click("Salva");
+    expectFailureBox();
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_EQ(recordButtons(), "0011");
+    EXPECT_FALSE(w->Dettaglio->isHidden());
+    EXPECT_EQ(box->text(), c.value);
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_EQ(w->currentId(), 0);
+    EXPECT_EQ(count(c.table), before);
+
+    // Once the database takes it, the same "Salva" writes the record.
+    sblocca();
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count(c.table), before + 1);
+    EXPECT_NE(w->currentId(), 0);
+    EXPECT_TRUE(w->Dettaglio->isHidden());
+  }
+}
+
+TEST_F(ScritturaFallitaTest, ARefusedUpdateKeepsTheRecordBeingEdited) {
+  const qint32 id = insert("INSERT INTO EMPLOYEE (NOME, COGNOME, STATO) VALUES ('Mario', 'Rossi', -1)");
+  auto *w = open<Dipendenti>("Dipendenti");
+  clickRow(w, id);
+  click("Modifica");
+  w->Cellulare->setText("333 1234567");
+  blocca("EMPLOYEE", "UPDATE");
+  boxExpected();
+  click("Salva");
+  expectFailureBox();
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_EQ(w->Cellulare->text(), "333 1234567");
+  EXPECT_EQ(w->currentId(), id);
+  EXPECT_TRUE(db.scalar("SELECT Cellulare FROM EMPLOYEE").isNull());
+}
+
+TEST_F(ScritturaFallitaTest, ARefusedOfficeRowKeepsTheWindowAndTheConfiguration) {
+  auto *w = open<Studio>("Studio");
+  w->Applica_RA->setChecked(true);
+  w->Percentuale_Ra->setText("20");
+  blocca("STUDIO", "UPDATE");
+  boxExpected();
+  click("Salva");
+  expectFailureBox();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_EQ(w->Percentuale_Ra->text(), "20");
+  EXPECT_EQ(PercentualeRa(), 0.0);  // not reloaded: nothing changed
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QMdiSubWindow>
+
+#include "controls/help.h"
+#include "registries/dipendenti.h"
+#include "registries/studio.h"
+#include "registries_fixture.h"
+
+namespace {
+
+using StudioTest = RegistriesTest;
+
+TEST_F(StudioTest, ClosingDropsUnsavedChangesHidingKeepsThem) {
+  auto *w = open<Studio>("Studio");
+  EXPECT_EQ(w->Ragione_Sociale->text(), "Studio");
+  EXPECT_EQ(recordButtons(), "0011");  // always editing
+  w->Ragione_Sociale->setText("Studio Bianchi");
+  click("Annulla");
+  EXPECT_FALSE(w->isVisible());
+  w = open<Studio>("Studio");
+  EXPECT_EQ(w->Ragione_Sociale->text(), "Studio Bianchi");  // hidden, not reread
+
+  w->subWindow()->close();  // the user closes it
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  w = open<Studio>("Studio");
+  EXPECT_EQ(w->Ragione_Sociale->text(), "Studio");
+  EXPECT_EQ(db.scalar("SELECT RAGIONE_SOCIALE FROM STUDIO").toString(), "Studio");
+}
+
+TEST_F(StudioTest, SaveWritesTheRowAndReloadsTheBillingParameters) {
+  const qint32 iva =
+      insert("INSERT INTO CODICI_IVA (CODICE, DESCRIZIONE, PERCENTUALE) VALUES ('22', 'Ordinaria', 22)");
+  db.exec("UPDATE STUDIO SET FAX='06 1234567', Applica_Cassa=-1, Percentuale_Cassa=4");
+  auto *w = open<Studio>("Studio");
+  EXPECT_EQ(w->Fax->text(), "06 1234567");
+  EXPECT_TRUE(w->Applica_Cassa->isChecked());
+  EXPECT_EQ(w->Percentuale_Cassa->text(), "4");
+  w->Fax->clear();
+  w->Applica_RA->setChecked(true);
+  w->Percentuale_Ra->setText("20,5");
+  w->Iva_Per_Cassa->SetValue(iva);
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(db.scalar("SELECT FAX FROM STUDIO").isNull());
+  EXPECT_EQ(db.scalar("SELECT Applica_Ra FROM STUDIO").toBool(), true);
+  EXPECT_EQ(db.scalar("SELECT Percentuale_Ra FROM STUDIO").toDouble(), 20.5);
+  EXPECT_EQ(db.scalar("SELECT Applica_Cassa FROM STUDIO").toBool(), true);  // left ticked
+  EXPECT_EQ(db.scalar("SELECT Iva_Per_Cassa FROM STUDIO").toInt(), iva);
+  EXPECT_EQ(db.scalar("SELECT RAGIONE_SOCIALE FROM STUDIO").toString(), "Studio");
+  // The configuration is reloaded at once.
+  EXPECT_EQ(PercentualeRa(), 20.5);
+  EXPECT_EQ(PercentualeCassa(), 4.0);
+  EXPECT_TRUE(Configurazione().Item("Applica_Ra").toBool());
+}
+
+TEST_F(StudioTest, APercentageThatIsNoNumberKeepsTheWindowOpen) {
+  auto *w = open<Studio>("Studio");
+  w->Percentuale_Ra->setText("venti");
+  boxExpected();
+  click("Salva");
+  expectBox("Il valore del campo \"Percentuale RA\" non è valido", "Dato non valido");
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_TRUE(db.scalar("SELECT Percentuale_Ra FROM STUDIO").isNull());
+}
+
+class DipendentiTest : public RegistriesTest {
+ protected:
+  qint32 rossi() {
+    return insert(
+        "INSERT INTO EMPLOYEE (NOME, COGNOME, COSTO_ORARIO, Supervisore, STATO) "
+        "VALUES ('Mario', 'Rossi', 30, 0, -1)");
+  }
+};
+
+TEST_F(DipendentiTest, NameAndSurnameAreRequired) {
+  auto *w = open<Dipendenti>("Dipendenti");
+  click("Nuovo");
+  w->Cognome->setText("Rossi");
+  boxExpected();
+  click("Salva");
+  expectBox("I Campi Nome e Cognome sono obbligatori", "Campi Obbligatori");
+  EXPECT_EQ(count("EMPLOYEE"), 0);
+  EXPECT_EQ(recordButtons(), "0011");
+}
+
+TEST_F(DipendentiTest, ANewEmployeeIsActiveAndItsCostIsReadTheItalianWay) {
+  auto *w = open<Dipendenti>("Dipendenti");
+  click("Nuovo");
+  EXPECT_TRUE(w->Stato->isChecked());
+  EXPECT_TRUE(w->Supervisore->isEnabled());
+  w->Nome->setText("Anna");
+  w->Cognome->setText("Verdi");
+  w->Costo_Orario->setText("25,50");
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("EMPLOYEE", "COGNOME='Verdi' AND STATO AND NOT Supervisore"), 1);
+  EXPECT_EQ(db.scalar("SELECT COSTO_ORARIO FROM EMPLOYEE").toDouble(), 25.5);
+  EXPECT_TRUE(db.scalar("SELECT INDIRIZZO FROM EMPLOYEE").isNull());
+  EXPECT_TRUE(db.scalar("SELECT DIVISION_ID FROM EMPLOYEE").isNull());
+}
+
+TEST_F(DipendentiTest, ACostThatIsNoNumberIsRefusedOnLeavingAndOnSaving) {
+  auto *w = open<Dipendenti>("Dipendenti");
+  click("Nuovo");
+  w->Nome->setText("Anna");
+  w->Cognome->setText("Verdi");
+  w->Costo_Orario->setText("25 euro");
+
+  boxExpected();
+  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(w->Costo_Orario, &leave);
+  QCoreApplication::processEvents();
+  expectBox("Dato non valido", "Errore immisione numero");
+
+  boxExpected();
+  click("Salva");
+  expectBox("Dato non valido", "Errore immisione numero");
+  EXPECT_EQ(count("EMPLOYEE"), 0);
+  EXPECT_EQ(recordButtons(), "0011");
+}
+
+TEST_F(DipendentiTest, OnlyASupervisorChangesTheSupervisorFlagAndTheCost) {
+  const qint32 id = rossi();
+  OperatoreCorrente().setItem("Supervisore", false);
+  auto *w = open<Dipendenti>("Dipendenti");
+  clickRow(w, id);
+  click("Modifica");
+  EXPECT_FALSE(w->Supervisore->isEnabled());
+  EXPECT_TRUE(w->Costo_Orario->isReadOnly());
+  EXPECT_EQ(w->Costo_Orario->text(), "30");
+  // Whatever reaches the locked controls, the stored values stay.
+  w->Supervisore->setChecked(true);
+  w->Costo_Orario->setText("99");
+  w->Email->setText("mario.rossi@example.it");
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(db.scalar("SELECT Supervisore FROM EMPLOYEE").toBool(), false);
+  EXPECT_EQ(db.scalar("SELECT COSTO_ORARIO FROM EMPLOYEE").toDouble(), 30.0);
+  EXPECT_EQ(db.scalar("SELECT EMAIL FROM EMPLOYEE").toString(), "mario.rossi@example.it");
+
+  // A supervisor may.
+  OperatoreCorrente().setItem("Supervisore", true);
+  click("Modifica");
+  EXPECT_TRUE(w->Supervisore->isEnabled());
+  w->Supervisore->setChecked(true);
+  w->Costo_Orario->setText("32,5");
+  click("Salva");
+  EXPECT_EQ(db.scalar("SELECT Supervisore FROM EMPLOYEE").toBool(), true);
+  EXPECT_EQ(db.scalar("SELECT COSTO_ORARIO FROM EMPLOYEE").toDouble(), 32.5);
+}
+
+}  // namespace
