@@ -19,6 +19,7 @@
 #include "ui/corewindows.h"
 #include "ui/login.h"
 #include "ui/mainwindow.h"
+#include "ui/windowregistry.h"
 #include "websvc/webengineview.h"
 
 namespace {
@@ -54,6 +55,9 @@ void scheduleScreenshot() {
         std::fprintf(stderr, "accesso non riuscito\n");
         return Startup::EndProgram(2);
       }
+      // CALVASTO_AUTOLOGIN_WINDOW names a window to open first, as its menu entry does.
+      const QString window = qEnvironmentVariable("CALVASTO_AUTOLOGIN_WINDOW");
+      if (!window.isEmpty()) WindowRegistry::instance().show(window);
       // CALVASTO_AUTOLOGIN_MENU names a menu of the menu bar to show open in the picture.
       const QString menuTitle = qEnvironmentVariable("CALVASTO_AUTOLOGIN_MENU");
       if (!menuTitle.isEmpty())

@@ -608,6 +608,10 @@ void CList::sortByColumn(int column) {
 bool CList::eventFilter(QObject *watched, QEvent *event) {
   if (watched == view_->viewport()) {
     switch (event->type()) {
+      case QEvent::Resize:
+        // The viewport gets its final width only after the control's own resize.
+        if (!userSized_) applyWidths();
+        break;
       case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);
         // A press below the last row keeps the selection, as the click then acts on it.
