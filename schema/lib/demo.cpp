@@ -100,7 +100,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
                            "INDIRIZZO='Via Manzoni 12',CAP='20121',CITTA='Milano',PROVINCIA='MI',"
                            "TELEFONO='02 7654321',FAX='02 7654322',EMAIL='studio@rossibianchi.example',"
                            "PARTITA_IVA='01234567890',Codice_Fiscale='01234567890',Applica_Cassa=-1,"
-                           "Percentuale_Cassa=4,Applica_Ra=-1,Percentuale_Ra=20,Stampa_Intestazione_Ft=-1"));
+                           "Percentuale_Cassa=4,Applica_Ra=-1,Percentuale_Ra=20,Stampa_Intestazione_Ft=-1,Iva_Per_Cassa=1"));
     // Passwords changed in the demo office stay valid for three months.
     run(db, QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Scadenza_Password','90')"));
     run(db, QStringLiteral(
