@@ -5,8 +5,10 @@
 #include <QLineEdit>
 
 #include "binders/binders.h"
+#include "controls/clist.h"
 #include "controls/controlswindows.h"
 #include "dal/dal.h"
+#include "dal/literals.h"
 #include "dal/money.h"
 
 CostiFissi::CostiFissi()
@@ -22,7 +24,13 @@ CostiFissi::CostiFissi()
 
 void CostiFissi::loadStep() {
   RegistryEditor::loadStep();
-  mostraTotale();
+  mostraTotale(false);
+}
+
+void CostiFissi::Detail() {
+  DAL::SetFormEditMode(this, 0);
+  id_ = CList1->RecordID();
+  showRow(QStringLiteral("SELECT * FROM costi WHERE COSTI_ID=") + QString::number(id_));
 }
 
 QString CostiFissi::listQuery() const {
@@ -35,14 +43,15 @@ bool CostiFissi::checkRequired() {
                                          QStringLiteral("Campo Obbligatorio"), Descrizione);
 }
 
-void CostiFissi::afterSave() { mostraTotale(); }
+void CostiFissi::afterSave() { mostraTotale(true); }
 
-// "Totale Costi:" and the sum as currency; the sum alone is missing while there are no costs.
-void CostiFissi::mostraTotale() {
+// The sum alone is missing while there are no costs.
+void CostiFissi::mostraTotale(bool valuta) {
   QString text = QStringLiteral("Totale Costi:");
   try {
     const QVariant sum = DAL::OpenRecordset(QStringLiteral("SELECT SUM(COSTO) FROM COSTI")).Fields(0);
-    if (!sum.isNull()) text += Money::formatEuro(sum.toDouble());
+    if (!sum.isNull())
+      text += valuta ? Money::formatEuro(sum.toDouble()) : DAL::NullToStr(sum, DAL::vbString);
   } catch (const DAL::DbError &e) {
     Controls::showQueryError(e);
   }

@@ -15,6 +15,9 @@ class CostiFissi : public RegistryEditor {
   QLineEdit *Costo;  // "Decimal"
   QLabel *Totale;
 
+  // The clicked row, locked; the detail is shown only as it already is.
+  Q_INVOKABLE void Detail() override;
+
  protected:
   void loadStep() override;
   QString listQuery() const override;
@@ -22,5 +25,6 @@ class CostiFissi : public RegistryEditor {
   void afterSave() override;
 
  private:
-  void mostraTotale();
+  // "Totale Costi:" and the sum: as read when the window loads, as currency after a save.
+  void mostraTotale(bool valuta);
 };

@@ -50,7 +50,7 @@ QString Dipendenti::listQuery() const {
 bool Dipendenti::checkRequired() {
   if (!isEmpty(Nome) && !isEmpty(Cognome)) return true;
   return refuse(QStringLiteral("I Campi Nome e Cognome sono obbligatori"),
-                QStringLiteral("Campi Obbligatori"), isEmpty(Nome) ? Nome : Cognome);
+                QStringLiteral("Campi Obbligatori"), nullptr);
 }
 
 bool Dipendenti::operatoreSupervisore() {

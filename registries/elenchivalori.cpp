@@ -131,7 +131,9 @@ int ElencoValori::prossimaPosizione() {
 }
 
 bool ElencoValori::checkRequired() {
-  if (!isEmpty(Valore) && !protetto(Valore->text())) return true;
+  // Exact on purpose: only the very text "Telefonata" is refused here, while showing and
+  // editing recognise the stored value normalised.
+  if (!isEmpty(Valore) && Valore->text() != QLatin1String("Telefonata")) return true;
   Ui::MsgBox(QStringLiteral("la Descrizione è un Campo obbligatorio e non è possibile modificare il valore "
                             "\"Telefonata\""),
              Ui::Buttons::Ok, QStringLiteral("Errore Compilazione"), Ui::Icon::Critical);
@@ -139,6 +141,10 @@ bool ElencoValori::checkRequired() {
 }
 
 void ElencoValori::SaveRow() {
+  if (!checkRequired()) {
+    Dettaglio->hide();  // refused: nothing written, the detail goes all the same
+    return;
+  }
   const auto posizione = Registries::readWhole(Ordinamento->text(), kPosizioneMinima, kPosizioneMassima);
   if (!posizione) {
     posizioneNonValida();
@@ -150,10 +156,6 @@ void ElencoValori::SaveRow() {
   if (!fields) return;
   fields->setItem(QStringLiteral("Ordinamento"), QString::number(*posizione));
   fields->setItem(QStringLiteral("LOOKUP_ID"), QString::number(regole_.listId));
-  if (!checkRequired()) {
-    Dettaglio->hide();  // refused: nothing written, the detail goes all the same
-    return;
-  }
   if (!writeRow(*fields)) return;
   finishSave();
 }

@@ -6,8 +6,8 @@ class QCheckBox;
 
 // The editors of the value lists the value-list control offers (LOOKUP_ITEM): each window owns
 // one list by its fixed id. The activity type "Telefonata" is how the program tells phone calls
-// from other activities, so no window stores it, nor an empty value; how far each window guards
-// an item already holding it is its own rule. Texts are compared trimmed and normalised.
+// from other activities: no window saves that exact text, nor an empty value; a stored value
+// that normalises to it is guarded when shown or edited, each window by its own rule.
 class ElencoValori : public RegistryEditor {
   Q_OBJECT
  public:

@@ -103,7 +103,7 @@ bool RegistryEditor::showRow(const QString &sql) {
   }
 }
 
-bool RegistryEditor::isEmpty(const QLineEdit *box) { return box->text().trimmed().isEmpty(); }
+bool RegistryEditor::isEmpty(const QLineEdit *box) { return box->text().isEmpty(); }
 
 bool RegistryEditor::refuse(const QString &text, const QString &title, QWidget *focus) {
   Ui::MsgBox(text, Ui::Buttons::Ok, title, Ui::Icon::Critical);

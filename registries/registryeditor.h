@@ -110,7 +110,7 @@ class RegistryEditor : public Ui::Form {
   QString keyColumn() const { return key_; }
   QString rowQuery(qint32 id) const;          // SELECT * FROM table WHERE key=id
   bool showRow(const QString &sql);           // RecordToForm of the query; false (box shown) on failure
-  static bool isEmpty(const QLineEdit *box);  // nothing but blanks
+  static bool isEmpty(const QLineEdit *box);  // no text at all (blanks count as text)
   // The window's critical box for a refused field: focus to `focus` (when given), the save
   // refused (ErrOnSave). Always false, so a check can end with it.
   bool refuse(const QString &text, const QString &title, QWidget *focus);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/configurazione.h"
 #include "binders/binders.h"
@@ -66,6 +67,7 @@ Studio::Studio() {
   Percentuale_Cassa = text(QStringLiteral("Percentuale_Cassa"), QStringLiteral("Percentuale Cassa:"));
   Percentuale_Cassa->setProperty("tag", QStringLiteral("Decimal"));
   Applica_RA = check(QStringLiteral("Applica_RA"), QStringLiteral("Applica RA:"));
+  connect(Applica_RA, &QCheckBox::clicked, this, [this] { applicaRaDaUtente_ = true; });
   Percentuale_Ra = text(QStringLiteral("Percentuale_Ra"), QStringLiteral("Percentuale RA:"));
   Percentuale_Ra->setProperty("tag", QStringLiteral("Decimal"));
   Applica_RA_Cassa = check(QStringLiteral("Applica_RA_Cassa"), QStringLiteral("Applica RA su cassa:"));
@@ -84,6 +86,7 @@ void Studio::loadStep() {
   try {
     DAL::RecordToForm(this, DAL::OpenRecordset(DAL::BuildSQL(DAL::ListaToDictionary(QStringLiteral("*")),
                                                              DAL::sqlSelect, QStringLiteral("STUDIO"))));
+    applicaRaDaUtente_ = false;
   } catch (const DAL::DbError &e) {
     Controls::showQueryError(e);
   }
@@ -96,14 +99,25 @@ void Studio::CancelEditRow() { hide(); }
 void Studio::SaveRow() {
   DAL::FieldSet fields;
   try {
-    for (QLineEdit *box : {Ragione_Sociale, Indirizzo, Cap, Citta, Provincia, telefono, Fax})
-      fields.setItem(box->objectName(), DAL::SqlValueTextBox(box));
-    fields.setItem(QStringLiteral("EMail"), DAL::SqlValueTextBox(Email));
-    fields.setItem(QStringLiteral("Partita_Iva"), DAL::SqlValueTextBox(Partita_Iva));
-    fields.setItem(QStringLiteral("Codice_Fiscale"), DAL::SqlValueTextBox(Codice_Fiscale));
+    const std::pair<const char *, QLineEdit *> testi[] = {{"Ragione_Sociale", Ragione_Sociale},
+                                                          {"Indirizzo", Indirizzo},
+                                                          {"Cap", Cap},
+                                                          {"Citta", Citta},
+                                                          {"Provincia", Provincia},
+                                                          {"Telefono", telefono},
+                                                          {"Fax", Fax},
+                                                          {"EMail", Email},
+                                                          {"Partita_Iva", Partita_Iva},
+                                                          {"Codice_Fiscale", Codice_Fiscale}};
+    for (const auto &[colonna, box] : testi)
+      fields.setItem(QString::fromLatin1(colonna), DAL::SqlValueTextBox(box));
     fields.setItem(QStringLiteral("Stampa_Intestazione_Ft"), checkLiteral(Stampa_Intestazione_Ft));
     fields.setItem(QStringLiteral("Applica_Cassa"), checkLiteral(Applica_Cassa));
-    fields.setItem(QStringLiteral("Applica_Ra"), checkLiteral(Applica_RA));
+    // This box is of the boolean kind: ticked by the user it gives true (-1), filled ticked
+    // from the row it gives 1. Both store true.
+    fields.setItem(QStringLiteral("Applica_Ra"), !Applica_RA->isChecked() ? QStringLiteral("0")
+                                                 : applicaRaDaUtente_     ? QStringLiteral("-1")
+                                                                          : QStringLiteral("1"));
     fields.setItem(QStringLiteral("Percentuale_Ra"), Registries::decimalLiteral(Percentuale_Ra));
     fields.setItem(QStringLiteral("Percentuale_Cassa"), Registries::decimalLiteral(Percentuale_Cassa));
     const qint32 iva = Iva_Per_Cassa->GetValue();

@@ -43,4 +43,7 @@ class Studio : public Ui::Form {
  protected:
   void loadStep() override;
   void activateStep() override;
+
+ private:
+  bool applicaRaDaUtente_ = false;  // Applica_RA clicked since the row was read
 };

@@ -172,8 +172,8 @@ void ControllaPromemoria() {
       bool ok = false;
       const qint32 activity = key.toInt(&ok);
       if (ok)
-        DAL::ExecuteSQLSilent(QStringLiteral("UPDATE ACTIVITY SET AVVISO=0 WHERE ACTIVITY_ID= ") +
-                              idText(activity));
+        DAL::ExecuteSQL(QStringLiteral("UPDATE ACTIVITY SET AVVISO=0 WHERE ACTIVITY_ID= ") +
+                        idText(activity));
     }
     if (fired.isEmpty()) return;
     bringFrameForward();

@@ -6,11 +6,33 @@
 
 namespace TextFile {
 
+namespace {
+
+// Windows-1252, the code page of the offices' machines: Latin-1 except for 0x80..0x9F, where
+// it has the euro sign, typographic quotes, dashes and a few letters. Unassigned codes keep
+// their Latin-1 value.
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromCp1252(const QByteArray &bytes) {
+  QString text(bytes.size(), Qt::Uninitialized);
+  QChar *out = text.data();
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    *out++ = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+  }
+  return text;
+}
+
+}  // namespace
+
 QString decode(const QByteArray &bytes) {
   QStringDecoder utf8(QStringConverter::Utf8);
   const QString text = utf8.decode(bytes);
   if (!utf8.hasError()) return text;
-  return QString::fromLatin1(bytes);
+  return fromCp1252(bytes);
 }
 
 std::optional<QString> read(const QString &path) {

@@ -8,8 +8,9 @@
 // on office machines: some in a single-byte code page, some in UTF-8.
 namespace TextFile {
 
-// UTF-8 when the bytes are valid UTF-8 (a leading byte-order mark is dropped), else Latin-1,
-// which keeps every byte of a single-byte file as the character of the same code.
+// UTF-8 when the bytes are valid UTF-8 (a leading byte-order mark is dropped), else the Windows
+// code page 1252 (Latin-1 with the euro sign and typographic marks at 0x80..0x9F): the pilcrow
+// 0xB6 and the accented letters keep their codes.
 QString decode(const QByteArray &bytes);
 
 // The whole file decoded as above; nothing when it is missing or cannot be read.

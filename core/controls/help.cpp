@@ -1,8 +1,10 @@
 #include "help.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 
@@ -148,6 +150,20 @@ void help::setModo(int mode) {
   label_->setFont(f);
   if (mode != 0) label_->clear();  // the id stays
   button_->setEnabled(mode != 0);
+}
+
+void help::hideEvent(QHideEvent *event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous() && isHidden() && parentWidget() && parentWidget()->isVisible())
+    hiddenByItself_ = true;
+}
+
+void help::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (!hiddenByItself_) return;
+  hiddenByItself_ = false;
+  label_->show();
+  button_->setVisible(modo_ == 1);
 }
 
 void help::HideSearch() {

@@ -52,8 +52,15 @@ class help : public QWidget {
  signals:
   void onChange(qint32 OldValue, qint32 NewValue);
 
+ protected:
+  // Hidden by itself while its window stays visible, the control shows its button again only
+  // when Modo is 1.
+  void hideEvent(QHideEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+
  private:
   void clearValue();
+  bool hiddenByItself_ = false;
   QLineEdit *label_;
   QToolButton *button_;
   QString tabella_;

@@ -423,7 +423,7 @@ void Main::runMenuItem(const QString &name) {
     reg.show(window);
   } else if (name == QLatin1String("mnParcellazione")) {
     Ui::CallByName(reg.open(window), "Emetti_Fattura");
-  } else if (name == QLatin1String("ListaAttività")) {
+  } else if (name == QStringLiteral("ListaAttività")) {
     QWidget *w = reg.show(window);
     if (!w) return;
     w->setProperty("extData_Pianificata", QDateTime(Clock::today(), QTime(0, 0)));
@@ -461,7 +461,7 @@ void Main::Toolbar1_ButtonClick(const QString &key) {
   if (!window.isEmpty()) {
     QWidget *w = showNormalChild(window);
     if (!w) return;
-    if (key == QLatin1String("attività")) {
+    if (key == QStringLiteral("attività")) {
       fullLayout(w);
     } else if (key == QLatin1String("Rapportini")) {
       w->setProperty("OpenFromScadenze", false);

@@ -2,6 +2,7 @@
 #include <QLabel>
 
 #include "app/configurazione.h"
+#include "app/textfile.h"
 #include "dal/dal.h"
 #include "startup_fixture.h"
 #include "ui/login.h"
@@ -110,6 +111,13 @@ TEST_F(ConfigTest, MissingDatabaseStopsTheLoadAndCreatesNoFile) {
   ASSERT_EQ(boxes.count(), 1);
   EXPECT_TRUE(boxes.last().text.contains("non è stato trovato"));
   EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST(TextFile, SingleByteFilesReadInTheWindowsCodePage) {
+  // Euro sign, ellipsis, typographic quote, accented letter and pilcrow of a single-byte file.
+  EXPECT_EQ(TextFile::decode("Costo \x80 10\x85 \x93x\x94 \xE8 \xB6"),
+            QString::fromUtf8("Costo € 10… “x” è ¶"));
+  EXPECT_EQ(TextFile::decode("\xEF\xBB\xBFgià ¶"), QString::fromUtf8("già ¶"));  // UTF-8, mark dropped
 }
 
 }  // namespace

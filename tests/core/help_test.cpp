@@ -14,6 +14,7 @@
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "controls/helpdialog.h"
+#include "dal/dberror.h"
 #include "testdb.h"
 #include "ui/form.h"
 #include "ui/toolbar.h"
@@ -99,6 +100,10 @@ TEST_F(HelpTest, KeysAreTrimmedAndNormalised) {
   EXPECT_EQ(h.Tabella(), "CLIENTI");
   h.setTabella("FORNITORI");  // unknown: the previous query stays
   EXPECT_EQ(h.pickerQuery(), HelpKeys::pickerQuery("CLIENTI"));
+  // A control that never had a known key has no query: SetValue fails to its caller.
+  help none;
+  none.setTabella("FORNITORI");
+  EXPECT_THROW(none.SetValue(1), DAL::DbError);
 }
 
 TEST_F(HelpTest, SetValueShowsTheDescription) {
@@ -150,6 +155,24 @@ TEST_F(HelpTest, ClientPickerListsActiveClientsByNameAndSearchesEveryRow) {
   EXPECT_EQ(field.GetValue(), 15);
   EXPECT_EQ(field.laBEL()->text(), "Rossini Sas");
   EXPECT_EQ(changes, (QList<QPair<qint32, qint32>>{{0, 15}}));
+}
+
+TEST_F(HelpTest, ButtonComesBackOnlyInEditModeAfterTheFieldWasHidden) {
+  QWidget window;
+  auto *f = new help(&window);
+  window.show();
+  window.hide();  // the window's own hiding changes nothing
+  window.show();
+  EXPECT_TRUE(f->Bottone()->isVisible());
+  f->setModo(0);
+  f->hide();
+  f->show();
+  EXPECT_TRUE(f->laBEL()->isVisible());
+  EXPECT_FALSE(f->Bottone()->isVisible());
+  f->setModo(1);
+  f->hide();
+  f->show();
+  EXPECT_TRUE(f->Bottone()->isVisible());
 }
 
 TEST_F(HelpTest, ChiudiEmptiesTheField) {

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "dal/clock.h"
 #include "dal/dal.h"
 #include "startup_fixture.h"
 
@@ -97,6 +98,49 @@ TEST_F(MainTest, HiddenKeepsStateClosedUnloads) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->loads, 1);
   EXPECT_TRUE(again->state.isEmpty());
+}
+
+TEST_F(MainTest, EntriesWithStepsOfTheirOwn) {
+  for (const char *name : {"Attivita", "Rapportini", "Forfait", "Wizard_Parcellazione", "Plumedo"})
+    WindowRegistry::instance().registerWindow(name, [] { return new CommandWindow; });
+  Main *main = Main::instance();
+  main->show();
+  auto window = [](const char *name) {
+    return qobject_cast<CommandWindow *>(WindowRegistry::instance().existing(name));
+  };
+  const QString today = QDateTime(Clock::today(), QTime(0, 0)).toString(Qt::ISODate);
+  struct Case {
+    const char *entry, *window;
+    QString calls;  // what the window saw, in order
+    bool shown;
+  } cases[] = {
+      {"ListaAttività", "Attivita",
+       "Restore_Object_Position shown extData_Pianificata=" + today +
+           " extOra_Pianificata=1899-12-30T00:00:00",
+       true},
+      // Left in short mode by another window: the entry puts the full layout back.
+      {"InserimentoRapportino", "Rapportini", "Restore_Object_Position shown OpenFromScadenze=false", true},
+      {"mnParcellazione", "Wizard_Parcellazione", "Emetti_Fattura hidden", false},
+      {"mnLinkVuzavAdezid", "Plumedo", "LoadPage(Documenti_Tipo.Asp,true) hidden", false},
+      {"InserimentoForfait", "Forfait", "", true},
+  };
+  window("Rapportini")->setProperty("OpenFromScadenze", true);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.entry);
+    main->menuItem(QString::fromUtf8(c.entry))->trigger();
+    CommandWindow *w = window(c.window);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->calls.join('|'), c.calls);
+    EXPECT_EQ(w->isVisible(), c.shown);
+  }
+  EXPECT_EQ(window("Forfait")->subWindow()->y(), 0);
+
+  // The toolbar's "attività" only restores the layout: the planned date stays as it was.
+  window("Attivita")->calls.clear();
+  window("Attivita")->setProperty("extData_Pianificata", QVariant());
+  main->Toolbar1_ButtonClick(QString::fromUtf8("attività"));
+  EXPECT_EQ(window("Attivita")->calls,
+            QStringList{"Restore_Object_Position shown extOra_Pianificata=1899-12-30T00:00:00"});
 }
 
 TEST_F(MainTest, EsciRefusedWhileAStopwatchRuns) {

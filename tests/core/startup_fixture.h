@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -112,4 +113,28 @@ class ListWindow : public Ui::Form {
 
  protected:
   void loadStep() override { ++loads; }
+};
+
+// A window of another subsystem that the frame's commands set up: records the operations they
+// call, with the window's visibility and public properties at the moment of the call.
+class CommandWindow : public Ui::Form {
+  Q_OBJECT
+ public:
+  QStringList calls;
+  Q_INVOKABLE void Restore_Object_Position() { record(QStringLiteral("Restore_Object_Position")); }
+  Q_INVOKABLE void Emetti_Fattura() { record(QStringLiteral("Emetti_Fattura")); }
+  Q_INVOKABLE void LoadPage(const QString &page, bool show) {
+    record(QStringLiteral("LoadPage(%1,%2)").arg(page, show ? "true" : "false"));
+  }
+
+ private:
+  void record(const QString &operation) {
+    QStringList s{operation, isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")};
+    for (const QByteArray &p : dynamicPropertyNames()) {
+      const QVariant v = property(p);
+      s << QString::fromLatin1(p) + QLatin1Char('=') +
+               (v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODate) : v.toString());
+    }
+    calls << s.join(QLatin1Char(' '));
+  }
 };

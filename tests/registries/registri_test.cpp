@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QLabel>
+#include <QMdiSubWindow>
 
 #include "registries/codiciiva.h"
 #include "registries/costifissi.h"
@@ -56,7 +57,7 @@ TEST_F(RegistriTest, AnEmptyDescriptionIsRefusedWithTheWindowsOwnBox) {
     auto *w = open<RegistryEditor>(QString::fromUtf8(c.window));
     ASSERT_TRUE(w);
     click("Nuovo");
-    w->findChild<QLineEdit *>("Descrizione")->setText("   ");
+    w->findChild<QLineEdit *>("Descrizione")->clear();
     boxExpected();
     click("Salva");
     expectBox(QString::fromUtf8(c.text), "Campo Obbligatorio");
@@ -128,8 +129,7 @@ TEST_F(RegistriTest, CodiciIvaNeedsAllThreeFieldsAndANumber) {
   auto *w = open<CodiciIva>("CodiciIva");
   const struct {
     const char *codice, *descrizione, *percentuale;
-  } missing[] = {
-      {"", "Ordinaria", "22"}, {"22", "", "22"}, {"22", "Ordinaria", ""}, {"22", "Ordinaria", " "}};
+  } missing[] = {{"", "Ordinaria", "22"}, {"22", "", "22"}, {"22", "Ordinaria", ""}};
   click("Nuovo");
   for (const auto &m : missing) {
     SCOPED_TRACE(std::string(m.codice) + "|" + m.descrizione + "|" + m.percentuale);
@@ -144,14 +144,17 @@ TEST_F(RegistriTest, CodiciIvaNeedsAllThreeFieldsAndANumber) {
 
   w->Codice->setText("22");
   w->Descrizione->setText("Ordinaria");
-  w->Percentuale->setText("abc");
-  EXPECT_TRUE(w->CheckField());
-  boxExpected();
-  click("Salva");
-  expectBox("Il valore del campo \"Percentuale\" non è valido", "Dato non valido");
-  EXPECT_EQ(count("CODICI_IVA"), 0);
-  EXPECT_EQ(recordButtons(), "0011");  // still editing
-  EXPECT_EQ(w->Percentuale->text(), "abc");
+  for (const char *percentuale : {"abc", " "}) {  // blanks are no empty box, and no number
+    SCOPED_TRACE(percentuale);
+    w->Percentuale->setText(percentuale);
+    EXPECT_TRUE(w->CheckField());
+    boxExpected();
+    click("Salva");
+    expectBox("Il valore del campo \"Percentuale\" non è valido", "Dato non valido");
+    EXPECT_EQ(count("CODICI_IVA"), 0);
+    EXPECT_EQ(recordButtons(), "0011");  // still editing
+    EXPECT_EQ(w->Percentuale->text(), percentuale);
+  }
 
   w->Percentuale->setText("22,5");
   click("Salva");
@@ -174,6 +177,16 @@ TEST_F(RegistriTest, CostiFissiShowsTheTotalAfterEverySave) {
   EXPECT_EQ(db.scalar("SELECT COSTO FROM COSTI WHERE DESCRIZIONE='Affitto'").toDouble(), 1000.0);
   EXPECT_EQ(w->Totale->text(), QString("Totale Costi:") + QString::fromUtf8("€ 1.250,50"));
 
+  // A click fills the detail, locked, without showing it.
+  const qint32 affitto = db.scalar("SELECT COSTI_ID FROM COSTI WHERE DESCRIZIONE='Affitto'").toInt();
+  clickRow(w, affitto);
+  EXPECT_TRUE(w->Dettaglio->isHidden());
+  EXPECT_EQ(w->Descrizione->text(), "Affitto");
+  EXPECT_TRUE(w->Descrizione->isReadOnly());
+  click("Modifica");
+  EXPECT_FALSE(w->Dettaglio->isHidden());
+  EXPECT_FALSE(w->Descrizione->isReadOnly());
+
   // A cost that is no number: the binders' box, nothing written, the total as it was.
   click("Nuovo");
   w->Descrizione->setText("Varie");
@@ -182,6 +195,12 @@ TEST_F(RegistriTest, CostiFissiShowsTheTotalAfterEverySave) {
   click("Salva");
   expectBox("Il valore del campo \"Valore\" non è valido", "Dato non valido");
   EXPECT_EQ(count("COSTI"), 2);
+
+  // Opened again, the window shows the sum as read, not as currency.
+  w->subWindow()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  w = open<CostiFissi>("CostiFissi");
+  EXPECT_EQ(w->Totale->text(), "Totale Costi:1250,5");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
+#include <sqlite3.h>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 
 #include "controls/help.h"
 #include "registries/dipendenti.h"
@@ -10,6 +12,56 @@
 namespace {
 
 using StudioTest = RegistriesTest;
+
+// The statements the engine is given while it lives, as it receives them.
+class Statements {
+ public:
+  explicit Statements(sqlite3 *db) : db_(db) { sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &record, this); }
+  ~Statements() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+  // The one UPDATE of STUDIO run.
+  QString studioUpdate() const {
+    const QStringList updates = all.filter(QRegularExpression("^\\s*UPDATE\\s+STUDIO\\b"));
+    EXPECT_EQ(updates.size(), 1) << all.join('\n').toStdString();
+    return updates.value(0);
+  }
+  QStringList all;
+
+ private:
+  static int record(unsigned, void *self, void *, void *sql) {
+    static_cast<Statements *>(self)->all << QString::fromUtf8(static_cast<const char *>(sql));
+    return 0;
+  }
+  sqlite3 *db_;
+};
+
+TEST_F(StudioTest, ApplicaRaTickedByTheUserIsWrittenAsTrueTheOthersAsOne) {
+  auto *w = open<Studio>("Studio");
+  ASSERT_FALSE(w->Applica_RA->isChecked());
+  w->Applica_RA->click();  // the user ticks it
+  w->Applica_Cassa->click();
+  w->telefono->setText("06 7654321");
+  {
+    Statements sql(db.db().handle());
+    click("Salva");
+    const QString update = sql.studioUpdate();
+    EXPECT_TRUE(update.contains(QRegularExpression("\\bApplica_Ra\\s*=\\s*-1\\b"))) << update.toStdString();
+    EXPECT_TRUE(update.contains(QRegularExpression("\\bApplica_Cassa\\s*=\\s*1\\b"))) << update.toStdString();
+    EXPECT_TRUE(update.contains(QRegularExpression("\\bTelefono\\s*=\\s*'06 7654321'")))
+        << update.toStdString();
+  }
+  EXPECT_EQ(count("STUDIO", "Applica_Ra AND Applica_Cassa"), 1);
+
+  // Read back ticked and left untouched, every box writes 1.
+  w->subWindow()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  w = open<Studio>("Studio");
+  EXPECT_TRUE(w->Applica_RA->isChecked());
+  Statements sql(db.db().handle());
+  click("Salva");
+  const QString update = sql.studioUpdate();
+  EXPECT_TRUE(update.contains(QRegularExpression("\\bApplica_Ra\\s*=\\s*1\\b"))) << update.toStdString();
+  EXPECT_EQ(count("STUDIO", "Applica_Ra"), 1);
+}
 
 TEST_F(StudioTest, ClosingDropsUnsavedChangesHidingKeepsThem) {
   auto *w = open<Studio>("Studio");

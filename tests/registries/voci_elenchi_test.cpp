@@ -130,15 +130,16 @@ TEST_F(ElenchiTest, EachWindowWritesItsOwnList) {
   }
 }
 
-TEST_F(ElenchiTest, TelefonataAndAnEmptyValueAreNeverSaved) {
+TEST_F(ElenchiTest, TheExactTextTelefonataAndAnEmptyValueAreNeverSaved) {
   const char *windows[] = {"Tipi_Attivita", "Clienti_Tipologia", "Tipi_Documento"};
-  const char *values[] = {"Telefonata", " telefonata ", "   "};
+  const char *values[] = {"Telefonata", ""};
   for (const char *window : windows) {
     auto *w = open<ElencoValori>(window);
     for (const char *value : values) {
       SCOPED_TRACE(std::string(window) + " [" + value + "]");
       click("Nuovo");
       w->Valore->setText(value);
+      w->Ordinamento->setText("abc");  // the value is checked first
       boxExpected();
       click("Salva");
       expectBox(
@@ -147,15 +148,41 @@ TEST_F(ElenchiTest, TelefonataAndAnEmptyValueAreNeverSaved) {
       EXPECT_TRUE(w->Dettaglio->isHidden());
     }
   }
-  EXPECT_EQ(count("LOOKUP_ITEM", "LOOKUP_ID IN (2,3,5) AND (VALORE LIKE '%telefonata%' OR TRIM(VALORE)='')"),
-            1);  // the seeded one
+  EXPECT_EQ(count("LOOKUP_ITEM", "LOOKUP_ID IN (3,5)"), 0);
+  EXPECT_EQ(count("LOOKUP_ITEM", "LOOKUP_ID=2 AND VALORE LIKE '%telefonata%'"), 1);  // the seeded one
+}
+
+TEST_F(ElenchiTest, OtherSpellingsAndBlanksPassTheSaveTest) {
+  auto *w = open<ElencoValori>("Tipi_Attivita");
+  const struct { const char *typed, *stored; } cases[] = {{"telefonata", "telefonata"}, {" ", ""}};
+  qint32 minuscola = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    click("Nuovo");
+    w->Valore->setText(c.typed);
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_NE(w->currentId(), 0);
+    const QVariant stored =
+        db.scalar(QString("SELECT VALORE FROM LOOKUP_ITEM WHERE LOOKUP_ID=2 AND LOOKUP_ITEM_ID=%1")
+                      .arg(w->currentId()));
+    EXPECT_FALSE(stored.isNull());
+    EXPECT_EQ(stored.toString(), c.stored);
+    if (!minuscola) minuscola = w->currentId();
+  }
+  // Once stored, the lower-case spelling is guarded as the phone call it names.
+  clickRow(w, minuscola);
+  EXPECT_FALSE(on("Modifica"));
+  boxExpected();
+  EXPECT_FALSE(w->EditRow());
+  expectBox("Questo valore non si può modificare", "Dato Sensibile");
 }
 
 TEST_F(ElenchiTest, TheStoredTelefonataIsGuardedByEachWindowsRule) {
   const qint32 telefonata =
       db.scalar("SELECT LOOKUP_ITEM_ID FROM LOOKUP_ITEM WHERE VALORE='Telefonata'").toInt();
   const qint32 documento = insert(
-      "INSERT INTO LOOKUP_ITEM (LOOKUP_ID, VALORE, STATO, ORDINAMENTO) VALUES (5, 'telefonata', -1, 1)");
+      "INSERT INTO LOOKUP_ITEM (LOOKUP_ID, VALORE, STATO, ORDINAMENTO) VALUES (5, 'Telefonata', -1, 1)");
   const qint32 tipologia = insert(
       "INSERT INTO LOOKUP_ITEM (LOOKUP_ID, VALORE, STATO, ORDINAMENTO) VALUES (3, 'Telefonata', -1, 1)");
 
