@@ -24,14 +24,6 @@
 
 namespace {
 
-QLineEdit *passwordBox(QWidget *parent, const char *name) {
-  auto *box = new QLineEdit(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  box->setEchoMode(QLineEdit::Password);
-  box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
-  return box;
-}
-
 void refuse(const QString &text, const QString &title) {
   Ui::MsgBox(text, Ui::Buttons::Ok, title, Ui::Icon::Critical);
 }
@@ -42,9 +34,9 @@ Accesso::Accesso() {
   setObjectName(QStringLiteral("Accesso"));
   setWindowTitle(QStringLiteral("Inserire Nuova Password"));
 
-  Password_Old = passwordBox(this, "Password_Old");
-  Password = passwordBox(this, "Password");
-  Conferma_Password = passwordBox(this, "Conferma_Password");
+  Password_Old = Admin::passwordBox(this, "Password_Old");
+  Password = Admin::passwordBox(this, "Password");
+  Conferma_Password = Admin::passwordBox(this, "Conferma_Password");
   Save = new QPushButton(QStringLiteral("Salva"), this);
   Save->setObjectName(QStringLiteral("Save"));
   Save->setDefault(true);

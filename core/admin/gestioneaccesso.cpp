@@ -18,17 +18,7 @@
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
 
-namespace {
-
-QLineEdit *passwordBox(QWidget *parent, const char *name) {
-  auto *box = new QLineEdit(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  box->setEchoMode(QLineEdit::Password);
-  box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
-  return box;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Gestione_Accesso::Gestione_Accesso() {
   setObjectName(QStringLiteral("Gestione_Accesso"));
@@ -40,8 +30,8 @@ Gestione_Accesso::Gestione_Accesso() {
   Frame1->setObjectName(QStringLiteral("Frame1"));
   Dettaglio = new QWidget(Frame1);
   Dettaglio->setObjectName(QStringLiteral("Dettaglio"));
-  Pass = passwordBox(Dettaglio, "Pass");
-  Conferma_Password = passwordBox(Dettaglio, "Conferma_Password");
+  Pass = Admin::passwordBox(Dettaglio, "Pass");
+  Conferma_Password = Admin::passwordBox(Dettaglio, "Conferma_Password");
 
   auto *form = new QFormLayout(Dettaglio);
   auto *labelPass = new QLabel(QStringLiteral("Password:"), Dettaglio);

@@ -1,5 +1,7 @@
 #include "passwordpolicy.h"
 
+#include <QLineEdit>
+
 #include <QRegularExpression>
 
 #include "app/dictionaries.h"
@@ -42,6 +44,14 @@ bool richiediSupervisore() {
   Ui::MsgBox(QStringLiteral("Funzione riservata al supervisore"), Ui::Buttons::Ok,
              QStringLiteral("Accesso Negato"), Ui::Icon::Critical);
   return false;
+}
+
+QLineEdit *passwordBox(QWidget *parent, const char *name) {
+  auto *box = new QLineEdit(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setEchoMode(QLineEdit::Password);
+  box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
+  return box;
 }
 
 }  // namespace Admin

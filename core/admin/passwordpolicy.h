@@ -27,7 +27,13 @@ bool troppoCorta(const QString &typed);
 
 }  // namespace PasswordPolicy
 
+class QLineEdit;
+class QWidget;
+
 namespace Admin {
+
+// A password box: masked with "*", named as its column.
+QLineEdit *passwordBox(QWidget *parent, const char *name);
 
 // Whether the current operator is a supervisor; when not, says "Funzione riservata al
 // supervisore" (title "Accesso Negato") and returns false.
