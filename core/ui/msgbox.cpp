@@ -12,7 +12,10 @@ class QtMessageBoxService final : public MessageBoxService {
   Answer show(const MessageBoxRequest &r) override {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(r.title);
-    box.setText(r.text);
+    // The messages break lines with a lone carriage return; Qt wants a line feed.
+    box.setText(QString(r.text)
+                    .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                    .replace(QLatin1Char('\r'), QLatin1Char('\n')));
     switch (r.icon) {
       case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
       case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
