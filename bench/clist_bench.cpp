@@ -11,10 +11,10 @@
 #include <map>
 #include <string>
 
+#include "benchdata.h"
 #include "controls/clist.h"
 #include "dal/connection.h"
 #include "dal/dal.h"
-#include "dbinit.h"
 
 namespace {
 
@@ -28,21 +28,7 @@ struct Fixture {
   QString path;
   Fixture() {
     path = dir.filePath(QString::fromLatin1(DAL::kDatabaseFile));
-    Schema::createDatabase(path);
-    {
-      DAL::Connection db(path);
-      db.begin();
-      db.execScript(QStringLiteral(
-          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20) "
-          "INSERT INTO CLIENTI (RAGIONE_SOCIALE, TIPO_ANAGRAFICA) SELECT 'Cliente numero ' || i, 'Cliente' "
-          "FROM n;"
-          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
-          "INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,"
-          "IMPORTO,DA_FATTURARE,NOTE_ESTESE) "
-          "SELECT date('2025-01-01', '+' || (i % 365) || ' days'), 1 + i % 5, 1 + i % 20, 1 + i % 9, "
-          "printf('%02d:%02d:00', i % 8, (i * 15) % 60), round(i * 0.37, 2), -1, 'Nota ' || i FROM n"));
-      db.commit();
-    }
+    createTimeReportOffice(path);
     DAL::setDatabasePath(path);
     // The first reads of a run pay for the engine's cache and the heap's growth: not measured.
     for (int i = 0; i < 2; ++i) DAL::OpenRecordset(QString::fromLatin1(kBase));

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "benchdata.h"
 #include "dal/connection.h"
-#include "dbinit.h"
 
 namespace {
 
@@ -22,18 +22,7 @@ struct Fixture {
   QString path;
   Fixture() {
     path = dir.filePath(QStringLiteral("bench.mdb"));
-    Schema::createDatabase(path);
-    DAL::Connection db(path);
-    db.begin();
-    db.execScript(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
-        "INSERT INTO RAPPORTINI "
-        "(DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,QUANTITA,"
-        "IMPORTO,IMPORTO_FATTURAZIONE,DA_FATTURARE,NOTE_ESTESE) "
-        "SELECT date('2025-01-01', '+' || (i % 365) || ' days'), 1 + i % 5, 1 + i % 20, 1 + i % 9, "
-        "printf('%02d:%02d:00', i % 8, (i * 15) % 60), NULL, round(i * 0.37, 2), round(i * 0.55, 2), -1, "
-        "'Nota ' || i FROM n"));
-    db.commit();
+    createTimeReportOffice(path);
   }
 };
 

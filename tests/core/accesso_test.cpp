@@ -5,42 +5,18 @@
 
 #include "admin/accesso.h"
 #include "admin/adminwindows.h"
+#include "admin_fixture.h"
 #include "dal/clock.h"
 #include "dbinit.h"
 #include "security/password.h"
-#include "startup_fixture.h"
 #include "ui/login.h"
 
 namespace {
 
-const QDate kToday(2024, 3, 10);
-
-class AccessoTest : public StartupTest {
+class AccessoTest : public AdminTest {
  protected:
-  void SetUp() override {
-    StartupTest::SetUp();
-    Clock::setOverride([] { return QDateTime(kToday, QTime(9, 0)); });
-    registerAdminWindows();
-  }
-  void TearDown() override {
-    login_.reset();
-    StartupTest::TearDown();
-    Main::setAlertHandlers({}, {});
-    Clock::setOverride({});
-  }
-
   void setConf(const QString &name, const QString &value) {
     db.exec(QString("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('%1','%2')").arg(name, value));
-  }
-  // A login through the login window; the window stays for the test.
-  void accedi(qint32 id, const QString &password) {
-    login_ = std::make_unique<Login>();
-    ASSERT_TRUE(login_->Load());
-    login_->show();
-    auto *combo = login_->findChild<QComboBox *>("Operatore");
-    combo->setCurrentIndex(combo->findData(id));
-    login_->findChild<QLineEdit *>("Password")->setText(password);
-    login_->findChild<QPushButton *>("Command1")->click();
   }
   // Ends the run of the frame and windows, as a new start of the program.
   void restart() {
@@ -60,8 +36,6 @@ class AccessoTest : public StartupTest {
   QVariant accesso(qint32 id, const char *column) {
     return db.scalar(QString("SELECT %1 FROM ACCESSO WHERE EMPLOYEE_ID=%2").arg(column).arg(id));
   }
-
-  std::unique_ptr<Login> login_;
 };
 
 TEST_F(AccessoTest, RefusalsInOrderWriteNothing) {

@@ -5,39 +5,17 @@
 #include "admin/accesso.h"
 #include "admin/adminwindows.h"
 #include "admin/gestioneaccesso.h"
+#include "admin_fixture.h"
 #include "controls/clist.h"
 #include "dal/clock.h"
 #include "dbinit.h"
 #include "security/password.h"
-#include "startup_fixture.h"
 #include "ui/login.h"
 
 namespace {
 
-const QDate kToday(2024, 3, 10);
-
-class GestioneAccessoTest : public StartupTest {
+class GestioneAccessoTest : public AdminTest {
  protected:
-  void SetUp() override {
-    StartupTest::SetUp();
-    Clock::setOverride([] { return QDateTime(kToday, QTime(9, 0)); });
-    registerAdminWindows();
-  }
-  void TearDown() override {
-    login_.reset();
-    StartupTest::TearDown();
-    Main::setAlertHandlers({}, {});
-    Clock::setOverride({});
-  }
-  void accedi(qint32 id, const QString &password) {
-    login_ = std::make_unique<Login>();
-    ASSERT_TRUE(login_->Load());
-    login_->show();
-    auto *combo = login_->findChild<QComboBox *>("Operatore");
-    combo->setCurrentIndex(combo->findData(id));
-    login_->findChild<QLineEdit *>("Password")->setText(password);
-    login_->findChild<QPushButton *>("Command1")->click();
-  }
   qint32 addEmployee(const QString &cognome, bool active = true) {
     db.exec(QString("INSERT INTO EMPLOYEE (NOME,COGNOME,STATO) VALUES ('N','%1',%2)")
                 .arg(cognome, active ? "-1" : "0"));
@@ -58,7 +36,6 @@ class GestioneAccessoTest : public StartupTest {
     w->Conferma_Password->setText(conferma);
     Main::existing()->Toolbar1_ButtonClick("Salva");
   }
-  std::unique_ptr<Login> login_;
 };
 
 TEST_F(GestioneAccessoTest, NewPasswordMakesTheEmployeeAnOperatorWhoMustChangeIt) {
