@@ -12,13 +12,12 @@
 #include <QTranslator>
 #include <cstdio>
 
-#include "admin/adminwindows.h"
-#include "app/startup.h"
-#include "controls/controlswindows.h"
 #include "registries/registrieswindows.h"
-#include "ui/corewindows.h"
-#include "ui/login.h"
+#include "startup/corewindows.h"
+#include "startup/login.h"
+#include "startup/startup.h"
 #include "ui/mainwindow.h"
+#include "ui/msgbox.h"
 #include "ui/windowregistry.h"
 #include "websvc/webengineview.h"
 
@@ -90,11 +89,10 @@ int main(int argc, char **argv) {
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     app.installTranslator(&qtItalian);
 
+  Ui::installQueryErrorBox();
   // Every library registers its windows before the login window opens.
   registerCoreWindows();
   registerRegistriesWindows();
-  registerControlsWindows();
-  registerAdminWindows();
 
   scheduleScreenshot();
   return Startup::run(app);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registryeditor.h"
+#include "forms/registryeditor.h"
 
 // "Codici Iva": the VAT rates (CODICI_IVA) of the service items and of the fund contribution.
 class CodiciIva : public RegistryEditor {

@@ -6,10 +6,10 @@
 
 #include "binders/binders.h"
 #include "controls/clist.h"
-#include "controls/controlswindows.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
 #include "dal/money.h"
+#include "ui/msgbox.h"
 
 CostiFissi::CostiFissi()
     : RegistryEditor(QStringLiteral("CostiFissi"), QStringLiteral("Costi Fissi"), QStringLiteral("COSTI"),
@@ -53,7 +53,7 @@ void CostiFissi::mostraTotale(bool valuta) {
     if (!sum.isNull())
       text += valuta ? Money::formatEuro(sum.toDouble()) : DAL::NullToStr(sum, DAL::vbString);
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
   }
   Totale->setText(text);
 }

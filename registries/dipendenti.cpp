@@ -3,12 +3,12 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "app/dictionaries.h"
 #include "binders/binders.h"
-#include "campi.h"
 #include "controls/help.h"
 #include "controls/looks.h"
+#include "forms/campi.h"
 #include "ui/msgbox.h"
+#include "ui/runstate.h"
 
 Dipendenti::Dipendenti()
     : RegistryEditor(QStringLiteral("Dipendenti"), QStringLiteral("Gestione Dipendenti"),

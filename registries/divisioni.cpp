@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "binders/binders.h"
+#include "binders/typedinput.h"
 #include "controls/clist.h"
 #include "dal/dal.h"
 #include "ui/mainwindow.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registryeditor.h"
+#include "forms/registryeditor.h"
 
 // "Gestione Divisioni": the divisions (DIVISION) the employees belong to. Its statements are
 // written by hand, and a refused save hides the detail.

@@ -5,11 +5,10 @@
 #include <algorithm>
 
 #include "binders/binders.h"
-#include "campi.h"
 #include "controls/clist.h"
-#include "controls/controlswindows.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
+#include "forms/campi.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
@@ -64,7 +63,7 @@ void ElencoValori::loadStep() {
   try {
     CList1->Filter(QStringLiteral(" AND Lookup_Id=") + QString::number(regole_.listId));
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
   }
 }
 
@@ -87,7 +86,7 @@ bool ElencoValori::EditRow() {
     try {
       valore = DAL::NullToStr(DAL::OpenRecordset(sql).Fields(QStringLiteral("VALORE")), DAL::vbString);
     } catch (const DAL::DbError &e) {
-      Controls::showQueryError(e);
+      Ui::showQueryError(e);
       return false;
     }
     if (protetto(valore)) {
@@ -125,7 +124,7 @@ int ElencoValori::prossimaPosizione() {
     // Past the last position the new item shares it: positions need not be unique.
     return std::clamp(max.toInt() + 1, kPrimaPosizione, kPosizioneMassima);
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
     return kPrimaPosizione;
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registryeditor.h"
+#include "forms/registryeditor.h"
 
 class QCheckBox;
 

@@ -3,10 +3,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "controls/controlswindows.h"
 #include "controls/help.h"
 #include "controls/lookup.h"
 #include "dal/dberror.h"
+#include "ui/msgbox.h"
 
 Rapportini_Voci::Rapportini_Voci()
     : RegistryEditor(QStringLiteral("Rapportini_Voci"), QStringLiteral("Voci Rapportini"),
@@ -34,7 +34,7 @@ void Rapportini_Voci::loadStep() {
     Tipo_Tariffa->setElenco(QStringLiteral("Tariffe_Tipo"));
     Tipo->setElenco(QStringLiteral("Rapportini_Voci_Tipo"));
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
   }
   RegistryEditor::loadStep();
 }

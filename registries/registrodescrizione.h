@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registryeditor.h"
+#include "forms/registryeditor.h"
 
 // A registry of one column, DESCRIZIONE, which must be filled: the categories of the service
 // items and the payment terms of the clients.

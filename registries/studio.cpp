@@ -8,13 +8,14 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "app/configurazione.h"
 #include "binders/binders.h"
-#include "campi.h"
-#include "controls/controlswindows.h"
+#include "binders/typedinput.h"
 #include "controls/help.h"
 #include "dal/dal.h"
+#include "forms/campi.h"
+#include "startup/configurazione.h"
 #include "ui/mainwindow.h"
+#include "ui/msgbox.h"
 #include "ui/toolbar.h"
 
 namespace {
@@ -88,7 +89,7 @@ void Studio::loadStep() {
                                                              DAL::sqlSelect, QStringLiteral("STUDIO"))));
     applicaRaDaUtente_ = false;
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
   }
 }
 

@@ -10,15 +10,14 @@
 
 #include "admin/passwordpolicy.h"
 #include "alerts/alerts.h"
-#include "app/dictionaries.h"
-#include "app/startup.h"
-#include "controls/controlswindows.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
-#include "security/password.h"
+#include "dal/password.h"
+#include "startup/startup.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
+#include "ui/runstate.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 
@@ -111,7 +110,7 @@ bool Accesso::Save_Click() {
         stored = DAL::NullToStr(rs.Fields(0), DAL::vbString);
       }
     } catch (const DAL::DbError &e) {
-      Controls::showQueryError(e);
+      Ui::showQueryError(e);
       return false;
     }
   }

@@ -14,9 +14,8 @@
 #include <optional>
 
 #include "admin/passwordpolicy.h"
-#include "archive/selezionedir.h"
+#include "admin/selezionedir.h"
 #include "binders/binders.h"
-#include "controls/controlswindows.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
 #include "ui/mainwindow.h"
@@ -145,7 +144,7 @@ void Conf_Applicazione::loadStep() {
   try {
     conf_ = DAL::OpenRecordset(QStringLiteral("SELECT NOME,VALORE FROM CONF_APPLICATION "));
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
   }
   funzioni_.clear();
   Funzioni->clear();
@@ -203,7 +202,7 @@ bool Conf_Applicazione::SetValue(const QString &key, const QString &value) {
                                  DAL::SqlString(key))
                   .Eof();
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
     return false;
   }
   const QString sql = exists ? QStringLiteral("UPDATE CONF_APPLICATION SET VALORE=") + value +
@@ -246,7 +245,7 @@ bool Conf_Applicazione::Command1_Click() {
       return false;
     t.commit();
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
     return false;
   }
   Ui::MsgBox(

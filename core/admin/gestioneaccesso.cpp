@@ -9,11 +9,10 @@
 #include "admin/passwordpolicy.h"
 #include "binders/binders.h"
 #include "controls/clist.h"
-#include "controls/controlswindows.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
-#include "security/password.h"
+#include "dal/password.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
@@ -60,7 +59,7 @@ void Gestione_Accesso::loadStep() {
         DAL::BuildSQL(DAL::ListaToDictionary(QStringLiteral("Nome,Cognome,Telefono,Cellulare,Email")),
                       DAL::sqlSelect, QStringLiteral("EMPLOYEE")));
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
   }
 }
 
@@ -135,7 +134,7 @@ void Gestione_Accesso::SaveRow() {
   try {
     exists = !DAL::OpenRecordset(QStringLiteral("SELECT * FROM ACCESSO WHERE EMPLOYEE_ID=") + id).Eof();
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
     return stayEditing();
   }
   QString sql;
@@ -154,6 +153,6 @@ void Gestione_Accesso::SaveRow() {
   try {
     CList1->Refresh();
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
   }
 }

@@ -4,8 +4,8 @@
 
 #include <QRegularExpression>
 
-#include "app/dictionaries.h"
 #include "ui/msgbox.h"
+#include "ui/runstate.h"
 
 namespace PasswordPolicy {
 

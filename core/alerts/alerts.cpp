@@ -2,13 +2,12 @@
 
 #include <QDateTime>
 
-#include "app/dictionaries.h"
-#include "controls/controlswindows.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
+#include "ui/runstate.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 
@@ -65,7 +64,7 @@ void announce(const QString &query, const QString &title, const QString &text, c
     DAL::Recordset rs = DAL::OpenRecordset(query);
     for (; !rs.Eof(); rs.MoveNext()) ids << QString::number(rs.Fields(0).toInt());
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
     return;
   }
   if (ids.isEmpty()) return;
@@ -93,7 +92,7 @@ void CaricaPromemoria() {
         QStringLiteral(" DATA_PIANIFICATA = ") + DAL::SqlDate(today) +
         QStringLiteral(" AND AVVISO AND EMPLOYEE_ID=") + idText(*id));
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
     return;
   }
   for (; !rs.Eof(); rs.MoveNext()) {

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/dictionaries.h"
+#include "ui/runstate.h"
 
 namespace DAL {
 namespace {

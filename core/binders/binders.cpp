@@ -13,6 +13,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "binders/typedinput.h"
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"

@@ -8,7 +8,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "controls/controlswindows.h"
 #include "controls/helpdialog.h"
 #include "controls/looks.h"
 #include "dal/dal.h"
@@ -101,7 +100,7 @@ help::help(QWidget *parent) : QWidget(parent) {
     try {
       Pick();
     } catch (const DAL::DbError &e) {
-      Controls::showQueryError(e);
+      Ui::showQueryError(e);
     }
   });
   // Modo starts at 0 without its look: a picker that no binder locks (a search field) stays usable.

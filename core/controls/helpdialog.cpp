@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "controls/clist.h"
-#include "controls/controlswindows.h"
 #include "controls/dtpicker.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
@@ -128,10 +127,13 @@ HelpDialog::HelpDialog() {
   });
 }
 
+void HelpDialog::registerWindow() {
+  WindowRegistry::instance().registerWindow(
+      QStringLiteral("HelpDialog"), [] { return new HelpDialog; }, WindowRegistry::Kind::TopLevel);
+}
+
 HelpDialog *HelpDialog::open() {
-  WindowRegistry &registry = WindowRegistry::instance();
-  if (!registry.isRegistered(QStringLiteral("HelpDialog"))) registerControlsWindows();
-  return qobject_cast<HelpDialog *>(registry.open(QStringLiteral("HelpDialog")));
+  return qobject_cast<HelpDialog *>(WindowRegistry::instance().open(QStringLiteral("HelpDialog")));
 }
 
 void HelpDialog::loadStep() {
@@ -231,7 +233,7 @@ void HelpDialog::filterList(const QString &conditions) {
   try {
     CList1->Filter(conditions);
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
   }
 }
 

@@ -20,8 +20,9 @@ class HelpDialog : public Ui::Form {
   enum class Outcome { None, Chosen, Closed };
 
   HelpDialog();
-  // The window of the run, loaded; registers it with the window registry when needed.
-  static HelpDialog *open();
+  // Subsystem 1 registers the picker window under its name "HelpDialog".
+  static void registerWindow();
+  static HelpDialog *open();  // nullptr until registered
 
   QString query;         // kept for the windows that write it; not used
   qint32 Return_Id = 0;  // the chosen id, 0 for none

@@ -3,13 +3,15 @@
 #include <QDir>
 #include <memory>
 
-#include "ui/msgbox.h"
-
 namespace DAL {
 namespace {
 std::unique_ptr<Connection> &conn() {
   static std::unique_ptr<Connection> c;
   return c;
+}
+ErrorReporter &reporter() {
+  static ErrorReporter r;
+  return r;
 }
 QString &configuredPath() {
   static QString p;
@@ -50,12 +52,15 @@ std::optional<DbError> ExecuteSQLSilent(const QString &sql) {
 
 std::optional<DbError> ExecuteSQL(const QString &sql) {
   auto err = ExecuteSQLSilent(sql);
-  if (err)
-    Ui::MsgBox(
-        QStringLiteral("Errore nell'esecuzione della query : ") + err->description + QLatin1Char('\r') + sql,
-        Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::None);
+  if (err && reporter()) {
+    DbError shown = *err;
+    shown.statement = sql;  // the statement as the caller wrote it
+    reporter()(shown);
+  }
   return err;
 }
+
+void setErrorReporter(ErrorReporter r) { reporter() = std::move(r); }
 
 qint32 GetMaxId(const QString &table) {
   Recordset rs = OpenRecordset(QStringLiteral("SELECT MAX(") + table + QStringLiteral("_ID) FROM ") + table);

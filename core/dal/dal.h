@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "connection.h"
@@ -15,10 +16,16 @@ QString databasePath();
 
 void ApriConnessione();                       // replaces any earlier connection; throws DbError
 Recordset OpenRecordset(const QString &sql);  // opens the connection when there is none; throws
-// Runs a command; on failure shows the error box once and returns the error to the caller.
+// Runs a command; on failure reports it once through the error reporter (the program's box)
+// and returns the error to the caller.
 std::optional<DbError> ExecuteSQL(const QString &sql);
 // As ExecuteSQL, without the box: for callers that report failures their own way.
 std::optional<DbError> ExecuteSQLSilent(const QString &sql);
+// How ExecuteSQL reports a failed command; the user-interface layer installs its box. Without
+// one the failure is only returned.
+using ErrorReporter = std::function<void(const DbError &)>;
+void setErrorReporter(ErrorReporter reporter);
+
 qint32 GetMaxId(const QString &table);
 qint64 LastInsertId();
 bool isOpen();

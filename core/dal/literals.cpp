@@ -1,7 +1,5 @@
 #include "literals.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -141,10 +139,6 @@ QString SqlTime(const QString &s) {
 
 QString SqlDecimal(const QString &s) { return QString(s).replace(QLatin1Char(','), QLatin1Char('.')); }
 
-QString tagOf(const QWidget *w) { return w ? w->property("tag").toString() : QString(); }
-
-namespace {
-
 QString keyLiteral(const QString &text) {
   double d;
   if (!parseNumber(text, d) || std::fabs(d) > 2147483647.0)
@@ -175,8 +169,6 @@ QString dateLiteral(const QString &text) {
   return SqlDate(dt);
 }
 
-}  // namespace
-
 QString SqlValueTextBox(const QString &text, const QString &tag) {
   if (text.isEmpty()) return QStringLiteral("NULL");
   if (tag.isEmpty()) return SqlString(text);
@@ -186,27 +178,6 @@ QString SqlValueTextBox(const QString &text, const QString &tag) {
   if (t == QLatin1String("DATETIME")) return dateLiteral(text);
   if (t == QLatin1String("INTEGER")) return integerLiteral(text);
   return QString();
-}
-
-QString SqlValueTextBox(const QLineEdit *box) { return SqlValueTextBox(box->text(), tagOf(box)); }
-
-QString SqlValueCombo(QComboBox *combo) {
-  if (combo->currentIndex() < 0) {
-    if (combo->count() == 0)
-      throw ValueError(QStringLiteral("L'elenco \"%1\" è vuoto").arg(combo->objectName()));
-    combo->setCurrentIndex(0);
-  }
-  const QVariant datum = combo->currentData();
-  const QString dt = datum.isValid() ? NullToStr(datum, vbString) : QString();
-  const QString tag = tagOf(combo);
-  if (tag.isEmpty()) return SqlString(dt);
-  const QString t = NormalizzaNome(tag);
-  if (t == QLatin1String("DECIMAL")) return decimalLiteral(dt);
-  if (t == QLatin1String("KEY")) return keyLiteral(dt.isEmpty() ? QStringLiteral("0") : dt);
-  if (t == QLatin1String("DATETIME")) return dateLiteral(dt);
-  if (t == QLatin1String("INTEGER")) return integerLiteral(dt.isEmpty() ? QStringLiteral("0") : dt);
-  if (t == QLatin1String("STRING")) return SqlString(combo->currentText());
-  return SqlString(dt);
 }
 
 double OreDecimali(const QVariant &v) {

@@ -5,10 +5,6 @@
 #include <QVariant>
 #include <stdexcept>
 
-class QLineEdit;
-class QComboBox;
-class QWidget;
-
 // Turning values into pieces of SQL text, and database values into display text.
 namespace DAL {
 
@@ -38,15 +34,15 @@ QString SqlDate(const QDate &d);
 QString SqlDate(const QDateTime &d);
 QString SqlTime(const QString &s);  // throws ValueError when s is not a time of day
 QString SqlDecimal(const QString &s);
-// By the control's "tag" property; throws ValueError for a text the tag cannot take.
-QString SqlValueTextBox(const QLineEdit *box);
+// The literal of a typed text by its data tag (Decimal, Key, Integer, DateTime, String or none);
+// throws ValueError for a text the tag cannot take, gives "" for an unknown tag.
 QString SqlValueTextBox(const QString &text, const QString &tag);
-// Selects the first item when none is selected; throws ValueError on an empty list.
-QString SqlValueCombo(QComboBox *combo);
+// The literals of one kind of typed text; throw ValueError for a text that is not of that kind.
+QString keyLiteral(const QString &text);
+QString integerLiteral(const QString &text);
+QString decimalLiteral(const QString &text);
+QString dateLiteral(const QString &text);
 double OreDecimali(const QVariant &timeOfDay);
-
-// The control's data tag (dynamic property "tag").
-QString tagOf(const QWidget *w);
 
 // Reads a number typed the Italian way ("1.234,5", "12,50") or with a decimal point ("12.5").
 bool parseNumber(const QString &text, double &out);

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/dictionaries.h"
 #include "online/mostrafinestra.h"
+#include "ui/runstate.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/dictionaries.h"
 #include "online/mostrafinestra.h"
+#include "ui/runstate.h"
 #include "ui/seams.h"
 
 namespace {

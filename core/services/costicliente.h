@@ -4,7 +4,7 @@
 #include <QString>
 #include <array>
 
-#include "app/dictionaries.h"
+#include "ui/runstate.h"
 
 // Figures about a client that billing and the analyses read: billing exclusions, the share of a
 // yearly amount in a period, hours and cost reported, and the client's share of the fixed costs.

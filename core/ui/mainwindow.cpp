@@ -10,11 +10,11 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "app/startup.h"
 #include "archive/api_window_interface.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "ui/msgbox.h"
+#include "ui/program.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 

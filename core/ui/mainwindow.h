@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "ui/runstate.h"
+
 class QAction;
 class QMdiArea;
 class QMenu;
@@ -27,9 +29,10 @@ class Main : public QMainWindow {
   ~Main() override;
 
   // Public flags, false when the frame is created.
-  inline static bool ErrOnSave = false;          // the save just made refused its record
-  inline static bool Cronometro_Attivo = false;  // one of the operator's stopwatches runs
-  inline static bool ForzaAccesso = false;       // a forced password change follows the login
+  // The frame's flags, kept in the run state (see ui/runstate.h).
+  inline static bool &ErrOnSave = RunState::instance().errOnSave;
+  inline static bool &Cronometro_Attivo = RunState::instance().cronometroAttivo;
+  inline static bool &ForzaAccesso = RunState::instance().forzaAccesso;
 
   // Installed by the alerts module: load today's reminders; the 60-second check.
   static void setAlertHandlers(std::function<void()> caricaPromemoria, std::function<void()> polling);

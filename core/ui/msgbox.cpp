@@ -4,6 +4,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "dal/dal.h"
+
 namespace Ui {
 namespace {
 
@@ -84,5 +86,13 @@ MessageBoxService *setMessageBoxService(MessageBoxService *s) {
   current() = s;
   return old;
 }
+
+void showQueryError(const DAL::DbError &error) {
+  MsgBox(QStringLiteral("Errore nell'esecuzione della query : ") + error.description + QLatin1Char('\r') +
+             error.statement,
+         Buttons::Ok, applicationTitle(), Icon::None);
+}
+
+void installQueryErrorBox() { DAL::setErrorReporter(showQueryError); }
 
 }  // namespace Ui

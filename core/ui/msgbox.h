@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace DAL {
+struct DbError;
+}
+
 // Every message box of the program goes through here, so tests can record and answer them.
 namespace Ui {
 
@@ -32,6 +36,12 @@ QString applicationTitle();
 Answer MsgBox(const QString &text, Buttons buttons = Buttons::Ok, const QString &title = {},
               Icon icon = Icon::None);
 bool InputBox(const QString &prompt, const QString &title, QString &value);
+
+// The box of a failed statement: "Errore nell'esecuzione della query : " with the engine's
+// description and the statement. Event handlers use it for the errors they catch.
+void showQueryError(const DAL::DbError &error);
+// Makes showQueryError the data layer's report of every failed ExecuteSQL.
+void installQueryErrorBox();
 
 // Installs a service; returns the previous one. Pass nullptr for the default.
 MessageBoxService *setMessageBoxService(MessageBoxService *service);

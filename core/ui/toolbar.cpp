@@ -1,5 +1,7 @@
 #include "toolbar.h"
 
+#include "ui/runstate.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -164,14 +166,4 @@ void AbilitaAllega(qint32 recordId, qint32 kind) {
   if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Allega"), true);
   AllegaId() = recordId;
   AllegaTipo() = kind;
-}
-
-qint32 &AllegaId() {
-  static qint32 id = 0;
-  return id;
-}
-
-qint32 &AllegaTipo() {
-  static qint32 kind = 0;
-  return kind;
 }

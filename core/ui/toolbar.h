@@ -46,5 +46,3 @@ void ShowChildForm(QWidget *window, bool canEdit);
 
 // The record whose attachments "Allega" shows: its id and kind (0 activity, 1 case, 2 message).
 void AbilitaAllega(qint32 recordId, qint32 kind);
-qint32 &AllegaId();
-qint32 &AllegaTipo();

@@ -8,7 +8,7 @@
 #include "dal/clock.h"
 #include "dal/connection.h"
 #include "dal/literals.h"
-#include "security/password.h"
+#include "dal/password.h"
 
 static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
 

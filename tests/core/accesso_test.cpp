@@ -7,9 +7,9 @@
 #include "admin/adminwindows.h"
 #include "admin_fixture.h"
 #include "dal/clock.h"
+#include "dal/password.h"
 #include "dbinit.h"
-#include "security/password.h"
-#include "ui/login.h"
+#include "startup/login.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "admin/adminwindows.h"
 #include "dal/clock.h"
+#include "startup/login.h"
 #include "startup_fixture.h"
-#include "ui/login.h"
 
 // The password windows registered, the clock stopped on a known day, and a login through the
 // login window as the operator does it.

@@ -1,9 +1,9 @@
 #include <functional>
 
 #include "alerts/alerts.h"
-#include "app/dictionaries.h"
 #include "dal/clock.h"
 #include "startup_fixture.h"
+#include "ui/runstate.h"
 
 namespace {
 

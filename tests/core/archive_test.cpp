@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/dictionaries.h"
+#include "admin/selezionedir.h"
 #include "archive/api_window_interface.h"
 #include "archive/archivio.h"
-#include "archive/selezionedir.h"
 #include "boxes.h"
 #include "seam_fakes.h"
+#include "ui/runstate.h"
 
 using namespace DAL;
 

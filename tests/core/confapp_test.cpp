@@ -5,9 +5,9 @@
 
 #include "admin/adminwindows.h"
 #include "admin/conf_applicazione.h"
-#include "app/dictionaries.h"
 #include "seam_fakes.h"
 #include "startup_fixture.h"
+#include "ui/runstate.h"
 
 namespace {
 

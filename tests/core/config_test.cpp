@@ -1,11 +1,11 @@
 #include <QImage>
 #include <QLabel>
 
-#include "app/configurazione.h"
-#include "app/textfile.h"
 #include "dal/dal.h"
+#include "startup/configurazione.h"
+#include "startup/login.h"
+#include "startup/textfile.h"
 #include "startup_fixture.h"
-#include "ui/login.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "admin_fixture.h"
 #include "controls/clist.h"
 #include "dal/clock.h"
+#include "dal/password.h"
 #include "dbinit.h"
-#include "security/password.h"
-#include "ui/login.h"
+#include "startup/login.h"
 
 namespace {
 

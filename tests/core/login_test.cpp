@@ -5,8 +5,8 @@
 
 #include "dal/clock.h"
 #include "dbinit.h"
+#include "startup/login.h"
 #include "startup_fixture.h"
-#include "ui/login.h"
 
 namespace {
 

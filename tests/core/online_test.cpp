@@ -4,12 +4,12 @@
 #include <QPushButton>
 #include <QUrlQuery>
 
-#include "app/dictionaries.h"
 #include "online/frmabout.h"
 #include "online/orvix.h"
 #include "online/plumedo.h"
 #include "seam_fakes.h"
 #include "ui/msgbox.h"
+#include "ui/runstate.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/dictionaries.h"
-#include "app/startup.h"
 #include "boxes.h"
+#include "startup/startup.h"
 #include "testdb.h"
 #include "ui/form.h"
 #include "ui/mainwindow.h"
+#include "ui/runstate.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 

@@ -1,8 +1,8 @@
 #include <QPushButton>
 
 #include "dal/dal.h"
+#include "startup/login.h"
 #include "startup_fixture.h"
-#include "ui/login.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "app/configurazione.h"
-#include "app/upgrade.h"
+#include "startup/configurazione.h"
+#include "startup/upgrade.h"
 #include "startup_fixture.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <QEvent>
 #include <QLineEdit>
 
-#include "app/dictionaries.h"
 #include "boxes.h"
 #include "controls/clist.h"
+#include "forms/registryeditor.h"
 #include "registries/registrieswindows.h"
-#include "registries/registryeditor.h"
 #include "testdb.h"
 #include "ui/mainwindow.h"
+#include "ui/runstate.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 

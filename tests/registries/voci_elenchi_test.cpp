@@ -1,13 +1,13 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 
-#include "controls/controlswindows.h"
 #include "controls/help.h"
 #include "controls/helpdialog.h"
 #include "controls/lookup.h"
 #include "registries/elenchivalori.h"
 #include "registries/rapportinivoci.h"
 #include "registries_fixture.h"
+#include "ui/msgbox.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(VociTest, AnItemLeftDisabledIsNotOffered) {
   ASSERT_EQ(count("RAPPORTINI_VOCI"), 2);
   EXPECT_EQ(w->CList1->count(), 2);  // this window lists both
 
-  registerControlsWindows();
+  HelpDialog::registerWindow();
   HelpDialog *picker = HelpDialog::open();
   picker->preparePick("RAPPORTINI_VOCI", HelpKeys::pickerQuery("RAPPORTINI_VOCI"));
   QStringList offered;

@@ -8,9 +8,9 @@
 
 #include "dal/connection.h"
 #include "dal/dal.h"
+#include "dal/password.h"
 #include "dbinit.h"
 #include "demo.h"
-#include "security/password.h"
 
 namespace {
 QByteArray digest(const QString &path) {

@@ -10,15 +10,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/dictionaries.h"
-#include "app/startup.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
-#include "security/password.h"
-#include "ui/cambiopasswordobbligato.h"
+#include "dal/password.h"
+#include "startup/cambiopasswordobbligato.h"
+#include "startup/startup.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
+#include "ui/runstate.h"
 #include "ui/windowregistry.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/textfile.h"
-#include "app/upgrade.h"
 #include "dal/dal.h"
+#include "startup/textfile.h"
+#include "startup/upgrade.h"
 #include "ui/msgbox.h"
 
 AggiornamentoVersione::AggiornamentoVersione(QWidget *parent) : QDialog(parent) {

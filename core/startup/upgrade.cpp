@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-#include "app/dictionaries.h"
-#include "app/textfile.h"
 #include "dal/dal.h"
-#include "ui/aggiornamentoversione.h"
+#include "startup/aggiornamentoversione.h"
+#include "startup/textfile.h"
+#include "ui/runstate.h"
 
 QString NomeFileAggiornamento() {
   return QStringLiteral("Aggiornamento_") + VersioneDB + QStringLiteral(".txt");

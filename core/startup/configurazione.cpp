@@ -3,13 +3,13 @@
 #include <QFileInfo>
 #include <QPixmap>
 
-#include "app/dictionaries.h"
-#include "app/textfile.h"
-#include "app/upgrade.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
-#include "ui/login.h"
+#include "startup/login.h"
+#include "startup/textfile.h"
+#include "startup/upgrade.h"
 #include "ui/msgbox.h"
+#include "ui/runstate.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 
 #include "boxes.h"
 #include "controls/clist.h"
-#include "controls/controlswindows.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "controls/helpdialog.h"
 #include "dal/dberror.h"
 #include "testdb.h"
 #include "ui/form.h"
+#include "ui/msgbox.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 
@@ -45,7 +45,7 @@ class FakeCasePicker : public Ui::Form {
 class HelpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerControlsWindows();
+    HelpDialog::registerWindow();
     db.exec(
         "INSERT INTO CLIENTI (CLIENTI_ID, RAGIONE_SOCIALE, TIPO_ANAGRAFICA, STATO) VALUES "
         "(12, 'Rossi Srl', 'Cliente', -1), (13, 'Abete Spa', 'Cliente', -1), "

@@ -1,5 +1,7 @@
 #include "corewindows.h"
 
+#include "admin/adminwindows.h"
+#include "controls/helpdialog.h"
 #include "online/configurazioneassistenza.h"
 #include "online/frmabout.h"
 #include "online/orvix.h"
@@ -9,6 +11,8 @@
 void registerCoreWindows() {
   // The login window, the frame and the upgrade window are created by the start-up itself.
   WindowRegistry &registry = WindowRegistry::instance();
+  HelpDialog::registerWindow();
+  registerAdminWindows();
   registry.registerWindow(QStringLiteral("Plumedo"), [] { return new Plumedo; });
   registry.registerWindow(QStringLiteral("orvix"), [] { return new orvix; });
   registry.registerWindow(

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/startup.h"
+#include "startup/startup.h"
 
 CambioPasswordObbligato::CambioPasswordObbligato(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CambioPasswordObbligato"));

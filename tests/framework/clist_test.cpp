@@ -222,6 +222,7 @@ TEST_F(CListTest, KeysUpDownClickEnterOnlyInThePicker) {
   key(view, Qt::Key_Return);
   EXPECT_EQ(w.edits, 0);  // an ordinary window: Enter chooses nothing
 
+  HelpDialog::registerWindow();
   HelpDialog *picker = HelpDialog::open();
   ASSERT_TRUE(picker);
   picker->show();

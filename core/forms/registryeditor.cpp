@@ -10,7 +10,6 @@
 #include "binders/binders.h"
 #include "campi.h"
 #include "controls/clist.h"
-#include "controls/controlswindows.h"
 #include "controls/help.h"
 #include "controls/lookup.h"
 #include "dal/dal.h"
@@ -84,7 +83,7 @@ void RegistryEditor::loadStep() {
   try {
     CList1->setQuery(listQuery());
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
   }
 }
 
@@ -98,7 +97,7 @@ bool RegistryEditor::showRow(const QString &sql) {
     DAL::RecordToForm(this, DAL::OpenRecordset(sql));
     return true;
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
     return false;
   }
 }
@@ -140,7 +139,7 @@ void RegistryEditor::refreshList() {
   try {
     CList1->Refresh();
   } catch (const DAL::DbError &e) {
-    Controls::showQueryError(e);
+    Ui::showQueryError(e);
   }
 }
 

@@ -2,7 +2,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "boxes.h"
 #include "dal/dal.h"
 #include "testdb.h"
 
@@ -88,21 +87,17 @@ TEST(Dal, NewKeysReadBackEveryWay) {
   EXPECT_EQ(t.scalar("SELECT NEWS_ID FROM NEWS_EMPLOYEE_RT WHERE EMPLOYEE_ID=7").toLongLong(), news);
 }
 
-TEST(Dal, FailedStatementShowsOneBoxAndReachesTheCaller) {
+TEST(Dal, FailedStatementIsReportedOnceAndReachesTheCaller) {
   TestDb t;
-  RecordingBoxes boxes;
-  boxes.answer(Ui::Answer::Ok);
+  QStringList reported;
+  setErrorReporter([&](const DbError &e) { reported << e.statement; });
   auto err = ExecuteSQL("SELEC 1");
   ASSERT_TRUE(err.has_value());
-  ASSERT_EQ(boxes.count(), 1);
-  const auto &box = boxes.last();
-  EXPECT_TRUE(box.text.startsWith("Errore nell'esecuzione della query : "));
-  EXPECT_TRUE(box.text.endsWith("\rSELEC 1"));
-  EXPECT_EQ(box.icon, Ui::Icon::None);
-  EXPECT_EQ(box.buttons, Ui::Buttons::Ok);
-  EXPECT_EQ(box.title, Ui::applicationTitle());
+  EXPECT_EQ(reported, QStringList{"SELEC 1"});
   EXPECT_FALSE(ExecuteSQL("DELETE FROM CATEGORIE").has_value());
-  EXPECT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(ExecuteSQLSilent("SELEC 2").has_value());
+  EXPECT_EQ(reported.size(), 1);  // the silent form reports nothing
+  setErrorReporter(nullptr);
 }
 
 TEST(Dal, ConnectionOpensOnFirstQueryAndIsReused) {
@@ -150,8 +145,6 @@ TEST(Dal, RecordsetMovesBothWaysAndFiltersInMemory) {
 
 TEST(Dal, TransactionLeavesNothingWhenOneStatementFails) {
   TestDb t;
-  RecordingBoxes boxes;
-  boxes.allowAny();
   {
     Transaction tr;
     EXPECT_FALSE(ExecuteSQL("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('a')"));

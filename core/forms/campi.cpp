@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "binders/binders.h"
+#include "binders/typedinput.h"
 #include "dal/literals.h"
 
 namespace Registries {

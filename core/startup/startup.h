@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/program.h"
+
 class QApplication;
 
 // Creates the three shared dictionaries afresh, presets the current operator's keys and loads
@@ -10,10 +12,5 @@ namespace Startup {
 
 // Runs the program from its login window to the end; returns the exit code.
 int run(QApplication &app);
-
-// Ends the program at once: the event loop returns, no window's unload step runs.
-void EndProgram(int code = 0);
-bool programEnded();       // EndProgram has been called in this run
-void resetProgramEnded();  // tests
 
 }  // namespace Startup

@@ -2,25 +2,13 @@
 
 #include <QApplication>
 
-#include "app/configurazione.h"
-#include "app/dictionaries.h"
 #include "dal/dal.h"
-#include "ui/login.h"
+#include "startup/configurazione.h"
+#include "startup/login.h"
 #include "ui/mainwindow.h"
+#include "ui/program.h"
+#include "ui/runstate.h"
 #include "ui/windowregistry.h"
-
-namespace {
-bool &ended() {
-  static bool e = false;
-  return e;
-}
-// Set while run() is inside the event loop. Asking Qt to exit outside it would make every later
-// event loop of the thread (modal windows included) return at once.
-bool &looping() {
-  static bool l = false;
-  return l;
-}
-}  // namespace
 
 bool InizializzaDizionari() {
   Configurazione().RemoveAll();
@@ -33,14 +21,6 @@ bool InizializzaDizionari() {
 
 namespace Startup {
 
-void EndProgram(int code) {
-  ended() = true;
-  if (looping()) QCoreApplication::exit(code);
-}
-
-bool programEnded() { return ended(); }
-void resetProgramEnded() { ended() = false; }
-
 int run(QApplication &app) {
   // The program ends by its own commands (Esci, closing the frame or the login window), not
   // when a window happens to be the last one visible.
@@ -50,9 +30,7 @@ int run(QApplication &app) {
     Login login;
     if (login.Load() && !programEnded()) {
       login.show();
-      looping() = true;
-      rc = app.exec();
-      looping() = false;
+      rc = exec(app);
     }
     WindowRegistry::instance().reset();
     Main::destroyInstance();
