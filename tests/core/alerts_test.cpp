@@ -45,9 +45,6 @@ class AlertsTest : public StartupTest {
   void TearDown() override {
     StartupTest::TearDown();
     Main::setAlertHandlers({}, {});
-    OperatoreCorrente().RemoveAll();
-    Promemoria().RemoveAll();
-    Clock::setOverride({});
   }
   void setNow(QTime t, QDate d = kToday) {
     Clock::setOverride([d, t] { return QDateTime(d, t); });

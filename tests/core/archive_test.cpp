@@ -26,10 +26,8 @@ class Archive : public ::testing::Test {
          {"archivio/top.pdf", "archivio/Clienti/a.pdf", "fuori/x.pdf", "fuori/top.pdf", "archivio2/y.pdf"})
       touch(file);
     ASSERT_TRUE(QFile::link(path("fuori"), path("archivio/fuori")));
-    saved = DirectoryArchivio();
     DirectoryArchivio() = archive();
   }
-  void TearDown() override { DirectoryArchivio() = saved; }
 
   QString path(const QString &rel) const { return QDir(tmp.path()).filePath(rel); }
   QString archive() const { return path("archivio"); }
@@ -39,7 +37,6 @@ class Archive : public ::testing::Test {
   }
 
   QTemporaryDir tmp;
-  QString saved;
 };
 
 }  // namespace

@@ -19,7 +19,6 @@ class ConfAppTest : public StartupTest {
     OperatoreCorrente().setItem("Supervisore", true);
   }
   void TearDown() override {
-    OperatoreCorrente().RemoveAll();
     StartupTest::TearDown();
     Main::setAlertHandlers({}, {});
   }

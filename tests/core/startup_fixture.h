@@ -18,24 +18,19 @@
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 
-// A fresh office database as the working folder, with the shared state of the run put back
-// afterwards: window registry, frame, dictionaries, shared values.
+// A fresh office database as the working folder, the frame and the windows destroyed afterwards.
+// The run state (operator, configuration, reminders, shared values) is put back around every test
+// by the test main.
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     oldDir_ = QDir::currentPath();
     QDir::setCurrent(db.dir());
-    Startup::resetProgramEnded();
-    PercentualeCassa() = 0;
-    PercentualeRa() = 0;
-    AllegaId() = 0;
-    AllegaTipo() = 0;
   }
   void TearDown() override {
     WindowRegistry::instance().reset();
     Main::destroyInstance();
     QDir::setCurrent(oldDir_);
-    Startup::resetProgramEnded();
   }
 
   void writeFile(const QString &name, const QByteArray &bytes) {

@@ -38,7 +38,6 @@ W *make(QWidget *parent, const QString &name, const QString &tag = {}) {
 class BindersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Main::ErrOnSave = false;
     window.setObjectName("Prova");
     dettaglio = make<QGroupBox>(&window, "Dettaglio");
   }

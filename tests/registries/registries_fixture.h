@@ -24,9 +24,6 @@ class RegistriesTest : public ::testing::Test {
   void SetUp() override {
     oldDir_ = QDir::currentPath();
     QDir::setCurrent(db.dir());
-    Main::ErrOnSave = false;
-    PercentualeCassa() = 0;
-    PercentualeRa() = 0;
     OperatoreCorrente().setItem(QStringLiteral("Supervisore"), true);
     registerRegistriesWindows();
     main = Main::instance();
@@ -36,8 +33,6 @@ class RegistriesTest : public ::testing::Test {
     WindowRegistry::instance().reset();
     Main::destroyInstance();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    OperatoreCorrente().RemoveAll();
-    Configurazione().RemoveAll();
     QDir::setCurrent(oldDir_);
   }
 
