@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -11,7 +10,6 @@
 #include <QTimer>
 
 #include "archive/api_window_interface.h"
-#include "dal/clock.h"
 #include "dal/dal.h"
 #include "ui/msgbox.h"
 #include "ui/program.h"
@@ -36,9 +34,9 @@ std::function<void()> &pollingHandler() {
 
 // What choosing a menu entry does.
 enum class Act {
-  Show,       // shows the window
+  Show,       // opens its window: the step the window registered for the entry, or else shows it
   Separator,  // caption "-"
-  Special,    // its own steps (runMenuItem), on the window named when there is one
+  Frame,      // the frame's own command, no window (runMenuItem)
   Never,      // switched off for good
 };
 
@@ -91,7 +89,7 @@ const ItemDef kItems[] = {
     {"Amministrazione", "inserimentocliente", "Gestione Clienti", Act::Show, "Clienti"},
     {"Amministrazione", "mnDatiStatCli", "Dati Statistici Clienti", Act::Show, "Dati_StatCliente"},
     {"Amministrazione", "ClientiTipologie", "Gestione Tipologie Comm.", Act::Show, "Clienti_Tipologia"},
-    {"Amministrazione", "InserimentoForfait", "Inserimento Forfait", Act::Special, "Forfait"},
+    {"Amministrazione", "InserimentoForfait", "Inserimento Forfait", Act::Show, "Forfait"},
     {"Amministrazione", "DesktopClienti", "Desktop clienti", Act::Show, "Desktop_Clienti"},
     {"Amministrazione", "Separatore12", "-", Act::Separator, ""},
     {"Amministrazione", "ArchivioDoc", "Archivio Documenti", Act::Show, "Gestione_Documenti"},
@@ -100,12 +98,12 @@ const ItemDef kItems[] = {
     {"Amministrazione", "division", "-", Act::Separator, ""},
     {"Amministrazione", "ConfApp", "Configurazione Applicazione", Act::Show, "Conf_Applicazione"},
 
-    {"mnPar", "mnParcellazione", "Emissione Parcelle...", Act::Special, "Wizard_Parcellazione"},
+    {"mnPar", "mnParcellazione", "Emissione Parcelle...", Act::Show, "Wizard_Parcellazione"},
     {"mnPar", "separatore2", "-", Act::Separator, ""},
     {"mnPar", "mnBozze", "Lista Bozze", Act::Show, "Bozze"},
     {"mnPar", "mnFatture", "Lista Fatture", Act::Show, "Fatture"},
 
-    {"GestioneAttività", "ListaAttività", "Lista Attività", Act::Special, "Attivita"},
+    {"GestioneAttività", "ListaAttività", "Lista Attività", Act::Show, "Attivita"},
     {"GestioneAttività", "mnValidazioneAttivita", "Validazione Attivita", Act::Show, "Attivita_Verifica"},
     {"GestioneAttività", "RiasAtt", "Riassegnazione Attivita", Act::Show, "Riassegnazione_Attivita"},
     {"GestioneAttività", "Separatore1", "-", Act::Separator, ""},
@@ -113,7 +111,7 @@ const ItemDef kItems[] = {
     {"GestioneAttività", "separatore3", "-", Act::Separator, ""},
     {"GestioneAttività", "mnRiunioni", "Riunioni", Act::Show, "Riunioni"},
     {"GestioneAttività", "separatore4", "-", Act::Separator, ""},
-    {"GestioneAttività", "InserimentoRapportino", "Inserimento Rapportino", Act::Special, "Rapportini"},
+    {"GestioneAttività", "InserimentoRapportino", "Inserimento Rapportino", Act::Show, "Rapportini"},
     {"GestioneAttività", "ValidazioneRapportino", "Validazione Rapportini", Act::Show,
      "Rapportini_Validazione"},
     {"GestioneAttività", "ConsuntivaSettimana", "Consuntivazione Settimanale", Act::Show,
@@ -157,12 +155,12 @@ const ItemDef kItems[] = {
     {"Report", "AnalisiDipendenti", "Analisi Dipendenti", Act::Show, "Analisi_Dipendenti"},
 
     {"mnbusiness_center", "mnLinkCentroAssistenza", "Centro Assistenza Orvix", Act::Never, "Plumedo"},
-    {"mnbusiness_center", "mnLinkVuzavAdezid", "Rador & Zediv Business Center", Act::Special, "Plumedo"},
+    {"mnbusiness_center", "mnLinkVuzavAdezid", "Rador & Zediv Business Center", Act::Show, "Plumedo"},
 
     {"help", "OrvixStudio", "Informazioni su Orvix Studio", Act::Show, "orvix"},
-    {"help", "Guida", "Guida in linea", Act::Special, ""},
+    {"help", "Guida", "Guida in linea", Act::Frame, ""},
 
-    {"FineLavoro", "Esci", "Esci", Act::Special, ""},
+    {"FineLavoro", "Esci", "Esci", Act::Frame, ""},
 };
 
 // The windows the frame creates with itself and loads when it loads: key, window.
@@ -184,7 +182,7 @@ const char *const kPreload[][2] = {
     {"RapportiniSettimana", "RapportiniSettimana"},
 };
 
-// The toolbar's buttons that open windows.
+// The toolbar's buttons that open windows: key, window.
 const char *const kToolbarWindows[][2] = {
     {"GestioneContatti", "Contatti"},
     {"Documenti", "Gestione_Documenti"},
@@ -202,6 +200,9 @@ const char *const kToolbarWindows[][2] = {
     {"Pratiche", "Pratiche"},
     {"Desktop", "VirtualDesktop"},
 };
+// "Allega" opens its window as the others do, but it is on only while a record with attachments
+// is shown (AbilitaAllega), whether or not its window is built.
+const char *const kAllega[2] = {"Allega", "Allegati"};
 
 const ItemDef *findItem(const QString &name) {
   for (const ItemDef &item : kItems)
@@ -210,22 +211,23 @@ const ItemDef *findItem(const QString &name) {
 }
 
 QString toolbarWindow(const QString &key) {
+  if (key == QString::fromUtf8(kAllega[0])) return QString::fromUtf8(kAllega[1]);
   for (const auto &tw : kToolbarWindows)
     if (key == QString::fromUtf8(tw[0])) return QString::fromUtf8(tw[1]);
   return {};
 }
 
-void setNormal(QWidget *w) {
-  if (!w) return;
-  if (auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget())) {
-    if (frame->isMinimized() || frame->isMaximized()) frame->showNormal();
-  } else if (w->isMinimized() || w->isMaximized()) {
-    w->showNormal();
-  }
+// Opens a window from a menu entry or toolbar button: the step the window registered for it,
+// or else it shows the window (a toolbar button: in its normal state).
+void openWindow(const WindowOpener &opener, const QString &window) {
+  WindowRegistry &reg = WindowRegistry::instance();
+  if (const WindowRegistry::OpenStep step = reg.openStep(window, opener))
+    step(window);
+  else if (opener.source == WindowOpener::Source::ToolbarButton)
+    reg.showNormal(window);
+  else
+    reg.show(window);
 }
-
-// Public variables of the activity and time-report windows, set before they are shown again.
-void fullLayout(QWidget *w) { Ui::CallByName(w, "Restore_Object_Position"); }
 
 }  // namespace
 
@@ -356,7 +358,7 @@ void Main::refreshCommands() {
     bool on = false;
     switch (item.act) {
       case Act::Show:
-      case Act::Special: on = window.isEmpty() || reg.isRegistered(window); break;
+      case Act::Frame: on = window.isEmpty() || reg.isRegistered(window); break;
       case Act::Never:
       case Act::Separator: on = false; break;
     }
@@ -391,53 +393,16 @@ void Main::setVisible(bool visible) {
   QMainWindow::setVisible(visible);
 }
 
-QWidget *Main::showNormalChild(const QString &window) {
-  WindowRegistry &reg = WindowRegistry::instance();
-  QWidget *w = reg.open(window);
-  if (!w) return nullptr;
-  setNormal(w);
-  return reg.show(window);
-}
-
 void Main::runMenuItem(const QString &name) {
   const ItemDef *item = findItem(name);
   if (!item || !menuItem(name) || !menuItem(name)->isEnabled()) return;
-  WindowRegistry &reg = WindowRegistry::instance();
-  const QString window = QString::fromUtf8(item->window);
   if (item->act == Act::Show) {
-    reg.show(window);
-    return;
-  }
-  if (item->act != Act::Special) return;
-  if (name == QLatin1String("Esci")) {
+    openWindow(WindowOpener::menuEntry(name), QString::fromUtf8(item->window));
+  } else if (name == QLatin1String("Esci")) {
     Esci();
   } else if (name == QLatin1String("Guida")) {
     API_WINDOW_INTERFACE::ApriGuida(QCoreApplication::applicationDirPath() +
                                     QStringLiteral("\\Manuale_Utente_V1_5.pdf"));
-  } else if (name == QLatin1String("InserimentoForfait")) {
-    QWidget *w = reg.open(window);
-    if (!w) return;
-    QWidget *frame = reg.kindOf(window) == WindowRegistry::Kind::Child ? reg.adopt(w) : nullptr;
-    QWidget *moved = frame ? frame : w;
-    moved->move(moved->x(), 0);
-    reg.show(window);
-  } else if (name == QLatin1String("mnParcellazione")) {
-    Ui::CallByName(reg.open(window), "Emetti_Fattura");
-  } else if (name == QStringLiteral("ListaAttività")) {
-    QWidget *w = reg.show(window);
-    if (!w) return;
-    w->setProperty("extData_Pianificata", QDateTime(Clock::today(), QTime(0, 0)));
-    w->setProperty("extOra_Pianificata", QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
-    fullLayout(w);
-  } else if (name == QLatin1String("InserimentoRapportino")) {
-    QWidget *w = reg.show(window);
-    if (!w) return;
-    w->setProperty("OpenFromScadenze", false);
-    fullLayout(w);
-  } else if (name == QLatin1String("mnLinkVuzavAdezid")) {
-    if (QWidget *w = reg.open(window))
-      QMetaObject::invokeMethod(w, "LoadPage", Qt::DirectConnection,
-                                Q_ARG(QString, QStringLiteral("Documenti_Tipo.Asp")), Q_ARG(bool, true));
   }
 }
 
@@ -459,32 +424,24 @@ void Main::fillWindowList() {
 void Main::Toolbar1_ButtonClick(const QString &key) {
   const QString window = toolbarWindow(key);
   if (!window.isEmpty()) {
-    QWidget *w = showNormalChild(window);
-    if (!w) return;
-    if (key == QStringLiteral("attività")) {
-      fullLayout(w);
-    } else if (key == QLatin1String("Rapportini")) {
-      w->setProperty("OpenFromScadenze", false);
-      fullLayout(w);
-    }
+    openWindow(WindowOpener::toolbarButton(key), window);
     return;
   }
-  WindowRegistry &reg = WindowRegistry::instance();
-  QPointer<QWidget> active = reg.activeChild();
+  QPointer<QWidget> active = WindowRegistry::instance().activeChild();
   if (key == QLatin1String("Nuovo") || key == QLatin1String("Modifica")) {
-    setNormal(active);
+    WindowRegistry::setNormal(active);
     const bool ok = Ui::CallByName(active, key == QLatin1String("Nuovo") ? "NewRow" : "EditRow");
     toolbar_->setOn(QStringLiteral("Salva"), ok);
     toolbar_->setOn(QStringLiteral("Annulla"), ok);
   } else if (key == QLatin1String("Annulla")) {
-    setNormal(active);
+    WindowRegistry::setNormal(active);
     if (Ui::CallByName(active, "CancelEditRow")) {
       toolbar_->setOn(QStringLiteral("Nuovo"), true);
       toolbar_->setOn(QStringLiteral("Salva"), false);
       toolbar_->setOn(QStringLiteral("Annulla"), false);
     }
   } else if (key == QLatin1String("Salva")) {
-    setNormal(active);
+    WindowRegistry::setNormal(active);
     ErrOnSave = false;
     if (Ui::CallByName(active, "SaveRow") && !ErrOnSave) {
       toolbar_->setOn(QStringLiteral("Nuovo"), true);
@@ -492,10 +449,6 @@ void Main::Toolbar1_ButtonClick(const QString &key) {
       toolbar_->setOn(QStringLiteral("Annulla"), false);
     }
     Ui::CallByName(active, "RestoreButton");
-  } else if (key == QLatin1String("Allega")) {
-    if (QWidget *w = reg.open(QStringLiteral("Allegati")))
-      QMetaObject::invokeMethod(w, "MostraAllegati", Qt::DirectConnection, Q_ARG(int, AllegaId()),
-                                Q_ARG(int, AllegaTipo()));
   }
   // "Cerca" does nothing.
 }

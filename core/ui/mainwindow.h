@@ -70,7 +70,6 @@ class Main : public QMainWindow {
   void buildMenus();
   void runMenuItem(const QString &name);
   void fillWindowList();
-  QWidget *showNormalChild(const QString &window);
 
   struct Preload {
     QString key;

@@ -14,10 +14,19 @@ WindowRegistry &WindowRegistry::instance() {
   return *registry;
 }
 
-void WindowRegistry::registerWindow(const QString &name, Factory factory, Kind kind) {
+void WindowRegistry::registerWindow(const QString &name, Factory factory, Kind kind, OpenSteps steps) {
   Entry &e = entries_[name];
   e.factory = std::move(factory);
   e.kind = kind;
+  e.steps = std::move(steps);
+}
+
+WindowRegistry::OpenStep WindowRegistry::openStep(const QString &name, const WindowOpener &opener) const {
+  auto it = entries_.constFind(name);
+  if (it == entries_.constEnd() || !it->factory) return {};
+  for (const auto &[by, step] : it->steps)
+    if (by == opener) return step;
+  return {};
 }
 
 bool WindowRegistry::isRegistered(const QString &name) const {
@@ -96,6 +105,22 @@ QWidget *WindowRegistry::show(const QString &name) {
   // its activation step all the same, as for any window brought forward.
   if (mdi_->activeSubWindow() == frame && lastActivated_ != frame) activate(frame);
   return w;
+}
+
+QWidget *WindowRegistry::showNormal(const QString &name) {
+  QWidget *w = open(name);
+  if (!w) return nullptr;
+  setNormal(w);
+  return show(name);
+}
+
+void WindowRegistry::setNormal(QWidget *window) {
+  if (!window) return;
+  if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+    if (frame->isMinimized() || frame->isMaximized()) frame->showNormal();
+  } else if (window->isMinimized() || window->isMaximized()) {
+    window->showNormal();
+  }
 }
 
 bool WindowRegistry::showModal(const QString &name) {

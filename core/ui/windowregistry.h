@@ -1,15 +1,29 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
+
+// What opens a window from the frame: a menu entry, by its control name, or a toolbar button, by
+// its key. An entry and a button never share a step, even where their names match ("Desktop").
+struct WindowOpener {
+  enum class Source { MenuEntry, ToolbarButton };
+  Source source = Source::MenuEntry;
+  QString name;
+
+  static WindowOpener menuEntry(const QString &name) { return {Source::MenuEntry, name}; }
+  static WindowOpener toolbarButton(const QString &key) { return {Source::ToolbarButton, key}; }
+  bool operator==(const WindowOpener &) const = default;
+};
 
 // Every window of the program by name: one instance each, created on first use by the factory
 // its subsystem registered. Windows open other windows only through here, never by including
@@ -22,6 +36,10 @@ class QWidget;
 // constructor) is not yet loaded; loading runs its load step once; showing loads it first.
 // Hidden by code (hide()), a window keeps its state; closed by the user or by close(), it is
 // unloaded (unless it refuses) and the next use creates it again.
+//
+// A window that needs more than being shown when a menu entry or toolbar button opens it
+// registers that step with its factory, one per opener; the frame runs it in place of showing
+// the window. Ready-made steps are in ui/windowsteps.h, with worked examples.
 class WindowRegistry : public QObject {
   Q_OBJECT
  public:
@@ -30,10 +48,17 @@ class WindowRegistry : public QObject {
     TopLevel,  // a window of its own (dialogs, windows shown modally)
   };
   using Factory = std::function<QWidget *()>;
+  // Opens the window of that name as its opener wants; rights are checked by open() and show().
+  using OpenStep = std::function<void(const QString &window)>;
+  using OpenSteps = QList<std::pair<WindowOpener, OpenStep>>;
 
   static WindowRegistry &instance();
 
-  void registerWindow(const QString &name, Factory factory, Kind kind = Kind::Child);
+  // Registering a name again replaces its factory, kind and steps.
+  void registerWindow(const QString &name, Factory factory, Kind kind = Kind::Child, OpenSteps steps = {});
+  void registerWindow(const QString &name, Factory factory, OpenSteps steps) {
+    registerWindow(name, std::move(factory), Kind::Child, std::move(steps));
+  }
   bool isRegistered(const QString &name) const;
   QStringList registeredNames() const;
   Kind kindOf(const QString &name) const;
@@ -47,6 +72,11 @@ class WindowRegistry : public QObject {
   QWidget *open(const QString &name);
   // open(), then shows it (inside the frame for a child window) and makes it the active one.
   QWidget *show(const QString &name);
+  // open(), brings the window (its frame, for a child window) out of the minimized or maximized
+  // state, then show(): what a toolbar button does.
+  QWidget *showNormal(const QString &name);
+  // The step the window registered for that opener; empty when it registered none.
+  OpenStep openStep(const QString &name, const WindowOpener &opener) const;
   // open(), then shows it modally; returns when the window hides itself or is closed.
   // False when it could not be opened.
   bool showModal(const QString &name);
@@ -64,6 +94,8 @@ class WindowRegistry : public QObject {
   QMdiArea *mdiArea() const;
   QMdiSubWindow *adopt(QWidget *window);  // puts a child window into the frame, not shown
   QWidget *activeChild() const;           // the frame's active child window, or nullptr
+  // Brings a window (its frame, for a child window) out of the minimized or maximized state.
+  static void setNormal(QWidget *window);
 
   // Drops a window that unloads; true when it was a registered instance (which the caller
   // then deletes).
@@ -82,6 +114,7 @@ class WindowRegistry : public QObject {
   struct Entry {
     Factory factory;
     Kind kind = Kind::Child;
+    OpenSteps steps;
     QPointer<QWidget> window;
     qint64 created = 0;
   };

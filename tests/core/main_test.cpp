@@ -6,9 +6,15 @@
 
 #include "dal/clock.h"
 #include "dal/dal.h"
+#include "online/plumedo.h"
+#include "seam_fakes.h"
+#include "startup/corewindows.h"
 #include "startup_fixture.h"
+#include "ui/windowsteps.h"
 
 namespace {
+
+using namespace WindowSteps;
 
 class MainTest : public StartupTest {
  protected:
@@ -17,6 +23,33 @@ class MainTest : public StartupTest {
   }
   void registerRecord(const QString &name) {
     WindowRegistry::instance().registerWindow(name, [] { return new RecordWindow; });
+  }
+  static CommandWindow *command(const QString &name) {
+    return qobject_cast<CommandWindow *>(WindowRegistry::instance().existing(name));
+  }
+  // Windows of later subsystems, with the steps they register for the frame's entries and buttons.
+  static void registerCommandWindows() {
+    WindowRegistry &reg = WindowRegistry::instance();
+    auto factory = [] { return new CommandWindow; };
+    reg.registerWindow(
+        "Attivita", factory,
+        {{WindowOpener::menuEntry("ListaAttività"),
+          show(set("extData_Pianificata", [] { return QDateTime(Clock::today(), QTime(0, 0)); }),
+               set("extOra_Pianificata", QDateTime(QDate(1899, 12, 30), QTime(0, 0))),
+               call("Restore_Object_Position"))},
+         {WindowOpener::toolbarButton("attività"), showNormal(call("Restore_Object_Position"))}});
+    reg.registerWindow("Rapportini", factory,
+                       {{WindowOpener::menuEntry("InserimentoRapportino"),
+                         show(set("OpenFromScadenze", false), call("Restore_Object_Position"))},
+                        {WindowOpener::toolbarButton("Rapportini"),
+                         showNormal(set("OpenFromScadenze", false), call("Restore_Object_Position"))}});
+    reg.registerWindow("Wizard_Parcellazione", factory,
+                       {{WindowOpener::menuEntry("mnParcellazione"), open(call("Emetti_Fattura"))}});
+    reg.registerWindow("Forfait", factory,
+                       {{WindowOpener::menuEntry("InserimentoForfait"), moveToTopThenShow()}});
+    reg.registerWindow(
+        "Plumedo", factory,
+        {{WindowOpener::menuEntry("mnLinkVuzavAdezid"), open(call("LoadPage", "Documenti_Tipo.Asp", true))}});
   }
 };
 
@@ -101,13 +134,9 @@ TEST_F(MainTest, HiddenKeepsStateClosedUnloads) {
 }
 
 TEST_F(MainTest, EntriesWithStepsOfTheirOwn) {
-  for (const char *name : {"Attivita", "Rapportini", "Forfait", "Wizard_Parcellazione", "Plumedo"})
-    WindowRegistry::instance().registerWindow(name, [] { return new CommandWindow; });
+  registerCommandWindows();
   Main *main = Main::instance();
   main->show();
-  auto window = [](const char *name) {
-    return qobject_cast<CommandWindow *>(WindowRegistry::instance().existing(name));
-  };
   const QString today = QDateTime(Clock::today(), QTime(0, 0)).toString(Qt::ISODate);
   struct Case {
     const char *entry, *window;
@@ -124,23 +153,111 @@ TEST_F(MainTest, EntriesWithStepsOfTheirOwn) {
       {"mnLinkVuzavAdezid", "Plumedo", "LoadPage(Documenti_Tipo.Asp,true) hidden", false},
       {"InserimentoForfait", "Forfait", "", true},
   };
-  window("Rapportini")->setProperty("OpenFromScadenze", true);
+  command("Rapportini")->setProperty("OpenFromScadenze", true);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.entry);
     main->menuItem(QString::fromUtf8(c.entry))->trigger();
-    CommandWindow *w = window(c.window);
+    CommandWindow *w = command(c.window);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->calls.join('|'), c.calls);
     EXPECT_EQ(w->isVisible(), c.shown);
   }
-  EXPECT_EQ(window("Forfait")->subWindow()->y(), 0);
+  EXPECT_EQ(command("Forfait")->subWindow()->y(), 0);
 
   // The toolbar's "attività" only restores the layout: the planned date stays as it was.
-  window("Attivita")->calls.clear();
-  window("Attivita")->setProperty("extData_Pianificata", QVariant());
+  command("Attivita")->calls.clear();
+  command("Attivita")->setProperty("extData_Pianificata", QVariant());
+  command("Attivita")->subWindow()->showMinimized();
   main->Toolbar1_ButtonClick(QString::fromUtf8("attività"));
-  EXPECT_EQ(window("Attivita")->calls,
+  EXPECT_EQ(command("Attivita")->calls,
             QStringList{"Restore_Object_Position shown extOra_Pianificata=1899-12-30T00:00:00"});
+  EXPECT_FALSE(command("Attivita")->subWindow()->isMinimized());
+  // The planned date is read when the entry is chosen, not when the window registered.
+  command("Attivita")->calls.clear();
+  struct SystemClockAfter {
+    ~SystemClockAfter() { Clock::setOverride({}); }
+  } systemClockAfter;
+  Clock::setOverride([] { return QDateTime(QDate(2031, 5, 6), QTime(9, 30)); });
+  main->menuItem(QString::fromUtf8("ListaAttività"))->trigger();
+  EXPECT_EQ(command("Attivita")->property("extData_Pianificata").toDateTime(),
+            QDateTime(QDate(2031, 5, 6), QTime(0, 0)));
+}
+
+// A step belongs to its opener: the menu entry and the toolbar button of one window, even of the
+// same name ("Desktop"), run each their own; an opener without a step shows the window.
+TEST_F(MainTest, AStepRunsOnlyForItsOpener) {
+  WindowRegistry &reg = WindowRegistry::instance();
+  auto factory = [] { return new CommandWindow; };
+  reg.registerWindow("VirtualDesktop", factory,
+                     {{WindowOpener::menuEntry("Desktop"), show(call("Emetti_Fattura"))}});
+  reg.registerWindow("Rapportini", factory,
+                     {{WindowOpener::toolbarButton("Rapportini"), open(call("Restore_Object_Position"))}});
+  Main *main = Main::instance();
+  main->show();
+  struct Case {
+    bool menu;
+    const char *opener, *window;
+    QString calls;
+    bool shown;
+  } cases[] = {
+      {true, "Desktop", "VirtualDesktop", "Emetti_Fattura shown", true},
+      {false, "Desktop", "VirtualDesktop", "", true},
+      {true, "InserimentoRapportino", "Rapportini", "", true},
+      {false, "Rapportini", "Rapportini", "Restore_Object_Position hidden", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.opener);
+    SCOPED_TRACE(c.menu ? "menu" : "toolbar");
+    reg.unload(c.window);
+    if (c.menu)
+      main->menuItem(c.opener)->trigger();
+    else
+      main->Toolbar1_ButtonClick(c.opener);
+    CommandWindow *w = command(c.window);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->calls.join('|'), c.calls);
+    EXPECT_EQ(w->isVisible(), c.shown);
+  }
+  // Registering the window again replaces its steps.
+  reg.registerWindow("VirtualDesktop", factory);
+  reg.unload("VirtualDesktop");
+  main->menuItem("Desktop")->trigger();
+  ASSERT_TRUE(command("VirtualDesktop"));
+  EXPECT_TRUE(command("VirtualDesktop")->calls.isEmpty());
+}
+
+// Menu rights hold for a window opened through its step: a button cannot open what the menu shuts.
+TEST_F(MainTest, StepsKeepTheMenuRights) {
+  registerCommandWindows();
+  Main *main = Main::instance();
+  main->show();
+  ASSERT_TRUE(main->hideMenuControl(QString::fromUtf8("GestioneAttività")));
+  main->Toolbar1_ButtonClick(QString::fromUtf8("attività"));
+  main->Toolbar1_ButtonClick("Rapportini");
+  for (const char *name : {"Attivita", "Rapportini"}) {  // preloaded with the frame
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(command(name));
+    EXPECT_TRUE(command(name)->calls.isEmpty());
+    EXPECT_FALSE(command(name)->isVisible());
+  }
+  EXPECT_FALSE(main->Toolbar1()->isOn("Rapportini"));
+}
+
+// The step the on-line services window registers itself.
+TEST_F(MainTest, BusinessCenterEntryLoadsTheListingPage) {
+  FakeWebViews views;
+  Configurazione().setItem("PlumedoAddress", "https://servizi.example.it");
+  registerCoreWindows();
+  Main *main = Main::instance();
+  main->show();
+  EXPECT_TRUE(main->menuItem("mnLinkVuzavAdezid")->isEnabled());
+  main->menuItem("mnLinkVuzavAdezid")->trigger();
+  auto *w = qobject_cast<Plumedo *>(WindowRegistry::instance().existing("Plumedo"));
+  ASSERT_TRUE(w);
+  auto *browser = dynamic_cast<RecordingWebView *>(w->Browser());
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->url().toString(), "https://servizi.example.it/ecommerce2/lista/lista.php?id_aff=111");
+  EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(MainTest, EsciRefusedWhileAStopwatchRuns) {

@@ -2,6 +2,7 @@
 #include <QMdiSubWindow>
 
 #include "startup_fixture.h"
+#include "ui/windowsteps.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ class ToolbarTest : public StartupTest {
     WindowRegistry &reg = WindowRegistry::instance();
     reg.registerWindow("Clienti", [] { return new RecordWindow(true); });
     reg.registerWindow("Rapportini_Validazione", [] { return new ListWindow; });
-    reg.registerWindow("Allegati", [] { return new ListWindow; });
+    registerAllegati();
     main = Main::instance();
     main->show();
     bar = main->Toolbar1();
@@ -25,6 +26,15 @@ class ToolbarTest : public StartupTest {
   }
   void allOn() {
     for (const QString &k : bar->keys()) bar->setOn(k, true);
+  }
+  // As the attachments window registers itself: the record is read when the button is pressed.
+  static void registerAllegati() {
+    using namespace WindowSteps;
+    WindowRegistry::instance().registerWindow(
+        "Allegati", [] { return new ListWindow; },
+        {{WindowOpener::toolbarButton("Allega"),
+          open(call(
+              "MostraAllegati", [] { return AllegaId(); }, [] { return AllegaTipo(); }))}});
   }
   RecordWindow *clienti() { return qobject_cast<RecordWindow *>(WindowRegistry::instance().show("Clienti")); }
   Main *main = nullptr;
@@ -84,6 +94,8 @@ TEST_F(ToolbarTest, MissingOperationIsAFailedCall) {
 }
 
 TEST_F(ToolbarTest, AttachmentsFollowTheShownRecord) {
+  main->refreshCommands();
+  EXPECT_FALSE(bar->isOn("Allega"));  // its window being built does not turn it on
   RecordWindow *w = clienti();
   EXPECT_FALSE(bar->isOn("Allega"));
   AbilitaAllega(42, 1);
@@ -93,13 +105,32 @@ TEST_F(ToolbarTest, AttachmentsFollowTheShownRecord) {
   ASSERT_TRUE(allegati);
   EXPECT_EQ(allegati->shownRecord, 42);
   EXPECT_EQ(allegati->shownKind, 1);
+  EXPECT_FALSE(allegati->isVisible());
   ShowChildForm(w, false);
   EXPECT_FALSE(bar->isOn("Allega"));
   EXPECT_EQ(AllegaId(), 42);  // kept until the next AbilitaAllega
+  AbilitaAllega(7, 2);
+  main->Toolbar1_ButtonClick("Allega");
+  EXPECT_EQ(allegati->shownRecord, 7);
+  EXPECT_EQ(allegati->shownKind, 2);
+}
+
+TEST_F(ToolbarTest, AttachmentsWithoutTheirWindowDoNothing) {
+  WindowRegistry::instance().registerWindow("Allegati", nullptr);  // not built
+  RecordWindow *w = clienti();
+  AbilitaAllega(42, 1);
+  main->Toolbar1_ButtonClick("Allega");
+  EXPECT_EQ(WindowRegistry::instance().existing("Allegati"), nullptr);
+  EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
+  EXPECT_TRUE(bar->isOn("Allega"));
 }
 
 TEST_F(ToolbarTest, NavigationButtonsOpenTheirWindowsOnlyWhenBuilt) {
-  WindowRegistry::instance().registerWindow("Rapportini", [] { return new RecordWindow; });
+  using namespace WindowSteps;
+  WindowRegistry::instance().registerWindow(
+      "Rapportini", [] { return new RecordWindow; },
+      {{WindowOpener::toolbarButton("Rapportini"),
+        showNormal(set("OpenFromScadenze", false), call("Restore_Object_Position"))}});
   main->refreshCommands();
   EXPECT_TRUE(bar->isOn("Rapportini"));
   EXPECT_FALSE(bar->isOn("Agenda"));
