@@ -7,10 +7,11 @@
 CodiciIva::CodiciIva()
     : RegistryEditor(QStringLiteral("CodiciIva"), QStringLiteral("Codici Iva"), QStringLiteral("Codici_Iva"),
                      QStringLiteral("Codici_Iva_ID")) {
-  Codice = addText(QStringLiteral("Codice"), QStringLiteral("Codice:"));
-  Percentuale =
-      addText(QStringLiteral("Percentuale"), QStringLiteral("Percentuale:"), QStringLiteral("Decimal"));
-  Descrizione = addText(QStringLiteral("Descrizione"), QStringLiteral("Descrizione:"));
+  detail({
+      {Codice, "Codice", "Codice:"},
+      {Percentuale, "Percentuale", "Percentuale:", Forms::Decimal},
+      {Descrizione, "Descrizione", "Descrizione:"},
+  });
   setFocusField(Descrizione);
 }
 

@@ -14,8 +14,10 @@
 CostiFissi::CostiFissi()
     : RegistryEditor(QStringLiteral("CostiFissi"), QStringLiteral("Costi Fissi"), QStringLiteral("COSTI"),
                      QStringLiteral("COSTI_ID"), QStringLiteral("Frame1")) {
-  Descrizione = addText(QStringLiteral("Descrizione"), QStringLiteral("Descrizione:"));
-  Costo = addText(QStringLiteral("Costo"), QStringLiteral("Valore"), QStringLiteral("Decimal"));
+  detail({
+      {Descrizione, "Descrizione", "Descrizione:"},
+      {Costo, "Costo", "Valore", Forms::Decimal},
+  });
   setFocusField(Descrizione);
   Totale = new QLabel(QStringLiteral("Totale Costi:"), this);
   Totale->setObjectName(QStringLiteral("Totale"));

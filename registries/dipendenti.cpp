@@ -15,21 +15,22 @@ Dipendenti::Dipendenti()
                      QStringLiteral("EMPLOYEE"), QStringLiteral("EMPLOYEE_ID")) {
   setDetailColumns(2);
   setPreferredSize({760, 560});
-  Nome = addText(QStringLiteral("Nome"), QStringLiteral("Nome:"));
-  Cognome = addText(QStringLiteral("Cognome"), QStringLiteral("Cognome:"));
-  Indirizzo = addText(QStringLiteral("Indirizzo"), QStringLiteral("Indirizzo:"));
-  Cap = addText(QStringLiteral("Cap"), QStringLiteral("Cap:"));
-  Citta = addText(QStringLiteral("Citta"), QStringLiteral("Citta:"));
-  Provincia = addText(QStringLiteral("Provincia"), QStringLiteral("Provincia:"));
-  telefono = addText(QStringLiteral("telefono"), QStringLiteral("Telefono:"));
-  Cellulare = addText(QStringLiteral("Cellulare"), QStringLiteral("Cellulare:"));
-  Email = addText(QStringLiteral("Email"), QStringLiteral("Email:"));
-  Costo_Orario =
-      addText(QStringLiteral("Costo_Orario"), QStringLiteral("Costo Orario:"), QStringLiteral("Decimal"));
-  Supervisore = addCheck(QStringLiteral("Supervisore"), QStringLiteral("Supervisore:"));
-  Agenda_Pubblica = addCheck(QStringLiteral("Agenda_Pubblica"), QStringLiteral("Agenda Pub:"));
-  Stato = addCheck(QStringLiteral("Stato"), QStringLiteral("Attivo:"));
-  Division_Id = addPicker(QStringLiteral("Division_Id"), QStringLiteral("Divisione:"));
+  detail({
+      {Nome, "Nome", "Nome:"},
+      {Cognome, "Cognome", "Cognome:"},
+      {Indirizzo, "Indirizzo", "Indirizzo:"},
+      {Cap, "Cap", "Cap:"},
+      {Citta, "Citta", "Citta:"},
+      {Provincia, "Provincia", "Provincia:"},
+      {telefono, "telefono", "Telefono:"},
+      {Cellulare, "Cellulare", "Cellulare:"},
+      {Email, "Email", "Email:"},
+      {Costo_Orario, "Costo_Orario", "Costo Orario:", Forms::Decimal},
+      {Supervisore, "Supervisore", "Supervisore:"},
+      {Agenda_Pubblica, "Agenda_Pubblica", "Agenda Pub:"},
+      {Stato, "Stato", "Attivo:"},
+      {Division_Id, "Division_Id", "Divisione:"},
+  });
 
   Registries::checkOnLeave(
       Costo_Orario, [](const QString &text) { return text.isEmpty() || Registries::readNumber(text); },

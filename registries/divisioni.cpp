@@ -12,7 +12,7 @@
 Divisioni::Divisioni()
     : RegistryEditor(QStringLiteral("Divisioni"), QStringLiteral("Gestione Divisioni"),
                      QStringLiteral("DIVISION"), QStringLiteral("DIVISION_ID")) {
-  Descrizione = addText(QStringLiteral("Descrizione"), QStringLiteral("Descrizione:"));
+  detail({{Descrizione, "Descrizione", "Descrizione:"}});
   setFocusField(Descrizione);
 }
 

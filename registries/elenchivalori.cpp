@@ -24,11 +24,12 @@ ElencoValori::ElencoValori(const QString &windowName, const QString &caption, Re
     : RegistryEditor(windowName, caption, QStringLiteral("LOOKUP_ITEM"), QStringLiteral("LOOKUP_ITEM_ID"),
                      QStringLiteral("Frame1")),
       regole_(regole) {
-  Valore = addText(QStringLiteral("Valore"), QStringLiteral("Descrizione:"));
-  Ordinamento =
-      addText(QStringLiteral("Ordinamento"), QStringLiteral("Ordinamento:"), QStringLiteral("Integer"));
+  detail({
+      {Valore, "Valore", "Descrizione:"},
+      {Ordinamento, "Ordinamento", "Ordinamento:", Forms::Integer},
+      {Stato, "Stato", "Stato:"},
+  });
   Ordinamento->setText(QStringLiteral("0"));
-  Stato = addCheck(QStringLiteral("Stato"), QStringLiteral("Stato:"));
   setFocusField(Valore);
 
   Registries::checkOnLeave(

@@ -12,16 +12,18 @@ Rapportini_Voci::Rapportini_Voci()
     : RegistryEditor(QStringLiteral("Rapportini_Voci"), QStringLiteral("Voci Rapportini"),
                      QStringLiteral("RAPPORTINI_VOCI"), QStringLiteral("RAPPORTINI_VOCI_ID"),
                      QStringLiteral("mainContainer")) {
-  Descrizione = addText(QStringLiteral("Descrizione"), QStringLiteral("Descrizione:"));
-  Categorie_Id = addPicker(QStringLiteral("Categorie_Id"), QStringLiteral("Categoria:"));
-  Codice_Iva = addPicker(QStringLiteral("Codice_Iva"), QStringLiteral("Codice Iva:"));
-  Tipo = addLookup(QStringLiteral("Tipo"), QStringLiteral("Tipo:"));
-  Tipo_Tariffa = addLookup(QStringLiteral("Tipo_Tariffa"), QStringLiteral("Tipo Tariffa:"));
-  Importo = addText(QStringLiteral("Importo"), QStringLiteral("Tariffa:"), QStringLiteral("Decimal"));
-  UM = addText(QStringLiteral("UM"), QStringLiteral("UM:"));
-  Imponibile_Ra = addCheck(QStringLiteral("Imponibile_Ra"), QStringLiteral("Imponibile RA:"));
-  Imponibile_Cassa = addCheck(QStringLiteral("Imponibile_Cassa"), QStringLiteral("Imponibile Cassa:"));
-  Abilitato = addCheck(QStringLiteral("Abilitato"), QStringLiteral("Abilitato:"));
+  detail({
+      {Descrizione, "Descrizione", "Descrizione:"},
+      {Categorie_Id, "Categorie_Id", "Categoria:"},
+      {Codice_Iva, "Codice_Iva", "Codice Iva:"},
+      {Tipo, "Tipo", "Tipo:"},
+      {Tipo_Tariffa, "Tipo_Tariffa", "Tipo Tariffa:"},
+      {Importo, "Importo", "Tariffa:", Forms::Decimal},
+      {UM, "UM", "UM:"},
+      {Imponibile_Ra, "Imponibile_Ra", "Imponibile RA:"},
+      {Imponibile_Cassa, "Imponibile_Cassa", "Imponibile Cassa:"},
+      {Abilitato, "Abilitato", "Abilitato:"},
+  });
   setFocusField(Descrizione);
   setPreferredSize({640, 600});
 }

@@ -7,7 +7,7 @@
 RegistroDescrizione::RegistroDescrizione(const QString &windowName, const QString &caption,
                                          const QString &table)
     : RegistryEditor(windowName, caption, table, table + QStringLiteral("_ID")) {
-  Descrizione = addText(QStringLiteral("Descrizione"), QStringLiteral("Descrizione:"));
+  detail({{Descrizione, "Descrizione", "Descrizione:"}});
   setFocusField(Descrizione);
 }
 

@@ -1,9 +1,7 @@
 #include "studio.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <utility>
@@ -13,6 +11,7 @@
 #include "controls/help.h"
 #include "dal/dal.h"
 #include "forms/campi.h"
+#include "forms/formbuilder.h"
 #include "startup/configurazione.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
@@ -29,53 +28,30 @@ QString checkLiteral(const QCheckBox *box) {
 Studio::Studio() {
   setObjectName(QStringLiteral("Studio"));
   setWindowTitle(QStringLiteral("Dati Studio"));
-  Dettaglio = new QGroupBox(QStringLiteral("Modifica Dati Studio"), this);
-  Dettaglio->setObjectName(QStringLiteral("Dettaglio"));
-  auto *grid = new QGridLayout(Dettaglio);
-  int cell = 0;
-  const auto place = [&](QWidget *control, const QString &name, const QString &label) {
-    control->setObjectName(name);
-    auto *caption = new QLabel(label, Dettaglio);
-    caption->setObjectName(QStringLiteral("lbl") + name);
-    caption->setBuddy(control);
-    grid->addWidget(caption, cell / 2, (cell % 2) * 2);
-    grid->addWidget(control, cell / 2, (cell % 2) * 2 + 1);
-    ++cell;
-  };
-  const auto text = [&](const QString &name, const QString &label) {
-    auto *box = new QLineEdit(Dettaglio);
-    place(box, name, label);
-    return box;
-  };
-  const auto check = [&](const QString &name, const QString &label) {
-    auto *box = new QCheckBox(Dettaglio);
-    place(box, name, label);
-    return box;
-  };
-  Ragione_Sociale = text(QStringLiteral("Ragione_Sociale"), QStringLiteral("Ragione Soc.:"));
-  Indirizzo = text(QStringLiteral("Indirizzo"), QStringLiteral("Indirizzo:"));
-  Cap = text(QStringLiteral("Cap"), QStringLiteral("Cap:"));
-  Citta = text(QStringLiteral("Citta"), QStringLiteral("Città:"));
-  Provincia = text(QStringLiteral("Provincia"), QStringLiteral("Provincia:"));
-  telefono = text(QStringLiteral("telefono"), QStringLiteral("Telefono:"));
-  Fax = text(QStringLiteral("Fax"), QStringLiteral("Fax:"));
-  Email = text(QStringLiteral("Email"), QStringLiteral("E-Mail:"));
-  Partita_Iva = text(QStringLiteral("Partita_Iva"), QStringLiteral("Partita Iva:"));
-  Codice_Fiscale = text(QStringLiteral("Codice_Fiscale"), QStringLiteral("Codice Fiscale:"));
-  Stampa_Intestazione_Ft =
-      check(QStringLiteral("Stampa_Intestazione_Ft"), QStringLiteral("Stampa int. Fatture:"));
-  Applica_Cassa = check(QStringLiteral("Applica_Cassa"), QStringLiteral("Applica Cassa:"));
-  Percentuale_Cassa = text(QStringLiteral("Percentuale_Cassa"), QStringLiteral("Percentuale Cassa:"));
-  Percentuale_Cassa->setProperty("tag", QStringLiteral("Decimal"));
-  Applica_RA = check(QStringLiteral("Applica_RA"), QStringLiteral("Applica RA:"));
-  connect(Applica_RA, &QCheckBox::clicked, this, [this] { applicaRaDaUtente_ = true; });
-  Percentuale_Ra = text(QStringLiteral("Percentuale_Ra"), QStringLiteral("Percentuale RA:"));
-  Percentuale_Ra->setProperty("tag", QStringLiteral("Decimal"));
-  Applica_RA_Cassa = check(QStringLiteral("Applica_RA_Cassa"), QStringLiteral("Applica RA su cassa:"));
-  Iva_Per_Cassa = new help(Dettaglio);
-  place(Iva_Per_Cassa, QStringLiteral("Iva_Per_Cassa"), QStringLiteral("Codice Iva per Cassa:"));
+  Forms::make(this, {Dettaglio, "Dettaglio", Forms::Caption("Modifica Dati Studio")});
+  Forms::Grid(Dettaglio, 2)
+      .add({
+          {Ragione_Sociale, "Ragione_Sociale", "Ragione Soc.:"},
+          {Indirizzo, "Indirizzo", "Indirizzo:"},
+          {Cap, "Cap", "Cap:"},
+          {Citta, "Citta", "Città:"},
+          {Provincia, "Provincia", "Provincia:"},
+          {telefono, "telefono", "Telefono:"},
+          {Fax, "Fax", "Fax:"},
+          {Email, "Email", "E-Mail:"},
+          {Partita_Iva, "Partita_Iva", "Partita Iva:"},
+          {Codice_Fiscale, "Codice_Fiscale", "Codice Fiscale:"},
+          {Stampa_Intestazione_Ft, "Stampa_Intestazione_Ft", "Stampa int. Fatture:"},
+          {Applica_Cassa, "Applica_Cassa", "Applica Cassa:"},
+          {Percentuale_Cassa, "Percentuale_Cassa", "Percentuale Cassa:", Forms::Decimal},
+          {Applica_RA, "Applica_RA", "Applica RA:"},
+          {Percentuale_Ra, "Percentuale_Ra", "Percentuale RA:", Forms::Decimal},
+          {Applica_RA_Cassa, "Applica_RA_Cassa", "Applica RA su cassa:"},
+          {Iva_Per_Cassa, "Iva_Per_Cassa", "Codice Iva per Cassa:"},
+      });
   Iva_Per_Cassa->setTabella(QStringLiteral("CODICI_IVA"));
   Iva_Per_Cassa->setModo(1);
+  connect(Applica_RA, &QCheckBox::clicked, this, [this] { applicaRaDaUtente_ = true; });
 
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(Dettaglio);

@@ -1,10 +1,8 @@
 #include "conf_applicazione.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,19 +16,13 @@
 #include "binders/binders.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
+#include "forms/formbuilder.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
 #include "ui/seams.h"
 #include "ui/toolbar.h"
 
 namespace {
-
-QLabel *labelFor(QWidget *parent, const QString &text, QWidget *buddy, const char *name) {
-  auto *label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setBuddy(buddy);
-  return label;
-}
 
 // The literal of a text box: NULL when blank, else the trimmed text quoted.
 QString textLiteral(const QLineEdit *box) {
@@ -54,81 +46,49 @@ std::optional<QString> numberLiteral(QLineEdit *box) {
 Conf_Applicazione::Conf_Applicazione() {
   setObjectName(QStringLiteral("Conf_Applicazione"));
   setWindowTitle(QStringLiteral("Configurazione Applicazione"));
+  using Forms::Caption;
+  using Forms::Label;
 
-  Funzioni = new QListWidget(this);
-  Funzioni->setObjectName(QStringLiteral("Funzioni"));
-  auto *labelFunzioni = labelFor(this, QStringLiteral("Funzioni Operatore:"), Funzioni, "Label1");
-
-  auto *opzioniRapportini = new QGroupBox(QStringLiteral("Opzioni Rapportini"), this);
-  opzioniRapportini->setObjectName(QStringLiteral("Frame1"));
-  Rapportini_Importo = new QCheckBox(QStringLiteral("Visualizza \"Importo\""), opzioniRapportini);
-  Rapportini_Importo->setObjectName(QStringLiteral("Rapportini_Importo"));
-  Rapportini_Da_Fatturare = new QCheckBox(QStringLiteral("Visualizza \"Da Fatturare\""), opzioniRapportini);
-  Rapportini_Da_Fatturare->setObjectName(QStringLiteral("Rapportini_Da_Fatturare"));
-  auto *rapLayout = new QVBoxLayout(opzioniRapportini);
-  rapLayout->addWidget(Rapportini_Importo);
-  rapLayout->addWidget(Rapportini_Da_Fatturare);
-
-  auto *opzioniAttivita = new QGroupBox(QStringLiteral("Opzioni Attivita"), this);
-  opzioniAttivita->setObjectName(QStringLiteral("Frame2"));
-  Attivita_Operatore = new QCheckBox(QStringLiteral("Visualizza \"Operatore\""), opzioniAttivita);
-  Attivita_Operatore->setObjectName(QStringLiteral("Attivita_Operatore"));
-  auto *attLayout = new QVBoxLayout(opzioniAttivita);
-  attLayout->addWidget(Attivita_Operatore);
-
-  auto *altre = new QGroupBox(QStringLiteral("Altre Variabili"), this);
-  altre->setObjectName(QStringLiteral("Frame3"));
-  Plumedo_Url = new QLineEdit(altre);
-  Plumedo_Url->setObjectName(QStringLiteral("Plumedo_Url"));
-  Command2 = new QPushButton(QStringLiteral("Test Url"), altre);
-  Command2->setObjectName(QStringLiteral("Command2"));
-  Directory_Encyclopedia = new QLineEdit(altre);
-  Directory_Encyclopedia->setObjectName(QStringLiteral("Directory_Encyclopedia"));
+  Forms::make(this, {Funzioni, "Funzioni", Label("Funzioni Operatore:", "Label1")});
+  QGroupBox *opzioniRapportini, *opzioniAttivita, *altre;
+  Forms::make(this, {opzioniRapportini, "Frame1", Caption("Opzioni Rapportini")});
+  Forms::Grid(opzioniRapportini)
+      .add({
+          {Rapportini_Importo, "Rapportini_Importo", Caption("Visualizza \"Importo\"")},
+          {Rapportini_Da_Fatturare, "Rapportini_Da_Fatturare", Caption("Visualizza \"Da Fatturare\"")},
+      });
+  Forms::make(this, {opzioniAttivita, "Frame2", Caption("Opzioni Attivita")});
+  Forms::Grid(opzioniAttivita)
+      .add({Attivita_Operatore, "Attivita_Operatore", Caption("Visualizza \"Operatore\"")});
+  Forms::make(this, {altre, "Frame3", Caption("Altre Variabili")});
+  // Two pairs a row: a box and its button.
+  Forms::Grid(altre, 2).add({
+      {Plumedo_Url, "Plumedo_Url", Label("Indirizzo Plumedo:", "Label2")},
+      {Command2, "Command2", Caption("Test Url")},
+      {Directory_Encyclopedia, "Directory_Encyclopedia",
+       Label("Percorso Directory Documenti condivisa", "Label3")},
+      {Command3, "Command3", Caption("Sfoglia...")},
+      {Lunghezza_Password, "Lunghezza_Password", Label("Lunghezza Minima Password:", "Label4"),
+       Forms::Tag{"INTEGER"}},
+      Forms::br,
+      {Scadenza_Password, "Scadenza_Password", Label("Scadenza password(Giorni):", "Label5"),
+       Forms::Tag{"INTEGER"}},
+  });
   Directory_Encyclopedia->setReadOnly(true);  // filled by "Sfoglia..." only
-  Command3 = new QPushButton(QStringLiteral("Sfoglia..."), altre);
-  Command3->setObjectName(QStringLiteral("Command3"));
-  Lunghezza_Password = new QLineEdit(altre);
-  Lunghezza_Password->setObjectName(QStringLiteral("Lunghezza_Password"));
-  Lunghezza_Password->setProperty("tag", QStringLiteral("INTEGER"));
-  Scadenza_Password = new QLineEdit(altre);
-  Scadenza_Password->setObjectName(QStringLiteral("Scadenza_Password"));
-  Scadenza_Password->setProperty("tag", QStringLiteral("INTEGER"));
   // Only digits can be typed into the two number boxes.
   auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), this);
   Lunghezza_Password->setValidator(digits);
   Scadenza_Password->setValidator(digits);
 
-  auto *grid = new QGridLayout(altre);
-  grid->addWidget(labelFor(altre, QStringLiteral("Indirizzo Plumedo:"), Plumedo_Url, "Label2"), 0, 0);
-  grid->addWidget(Plumedo_Url, 0, 1);
-  grid->addWidget(Command2, 0, 2);
-  grid->addWidget(labelFor(altre, QStringLiteral("Percorso Directory Documenti condivisa"),
-                           Directory_Encyclopedia, "Label3"),
-                  1, 0);
-  grid->addWidget(Directory_Encyclopedia, 1, 1);
-  grid->addWidget(Command3, 1, 2);
-  grid->addWidget(labelFor(altre, QStringLiteral("Lunghezza Minima Password:"), Lunghezza_Password, "Label4"),
-                  2, 0);
-  grid->addWidget(Lunghezza_Password, 2, 1);
-  grid->addWidget(labelFor(altre, QStringLiteral("Scadenza password(Giorni):"), Scadenza_Password, "Label5"),
-                  3, 0);
-  grid->addWidget(Scadenza_Password, 3, 1);
-
-  Command1 = new QPushButton(QStringLiteral("Salva Impostazioni"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
-
   auto *left = new QVBoxLayout;
-  left->addWidget(labelFunzioni);
+  left->addWidget(Forms::labelOf(Funzioni));
   left->addWidget(Funzioni, 1);
   auto *right = new QVBoxLayout;
   right->addWidget(opzioniRapportini);
   right->addWidget(opzioniAttivita);
   right->addWidget(altre);
   right->addStretch();
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Command1);
-  right->addLayout(buttons);
+  right->addLayout(Forms::buttonRow(this, {{Command1, "Command1", Caption("Salva Impostazioni")}}));
   auto *layout = new QHBoxLayout(this);
   layout->addLayout(left, 1);
   layout->addLayout(right, 2);

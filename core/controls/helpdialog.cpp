@@ -2,11 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -16,21 +12,11 @@
 #include "controls/dtpicker.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
+#include "forms/formbuilder.h"
 #include "ui/msgbox.h"
 #include "ui/windowregistry.h"
 
 namespace {
-
-QLineEdit *addField(QGridLayout *grid, int row, int column, const QString &caption, const QString &name,
-                    QWidget *parent) {
-  auto *edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  auto *label = new QLabel(caption, parent);
-  label->setBuddy(edit);
-  grid->addWidget(label, row, column);
-  grid->addWidget(edit, row, column + 1);
-  return edit;
-}
 
 QString like(const QString &column, const QString &text) {
   return QStringLiteral(" AND ") + column + QStringLiteral(" LIKE '%") + DAL::SqlEscape(text) +
@@ -48,61 +34,34 @@ HelpDialog::HelpDialog() {
   setFont(f);
   resize(659, 399);
 
-  srcAttivita = new QGroupBox(QStringLiteral("Ricerca Attivita"), this);
-  srcAttivita->setObjectName(QStringLiteral("srcAttivita"));
-  {
-    auto *grid = new QGridLayout(srcAttivita);
-    Titolo = addField(grid, 0, 0, QStringLiteral("Titolo:"), QStringLiteral("Titolo"), srcAttivita);
-    auto *dataLabel = new QLabel(QStringLiteral("Data:"), srcAttivita);
-    Data_Ini = new DTPicker(DTPicker::dtpShortDate, srcAttivita);
-    Data_Ini->setObjectName(QStringLiteral("Data_Ini"));
-    Data_Ini->setCheckBox(true);
-    dataLabel->setBuddy(Data_Ini);
-    grid->addWidget(dataLabel, 0, 2);
-    grid->addWidget(Data_Ini, 0, 3);
-    auto *dipLabel = new QLabel(QStringLiteral("Dipendente:"), srcAttivita);
-    Dipendente = new QComboBox(srcAttivita);
-    Dipendente->setObjectName(QStringLiteral("Dipendente"));
-    dipLabel->setBuddy(Dipendente);
-    grid->addWidget(dipLabel, 1, 0);
-    grid->addWidget(Dipendente, 1, 1);
-    Search = new QPushButton(srcAttivita);
-    Search->setObjectName(QStringLiteral("Search"));
-    Search->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    Search->setToolTip(QStringLiteral("Cerca"));
-    grid->addWidget(Search, 1, 3, Qt::AlignRight);
-  }
-  srcClienti = new QGroupBox(QStringLiteral("Ricerca Cliente"), this);
-  srcClienti->setObjectName(QStringLiteral("srcClienti"));
-  {
-    auto *grid = new QGridLayout(srcClienti);
-    srcNome = addField(grid, 0, 0, QStringLiteral("Nome:"), QStringLiteral("srcNome"), srcClienti);
-    srcCognome = addField(grid, 0, 2, QStringLiteral("Cognome:"), QStringLiteral("srcCognome"), srcClienti);
-    Ragione_Soc =
-        addField(grid, 1, 0, QStringLiteral("Ragione Soc:"), QStringLiteral("Ragione_Soc"), srcClienti);
-  }
-  srcRapportini = new QGroupBox(QStringLiteral("Ricerca Voce di Rapportino"), this);
-  srcRapportini->setObjectName(QStringLiteral("srcRapportini"));
-  {
-    auto *grid = new QGridLayout(srcRapportini);
-    Descrizione_Voce = addField(grid, 0, 0, QStringLiteral("Descrizione:"),
-                                QStringLiteral("Descrizione_Voce"), srcRapportini);
-  }
-  CList1 = new CList(this);
-  CList1->setObjectName(QStringLiteral("CList1"));
-  OKButton = new QPushButton(QStringLiteral("Chiudi"), this);
-  OKButton->setObjectName(QStringLiteral("OKButton"));
-  OKButton->setAutoDefault(false);
+  using Forms::Caption;
+  Forms::make(this, {srcAttivita, "srcAttivita", Caption("Ricerca Attivita")});
+  Forms::Grid(srcAttivita, 2)
+      .add({
+          {Titolo, "Titolo", "Titolo:"},
+          {Data_Ini, "Data_Ini", "Data:"},
+          {Dipendente, "Dipendente", "Dipendente:"},
+      })
+      .add({Search, "Search"}, Qt::AlignRight);
+  Data_Ini->setCheckBox(true);
+  Search->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  Search->setToolTip(QStringLiteral("Cerca"));
+  Forms::make(this, {srcClienti, "srcClienti", Caption("Ricerca Cliente")});
+  Forms::Grid(srcClienti, 2)
+      .add({
+          {srcNome, "srcNome", "Nome:"},
+          {srcCognome, "srcCognome", "Cognome:"},
+          {Ragione_Soc, "Ragione_Soc", "Ragione Soc:"},
+      });
+  Forms::make(this, {srcRapportini, "srcRapportini", Caption("Ricerca Voce di Rapportino")});
+  Forms::Grid(srcRapportini, 2).add({Descrizione_Voce, "Descrizione_Voce", "Descrizione:"});
+  Forms::make(this, {CList1, "CList1"});
 
   auto *layout = new QVBoxLayout(this);
-  layout->addWidget(srcAttivita);
-  layout->addWidget(srcClienti);
-  layout->addWidget(srcRapportini);
+  for (QWidget *panel : {srcAttivita, srcClienti, srcRapportini}) layout->addWidget(panel);
   layout->addWidget(CList1, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OKButton);
-  layout->addLayout(buttons);
+  layout->addLayout(Forms::buttonRow(this, {{OKButton, "OKButton", Caption("Chiudi")}}));
+  OKButton->setAutoDefault(false);
   showPanel(nullptr);
 
   connect(OKButton, &QPushButton::clicked, this, &HelpDialog::chiudi);

@@ -1,17 +1,13 @@
 #include "registryeditor.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "binders/binders.h"
 #include "campi.h"
 #include "controls/clist.h"
-#include "controls/help.h"
-#include "controls/lookup.h"
 #include "dal/dal.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
@@ -29,8 +25,9 @@ RegistryEditor::RegistryEditor(const QString &windowName, const QString &caption
   MainContainer->setObjectName(containerName);
   Dettaglio = new QWidget(MainContainer);
   Dettaglio->setObjectName(QStringLiteral("Dettaglio"));
-  grid_ = new QGridLayout(Dettaglio);
-  grid_->setContentsMargins(0, 0, 0, 0);
+  // The grid the window's detail() fills, flush with the frame.
+  auto *grid = new QGridLayout(Dettaglio);
+  grid->setContentsMargins(0, 0, 0, 0);
 
   auto *frame = new QVBoxLayout(MainContainer);
   frame->addWidget(Dettaglio);
@@ -38,43 +35,6 @@ RegistryEditor::RegistryEditor(const QString &windowName, const QString &caption
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(CList1, 1);
   layout->addWidget(MainContainer);
-}
-
-namespace {
-
-template <typename T>
-T *place(QWidget *detail, QGridLayout *grid, int columns, int &cell, const QString &name,
-         const QString &label, T *control) {
-  control->setObjectName(name);
-  auto *caption = new QLabel(label, detail);
-  caption->setObjectName(QStringLiteral("lbl") + name);
-  caption->setBuddy(control);
-  const int row = cell / columns;
-  const int column = (cell % columns) * 2;
-  grid->addWidget(caption, row, column);
-  grid->addWidget(control, row, column + 1);
-  ++cell;
-  return control;
-}
-
-}  // namespace
-
-QLineEdit *RegistryEditor::addText(const QString &name, const QString &label, const QString &tag) {
-  auto *box = new QLineEdit(Dettaglio);
-  if (!tag.isEmpty()) box->setProperty("tag", tag);
-  return place(Dettaglio, grid_, columns_, cell_, name, label, box);
-}
-
-QCheckBox *RegistryEditor::addCheck(const QString &name, const QString &label) {
-  return place(Dettaglio, grid_, columns_, cell_, name, label, new QCheckBox(Dettaglio));
-}
-
-help *RegistryEditor::addPicker(const QString &name, const QString &label) {
-  return place(Dettaglio, grid_, columns_, cell_, name, label, new help(Dettaglio));
-}
-
-Lookup *RegistryEditor::addLookup(const QString &name, const QString &label) {
-  return place(Dettaglio, grid_, columns_, cell_, name, label, new Lookup(Dettaglio));
 }
 
 void RegistryEditor::loadStep() {

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "binders/fieldset.h"
+#include "forms/formbuilder.h"
 #include "ui/form.h"
 
 class CList;
 class QCheckBox;
-class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class Lookup;
@@ -24,17 +24,20 @@ struct FieldError;
 // toolbar calls the record operations by name, the list calls Detail on a click and EditRow on
 // a double click.
 //
-// A window derives from it, builds its detail in its constructor with the add... helpers (in
-// column order: the binders write the columns in the order the controls are created), gives
-// its list query and its required-field check, and overrides an operation only where it
-// departs from the common steps:
+// A window derives from it, declares its detail in its constructor (the fields of the form
+// builder, forms/formbuilder.h, in column order: the binders write the columns in the order the
+// controls are created), gives its list query and its required-field check, and overrides an
+// operation only where it departs from the common steps:
 //
 //   class Tipi_Scadenze : public RegistryEditor {
 //    public:
+//     QLineEdit *Descrizione;
 //     Tipi_Scadenze()
 //         : RegistryEditor("Tipi_Scadenze", "Tipi Scadenze", "TIPI_SCADENZE", "TIPI_SCADENZE_ID") {
-//       Descrizione = addText("Descrizione", "Descrizione:");  // column DESCRIZIONE
-//       // further controls in column order; addText(name, label, "Decimal") for a number
+//       detail({
+//           {Descrizione, "Descrizione", "Descrizione:"},  // column DESCRIZIONE
+//           // further fields in column order; {Importo, "Importo", "Tariffa:", Forms::Decimal}
+//       });
 //       setFocusField(Descrizione);
 //     }
 //    protected:
@@ -81,13 +84,11 @@ class RegistryEditor : public Ui::Form {
   RegistryEditor(const QString &windowName, const QString &caption, const QString &table,
                  const QString &keyColumn, const QString &containerName = QStringLiteral("MainContainer"));
 
-  // Detail controls, laid out in rows of `columns` label-control pairs.
+  // The detail's controls, made in Dettaglio in rows of `columns` label-control pairs (one by
+  // default). A further call starts a new row below.
+  void detail(std::initializer_list<Forms::Field> fields) { Forms::Grid(Dettaglio, columns_).add(fields); }
   void setDetailColumns(int columns) { columns_ = columns; }
   void setPreferredSize(const QSize &size) { preferredSize_ = size; }
-  QLineEdit *addText(const QString &name, const QString &label, const QString &tag = QString());
-  QCheckBox *addCheck(const QString &name, const QString &label);
-  help *addPicker(const QString &name, const QString &label);
-  Lookup *addLookup(const QString &name, const QString &label);
   void setFocusField(QLineEdit *field) { focusField_ = field; }
 
   // What each window states for itself.
@@ -126,9 +127,7 @@ class RegistryEditor : public Ui::Form {
 
  private:
   QSize preferredSize_{560, 460};
-  QGridLayout *grid_ = nullptr;
   int columns_ = 1;
-  int cell_ = 0;
   QLineEdit *focusField_ = nullptr;
   QString table_;
   QString key_;

@@ -1,7 +1,6 @@
 #include "configurazioneassistenza.h"
 
 #include <QButtonGroup>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include "forms/formbuilder.h"
 #include "online/funzregistry.h"
 
 namespace {
@@ -28,50 +28,34 @@ QString nomeOperatore(int i) { return QStringLiteral("OPE%1").arg(i); }
 ConfigurazioneAssistenza::ConfigurazioneAssistenza(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Configurazione"));
   setWindowTitle(QStringLiteral("Configurazione Assistenza Remota"));
+  using Forms::Caption;
+  using Forms::Label;
 
-  auto *grid = new QGridLayout(this);
-  int row = 0;
-  auto *attenzione = new QLabel(QStringLiteral("ATTENZIONE"), this);
-  attenzione->setObjectName(QStringLiteral("Label9"));
+  // The second pair of each row holds an operator's option, or the reset of the total.
+  Forms::Grid grid(this, 2);
+  QLabel *attenzione, *avviso, *labelDefault;
+  grid.addRow({attenzione, "Label9", Caption("ATTENZIONE")});
   QFont bold = attenzione->font();
   bold.setBold(true);
   attenzione->setFont(bold);
-  grid->addWidget(attenzione, row++, 0, 1, 3);
-  auto *avviso =
-      new QLabel(QStringLiteral("Le impostazioni in questa maschera devono essere modificate solo "
-                                "sotto esplicita indicazione del fornitore del servizio di assistenza."),
-                 this);
-  avviso->setObjectName(QStringLiteral("Label2"));
+  grid.addRow({avviso, "Label2",
+               Caption("Le impostazioni in questa maschera devono essere modificate solo "
+                       "sotto esplicita indicazione del fornitore del servizio di assistenza.")});
   avviso->setWordWrap(true);
-  grid->addWidget(avviso, row++, 0, 1, 3);
-
-  auto *labelIp = new QLabel(QStringLiteral("IP Centro Assistenza"), this);
-  labelIp->setObjectName(QStringLiteral("LabelIP"));
-  grid->addWidget(labelIp, row, 0);
+  grid.add({{ip_, "IP_Centro_Ass", Label("IP Centro Assistenza", "LabelIP")}, Forms::br, Forms::skip})
+      .add({labelDefault, "LabelDefault", Caption("Default")}, Qt::AlignCenter);  // over the options
   // Read-only: the address is only shown (it may also show the reader's error text in full).
-  ip_ = new QLineEdit(this);
-  ip_->setObjectName(QStringLiteral("IP_Centro_Ass"));
   ip_->setReadOnly(true);
-  grid->addWidget(ip_, row++, 1);
-
-  auto *labelDefault = new QLabel(QStringLiteral("Default"), this);
-  labelDefault->setObjectName(QStringLiteral("LabelDefault"));
-  grid->addWidget(labelDefault, row++, 2, Qt::AlignCenter);
 
   options_ = new QButtonGroup(this);
   for (int i = 0; i < kOperatori; ++i) {
-    labelOp_[i] = new QLabel(QStringLiteral("Operatore %1").arg(i), this);
-    labelOp_[i]->setObjectName(QStringLiteral("LabelOP%1").arg(i));
-    op_[i] = new QLineEdit(this);
-    op_[i]->setObjectName(QStringLiteral("OP%1").arg(i));
+    grid.add({op_[i], QStringLiteral("OP%1").arg(i),
+              Label(QStringLiteral("Operatore %1").arg(i), QStringLiteral("LabelOP%1").arg(i))});
+    grid.add({option_[i], QStringLiteral("Option1_%1").arg(i)}, Qt::AlignCenter);
+    labelOp_[i] = Forms::labelOf(op_[i]);
     op_[i]->setMaxLength(40);  // limits typing; a longer stored name is saved back whole unless edited
-    option_[i] = new QRadioButton(this);
-    option_[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
     option_[i]->setProperty("index", i);
     options_->addButton(option_[i], i);
-    grid->addWidget(labelOp_[i], row, 0);
-    grid->addWidget(op_[i], row, 1);
-    grid->addWidget(option_[i], row++, 2, Qt::AlignCenter);
     connect(op_[i], &QLineEdit::textEdited, this, [this, i] { opModificato_[i] = true; });
     if (i > 0) {
       labelOp_[i]->hide();
@@ -81,29 +65,15 @@ ConfigurazioneAssistenza::ConfigurazioneAssistenza(QWidget *parent) : QDialog(pa
   }
   connect(options_, &QButtonGroup::idClicked, this, [this] { defaultModificato_ = true; });
 
-  auto *labelTempo = new QLabel(QStringLiteral("Totale Interventi:"), this);
-  labelTempo->setObjectName(QStringLiteral("LabelTempo"));
-  grid->addWidget(labelTempo, row, 0);
-  tempo_ = new QLineEdit(this);
-  tempo_->setObjectName(QStringLiteral("TextTempoAss"));
+  QPushButton *reset, *save, *cancel;
+  grid.add({{tempo_, "TextTempoAss", Label("Totale Interventi:", "LabelTempo")},
+            {reset, "CmdResetTime", Caption("Azzera")}});
   tempo_->setReadOnly(true);
-  grid->addWidget(tempo_, row, 1);
-  auto *reset = new QPushButton(QStringLiteral("Azzera"), this);
-  reset->setObjectName(QStringLiteral("CmdResetTime"));
   reset->setAutoDefault(false);
-  grid->addWidget(reset, row++, 2);
-
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  auto *save = new QPushButton(QStringLiteral("Salva"), this);
-  save->setObjectName(QStringLiteral("Cmd_salva"));
+  grid.addRow(Forms::buttonRow(
+      this, {{save, "Cmd_salva", Caption("Salva")}, {cancel, "Cmd_annulla", Caption("Annulla")}}));
   save->setDefault(true);
-  auto *cancel = new QPushButton(QStringLiteral("Annulla"), this);
-  cancel->setObjectName(QStringLiteral("Cmd_annulla"));
   cancel->setAutoDefault(false);
-  buttons->addWidget(save);
-  buttons->addWidget(cancel);
-  grid->addLayout(buttons, row, 0, 1, 3);
 
   connect(reset, &QPushButton::clicked, this, &ConfigurazioneAssistenza::azzera);
   connect(save, &QPushButton::clicked, this, &ConfigurazioneAssistenza::salva);
