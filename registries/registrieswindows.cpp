@@ -1,5 +1,6 @@
 #include "registrieswindows.h"
 
+#include "attesasincronizzazione.h"
 #include "codiciiva.h"
 #include "costifissi.h"
 #include "dipendenti.h"
@@ -23,4 +24,10 @@ void registerRegistriesWindows() {
   registry.registerWindow(QStringLiteral("Tipi_Attivita"), [] { return new Tipi_Attivita; });
   registry.registerWindow(QStringLiteral("Clienti_Tipologia"), [] { return new Clienti_Tipologia; });
   registry.registerWindow(QStringLiteral("Tipi_Documento"), [] { return new Tipi_Documento; });
+  registry.registerWindow(
+      QStringLiteral("Attesa_Sincronizzazione"), [] { return new Attesa_Sincronizzazione; },
+      WindowRegistry::Kind::TopLevel);
+  registry.registerWindow(
+      QStringLiteral("Attesa_Sincronizzazione_Contatti"), [] { return new Attesa_Sincronizzazione_Contatti; },
+      WindowRegistry::Kind::TopLevel);
 }

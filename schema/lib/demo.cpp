@@ -50,6 +50,50 @@ const char *kClients[] = {"Alfa Costruzioni Srl",
                           "Unione Agricola Veneta",
                           "Vetreria Colombo Srl"};
 const char *kCities[] = {"Milano", "Bergamo", "Brescia", "Monza", "Como", "Lecco", "Varese", "Pavia"};
+const char *kTipologie[] = {"Azienda", "Professionista", "Ente"};
+
+// What a few clients carry beyond their seat: a courtesy title, the person behind the name and
+// a shipping address of their own.
+struct ClientDetail {
+  int client;  // index in kClients
+  const char *titolo, *cognome, *nome;
+  const char *ragioneSped, *indirizzoSped, *capSped, *cittaSped, *provinciaSped;  // nullptr: none
+};
+const ClientDetail kClientDetails[] = {
+    {1, "Egregio", "Gallo", "Paolo", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {3, "Spettabile", nullptr, nullptr, "Dolciaria Lombarda Spa - Magazzino", "Via dell'Industria 8", "20090",
+     "Segrate", "MI"},
+    {5, "Spettabile", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {8, "Egregio", "Moretti", "Franco", "Idraulica Moretti c/o Magazzino", "Via Milano 41", "24040",
+     "Stezzano", "BG"},
+    {10, "Egregio", "Conti", "Sergio", "Mobilificio Conti - Showroom", "Corso Italia 5", "20900", "Monza",
+     "MB"},
+    {16, "Gentile", "Greco", "Anna", nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+// The address book beyond the clients: people the office calls.
+struct Contact {
+  const char *cognome, *nome, *telefono1, *telefono2, *cellulare, *fax, *email;
+};
+const Contact kContacts[] = {
+    {"Amato", "Giorgio", "02 8812345", "02 8812346", "335 1234567", "02 8812399",
+     "g.amato@notaioamato.example"},
+    {"Barbieri", "Elena", "035 221100", "035 221101", "347 2345678", "035 221199",
+     "elena.barbieri@banca.example"},
+    {"Caruso", "Marco", "030 445566", "030 445567", "338 3456789", "030 445599", "m.caruso@inps.example"},
+    {"De Luca", "Francesca", "039 778899", "039 778800", "349 4567890", "039 778898",
+     "f.deluca@legale.example"},
+    {"Fabbri", "Andrea", "031 334455", "031 334456", "340 5678901", "031 334499",
+     "a.fabbri@software.example"},
+    {"Lombardi", "Silvia", "0341 556677", "0341 556678", "333 6789012", "0341 556699",
+     "s.lombardi@assicura.example"},
+    {"Marino", "Roberto", "0332 667788", "0332 667789", "339 7890123", "0332 667799",
+     "r.marino@agenziaentrate.example"},
+    {"Rinaldi", "Paola", "0382 112233", "0382 112234", "346 8901234", "0382 112299",
+     "paola.rinaldi@cciaa.example"},
+    {"Villa", "Stefano", "02 9988776", "02 9988775", "348 9012345", "02 9988700",
+     "s.villa@tipografia.example"},
+};
 
 struct Item {
   const char *descr;
@@ -96,11 +140,13 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
 
   db.begin();
   try {
-    run(db, QStringLiteral("UPDATE STUDIO SET RAGIONE_SOCIALE='Studio Associato Rossi & Bianchi',"
-                           "INDIRIZZO='Via Manzoni 12',CAP='20121',CITTA='Milano',PROVINCIA='MI',"
-                           "TELEFONO='02 7654321',FAX='02 7654322',EMAIL='studio@rossibianchi.example',"
-                           "PARTITA_IVA='01234567890',Codice_Fiscale='01234567890',Applica_Cassa=-1,"
-                           "Percentuale_Cassa=4,Applica_Ra=-1,Percentuale_Ra=20,Stampa_Intestazione_Ft=-1,Iva_Per_Cassa=1"));
+    run(db,
+        QStringLiteral(
+            "UPDATE STUDIO SET RAGIONE_SOCIALE='Studio Associato Rossi & Bianchi',"
+            "INDIRIZZO='Via Manzoni 12',CAP='20121',CITTA='Milano',PROVINCIA='MI',"
+            "TELEFONO='02 7654321',FAX='02 7654322',EMAIL='studio@rossibianchi.example',"
+            "PARTITA_IVA='01234567890',Codice_Fiscale='01234567890',Applica_Cassa=-1,"
+            "Percentuale_Cassa=4,Applica_Ra=-1,Percentuale_Ra=20,Stampa_Intestazione_Ft=-1,Iva_Per_Cassa=1"));
     // Passwords changed in the demo office stay valid for three months.
     run(db, QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Scadenza_Password','90')"));
     run(db, QStringLiteral(
@@ -146,23 +192,55 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
       costs << e.costoOrario;
     }
 
-    // Clients.
+    // Clients: commercial types, and a yearly flat fee for every other one.
+    for (int k = 0; k < static_cast<int>(std::size(kTipologie)); ++k)
+      run(db,
+          QStringLiteral("INSERT INTO LOOKUP_ITEM (LOOKUP_ID,VALORE,STATO,ORDINAMENTO) VALUES "
+                         "((SELECT LOOKUP_ID FROM LOOKUP WHERE NOME_ELENCO='Clienti_Tipologia_Commerciale'),"
+                         "%1,-1,%2)")
+              .arg(q(QString::fromUtf8(kTipologie[k])))
+              .arg(k + 1));
     QVector<int> clients;
     int c = 0;
     for (const char *name : kClients) {
       const QString city = QString::fromUtf8(kCities[c % std::size(kCities)]);
       run(db, QStringLiteral(
                   "INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,PARTITA_IVA,INDIRIZZO,CAP,CITTA,"
-                  "PROVINCIA,TELEFONO1,EMAIL,STATO,ESCLUDI_IVA,ESCLUDI_RA,CONDIZIONE_PAGAMENTO) "
-                  "VALUES ('Cliente',%1,%2,%3,'20100',%4,%5,%6,%7,-1,0,%8,%9)")
+                  "PROVINCIA,TELEFONO1,EMAIL,STATO,ESCLUDI_IVA,ESCLUDI_RA,CONDIZIONE_PAGAMENTO,"
+                  "TIPOLOGIA_COMMERCIALE,FORFAIT) "
+                  "VALUES ('Cliente',%1,%2,%3,'20100',%4,%5,%6,%7,-1,0,%8,%9,%10,%11)")
                   .arg(q(QString::fromUtf8(name)), q(QStringLiteral("0%1").arg(4567890100LL + c * 7919)),
                        q(QStringLiteral("Via Roma %1").arg(c * 3 + 1)), q(city), q(city.left(2).toUpper()),
                        q(QStringLiteral("0%1 %2").arg(2 + c % 7).arg(400000 + c * 1371)),
                        q(QStringLiteral("info%1@cliente.example").arg(c + 1)))
                   .arg(c % 5 == 0 ? -1 : 0)
-                  .arg(1 + c % 3));
+                  .arg(1 + c % 3)
+                  .arg(q(QString::fromUtf8(kTipologie[c % std::size(kTipologie)])),
+                       c % 2 == 0 ? num(1200 + 300 * (c % 4)) : QStringLiteral("NULL")));
       clients << static_cast<int>(db.lastInsertId());
       ++c;
+    }
+    const auto textOrNull = [](const char *s) {
+      return s ? q(QString::fromUtf8(s)) : QStringLiteral("NULL");
+    };
+    for (const ClientDetail &x : kClientDetails) {
+      run(db,
+          QStringLiteral("UPDATE CLIENTI SET TITOLO=%1,COGNOME=%2,NOME=%3,RAGIONE_SOCIALE_SPED=%4,"
+                         "INDIRIZZO_SPED=%5,CAP_SPED=%6,CITTA_SPED=%7,PROVINCIA_SPED=%8 WHERE CLIENTI_ID=%9")
+              .arg(textOrNull(x.titolo), textOrNull(x.cognome), textOrNull(x.nome), textOrNull(x.ragioneSped),
+                   textOrNull(x.indirizzoSped), textOrNull(x.capSped), textOrNull(x.cittaSped),
+                   textOrNull(x.provinciaSped))
+              .arg(clients[x.client]));
+    }
+    for (const Contact &p : kContacts) {
+      const QString cognome = QString::fromUtf8(p.cognome), nome = QString::fromUtf8(p.nome);
+      run(db, QStringLiteral(
+                  "INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,COGNOME,NOME,TELEFONO1,Telefono2,"
+                  "Cellulare,FAX,EMAIL,STATO) VALUES ('Contatto',%1,%2,%3,%4,%5,%6,%7,%8,-1)")
+                  .arg(q(cognome + QLatin1Char(' ') + nome), q(cognome), q(nome),
+                       q(QString::fromUtf8(p.telefono1)), q(QString::fromUtf8(p.telefono2)),
+                       q(QString::fromUtf8(p.cellulare)), q(QString::fromUtf8(p.fax)),
+                       q(QString::fromUtf8(p.email))));
     }
 
     // Service and expense items.
@@ -245,6 +323,31 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
                    call ? QStringLiteral("NULL") : durata(30 * (1 + pick(4))))
               .arg(clients[pick(static_cast<int>(clients.size()))])
               .arg(k % 5 == 0 ? QStringLiteral("1") : QStringLiteral("NULL")));
+    }
+    // Appointments the demo operators changed since their last export to the calendar.
+    const struct {
+      int days, hour, minute;
+      const char *titolo, *descrizione;
+    } flagged[] = {
+        {1, 9, 30, "Incontro per bilancio", "Portare il bilancio di verifica al 30/09."},
+        {2, 15, 0, "Visita cliente", "Firma del mandato; verificare i documenti d'identità."},
+        {4, 11, 0, "Predisposizione 730", nullptr},
+    };
+    int n2 = 0;
+    for (const auto &f : flagged) {
+      for (int op = 0; op < n; ++op) {
+        run(db, QStringLiteral(
+                    "INSERT INTO ACTIVITY (TITOLO,DESCRIZIONE_ESTESA,TIPO,STATO,DATA_CREAZIONE,"
+                    "CREATA_DA,EMPLOYEE_ID,DATA_PIANIFICATA,ORA_PIANIFICATA,TEMPO_STIMATO,CLIENTI_ID,"
+                    "SHOWALERT,AVVISO,DOWNLOAD) VALUES (%1,%2,'Appuntamento','Pianificata',%3,%4,%5,%6,"
+                    "%7,%8,%9,0,0,-1)")
+                    .arg(q(QString::fromUtf8(f.titolo)), textOrNull(f.descrizione), d(today))
+                    .arg(employees[op])
+                    .arg(employees[op])
+                    .arg(d(today.addDays(f.days + op)), t(f.hour, f.minute), durata(60))
+                    .arg(clients[(n2 * 7) % clients.size()]));
+        ++n2;
+      }
     }
     db.commit();
   } catch (...) {

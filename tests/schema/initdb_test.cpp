@@ -80,6 +80,26 @@ TEST(InitDb, DemoOfficeIsALivingOffice) {
             3);
   EXPECT_EQ(count("SELECT COUNT(DISTINCT TIPO) FROM RAPPORTINI_VOCI"), 3);
   EXPECT_GT(count("SELECT COUNT(*) FROM ACTIVITY"), 0);
+  // The address book and the clients' classification have something to show.
+  EXPECT_GE(
+      count("SELECT COUNT(*) FROM CLIENTI WHERE TIPO_ANAGRAFICA='Contatto' AND COGNOME<>'' AND NOME<>'' "
+            "AND TELEFONO1<>'' AND Telefono2<>'' AND Cellulare<>'' AND FAX<>'' AND EMAIL<>''"),
+      8);
+  EXPECT_GE(count("SELECT COUNT(DISTINCT Left(COGNOME,1)) FROM CLIENTI WHERE TIPO_ANAGRAFICA='Contatto'"), 8);
+  EXPECT_GE(count("SELECT COUNT(*) FROM CLIENTI WHERE TIPO_ANAGRAFICA='Cliente' AND TITOLO IN "
+                  "(SELECT li.VALORE FROM LOOKUP_ITEM li INNER JOIN LOOKUP L ON li.LOOKUP_ID=L.LOOKUP_ID "
+                  "WHERE L.NOME_ELENCO='Clienti_Titolo' AND li.VALORE<>'')"),
+            3);
+  EXPECT_GE(count("SELECT COUNT(*) FROM CLIENTI WHERE TIPO_ANAGRAFICA='Cliente' AND INDIRIZZO_SPED<>''"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTI WHERE TIPO_ANAGRAFICA='Cliente' AND FORFAIT>0"), 10);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM LOOKUP_ITEM li INNER JOIN LOOKUP L ON li.LOOKUP_ID=L.LOOKUP_ID "
+                  "WHERE L.NOME_ELENCO='Clienti_Tipologia_Commerciale'"),
+            3);
+  EXPECT_EQ(
+      count("SELECT COUNT(*) FROM CLIENTI C WHERE TIPO_ANAGRAFICA='Cliente' AND TIPOLOGIA_COMMERCIALE IN "
+            "(SELECT li.VALORE FROM LOOKUP_ITEM li INNER JOIN LOOKUP L ON li.LOOKUP_ID=L.LOOKUP_ID "
+            "WHERE L.NOME_ELENCO='Clienti_Tipologia_Commerciale')"),
+      20);
   // Demo operators log in at once; only the administrator must change the password.
   int n = 0;
   const Schema::DemoOperator *ops = Schema::demoOperators(&n);
@@ -91,6 +111,15 @@ TEST(InitDb, DemoOfficeIsALivingOffice) {
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_TRUE(Password::verify(rs.Fields(0).toString(), "DEMO"));
     EXPECT_FALSE(rs.Fields(1).toBool());
+    // Each has appointments waiting for the calendar export.
+    EXPECT_GE(
+        db.query(QStringLiteral("SELECT COUNT(*) FROM ACTIVITY A INNER JOIN EMPLOYEE E ON "
+                                "A.EMPLOYEE_ID=E.EMPLOYEE_ID WHERE A.DOWNLOAD AND A.TIPO='Appuntamento' "
+                                "AND A.DATA_PIANIFICATA>=Date() AND E.COGNOME='%1'")
+                     .arg(QString::fromUtf8(ops[i].cognome)))
+            .Fields(0)
+            .toInt(),
+        2);
   }
   EXPECT_EQ(db.queryNative("PRAGMA integrity_check").Fields(0).toString(), "ok");
 }

@@ -530,6 +530,7 @@ TEST(SchemaSeed, ListsWithoutAnEditorBringTheirValuesInOrder) {
   const std::pair<const char *, QStringList> cases[] = {
       {"Activity_Stato", {"Pianificata", "In Corso", "Sospesa", "Eseguita", "Annullata"}},
       {"Activity_Tipo", {"Telefonata", "Appuntamento", "Riunione"}},
+      {"Clienti_Titolo", {"", "Spettabile", "Egregio", "Gentile"}},
       {"Fatture_Tipo", {"Bozza", "Fattura"}},
       {"Rapportini_Voci_Tipo", {"Prestazione", "Spesa", "Fondo"}},
       // The empty first item stands for hourly pricing.
