@@ -8,21 +8,31 @@
 namespace DAL {
 namespace {
 
-// Absolute and clean, with the links of the part that exists resolved. The part that does not
-// exist yet is kept as written (after removing "." and "..").
-QString resolved(const QString &path) {
-  const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
-  QString existing = clean;
-  QString rest;
-  while (!QFileInfo::exists(existing)) {
-    const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0) return clean;
-    rest.prepend(existing.mid(slash));
-    existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+// The path the system would open, absolute: walked one name at a time as the system does, so a
+// link is followed before a ".." after it climbs out of the link's target (A/link/../x is x
+// beside the target, not A/x). Names that do not exist yet are kept as written. Nothing when
+// a link in the path leads nowhere (broken or looping): where it would lead is unknown.
+std::optional<QString> resolved(const QString &path) {
+  const QStringList names = QDir::fromNativeSeparators(QDir::current().absoluteFilePath(path))
+                                .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  QString at = QStringLiteral("/");
+  for (const QString &name : names) {
+    if (name == QLatin1String(".")) continue;
+    if (name == QLatin1String("..")) {
+      at = QFileInfo(at).path();  // the parent of a resolved folder; "/" stays "/"
+      continue;
+    }
+    const QString next = at.endsWith(QLatin1Char('/')) ? at + name : at + QLatin1Char('/') + name;
+    const QFileInfo info(next);
+    if (info.isSymLink()) {
+      const QString target = info.canonicalFilePath();
+      if (target.isEmpty()) return std::nullopt;
+      at = target;
+    } else {
+      at = next;
+    }
   }
-  const QString canonical = QFileInfo(existing).canonicalFilePath();
-  if (canonical.isEmpty()) return clean;
-  return QDir::cleanPath(canonical + rest);
+  return at;
 }
 
 std::optional<QString> archiveRoot() {
@@ -45,15 +55,16 @@ bool isBelow(const QString &resolvedPath, const QString &root) {
 bool IsInArchivio(const QString &percorso) {
   const auto root = archiveRoot();
   if (!root || percorso.trimmed().isEmpty()) return false;
-  return isBelow(resolved(percorso), *root);
+  const auto path = resolved(percorso);
+  return path && isBelow(*path, *root);
 }
 
 QString PercorsoArchivio(const QString &percorso) {
   const auto root = archiveRoot();
   if (!root || percorso.trimmed().isEmpty()) return {};
-  const QString path = resolved(percorso);
-  if (!isBelow(path, *root)) return {};
-  return QDir(*root).relativeFilePath(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+  const auto path = resolved(percorso);
+  if (!path || !isBelow(*path, *root)) return {};
+  return QDir(*root).relativeFilePath(*path).replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
 std::optional<QString> PercorsoCompletoArchivio(const QString &relativo) {
@@ -61,8 +72,8 @@ std::optional<QString> PercorsoCompletoArchivio(const QString &relativo) {
   if (!root) return std::nullopt;
   QString rel = relativo;
   rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  const QString path = resolved(*root + QLatin1Char('/') + rel);
-  if (!isBelow(path, *root)) return std::nullopt;
+  const auto path = resolved(*root + QLatin1Char('/') + rel);
+  if (!path || !isBelow(*path, *root)) return std::nullopt;
   return path;
 }
 

@@ -3,16 +3,70 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
 #include "dialect.h"
+#include "jetvalues.h"
 
 namespace DAL {
 namespace {
 
+// Whether the folder can be written, asked of the engine's own file layer (the one that will
+// have to create the journal files there).
+bool folderWritable(sqlite3_vfs *vfs, const QString &folder) {
+  if (!vfs || !vfs->xAccess || folder.isEmpty()) return true;
+  int writable = 1;
+  const QByteArray name = folder.toUtf8();
+  if (vfs->xAccess(vfs, name.constData(), SQLITE_ACCESS_READWRITE, &writable) != SQLITE_OK) return true;
+  return writable != 0;
+}
+
+// A failure of the disk or of the file says what happened in the office's words, the engine's
+// text after it; any other failure is the engine's text alone.
+QString describe(int code, const QString &engineText, sqlite3_vfs *vfs, const QString &file) {
+  QString what;
+  switch (code & 0xff) {
+    case SQLITE_READONLY: what = QStringLiteral("Il database è in sola lettura"); break;
+    case SQLITE_FULL: what = QStringLiteral("Spazio su disco esaurito"); break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      what = QStringLiteral("Il database è bloccato: un altro utente o programma lo sta modificando");
+      break;
+    case SQLITE_CANTOPEN: what = QStringLiteral("Impossibile aprire il file del database"); break;
+    case SQLITE_PERM: what = QStringLiteral("Accesso al file del database negato"); break;
+    case SQLITE_IOERR: what = QStringLiteral("Errore di lettura o scrittura sul disco"); break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: what = QStringLiteral("Il file del database è danneggiato"); break;
+    default: return engineText;
+  }
+  // The engine writes its journals beside the file: a folder it cannot write shows as a file
+  // it cannot open or write.
+  const int primary = code & 0xff;
+  if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM) &&
+      !file.isEmpty()) {
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!folderWritable(vfs, folder))
+      what = QStringLiteral("La cartella del database \"%1\" non è scrivibile")
+                 .arg(QDir::toNativeSeparators(folder));
+  }
+  return what + QStringLiteral(": ") + engineText;
+}
+
+sqlite3_vfs *vfsOf(sqlite3 *db) {
+  sqlite3_vfs *vfs = nullptr;
+  if (db) sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs);
+  return vfs ? vfs : sqlite3_vfs_find(nullptr);
+}
+
 DbError engineError(sqlite3 *db, const QString &sql) {
-  return DbError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql);
+  const int code = sqlite3_extended_errcode(db);
+  const char *file = sqlite3_db_filename(db, "main");
+  return DbError(
+      code,
+      describe(code, QString::fromUtf8(sqlite3_errmsg(db)), vfsOf(db), QString::fromUtf8(file ? file : "")),
+      sql);
 }
 
 // Fast readers for the storage forms, on the engine's bytes; anything else is handed back as stored.
@@ -46,7 +100,7 @@ bool readDateTime(const unsigned char *p, int n, QDateTime &out) {
   QTime t;
   if (n != 19 || (p[10] != ' ' && p[10] != 'T')) return false;
   if (!readDate(p, 10, d) || !readTime(p + 11, 8, t)) return false;
-  out = QDateTime(d, t);
+  out = Jet::wallClock(d, t);
   return true;
 }
 
@@ -90,7 +144,7 @@ QVariant readValue(sqlite3_stmt *st, int i, FieldKind kind) {
         if (kind == FieldKind::Time && dt.date() == QDate(1899, 12, 30)) return dt.time();
         return dt;
       }
-      if (kind == FieldKind::DateTime && readDate(p, n, d)) return QDateTime(d, QTime(0, 0));
+      if (kind == FieldKind::DateTime && readDate(p, n, d)) return Jet::wallClock(d, QTime(0, 0));
       return textValue(st, i);
     }
     case FieldKind::Text:
@@ -145,7 +199,9 @@ Connection::Connection(const QString &path, bool create) : path_(path) {
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
   if (create) ::umask(oldMask);
   if (rc != SQLITE_OK) {
-    DbError e(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("apertura fallita"));
+    DbError e(rc,
+              describe(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("apertura fallita"),
+                       vfsOf(nullptr), QFileInfo(path).absoluteFilePath()));
     sqlite3_close(db_);
     db_ = nullptr;
     throw e;
@@ -157,22 +213,35 @@ Connection::Connection(const QString &path, bool create) : path_(path) {
     db_ = nullptr;
     throw DbError(SQLITE_ERROR, QStringLiteral("Registrazione delle funzioni SQL non riuscita"));
   }
-  execScript(
-      QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF; "
-                     "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"));
-  installStorageRules();
+  try {  // a file that opens but cannot be used (read-only folder, full disk) is closed again
+    execScript(
+        QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF; "
+                       "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"));
+    installStorageRules();
+  } catch (...) {
+    sqlite3_finalize(schemaVersion_.statement);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw;
+  }
 }
 
 Connection::~Connection() {
+  sqlite3_finalize(schemaVersion_.statement);
   if (db_) sqlite3_close_v2(db_);
 }
 
-Recordset Connection::query(const QString &sql) { return queryNative(translateJet(sql)); }
+Recordset Connection::query(const QString &sql) {
+  const QString native = translateJet(sql);
+  followSchema();
+  return queryNative(native);
+}
 
 std::optional<DbError> Connection::exec(const QString &sql) {
   QString native;
   try {
     native = translateJet(sql);
+    followSchema();
   } catch (const DbError &e) {
     return DbError(e.number, e.description, sql);
   }
@@ -215,23 +284,41 @@ std::optional<DbError> Connection::execNative(const QString &sql) {
   const QByteArray text = sql.toUtf8();
   const char *p = text.constData();
   const char *end = p + text.size();
-  bool schemaChanged = false;
+  // The storage triggers name columns: they are set aside while the schema changes (a column
+  // they name could not be dropped or renamed) and rebuilt before the next other statement
+  // and at the end, whatever the outcome.
+  bool rulesDown = false;
+  auto restore = [this, &rulesDown](std::optional<DbError> err) {
+    if (!rulesDown) return err;
+    rulesDown = false;
+    try {
+      installStorageRules();
+    } catch (const DbError &e) {
+      if (!err) err = e;
+    }
+    return err;
+  };
   while (p < end) {
     Stmt st;
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(db_, p, static_cast<int>(end - p), &st.p, &tail) != SQLITE_OK)
-      return engineError(db_, sql);
+      return restore(engineError(db_, sql));
     if (!st.p) break;  // only blanks or comments left
+    const bool schemaChange =
+        sqlite3_stmt_readonly(st.p) == 0 && isSchemaChange(QString::fromUtf8(p, static_cast<int>(tail - p)));
+    if (schemaChange && !rulesDown) {
+      rulesDown = true;
+      if (auto err = dropStorageRules()) return restore(err);
+    } else if (!schemaChange && rulesDown) {
+      if (auto err = restore(std::nullopt)) return err;
+    }
     int rc;
     while ((rc = sqlite3_step(st.p)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) return engineError(db_, sql);
-    if (sqlite3_stmt_readonly(st.p) == 0 && isSchemaChange(QString::fromUtf8(p, static_cast<int>(tail - p))))
-      schemaChanged = true;
+    if (rc != SQLITE_DONE) return restore(engineError(db_, sql));
     p = tail;
   }
-  if (schemaChanged) installStorageRules();
-  return std::nullopt;
+  return restore(std::nullopt);
 }
 
 void Connection::execScript(const QString &script) {
@@ -251,15 +338,45 @@ void Connection::rollback() {
 }
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-// Whatever a statement writes ('9:30', 1, NOT 0, a date with a time), a date, time,
-// date-time or yes/no column ends up holding its one storage form, so comparisons
-// and sorting work. Temporary triggers follow the schema the file has now.
-void Connection::installStorageRules() {
+int Connection::readSchemaVersion() {
+  if (!schemaVersion_.statement && sqlite3_prepare_v2(db_, "PRAGMA main.schema_version", -1,
+                                                      &schemaVersion_.statement, nullptr) != SQLITE_OK)
+    return -1;
+  int version = -1;
+  if (sqlite3_step(schemaVersion_.statement) == SQLITE_ROW)
+    version = sqlite3_column_int(schemaVersion_.statement, 0);
+  sqlite3_reset(schemaVersion_.statement);
+  return version;
+}
+
+// Another program instance may have changed the schema since the triggers were made: they
+// would then miss a new column, or name one that is gone and make every write fail.
+void Connection::followSchema() {
+  const int version = readSchemaVersion();
+  if (version >= 0 && version != schemaVersion_.seen) installStorageRules();
+}
+
+std::optional<DbError> Connection::dropStorageRules() {
   Recordset old = queryNative(QStringLiteral(
       "SELECT name FROM sqlite_temp_master WHERE type='trigger' AND name LIKE 'calv\\_%' ESCAPE '\\'"));
   QString script;
   for (; !old.Eof(); old.MoveNext())
     script += QStringLiteral("DROP TRIGGER temp.%1;").arg(quoteId(old.Fields(0).toString()));
+  if (script.isEmpty()) return std::nullopt;
+  const QByteArray text = script.toUtf8();
+  if (sqlite3_exec(db_, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    return engineError(db_, script);
+  return std::nullopt;
+}
+
+// Whatever a statement writes ('9:30', 1, NOT 0, a date with a time), a date, time,
+// date-time or yes/no column ends up holding its one storage form, so comparisons
+// and sorting work. Temporary triggers follow the schema the file has now.
+void Connection::installStorageRules() {
+  // Read first: a change made while the triggers are built shows at the next statement.
+  schemaVersion_.seen = readSchemaVersion();
+  if (auto err = dropStorageRules()) throw *err;
+  QString script;
   Recordset tables = queryNative(QStringLiteral(
       "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
   for (; !tables.Eof(); tables.MoveNext()) {
@@ -294,12 +411,8 @@ void Connection::installStorageRules() {
   }
   if (script.isEmpty()) return;
   const QByteArray text = script.toUtf8();
-  char *msg = nullptr;
-  if (sqlite3_exec(db_, text.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-    DbError e(SQLITE_ERROR, QString::fromUtf8(msg ? msg : "errore"), script);
-    sqlite3_free(msg);
-    throw e;
-  }
+  if (sqlite3_exec(db_, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw engineError(db_, script);
 }
 
 }  // namespace DAL

@@ -7,6 +7,7 @@
 #include "recordset.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace DAL {
 
@@ -38,12 +39,21 @@ class Connection {
   bool inTransaction() const;
 
   // Re-creates the per-connection triggers that keep stored values in their canonical
-  // form; called on open, and again after statements that change the schema.
+  // form; called on open, after statements that change the schema, and before a statement
+  // when another connection has changed it.
   void installStorageRules();
 
  private:
+  int readSchemaVersion();  // -1 when it cannot be read
+  void followSchema();      // throws DbError
+  std::optional<DbError> dropStorageRules();
+
   sqlite3 *db_ = nullptr;
   QString path_;
+  struct {
+    sqlite3_stmt *statement = nullptr;  // PRAGMA schema_version, kept prepared
+    int seen = -1;                      // the version the triggers were made for
+  } schemaVersion_;
 };
 
 }  // namespace DAL

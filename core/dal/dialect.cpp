@@ -24,6 +24,12 @@
 //   'x' = f(...)            -> 'x' COLLATE NOCASEIT = f(...) when a string literal is compared
 //                              with anything but a bare column (a column brings its own
 //                              collation; an expression such as Left(...) has none)
+//   a / b                   -> a*1.0/b: Jet divides as decimals, SQLite's integers truncate
+//   column types of CREATE TABLE and ALTER TABLE ... ADD: Jet's names become the declared
+//                              types of the schema (BIT -> BOOLEAN, MEMO -> LONGTEXT, ...), text
+//                              columns compare with NOCASEIT, a yes/no column defaults to 0
+// Comments are dropped. A command is one statement: text after its closing ";" is refused, as
+// are statements that would end or bypass the caller's transaction (COMMIT, ATTACH, ...).
 // Everything else passes unchanged, blanks and letter case included.
 
 #include <QSet>
@@ -105,7 +111,17 @@ std::vector<Item> tokenize(const QString &s) {
   auto push = [&out](K kind, const QString &text) { out.push_back(Item{kind, text, QString(), {}}); };
   while (i < n) {
     const QChar c = s[i];
-    if (c.isSpace()) {
+    const QChar next = i + 1 < n ? s[i + 1] : QChar();
+    if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+      // A comment stands as a blank, so the words around it stay apart.
+      const int eol = s.indexOf(QLatin1Char('\n'), i);
+      push(K::Ws, QStringLiteral(" "));
+      i = eol < 0 ? n : eol;
+    } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+      const int close = s.indexOf(QLatin1String("*/"), i + 2);
+      push(K::Ws, QStringLiteral(" "));
+      i = close < 0 ? n : close + 2;  // open to the end of the text, as the engine reads it
+    } else if (c.isSpace()) {
       int j = i;
       while (j < n && s[j].isSpace()) ++j;
       push(K::Ws, s.mid(i, j - i));
@@ -176,8 +192,12 @@ std::vector<Item> tokenize(const QString &s) {
   return out;
 }
 
+// Deeper nesting is refused before it can exhaust the stack; the engine itself stops far
+// earlier.
+constexpr int kMaxNesting = 1000;
+
 // Nests the tokens from `i` up to the closing bracket `close` (or the end of the text).
-Seq nest(const std::vector<Item> &flat, size_t &i, const QString &close, bool &closed) {
+Seq nest(const std::vector<Item> &flat, size_t &i, const QString &close, bool &closed, int depth = 0) {
   Seq seq;
   closed = false;
   while (i < flat.size()) {
@@ -187,10 +207,13 @@ Seq nest(const std::vector<Item> &flat, size_t &i, const QString &close, bool &c
       return seq;
     }
     if (t.kind == K::Op && (t.text == QLatin1String("(") || t.text == QLatin1String("{"))) {
+      if (depth >= kMaxNesting)
+        throw DbError(0, QStringLiteral("Istruzione SQL troppo annidata: più di %1 livelli di parentesi")
+                             .arg(kMaxNesting));
       const QString want = t.text == QLatin1String("(") ? QStringLiteral(")") : QStringLiteral("}");
       Item g{K::Group, t.text, QString(), {}};
       bool groupClosed = false;
-      g.kids = nest(flat, i, want, groupClosed);
+      g.kids = nest(flat, i, want, groupClosed, depth + 1);
       if (groupClosed) g.close = want;
       seq.push_back(std::move(g));
       continue;
@@ -621,6 +644,165 @@ void rewriteOperators(Seq &seq) {
   collateLiterals(seq);
 }
 
+// ---- Division ---------------------------------------------------------------------------
+
+// Jet's / always gives a decimal; SQLite's truncates two integers. a/b -> a*1.0/b: * and / share
+// one precedence and bind from the left, so the whole left operand becomes a decimal.
+void rewriteDivision(Seq &seq) {
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (!isOp(seq[i], "/")) continue;
+    seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i),
+               {Item{K::Op, QStringLiteral("*"), QString(), {}},
+                Item{K::Number, QStringLiteral("1.0"), QString(), {}}});
+    i += 2;
+  }
+}
+
+// ---- Column types -------------------------------------------------------------------------
+
+// Jet's type names in DDL, as the schema declares the same kinds (the data layer reads the
+// declared type to keep stored values in their one form and to type results).
+enum class ColumnKind { Other, YesNo, Counter, Text };
+struct JetType {
+  const char *name;
+  const char *declared;  // nullptr: the name stays
+  ColumnKind kind;
+};
+constexpr JetType kJetTypes[] = {
+    {"BIT", "BOOLEAN", ColumnKind::YesNo},       {"YESNO", "BOOLEAN", ColumnKind::YesNo},
+    {"LOGICAL", "BOOLEAN", ColumnKind::YesNo},   {"BOOLEAN", nullptr, ColumnKind::YesNo},
+    {"COUNTER", "INTEGER", ColumnKind::Counter}, {"LONG", "INTEGER", ColumnKind::Other},
+    {"SHORT", "SMALLINT", ColumnKind::Other},    {"BYTE", "SMALLINT", ColumnKind::Other},
+    {"SINGLE", "DOUBLE", ColumnKind::Other},     {"CURRENCY", "DOUBLE", ColumnKind::Other},
+    {"MEMO", "LONGTEXT", ColumnKind::Text},      {"LONGTEXT", nullptr, ColumnKind::Text},
+    {"TEXT", nullptr, ColumnKind::Text},         {"VARCHAR", nullptr, ColumnKind::Text},
+    {"CHAR", nullptr, ColumnKind::Text},
+};
+
+const JetType *jetType(const Item &it) {
+  if (it.kind != K::Word) return nullptr;
+  for (const JetType &t : kJetTypes)
+    if (isWord(it, t.name)) return &t;
+  return nullptr;
+}
+
+size_t findWord(const Seq &seq, size_t from, size_t to, const char *w) {
+  for (size_t i = from; i < to; ++i)
+    if (isWord(seq[i], w)) return i;
+  return npos;
+}
+
+// One column definition in [a, b): name, type, constraints. `autoKey`: a counter column without
+// a key of its own becomes the table's automatic key.
+void rewriteColumnDef(Seq &seq, size_t a, size_t b, bool autoKey) {
+  const size_t name = nextNonWs(seq, a);
+  if (name >= b) return;
+  for (const char *w : {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"})
+    if (isWord(seq[name], w)) return;  // a table constraint
+  const size_t typeAt = nextNonWs(seq, name + 1);
+  if (typeAt >= b) return;
+  const JetType *type = jetType(seq[typeAt]);
+  if (!type) return;
+  size_t typeEnd = typeAt + 1;  // past the size, when one is written
+  const size_t size = nextNonWs(seq, typeEnd);
+  if (size < b && seq[size].kind == K::Group && seq[size].text == QLatin1String("(")) typeEnd = size + 1;
+  QString extra;
+  switch (type->kind) {
+    case ColumnKind::Text:
+      if (findWord(seq, typeEnd, b, "COLLATE") == npos) extra = QStringLiteral(" COLLATE NOCASEIT");
+      break;
+    case ColumnKind::YesNo:
+      // Jet's yes/no is never empty: rows already there read as No.
+      if (findWord(seq, typeEnd, b, "DEFAULT") == npos) extra = QStringLiteral(" DEFAULT 0");
+      break;
+    case ColumnKind::Counter: {
+      const size_t primary = findWord(seq, typeEnd, b, "PRIMARY");
+      const size_t key = primary == npos ? npos : findWord(seq, primary, b, "KEY");
+      if (findWord(seq, typeEnd, b, "AUTOINCREMENT") != npos) break;
+      if (key != npos)
+        seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(key + 1), raw(QStringLiteral(" AUTOINCREMENT")));
+      else if (autoKey)
+        extra = QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+      // The engine's automatic key must be declared exactly INTEGER: a seed "(1,1)" goes.
+      seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(typeAt + 1),
+                seq.begin() + static_cast<std::ptrdiff_t>(typeEnd));
+      typeEnd = typeAt + 1;
+      break;
+    }
+    case ColumnKind::Other: break;
+  }
+  if (!extra.isEmpty()) seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(typeEnd), raw(extra));
+  if (type->declared) seq[typeAt].text = QString::fromLatin1(type->declared);
+}
+
+// CREATE [TEMP] TABLE t (definitions) and ALTER TABLE t ADD [COLUMN] definition.
+void rewriteColumnTypes(Seq &seq) {
+  const size_t first = nextNonWs(seq, 0);
+  if (first >= seq.size()) return;
+  size_t end = 0;
+  while (end < seq.size() && !isOp(seq[end], ";")) ++end;
+  if (isWord(seq[first], "CREATE")) {
+    size_t t = nextNonWs(seq, first + 1);
+    if (t < end && (isWord(seq[t], "TEMP") || isWord(seq[t], "TEMPORARY"))) t = nextNonWs(seq, t + 1);
+    if (t >= end || !isWord(seq[t], "TABLE")) return;
+    size_t g = t + 1;
+    while (g < end && !isWord(seq[g], "AS") && seq[g].kind != K::Group) ++g;
+    if (g >= end || seq[g].kind != K::Group || seq[g].text != QLatin1String("(")) return;
+    Seq &defs = seq[g].kids;
+    const bool hasKey = findWord(defs, 0, defs.size(), "PRIMARY") != npos;
+    size_t stop = defs.size();
+    for (size_t i = defs.size(); i-- > 0;) {  // right to left: earlier positions stay valid
+      if (!isOp(defs[i], ",")) continue;
+      rewriteColumnDef(defs, i + 1, stop, !hasKey);
+      stop = i;
+    }
+    rewriteColumnDef(defs, 0, stop, !hasKey);
+  } else if (isWord(seq[first], "ALTER")) {
+    const size_t add = findWord(seq, first, end, "ADD");
+    if (add == npos) return;
+    size_t def = nextNonWs(seq, add + 1);
+    if (def < end && isWord(seq[def], "COLUMN")) def = nextNonWs(seq, def + 1);
+    rewriteColumnDef(seq, def, end, false);
+  }
+}
+
+// ---- Statement checks ---------------------------------------------------------------------
+
+// The program's commands run inside transactions the data layer owns, one statement each.
+void checkStatement(const std::vector<Item> &flat, const QString &sql) {
+  const size_t first = nextNonWs(flat, 0);
+  if (first >= flat.size()) return;
+  for (const char *w :
+       {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE", "VACUUM", "ATTACH", "DETACH"})
+    if (isWord(flat[first], w))
+      throw DbError(0,
+                    QStringLiteral("Istruzione %1 non ammessa: le transazioni e i file del database sono "
+                                   "gestiti dal programma")
+                        .arg(flat[first].text.toUpper()),
+                    sql);
+  // In a trigger's body the statements end with ";": the definition ends at the ";" after END.
+  bool trigger = false;
+  if (isWord(flat[first], "CREATE")) {
+    size_t t = nextNonWs(flat, first + 1);
+    if (t < flat.size() && (isWord(flat[t], "TEMP") || isWord(flat[t], "TEMPORARY")))
+      t = nextNonWs(flat, t + 1);
+    trigger = t < flat.size() && isWord(flat[t], "TRIGGER");
+  }
+  for (size_t i = first; i < flat.size(); ++i) {
+    if (!isOp(flat[i], ";")) continue;
+    if (trigger) {
+      const size_t p = prevNonWs(flat, i);
+      if (p == npos || !isWord(flat[p], "END")) continue;
+    }
+    if (nextNonWs(flat, i + 1) < flat.size())
+      throw DbError(0,
+                    QStringLiteral("Un comando può contenere una sola istruzione SQL: dopo il \";\" che la "
+                                   "chiude c'è altro testo"),
+                    sql);
+    return;
+  }
+}
+
 // ---- Driver -------------------------------------------------------------------------------
 
 void rewrite(Seq &seq) {
@@ -630,6 +812,7 @@ void rewrite(Seq &seq) {
   rewriteAny(seq);
   rewriteTop(seq);
   rewriteNot(seq);
+  rewriteDivision(seq);
   rewriteOperators(seq);
 }
 
@@ -637,10 +820,17 @@ void rewrite(Seq &seq) {
 
 QString translateJet(const QString &sql) {
   const std::vector<Item> flat = tokenize(sql);
+  checkStatement(flat, sql);
   size_t i = 0;
   bool closed = false;
-  Seq seq = nest(flat, i, QString(), closed);
+  Seq seq;
+  try {
+    seq = nest(flat, i, QString(), closed);
+  } catch (const DbError &e) {
+    throw DbError(e.number, e.description, sql);
+  }
   rewrite(seq);
+  rewriteColumnTypes(seq);
   return render(seq, 0, seq.size());
 }
 

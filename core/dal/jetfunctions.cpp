@@ -477,9 +477,13 @@ void fnCanon(sqlite3_context *ctx, int, sqlite3_value **argv) {
   // What cannot be read stays as written: nothing is lost.
   if (r == Read::Bad || sqlite3_value_type(argv[0]) == SQLITE_BLOB) return sqlite3_result_value(ctx, argv[0]);
   switch (Kind) {
-    case Column::Date: return resultText(ctx, m.secs == 0 ? dateText(m.date) : dateTimeText(m.date, m.secs));
+    // Date and date-time columns hold one kind of value, as in Jet: midnight is stored as the
+    // bare day, so a row stored at midnight equals DateSerial of its day and sorts before
+    // the other times of that day.
+    case Column::Date:
+    case Column::DateTime:
+      return resultText(ctx, m.secs == 0 ? dateText(m.date) : dateTimeText(m.date, m.secs));
     case Column::Time: return resultText(ctx, timeText(m.secs));
-    case Column::DateTime: return resultText(ctx, dateTimeText(m.date, m.secs));
   }
 }
 

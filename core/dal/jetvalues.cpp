@@ -137,8 +137,14 @@ bool parseDateTime(const QString &text, QDateTime &out, bool *hasDate, bool *has
   QDate d;
   int secs = 0;
   if (!parseDateTime(text, d, secs, hasDate, hasTime)) return false;
-  out = QDateTime(d, QTime(0, 0).addSecs(secs));
+  out = wallClock(d, QTime(0, 0).addSecs(secs));
   return true;
+}
+
+QDateTime wallClock(const QDate &date, const QTime &time) {
+  QDateTime local(date, time);
+  if (local.isValid() || !date.isValid() || !time.isValid()) return local;
+  return QDateTime(date, time, Qt::OffsetFromUTC, QDateTime(date.addDays(-1), time).offsetFromUtc());
 }
 
 bool fromOleDate(double value, QDate &date, int &seconds) {

@@ -6,7 +6,8 @@
 
 // Values as the program's SQL dialect (Jet) sees them, read from and written to the forms
 // the database stores:
-//   date 'YYYY-MM-DD', date-time 'YYYY-MM-DD HH:MM:SS', time of day 'HH:MM:SS', yes/no -1/0.
+//   date 'YYYY-MM-DD', date-time 'YYYY-MM-DD HH:MM:SS' ('YYYY-MM-DD' at midnight), time of day
+//   'HH:MM:SS', yes/no -1/0.
 // Jet's day zero is 30/12/1899: a bare time of day is that day at that time, and a number
 // used as a date is an OLE date (whole days since day zero, the fraction being the time).
 // Shared by the SQL functions registered on every connection and by the data layer.
@@ -23,11 +24,16 @@ QDate dayZero();  // 1899-12-30
 // Fractions of a second are dropped. Two-digit years: 00-29 are 2000-2029, 30-99 are 1930-1999.
 // A bare time gets day zero as its date. hasDate / hasTime (optional) tell which parts the
 // text held. Returns false, leaving the outputs untouched, when the text is none of these.
-// The QDateTime is a wall-clock value (Qt::LocalTime, as QDateTime(date, time) builds it).
+// The QDateTime is a wall-clock value (see wallClock).
 bool parseDateTime(const QString &text, QDateTime &out, bool *hasDate = nullptr, bool *hasTime = nullptr);
 // The same, without a QDateTime: date, and time of day in seconds after midnight.
 bool parseDateTime(const QString &text, QDate &date, int &seconds, bool *hasDate = nullptr,
                    bool *hasTime = nullptr);
+
+// A stored date and time of day as a local QDateTime whose date() and time() are exactly those
+// given. In the hour skipped when the clocks go forward local time has no such reading
+// (QDateTime(d, t) would be invalid): there it carries the offset of the day before instead.
+QDateTime wallClock(const QDate &date, const QTime &time);
 
 // OLE dates. fromOleDate: -1.25 is 29/12/1899 06:00 (the fraction is always the time of day);
 // times are rounded to the second; false when out of the years 100-9999.
@@ -108,7 +114,8 @@ bool isNumberPattern(const QString &pattern);
 //   like(p,t[,esc])              likeMatch (LIKE and NOT LIKE)
 //   collation NOCASEIT           compareText
 //   calv_canon_date/time/datetime(x)   storage form for a column of that kind; NULL stays NULL,
-//                                what cannot be read is returned unchanged; numbers are OLE dates
+//                                what cannot be read is returned unchanged; numbers are OLE dates;
+//                                a date or date-time at midnight is stored as the bare day
 //   calv_canon_bool(x)           NULL -> 0, non-zero numbers and numeric texts -> -1 or 0,
 //                                'True'/'False' -> -1/0, other texts unchanged
 //   calv_not(x)                  0 -> -1, other numbers -> 0, the same for texts holding a

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "jetvalues.h"
 #include "money.h"
 
 namespace DAL {
@@ -110,7 +111,7 @@ bool parseDate(const QString &text, QDateTime &out) {
   if (!d.isValid()) return false;
   QTime t(0, 0);
   if (!timePart.isEmpty() && !parseTime(timePart, t)) return false;
-  out = QDateTime(d, t);
+  out = Jet::wallClock(d, t);
   return true;
 }
 

@@ -52,7 +52,7 @@ bool AggiornamentoVersione::Esegui() {
   avanzamento_->setRange(0, last > 0 ? last : 1);
   avanzamento_->setValue(0);
   riuscito_ = false;
-  {
+  try {
     DAL::Transaction transaction;
     bool ok = true;
     for (int i = 0; i <= last; ++i) {
@@ -68,6 +68,11 @@ bool AggiornamentoVersione::Esegui() {
       transaction.commit();
       riuscito_ = true;
     }
+  } catch (const DAL::DbError &e) {
+    // Opening or committing the transaction failed (a full disk, a locked file): nothing of the
+    // upgrade is kept.
+    Ui::showQueryError(e);
+    riuscito_ = false;
   }
   esito_->setText(riuscito_
                       ? QStringLiteral("Aggiornamento del database completato.")

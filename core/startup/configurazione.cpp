@@ -99,7 +99,10 @@ bool CaricaConfigurazione() {
       AggiornaVersione();
     return caricaStudio();
   } catch (const DAL::DbError &e) {
-    Ui::MsgBox(QStringLiteral("Impossibile leggere il database dello studio \"%1\":\n%2")
+    // Without a connection the file could not be opened (or its folder not written): saying it
+    // could not be read would send the office looking in the wrong place.
+    Ui::MsgBox((DAL::isOpen() ? QStringLiteral("Impossibile leggere il database dello studio \"%1\":\n%2")
+                              : QStringLiteral("Impossibile aprire il database dello studio \"%1\":\n%2"))
                    .arg(QFileInfo(DAL::databasePath()).absoluteFilePath(), e.description),
                Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::Critical);
     return false;

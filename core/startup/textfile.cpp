@@ -29,6 +29,12 @@ QString fromCp1252(const QByteArray &bytes) {
 }  // namespace
 
 QString decode(const QByteArray &bytes) {
+  // Windows editors save "Unicode" text as UTF-16, always with its byte-order mark.
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                      : QStringConverter::Utf16BE);
+    return utf16.decode(bytes.mid(2));
+  }
   QStringDecoder utf8(QStringConverter::Utf8);
   const QString text = utf8.decode(bytes);
   if (!utf8.hasError()) return text;

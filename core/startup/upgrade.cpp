@@ -5,6 +5,7 @@
 #include "dal/dal.h"
 #include "startup/aggiornamentoversione.h"
 #include "startup/textfile.h"
+#include "ui/msgbox.h"
 #include "ui/runstate.h"
 
 QString NomeFileAggiornamento() {
@@ -21,13 +22,18 @@ QStringList SplitDDL(const QString &text) {
 }
 
 bool ScriviVersione() {
-  DAL::Transaction t;
-  if (DAL::ExecuteSQL(QStringLiteral("DELETE FROM CONF_APPLICATION WHERE NOME='Versione'"))) return false;
-  if (DAL::ExecuteSQL(QStringLiteral("INSERT INTO CONF_APPLICATION(NOME,VALORE) VALUES('Versione','") +
-                      VersioneDB + QStringLiteral("') ")))
+  try {
+    DAL::Transaction t;
+    if (DAL::ExecuteSQL(QStringLiteral("DELETE FROM CONF_APPLICATION WHERE NOME='Versione'"))) return false;
+    if (DAL::ExecuteSQL(QStringLiteral("INSERT INTO CONF_APPLICATION(NOME,VALORE) VALUES('Versione','") +
+                        VersioneDB + QStringLiteral("') ")))
+      return false;
+    t.commit();
+    return true;
+  } catch (const DAL::DbError &e) {  // the transaction could not be opened or committed
+    Ui::showQueryError(e);
     return false;
-  t.commit();
-  return true;
+  }
 }
 
 void AggiornaVersione() {

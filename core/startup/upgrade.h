@@ -17,7 +17,7 @@ inline const QString kAggiornamentoDDL = QStringLiteral("Aggiornamento_DDL.txt")
 void AggiornaVersione();
 
 // Writes the version row (VersioneDB) in a transaction of its own, or joins the caller's. False
-// when a statement failed (its message has been shown).
+// when a statement, or its own transaction, failed (the message has been shown).
 bool ScriviVersione();
 
 // The statements of a statements file's text: line breaks removed (lines are joined with nothing

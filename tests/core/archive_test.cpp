@@ -15,17 +15,20 @@ using namespace DAL;
 
 namespace {
 
-// archivio/ (the archive: top.pdf, Clienti/a.pdf, fuori -> ../fuori), fuori/x.pdf, archivio2/y.pdf
+// archivio/ (the archive: top.pdf, Clienti/a.pdf, fuori -> ../fuori, profondo -> ../fuori/profondo,
+// dentro -> Clienti), fuori/ (x.pdf, top.pdf, segreto.txt, profondo/), archivio2/y.pdf
 class Archive : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
     QDir d(tmp.path());
-    for (const char *dir : {"archivio/Clienti", "fuori", "archivio2"}) ASSERT_TRUE(d.mkpath(dir));
-    for (const char *file :
-         {"archivio/top.pdf", "archivio/Clienti/a.pdf", "fuori/x.pdf", "fuori/top.pdf", "archivio2/y.pdf"})
+    for (const char *dir : {"archivio/Clienti", "fuori/profondo", "archivio2"}) ASSERT_TRUE(d.mkpath(dir));
+    for (const char *file : {"archivio/top.pdf", "archivio/Clienti/a.pdf", "fuori/x.pdf", "fuori/top.pdf",
+                             "fuori/segreto.txt", "archivio2/y.pdf"})
       touch(file);
     ASSERT_TRUE(QFile::link(path("fuori"), path("archivio/fuori")));
+    ASSERT_TRUE(QFile::link(path("fuori/profondo"), path("archivio/profondo")));
+    ASSERT_TRUE(QFile::link(path("archivio/Clienti"), path("archivio/dentro")));
     DirectoryArchivio() = archive();
   }
 
@@ -56,7 +59,12 @@ TEST_F(Archive, OnlyFilesBelowTheArchiveFolderAreInIt) {
       {archive() + "/../fuori/x.pdf", false},
       {archive() + "/Clienti/../../fuori/x.pdf", false},
       {archive() + "/fuori/x.pdf", false},  // through a link that leads outside
-      {path("archivio2/y.pdf"), false},     // a folder whose name only begins like the archive's
+      // ".." after a link climbs from where the link leads, as the system opens the path
+      {archive() + "/profondo/../segreto.txt", false},
+      {archive() + "/profondo/../profondo/../x.pdf", false},
+      {archive() + "/dentro/../top.pdf", true},
+      {archive() + "/dentro/a.pdf", true},
+      {path("archivio2/y.pdf"), false},  // a folder whose name only begins like the archive's
       {QString(), false},
   };
   for (const auto &c : cases) EXPECT_EQ(IsInArchivio(c.path), c.inside) << c.path.toStdString();
@@ -73,6 +81,11 @@ TEST_F(Archive, RelativePathKeepsTheStoredBackslashForm) {
   EXPECT_EQ(PercorsoArchivio(archive() + "/Clienti/./../Clienti/a.pdf"), "Clienti\\a.pdf");
   EXPECT_EQ(PercorsoArchivio(path("fuori/top.pdf")), "");
   EXPECT_EQ(PercorsoArchivio(archive() + "/fuori/x.pdf"), "");
+  EXPECT_EQ(PercorsoArchivio(archive() + "/profondo/../segreto.txt"), "");
+  EXPECT_EQ(PercorsoArchivio(archive() + "/dentro/../top.pdf"), "top.pdf");
+  // A link that leads nowhere: where a ".." after it would go is unknown.
+  ASSERT_TRUE(QFile::link(path("manca"), path("archivio/rotto")));
+  EXPECT_EQ(PercorsoArchivio(archive() + "/rotto/../top.pdf"), "");
   // An archive folder reached through a link gives the same relative paths.
   ASSERT_TRUE(QFile::link(archive(), path("collegamento")));
   DirectoryArchivio() = path("collegamento");
@@ -88,8 +101,8 @@ TEST_F(Archive, SharedFileOpensBelowTheArchiveOnly) {
   EXPECT_EQ(desktop.opened()[0], QUrl::fromLocalFile(QDir(archive()).canonicalPath() + "/Clienti/a.pdf"));
   EXPECT_EQ(boxes.count(), 0);
 
-  for (const char *refused :
-       {"..\\..\\etc\\passwd", "..\\fuori\\x.pdf", "fuori\\x.pdf", "", "Clienti", "Clienti\\manca.pdf"}) {
+  for (const char *refused : {"..\\..\\etc\\passwd", "..\\fuori\\x.pdf", "fuori\\x.pdf",
+                              "profondo\\..\\segreto.txt", "", "Clienti", "Clienti\\manca.pdf"}) {
     boxes.answer(Ui::Answer::Ok);
     EXPECT_FALSE(API_WINDOW_INTERFACE::ApriFileCondiviso(QString::fromLatin1(refused))) << refused;
     ASSERT_EQ(boxes.count(), 1) << refused;

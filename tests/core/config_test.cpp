@@ -1,7 +1,9 @@
 #include <QImage>
 #include <QLabel>
+#include <QStringEncoder>
 
 #include "dal/dal.h"
+#include "faultydisk.h"
 #include "startup/configurazione.h"
 #include "startup/login.h"
 #include "startup/textfile.h"
@@ -113,11 +115,51 @@ TEST_F(ConfigTest, MissingDatabaseStopsTheLoadAndCreatesNoFile) {
   EXPECT_FALSE(QFile::exists(missing));
 }
 
+QByteArray utf16(const QString &text, QStringConverter::Encoding order) {
+  QStringEncoder encoder(order);
+  return (order == QStringConverter::Utf16LE ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) +
+         QByteArray(encoder.encode(text));
+}
+
+// Windows editors save "Unicode" text as UTF-16 with its byte-order mark.
+TEST_F(ConfigTest, OverrideFileSavedAsUtf16) {
+  for (const auto order : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+    SCOPED_TRACE(order);
+    writeFile("Configurazione.Txt",
+              utf16(QString::fromUtf8("Città= Forlì ;\r\nUrl_OrvixNews=http://x;Simbolo=€"), order));
+    ASSERT_TRUE(CaricaConfigurazione());
+    EXPECT_EQ(Configurazione().text(QString::fromUtf8("Città")), QString::fromUtf8("Forlì"));
+    EXPECT_EQ(Configurazione().text("Url_OrvixNews"), "http://x");
+    EXPECT_EQ(Configurazione().text("Simbolo"), QString::fromUtf8("€"));
+  }
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+// A folder the program cannot write keeps the engine from opening the file: the operator is told
+// that, not that the database cannot be read.
+TEST_F(ConfigTest, ReadOnlyFolderAtStartIsNamed) {
+  FaultyDisk disk;
+  disk.setReadOnlyFolder(db.dir());
+  boxes.answer(Ui::Answer::Ok);
+  EXPECT_FALSE(CaricaConfigurazione());
+  ASSERT_EQ(boxes.count(), 1);
+  const QString text = boxes.last().text;
+  EXPECT_TRUE(text.startsWith("Impossibile aprire il database dello studio")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString("La cartella del database \"%1\" non è scrivibile").arg(db.dir())))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("leggere"));
+  EXPECT_EQ(boxes.last().icon, Ui::Icon::Critical);
+}
+
 TEST(TextFile, SingleByteFilesReadInTheWindowsCodePage) {
   // Euro sign, ellipsis, typographic quote, accented letter and pilcrow of a single-byte file.
   EXPECT_EQ(TextFile::decode("Costo \x80 10\x85 \x93x\x94 \xE8 \xB6"),
             QString::fromUtf8("Costo € 10… “x” è ¶"));
   EXPECT_EQ(TextFile::decode("\xEF\xBB\xBFgià ¶"), QString::fromUtf8("già ¶"));  // UTF-8, mark dropped
+  EXPECT_EQ(TextFile::decode(utf16(QString::fromUtf8("già ¶"), QStringConverter::Utf16LE)),
+            QString::fromUtf8("già ¶"));
+  EXPECT_EQ(TextFile::decode(utf16(QString::fromUtf8("già ¶"), QStringConverter::Utf16BE)),
+            QString::fromUtf8("già ¶"));
 }
 
 }  // namespace

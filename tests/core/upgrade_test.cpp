@@ -1,7 +1,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringEncoder>
 
+#include "dal/dal.h"
+#include "faultydisk.h"
 #include "startup/configurazione.h"
 #include "startup/upgrade.h"
 #include "startup_fixture.h"
@@ -95,6 +98,141 @@ TEST_F(UpgradeTest, FailingStatementRollsEverythingBack) {
   EXPECT_TRUE(outcome.contains("non riuscito"));
   EXPECT_FALSE(tableExists("X1"));
   EXPECT_FALSE(tableExists("TABLEX2"));
+  EXPECT_EQ(versions(), QStringList{"V 1.5"});
+}
+
+// Columns an upgrade adds keep stored values in one form and compare as the schema's own do.
+TEST_F(UpgradeTest, AddedColumnsOfEveryKindFollowTheStorageRules) {
+  const struct {
+    const char *type;
+    const char *written;
+    const char *found;  // the condition that finds the row
+    QVariant read;
+    const char *stored;  // the engine's type and the text stored
+  } cases[] = {
+      {"BIT", "1", "= True", true, "integer:-1"},
+      {"YESNO", "2", "<> False", true, "integer:-1"},
+      {"LOGICAL", "'True'", "", true, "integer:-1"},  // a bare test
+      {"TEXT(50)", "'Città'", "= 'CITTÀ'", QString("Città"), "text:Città"},
+      {"MEMO", "'Forlì e Città'", "LIKE '%citta%'", QString("Forlì e Città"), "text:Forlì e Città"},
+      {"LONG", "'12'", "= 12", 12, "integer:12"},
+      {"SHORT", "'7'", "= 7", 7, "integer:7"},
+      {"BYTE", "255", "= 255", 255, "integer:255"},
+      {"SINGLE", "'2.5'", "= 2.5", 2.5, "real:2.5"},
+      {"DOUBLE", "12.25", "= 12.25", 12.25, "real:12.25"},
+      {"CURRENCY", "'1234.56'", "= 1234.56", 1234.56, "real:1234.56"},
+      {"DATETIME", "'2024-02-29 00:00:00'", "= DateSerial(2024,2,29)",
+       QDateTime(QDate(2024, 2, 29), QTime(0, 0)), "text:2024-02-29"},
+      {"DATE", "'29/2/2024'", "= DateSerial(2024,2,29)", QDate(2024, 2, 29), "text:2024-02-29"},
+      {"TIME", "'9:30'", "= TimeSerial(9,30,0)", QTime(9, 30), "text:09:30:00"},
+      {"COUNTER", "5", "= 5", 5, "integer:5"},  // added to a table that has its key: a whole number
+  };
+  QByteArray ddl =
+      "CREATE TABLE U1 (U1_ID COUNTER PRIMARY KEY, NOME TEXT(20))\xC2\xB6"
+      "INSERT INTO U1 (NOME) VALUES ('vecchia')\xC2\xB6";
+  int n = 0;
+  for (const auto &c : cases)
+    ddl += QString("ALTER TABLE U1 ADD COLUMN C%1 %2\xC2\xB6").arg(n++).arg(c.type).toUtf8();
+  storedVersion("V 1.5");
+  writeFile("Aggiornamento_V 1.6.txt", "");
+  writeFile("Aggiornamento_DDL.txt", ddl);
+  loadClosingTheWindow();
+  ASSERT_EQ(versions(), QStringList{"V 1.6"});
+  ASSERT_EQ(boxes.count(), 0);
+  n = 0;
+  for (const auto &c : cases) {
+    const QString col = QString("C%1").arg(n++);
+    SCOPED_TRACE(c.type);
+    db.exec(QString("INSERT INTO U1 (NOME,%1) VALUES ('%1',%2)").arg(col, QString::fromUtf8(c.written)));
+    EXPECT_EQ(db.scalar(QString("SELECT COUNT(*) FROM U1 WHERE NOME='%1' AND %1 %2")
+                            .arg(col, QString::fromUtf8(c.found)))
+                  .toInt(),
+              1);
+    EXPECT_EQ(db.scalar(QString("SELECT %1 FROM U1 WHERE NOME='%1'").arg(col)), c.read);
+    EXPECT_EQ(db.db()
+                  .queryNative(QString("SELECT typeof(%1) || ':' || %1 FROM U1 WHERE NOME='%1'").arg(col))
+                  .Fields(0)
+                  .toString(),
+              QString::fromUtf8(c.stored));
+  }
+  // Rows already there read No in an added yes/no column.
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM U1 WHERE NOME='vecchia' AND C0 = False AND NOT C1").toInt(), 1);
+  // The counter key is handed out once: a deleted key does not come back.
+  const int top = DAL::GetMaxId("U1");
+  db.exec(QString("DELETE FROM U1 WHERE U1_ID=%1").arg(top));
+  db.exec("INSERT INTO U1 (NOME) VALUES ('nuova')");
+  EXPECT_EQ(DAL::LastInsertId(), top + 1);
+}
+
+// The upgrade runs in one transaction that none of its statements may end.
+TEST_F(UpgradeTest, StatementsThatWouldEndTheTransactionAreRefused) {
+  for (const char *statement : {"COMMIT", "BEGIN", "ROLLBACK", "END", "SAVEPOINT s", "RELEASE s", "VACUUM",
+                                "ATTACH DATABASE 'altro.db' AS altro", "DETACH DATABASE altro"}) {
+    SCOPED_TRACE(statement);
+    storedVersion("V 1.5");
+    boxes.clear();
+    writeFile("Aggiornamento_V 1.6.txt", "");
+    writeFile("Aggiornamento_DDL.txt", QByteArray("CREATE TABLE U4 (A INT)\xC2\xB6") + statement +
+                                           "\xC2\xB6" + "CREATE TABLE U5 (A INT)");
+    boxes.answer(Ui::Answer::Ok);
+    loadClosingTheWindow();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : "));
+    EXPECT_TRUE(boxes.last().text.contains("non ammessa")) << boxes.last().text.toStdString();
+    EXPECT_TRUE(outcome.contains("non riuscito"));
+    EXPECT_FALSE(tableExists("U4"));
+    EXPECT_FALSE(tableExists("U5"));
+    EXPECT_EQ(versions(), QStringList{"V 1.5"});
+    EXPECT_FALSE(DAL::connection().inTransaction());
+  }
+}
+
+TEST_F(UpgradeTest, DeeplyNestedStatementFailsWithoutHarm) {
+  storedVersion("V 1.5");
+  writeFile("Aggiornamento_V 1.6.txt", "");
+  writeFile("Aggiornamento_DDL.txt",
+            "CREATE TABLE U6 (A INT)\xC2\xB6SELECT " + QByteArray(50000, '(') + "1" + QByteArray(50000, ')'));
+  boxes.answer(Ui::Answer::Ok);
+  loadClosingTheWindow();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.contains("troppo annidata"));
+  EXPECT_TRUE(outcome.contains("non riuscito"));
+  EXPECT_FALSE(tableExists("U6"));
+  EXPECT_EQ(versions(), QStringList{"V 1.5"});
+}
+
+TEST_F(UpgradeTest, StatementsFileSavedAsUtf16) {
+  storedVersion("V 1.5");
+  writeFile("Aggiornamento_V 1.6.txt", "");
+  QStringEncoder utf16(QStringConverter::Utf16LE);
+  writeFile("Aggiornamento_DDL.txt",
+            "\xFF\xFE" + QByteArray(utf16.encode(QString::fromUtf8("CREATE TABLE U7 (NOME TEXT)¶\r\n"
+                                                                   "INSERT INTO U7 VALUES ('Forlì')¶"))));
+  loadClosingTheWindow();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(db.scalar("SELECT NOME FROM U7").toString(), QString::fromUtf8("Forlì"));
+  EXPECT_EQ(versions(), QStringList{"V 1.6"});
+}
+
+TEST_F(UpgradeTest, FullDiskDuringTheUpgradeShowsItsFailure) {
+  storedVersion("V 1.5");
+  writeFile("Aggiornamento_V 1.6.txt", "");
+  writeFile("Aggiornamento_DDL.txt", "CREATE TABLE X1 (A INT)\xC2\xB6INSERT INTO X1 VALUES (1)");
+  DAL::ChiudiConnessione();  // the start opens it through the failing disk
+  {
+    FaultyDisk disk;
+    disk.setFull(true);
+    boxes.answer(Ui::Answer::Ok);
+    loadClosingTheWindow();
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(outcome.contains("non riuscito"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(
+        boxes.last().text.startsWith("Errore nell'esecuzione della query : Spazio su disco esaurito: "))
+        << boxes.last().text.toStdString();
+    DAL::ChiudiConnessione();
+  }
+  EXPECT_FALSE(tableExists("X1"));
   EXPECT_EQ(versions(), QStringList{"V 1.5"});
 }
 

@@ -1,11 +1,49 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <functional>
+
 #include "dal/dal.h"
+#include "dal/jetvalues.h"
+#include "dal/literals.h"
+#include "faultydisk.h"
 #include "testdb.h"
 
 using namespace DAL;
+
+namespace {
+
+// First column of every row.
+QStringList column(const QString &sql) {
+  QStringList out;
+  for (Recordset rs = OpenRecordset(sql); !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).toString();
+  return out;
+}
+
+// The process runs in another time zone for the length of a test.
+class LocalZone {
+ public:
+  explicit LocalZone(const char *zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~LocalZone() {
+    if (had_)
+      qputenv("TZ", old_);
+    else
+      qunsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool had_;
+  QByteArray old_;
+};
+
+}  // namespace
 
 TEST(Storage, TimesAreStoredInOneFormAndSortAsTimes) {
   TestDb t;
@@ -47,6 +85,65 @@ TEST(Storage, DatesWrittenAsCallsCompareEqual) {
   t.exec("INSERT INTO ACTIVITY (TITOLO,DATA_PIANIFICATA) VALUES ('x',DateSerial(2006,5,4))");
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM ACTIVITY WHERE DATA_PIANIFICATA=DateSerial(2006,5,4)").toInt(), 1);
   EXPECT_EQ(t.scalar("SELECT DATA_PIANIFICATA FROM ACTIVITY").toDate(), QDate(2006, 5, 4));
+}
+
+TEST(Storage, DateTimeAtMidnightIsTheDayItself) {
+  TestDb t;
+  t.exec("CREATE TABLE EVENTI (EVENTI_ID COUNTER PRIMARY KEY, NOME TEXT(20), QUANDO DATETIME)");
+  for (const char *row :
+       {"'mezzanotte','2024-02-29 00:00:00'", "'giorno',DateSerial(2024,2,29)",
+        "'mattina','29/02/2024 10:30'", "'vigilia','2024-02-28 23:59:59'", "'dopo',#3/1/2024#"})
+    t.exec(QStringLiteral("INSERT INTO EVENTI (NOME,QUANDO) VALUES (%1)").arg(row));
+  const QString select = QStringLiteral("SELECT NOME FROM EVENTI WHERE ");
+  EXPECT_EQ(column(select + "QUANDO=DateSerial(2024,2,29) ORDER BY EVENTI_ID"),
+            QStringList({"mezzanotte", "giorno"}));
+  EXPECT_EQ(column(select + "QUANDO<=DateSerial(2024,2,29) ORDER BY EVENTI_ID"),
+            QStringList({"mezzanotte", "giorno", "vigilia"}));
+  EXPECT_EQ(column(select + "QUANDO>DateSerial(2024,2,29) ORDER BY EVENTI_ID"),
+            QStringList({"mattina", "dopo"}));
+  EXPECT_EQ(column("SELECT NOME FROM EVENTI ORDER BY QUANDO,EVENTI_ID"),
+            QStringList({"vigilia", "mezzanotte", "giorno", "mattina", "dopo"}));
+  EXPECT_EQ(t.scalar("SELECT QUANDO FROM EVENTI WHERE NOME='mezzanotte'"),
+            QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))));
+  EXPECT_EQ(t.scalar("SELECT QUANDO FROM EVENTI WHERE NOME='mattina'"),
+            QVariant(QDateTime(QDate(2024, 2, 29), QTime(10, 30))));
+  // Date columns, which hold a time when one is written, compare the same way.
+  t.exec("INSERT INTO ACTIVITY (TITOLO,DATA_PIANIFICATA) VALUES ('a','2024-02-29 00:00:00')");
+  t.exec("INSERT INTO ACTIVITY (TITOLO,DATA_PIANIFICATA) VALUES ('b','2024-02-29 09:00')");
+  EXPECT_EQ(column("SELECT TITOLO FROM ACTIVITY WHERE DATA_PIANIFICATA<=DateSerial(2024,2,29)"),
+            QStringList{"a"});
+  EXPECT_EQ(t.scalar("SELECT DATA_PIANIFICATA FROM ACTIVITY WHERE TITOLO='b'"),
+            QVariant(QDateTime(QDate(2024, 2, 29), QTime(9, 0))));
+}
+
+// Stored date-times are wall-clock texts: in the hour the clocks skip they still read back.
+TEST(Storage, TimesInTheHourSkippedInSpringReadBackUnchanged) {
+  LocalZone rome("Europe/Rome");
+  TestDb t;
+  t.exec("CREATE TABLE EVENTI (NOME TEXT(20), QUANDO DATETIME)");
+  t.exec("INSERT INTO EVENTI VALUES ('scritto','2024-03-31 02:15:00')");
+  t.exec("INSERT INTO EVENTI VALUES ('calcolato',DateAdd('n',30,'2024-03-31 01:45:00'))");
+  t.exec("INSERT INTO ACTIVITY (TITOLO,DATA_PIANIFICATA) VALUES ('x','31/03/2024 02:15')");
+  const QDateTime expected(QDate(2024, 3, 31), QTime(2, 15), Qt::UTC);  // compared by date and time
+  for (const char *sql :
+       {"SELECT QUANDO FROM EVENTI WHERE NOME='scritto'", "SELECT QUANDO FROM EVENTI WHERE NOME='calcolato'",
+        "SELECT DATA_PIANIFICATA FROM ACTIVITY", "SELECT '2024-03-31 02:15:00'"}) {
+    SCOPED_TRACE(sql);
+    const QDateTime read = t.scalar(sql).toDateTime();
+    EXPECT_TRUE(read.isValid());
+    EXPECT_EQ(read.date(), expected.date());
+    EXPECT_EQ(read.time(), expected.time());
+  }
+  // Texts typed in the program read the same way.
+  QDateTime typed;
+  ASSERT_TRUE(Jet::parseDateTime(QStringLiteral("2024-03-31 02:15"), typed));
+  EXPECT_TRUE(typed.isValid());
+  EXPECT_EQ(typed.time(), QTime(2, 15));
+  ASSERT_TRUE(parseDate(QStringLiteral("31/03/2024 02:15"), typed));
+  EXPECT_TRUE(typed.isValid());
+  EXPECT_EQ(typed.time(), QTime(2, 15));
+  // Outside the skipped hour nothing changes: a local time like any other.
+  EXPECT_EQ(Jet::wallClock(QDate(2024, 3, 31), QTime(3, 15)), QDateTime(QDate(2024, 3, 31), QTime(3, 15)));
 }
 
 TEST(Storage, TextComparesIgnoringCaseAndAccents) {
@@ -98,6 +195,127 @@ TEST(Dal, FailedStatementIsReportedOnceAndReachesTheCaller) {
   EXPECT_TRUE(ExecuteSQLSilent("SELEC 2").has_value());
   EXPECT_EQ(reported.size(), 1);  // the silent form reports nothing
   setErrorReporter(nullptr);
+}
+
+TEST(Dal, DivisionGivesDecimals) {
+  TestDb t;
+  t.exec("INSERT INTO LOOKUP_ITEM (LOOKUP_ID,ORDINAMENTO) VALUES (999,3)");
+  t.exec("INSERT INTO LOOKUP_ITEM (LOOKUP_ID,ORDINAMENTO) VALUES (999,4)");
+  t.exec("INSERT INTO ACTIVITY (TITOLO,ORA_PIANIFICATA) VALUES ('x','9:30')");
+  const struct {
+    const char *sql;
+    double value;
+  } cases[] = {
+      {"SELECT 7/2", 3.5},
+      {"SELECT SUM(ORDINAMENTO)/COUNT(*) FROM LOOKUP_ITEM WHERE LOOKUP_ID=999", 3.5},
+      {"SELECT Minute(ORA_PIANIFICATA)/60 FROM ACTIVITY", 0.5},
+      {"SELECT Hour(ORA_PIANIFICATA)+Minute(ORA_PIANIFICATA)/60 FROM ACTIVITY", 9.5},
+      {"SELECT 1/4*2", 0.5},
+      {"SELECT 8/2/2", 2},
+      {"SELECT -7/2", -3.5},
+      {"SELECT 2+7/-2", -1.5},
+  };
+  for (const auto &c : cases) EXPECT_DOUBLE_EQ(t.scalar(c.sql).toDouble(), c.value) << c.sql;
+}
+
+TEST(Dal, OneCommandRunsOneStatement) {
+  TestDb t;
+  t.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('a')");
+  for (const char *sql :
+       {"UPDATE CATEGORIE SET DESCRIZIONE='b' WHERE 1=0; DELETE FROM CATEGORIE",
+        "UPDATE CATEGORIE SET DESCRIZIONE='b' WHERE 1=0;DELETE FROM CATEGORIE;",
+        "SELECT 1; DELETE FROM CATEGORIE", "SELECT 1 /* ; */ ; -- commento\n DELETE FROM CATEGORIE",
+        "SELECT (1; DELETE FROM CATEGORIE"}) {
+    SCOPED_TRACE(sql);
+    const auto err = ExecuteSQLSilent(sql);
+    ASSERT_TRUE(err.has_value());
+    EXPECT_TRUE(err->description.contains("una sola istruzione")) << err->description.toStdString();
+    EXPECT_THROW(OpenRecordset(sql), DbError);
+  }
+  EXPECT_EQ(column("SELECT DESCRIZIONE FROM CATEGORIE"), QStringList{"a"});
+  // Comments are ignored; a closing ";" with only blanks or comments after it ends the statement.
+  for (const char *sql : {"UPDATE CATEGORIE SET DESCRIZIONE='c' /* nuova */ WHERE 1=1 -- tutte",
+                          "UPDATE CATEGORIE SET DESCRIZIONE='d';  \r\n",
+                          "UPDATE CATEGORIE SET DESCRIZIONE='e'; -- fatto\n /* davvero */ ",
+                          "UPDATE CATEGORIE SET DESCRIZIONE='f;g' -- a; b"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_FALSE(ExecuteSQLSilent(sql).has_value());
+  }
+  EXPECT_EQ(column("SELECT DESCRIZIONE FROM CATEGORIE -- quale?\n WHERE 1/*sempre*/=1;"), QStringList{"f;g"});
+}
+
+TEST(Dal, SchemaChangedByAnotherInstanceIsFollowed) {
+  TestDb t;
+  t.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('prima')");  // this instance is open
+  Connection other(t.path());
+  ASSERT_FALSE(other.exec("ALTER TABLE CATEGORIE ADD COLUMN ATTIVA BOOLEAN"));
+  t.exec("INSERT INTO CATEGORIE (DESCRIZIONE,ATTIVA) VALUES ('dopo',1)");
+  EXPECT_EQ(t.scalar("SELECT typeof(ATTIVA) || ATTIVA FROM CATEGORIE WHERE DESCRIZIONE='dopo'").toString(),
+            "integer-1");
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE ATTIVA = True").toInt(), 1);
+  // A column the triggers name is dropped there: writes here go on.
+  ASSERT_FALSE(other.exec("ALTER TABLE CATEGORIE DROP COLUMN ATTIVA"));
+  EXPECT_FALSE(ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('ancora')").has_value());
+  EXPECT_FALSE(ExecuteSQLSilent("UPDATE CATEGORIE SET DESCRIZIONE='sempre' WHERE DESCRIZIONE='ancora'"));
+  EXPECT_EQ(column("SELECT DESCRIZIONE FROM CATEGORIE ORDER BY CATEGORIE_ID"),
+            QStringList({"prima", "dopo", "sempre"}));
+  // And the other instance follows this one's change of the same kind.
+  t.exec("ALTER TABLE CATEGORIE ADD COLUMN CONTROLLATA BOOLEAN");
+  ASSERT_FALSE(other.exec("UPDATE CATEGORIE SET CONTROLLATA=5"));
+  EXPECT_EQ(t.scalar("SELECT SUM(CONTROLLATA) FROM CATEGORIE").toInt(), -3);
+}
+
+TEST(Dal, StorageFaultsSayWhatHappened) {
+  TestDb t;
+  const struct {
+    const char *what;
+    std::function<void(FaultyDisk &)> fault;
+    const char *says;
+    const char *engine;
+  } cases[] = {
+      {"read-only file", [](FaultyDisk &d) { d.setReadOnlyFiles(true); },
+       "Il database è in sola lettura: ", "readonly"},
+      {"full disk", [](FaultyDisk &d) { d.setFull(true); }, "Spazio su disco esaurito: ", "full"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultyDisk disk;
+    c.fault(disk);
+    const auto err = ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('a')");
+    ASSERT_TRUE(err.has_value());
+    EXPECT_TRUE(err->description.startsWith(QString::fromUtf8(c.says))) << err->description.toStdString();
+    EXPECT_TRUE(err->description.contains(c.engine)) << err->description.toStdString();
+    ChiudiConnessione();
+  }
+  {
+    SCOPED_TRACE("locked by another instance");
+    Connection other(t.path());
+    other.begin();
+    ASSERT_FALSE(other.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('altro')"));
+    sqlite3_busy_timeout(connection().handle(), 0);  // no waiting in a test
+    const auto err = ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('a')");
+    ASSERT_TRUE(err.has_value());
+    EXPECT_TRUE(err->description.startsWith(QString::fromUtf8("Il database è bloccato")))
+        << err->description.toStdString();
+    EXPECT_TRUE(err->description.contains("locked")) << err->description.toStdString();
+    other.rollback();
+    ChiudiConnessione();
+  }
+  {
+    SCOPED_TRACE("read-only folder");
+    FaultyDisk disk;
+    disk.setReadOnlyFolder(t.dir());
+    try {
+      ApriConnessione();
+      ADD_FAILURE() << "opened";
+    } catch (const DbError &e) {
+      EXPECT_TRUE(e.description.startsWith(QString::fromUtf8("La cartella del database")) &&
+                  e.description.contains(QString::fromUtf8("non è scrivibile")))
+          << e.description.toStdString();
+    }
+    EXPECT_FALSE(isOpen());
+  }
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE").toInt(), 0);
 }
 
 TEST(Dal, ConnectionOpensOnFirstQueryAndIsReused) {

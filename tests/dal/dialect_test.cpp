@@ -37,14 +37,16 @@ const Translation kTranslations[] = {
      "SELECT IIF(jet_isnull(S.D),'No',S.D), jet_left(R.NOTE,30), jet_right(X, 2) FROM R"},
     {"joins keep their words", "SELECT * FROM (A LEFT JOIN B ON A.X=B.X) RIGHT JOIN C ON C.Y='a'",
      "SELECT * FROM (A LEFT JOIN B ON A.X=B.X) RIGHT JOIN C ON C.Y='a'"},
-    {"blanks, case, brackets and VALUES without blank pass",
-     "insert into DIVISION (DESCRIZIONE)VALUES('x')  ;select  a AS [TEMPO IMP] from t",
-     "insert into DIVISION (DESCRIZIONE)VALUES('x')  ;select  a AS [TEMPO IMP] from t"},
+    {"blanks, case and VALUES without blank pass", "insert into DIVISION (DESCRIZIONE)VALUES('x')  ;",
+     "insert into DIVISION (DESCRIZIONE)VALUES('x')  ;"},
+    {"bracketed names pass", "select  a AS [TEMPO IMP] from t", "select  a AS [TEMPO IMP] from t"},
+    {"comments are dropped", "SELECT A/*x*/FROM T -- fine\n WHERE B='--' /* aperto",
+     "SELECT A FROM T  \n WHERE B='--'  "},
     // TOP
     {"TOP", "SELECT TOP 1 CLIENTI_ID FROM CLIENTI ORDER BY CLIENTI_ID DESC",
      "SELECT CLIENTI_ID FROM CLIENTI ORDER BY CLIENTI_ID DESC LIMIT 1"},
-    {"TOP with star and DISTINCT", "SELECT TOP 1 * FROM A WHERE X=3;SELECT DISTINCT TOP 7 B FROM T ;",
-     "SELECT * FROM A WHERE X=3 LIMIT 1;SELECT DISTINCT B FROM T LIMIT 7 ;"},
+    {"TOP with star", "SELECT TOP 1 * FROM A WHERE X=3", "SELECT * FROM A WHERE X=3 LIMIT 1"},
+    {"TOP with DISTINCT", "SELECT DISTINCT TOP 7 B FROM T ;", "SELECT DISTINCT B FROM T LIMIT 7 ;"},
     {"TOP in a subquery and outside",
      "SELECT TOP 2 A FROM T WHERE ID IN (SELECT TOP 1 ID FROM U ORDER BY ID DESC) ORDER BY A",
      "SELECT A FROM T WHERE ID IN (SELECT ID FROM U ORDER BY ID DESC LIMIT 1) ORDER BY A LIMIT 2"},
@@ -75,7 +77,7 @@ const Translation kTranslations[] = {
      "WHERE A NOT IN(1,2) AND B IS NOT NULL AND NOT EXISTS (SELECT 1 FROM T) AND C Not Like 'x%' "
      "AND D NOT BETWEEN 1 AND 2 AND NOT A = 1 AND NOT (SELECT X FROM T)"},
     {"NOT NULL in a definition", "CREATE TABLE T (A INTEGER NOT NULL, B TEXT NOT NULL)",
-     "CREATE TABLE T (A INTEGER NOT NULL, B TEXT NOT NULL)"},
+     "CREATE TABLE T (A INTEGER NOT NULL, B TEXT COLLATE NOCASEIT NOT NULL)"},
     // & and +
     {"& between date and time",
      R"(SELECT A.DATA_PIANIFICATA&" "& A.ORA_PIANIFICATA as Inizio FROM ACTIVITY AS A)",
@@ -89,8 +91,32 @@ const Translation kTranslations[] = {
     {"+ on columns and numbers",
      "UPDATE NUMERI_FATTURE SET PROGRESSIVO=PROGRESSIVO+1 WHERE ANNO=YEAR(DATE())",
      "UPDATE NUMERI_FATTURE SET PROGRESSIVO=calv_add(PROGRESSIVO,1) WHERE ANNO=YEAR(DATE())"},
-    {"+ chains, signs and number literals", "SELECT 1+2, A-B+C, -A + B, A*-1+2, A - -1, A--1 FROM T",
-     "SELECT 1+2, calv_add(A-B,C), calv_add(-A,B), calv_add(A*-1,2), A - -1, A- -1 FROM T"},
+    {"+ chains, signs and number literals", "SELECT 1+2, A-B+C, -A + B, A*-1+2, A - -1 FROM T",
+     "SELECT 1+2, calv_add(A-B,C), calv_add(-A,B), calv_add(A*-1,2), A - -1 FROM T"},
+    // Division
+    {"/ divides as decimals", "SELECT A/B, 7/2*2, SUM(X)/COUNT(*), 1+A/-2 FROM T",
+     "SELECT A*1.0/B, 7*1.0/2*2, SUM(X)*1.0/COUNT(*), calv_add(1,A*1.0/-2) FROM T"},
+    // Column types
+    {"Jet's column types in CREATE TABLE",
+     "CREATE TABLE U (ID COUNTER(1,1) PRIMARY KEY, A BIT, B YESNO NOT NULL, C LOGICAL DEFAULT -1, D LONG, "
+     "E SHORT, F BYTE, G SINGLE, H DOUBLE, I CURRENCY, J DATETIME, K DATE, L TIME, M TEXT(50), N MEMO, "
+     "O VARCHAR(10) COLLATE BINARY, CONSTRAINT X UNIQUE (A))",
+     "CREATE TABLE U (ID INTEGER PRIMARY KEY AUTOINCREMENT, A BOOLEAN DEFAULT 0, B BOOLEAN DEFAULT 0 NOT "
+     "NULL, "
+     "C BOOLEAN DEFAULT -1, D INTEGER, E SMALLINT, F SMALLINT, G DOUBLE, H DOUBLE, I DOUBLE, J DATETIME, "
+     "K DATE, L TIME, M TEXT(50) COLLATE NOCASEIT, N LONGTEXT COLLATE NOCASEIT, O VARCHAR(10) COLLATE "
+     "BINARY, "
+     "CONSTRAINT X UNIQUE (A))"},
+    {"a counter without a key of its own becomes the key", "CREATE TABLE U ([Numero] COUNTER, Nome TEXT)",
+     "CREATE TABLE U ([Numero] INTEGER PRIMARY KEY AUTOINCREMENT, Nome TEXT COLLATE NOCASEIT)"},
+    {"a counter beside a table key is a number", "CREATE TABLE U (N COUNTER, K TEXT(5), PRIMARY KEY (K))",
+     "CREATE TABLE U (N INTEGER, K TEXT(5) COLLATE NOCASEIT, PRIMARY KEY (K))"},
+    {"Jet's column types in ALTER TABLE ... ADD", "ALTER TABLE CLIENTI ADD COLUMN NOTE MEMO;",
+     "ALTER TABLE CLIENTI ADD COLUMN NOTE LONGTEXT COLLATE NOCASEIT;"},
+    {"ADD without COLUMN", "alter table CLIENTI add Attivo bit",
+     "alter table CLIENTI add Attivo BOOLEAN DEFAULT 0"},
+    {"other statements keep their words", "SELECT CAST(A AS TEXT), Date FROM T WHERE Text='x'",
+     "SELECT CAST(A AS TEXT), Date FROM T WHERE Text='x'"},
     // Literals compared with expressions
     {"a literal compared with a call takes the text collation", " AND LEFT(RAGIONE_SOCIALE,1) = 'A'",
      " AND jet_left(RAGIONE_SOCIALE,1) = 'A' COLLATE NOCASEIT"},
@@ -111,6 +137,60 @@ TEST(DialectTranslation, UnterminatedLiteralsAreErrors) {
       EXPECT_EQ(e.number, 0);
       EXPECT_EQ(e.statement, QString::fromUtf8(sql));
       EXPECT_TRUE(e.description.contains(QStringLiteral("non terminato"))) << e.description.toStdString();
+    }
+  }
+}
+
+TEST(DialectTranslation, CommandsHoldOneStatementThatKeepsTheTransaction) {
+  const struct {
+    const char *sql;
+    const char *says;
+  } refused[] = {
+      {"UPDATE T SET A=1 WHERE 1=0; DELETE FROM T", "una sola istruzione"},
+      {"SELECT 1;;", "una sola istruzione"},
+      {"SELECT 1 -- x\n ; SELECT 2", "una sola istruzione"},
+      {"COMMIT", "COMMIT non ammessa"},
+      {"  begin transaction", "BEGIN non ammessa"},
+      {"/* prima */ ROLLBACK;", "ROLLBACK non ammessa"},
+      {"END", "END non ammessa"},
+      {"SAVEPOINT s", "SAVEPOINT non ammessa"},
+      {"RELEASE s", "RELEASE non ammessa"},
+      {"VACUUM", "VACUUM non ammessa"},
+      {"ATTACH DATABASE 'x.db' AS x", "ATTACH non ammessa"},
+      {"DETACH x", "DETACH non ammessa"},
+  };
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.sql);
+    try {
+      DAL::translateJet(QString::fromUtf8(c.sql));
+      ADD_FAILURE() << "accepted";
+    } catch (const DAL::DbError &e) {
+      EXPECT_TRUE(e.description.contains(QString::fromUtf8(c.says))) << e.description.toStdString();
+      EXPECT_EQ(e.statement, QString::fromUtf8(c.sql));
+    }
+  }
+  // A trigger's body holds statements of its own: the definition ends after END.
+  EXPECT_NO_THROW(DAL::translateJet("CREATE TRIGGER X AFTER INSERT ON T BEGIN UPDATE T SET A=1; END; "));
+  EXPECT_THROW(DAL::translateJet("CREATE TEMP TRIGGER X AFTER INSERT ON T BEGIN SELECT 1; END; DROP TABLE T"),
+               DAL::DbError);
+  EXPECT_NO_THROW(DAL::translateJet("SELECT 'COMMIT; END'"));
+}
+
+TEST(DialectTranslation, NestingBeyondTheLimitIsAnErrorNotACrash) {
+  auto nested = [](int depth) {
+    return QStringLiteral("SELECT ") + QString(depth, QLatin1Char('(')) + QStringLiteral("1") +
+           QString(depth, QLatin1Char(')'));
+  };
+  EXPECT_NO_THROW(DAL::translateJet(nested(1000)));
+  for (int depth : {1001, 50000}) {
+    SCOPED_TRACE(depth);
+    const QString sql = nested(depth);
+    try {
+      DAL::translateJet(sql);
+      ADD_FAILURE() << "accepted";
+    } catch (const DAL::DbError &e) {
+      EXPECT_TRUE(e.description.contains("troppo annidata")) << e.description.toStdString();
+      EXPECT_EQ(e.statement, sql);
     }
   }
 }

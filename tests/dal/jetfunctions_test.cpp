@@ -274,7 +274,9 @@ TEST_F(JetSql, CanonicalisersGiveTheStorageForms) {
       {"calv_canon_time(0.5)", "text:12:00:00"},
       {"calv_canon_time('25:00')", "text:25:00"},
       {"calv_canon_datetime('9:30')", "text:1899-12-30 09:30:00"},
-      {"calv_canon_datetime('2006-05-04')", "text:2006-05-04 00:00:00"},
+      {"calv_canon_datetime('2006-05-04')", "text:2006-05-04"},  // midnight: the bare day
+      {"calv_canon_datetime('2006-05-04 00:00:00')", "text:2006-05-04"},
+      {"calv_canon_datetime(38841)", "text:2006-05-04"},
       {"calv_canon_datetime('04/05/2006 10:00')", "text:2006-05-04 10:00:00"},
       {"calv_canon_bool(NULL)", "int:0"},
       {"calv_canon_bool(1)", "int:-1"},
