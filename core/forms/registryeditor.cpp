@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "binders/binders.h"
-#include "campi.h"
 #include "controls/clist.h"
 #include "controls/help.h"
 #include "controls/lookup.h"
@@ -115,7 +114,7 @@ void RegistryEditor::showFieldError(const DAL::FieldError &error) { DAL::ShowFie
 
 std::optional<DAL::FieldSet> RegistryEditor::collectFields() {
   try {
-    return Registries::formFields(this);
+    return DAL::FormToDictionary(this);
   } catch (const DAL::FieldError &e) {
     showFieldError(e);
     Main::ErrOnSave = true;
