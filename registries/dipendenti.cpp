@@ -4,9 +4,9 @@
 #include <QLineEdit>
 
 #include "binders/binders.h"
+#include "binders/typedinput.h"
 #include "controls/help.h"
 #include "controls/looks.h"
-#include "forms/campi.h"
 #include "ui/msgbox.h"
 #include "ui/runstate.h"
 
@@ -32,9 +32,7 @@ Dipendenti::Dipendenti()
       {Division_Id, "Division_Id", "Divisione:"},
   });
 
-  Registries::checkOnLeave(
-      Costo_Orario, [](const QString &text) { return text.isEmpty() || Registries::readNumber(text); },
-      [this] { costoNonValido(); });
+  Input::checkOnLeave(Costo_Orario, [this] { costoNonValido(); });
 }
 
 void Dipendenti::loadStep() {

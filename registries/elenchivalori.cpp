@@ -5,18 +5,19 @@
 #include <algorithm>
 
 #include "binders/binders.h"
+#include "binders/typedinput.h"
 #include "controls/clist.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
-#include "forms/campi.h"
-#include "ui/mainwindow.h"
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
 
 namespace {
-// Positions are 16-bit; a new list begins at 1.
+// Positions are 16-bit and never missing; a new list begins at 1.
 constexpr int kPosizioneMinima = -32768;
 constexpr int kPosizioneMassima = 32767;
+constexpr Input::Rule kPosizione{
+    .kind = Input::Kind::Whole, .min = kPosizioneMinima, .max = kPosizioneMassima, .required = true};
 constexpr int kPrimaPosizione = 1;
 }  // namespace
 
@@ -32,15 +33,11 @@ ElencoValori::ElencoValori(const QString &windowName, const QString &caption, Re
   Ordinamento->setText(QStringLiteral("0"));
   setFocusField(Valore);
 
-  Registries::checkOnLeave(
-      Ordinamento,
-      [](const QString &text) {
-        return Registries::readWhole(text, kPosizioneMinima, kPosizioneMassima).has_value();
-      },
-      [this] {
-        posizioneNonValida();
-        Ordinamento->clear();
-      });
+  Input::setRule(Ordinamento, kPosizione);
+  Input::checkOnLeave(Ordinamento, [this] {
+    posizioneNonValida();
+    Ordinamento->clear();
+  });
 }
 
 bool ElencoValori::protetto(const QString &valore) {
@@ -50,6 +47,12 @@ bool ElencoValori::protetto(const QString &valore) {
 void ElencoValori::posizioneNonValida() {
   Ui::MsgBox(QStringLiteral("Previsto numero intero"), Ui::Buttons::Ok, QStringLiteral("Errore inputazione"),
              Ui::Icon::Critical);
+}
+
+void ElencoValori::showFieldError(const DAL::FieldError &error) {
+  if (error.control != Ordinamento) return RegistryEditor::showFieldError(error);
+  posizioneNonValida();
+  Ordinamento->setFocus();
 }
 
 QString ElencoValori::listQuery() const {
@@ -145,16 +148,8 @@ void ElencoValori::SaveRow() {
     Dettaglio->hide();  // refused: nothing written, the detail goes all the same
     return;
   }
-  const auto posizione = Registries::readWhole(Ordinamento->text(), kPosizioneMinima, kPosizioneMassima);
-  if (!posizione) {
-    posizioneNonValida();
-    Ordinamento->setFocus();
-    Main::ErrOnSave = true;
-    return;
-  }
-  auto fields = collectFields();
+  auto fields = collectFields();  // a position that is no whole number: showFieldError
   if (!fields) return;
-  fields->setItem(QStringLiteral("Ordinamento"), QString::number(*posizione));
   fields->setItem(QStringLiteral("LOOKUP_ID"), QString::number(regole_.listId));
   if (!writeRow(*fields)) return;
   finishSave();

@@ -36,6 +36,7 @@ class ElencoValori : public RegistryEditor {
   QString listQuery() const override;
   bool checkRequired() override;
   void prepareEditing(bool isNew) override;
+  void showFieldError(const DAL::FieldError &error) override;  // a position: its own box
 
  private:
   int prossimaPosizione();

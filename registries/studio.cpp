@@ -10,7 +10,6 @@
 #include "binders/typedinput.h"
 #include "controls/help.h"
 #include "dal/dal.h"
-#include "forms/campi.h"
 #include "forms/formbuilder.h"
 #include "startup/configurazione.h"
 #include "ui/mainwindow.h"
@@ -95,10 +94,9 @@ void Studio::SaveRow() {
     fields.setItem(QStringLiteral("Applica_Ra"), !Applica_RA->isChecked() ? QStringLiteral("0")
                                                  : applicaRaDaUtente_     ? QStringLiteral("-1")
                                                                           : QStringLiteral("1"));
-    fields.setItem(QStringLiteral("Percentuale_Ra"), Registries::decimalLiteral(Percentuale_Ra));
-    fields.setItem(QStringLiteral("Percentuale_Cassa"), Registries::decimalLiteral(Percentuale_Cassa));
-    const qint32 iva = Iva_Per_Cassa->GetValue();
-    fields.setItem(QStringLiteral("Iva_Per_Cassa"), iva != 0 ? QString::number(iva) : QStringLiteral("NULL"));
+    fields.setItem(QStringLiteral("Percentuale_Ra"), DAL::SqlValueTextBox(Percentuale_Ra));
+    fields.setItem(QStringLiteral("Percentuale_Cassa"), DAL::SqlValueTextBox(Percentuale_Cassa));
+    fields.setItem(QStringLiteral("Iva_Per_Cassa"), Iva_Per_Cassa->boundLiteral());
     fields.setItem(QStringLiteral("Applica_Ra_Cassa"), checkLiteral(Applica_RA_Cassa));
   } catch (const DAL::FieldError &e) {
     DAL::ShowFieldError(e);

@@ -32,13 +32,12 @@ QString textLiteral(const QLineEdit *box) {
 
 // The literal of a number box (NULL when empty), or nothing after the box refusing its text.
 std::optional<QString> numberLiteral(QLineEdit *box) {
-  const auto n = PasswordPolicy::wholeNumber(box->text());
-  if (!n) {
-    DAL::ShowFieldError(DAL::FieldError(box, DAL::FieldCaption(box),
-                                        QStringLiteral("\"%1\" non è un numero intero").arg(box->text())));
+  try {
+    return Input::literal(box, PasswordPolicy::kNumero);
+  } catch (const DAL::FieldError &e) {
+    DAL::ShowFieldError(e);
     return std::nullopt;
   }
-  return box->text().trimmed().isEmpty() ? QStringLiteral("NULL") : QString::number(*n);
 }
 
 }  // namespace

@@ -2,24 +2,19 @@
 
 #include <QLineEdit>
 
-#include <QRegularExpression>
-
 #include "ui/msgbox.h"
 #include "ui/runstate.h"
 
 namespace PasswordPolicy {
 
-std::optional<int> wholeNumber(const QString &text) {
-  static const QRegularExpression digits(QStringLiteral("^\\d{1,6}$"));
-  const QString t = text.trimmed();
-  if (t.isEmpty()) return 0;
-  if (!digits.match(t).hasMatch()) return std::nullopt;
-  return t.toInt();
-}
-
 namespace {
 int configured(const char *key) {
-  return wholeNumber(Configurazione().text(QString::fromLatin1(key))).value_or(0);
+  // Stored values may carry blanks around them.
+  try {
+    return Input::read(Configurazione().text(QString::fromLatin1(key)).trimmed(), kNumero).toInt();
+  } catch (const DAL::ValueError &) {
+    return 0;
+  }
 }
 }  // namespace
 

@@ -2,17 +2,18 @@
 
 #include <QDate>
 #include <QString>
-#include <optional>
+
+#include "binders/typedinput.h"
 
 // The password policy of the configuration (minimum length, validity in days) and the checks the
 // password windows share.
 namespace PasswordPolicy {
 
-// A whole number of the policy as typed or stored: blanks around it are ignored, the empty text
-// counts as 0; anything else (letters, signs, fractions, more than six digits) is no number.
-std::optional<int> wholeNumber(const QString &text);
+// How a number of the policy is typed and stored: a whole number of at most six digits; an empty
+// box is no value.
+inline constexpr Input::Rule kNumero{.kind = Input::Kind::Whole, .min = 0, .max = 999999};
 
-// The configured values; a missing or unreadable value counts as 0.
+// The configured values; a missing, empty or unreadable value counts as 0.
 int lunghezzaMinima();  // Lunghezza_Password: 0 = no minimum beyond one character
 int giorniValidita();   // Scadenza_Password: 0 = the password expires on the day it is set
 

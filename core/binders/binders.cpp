@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,14 +12,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "binders/boundcontrol.h"
 #include "binders/typedinput.h"
 #include "controls/clist.h"
-#include "controls/dtpicker.h"
-#include "controls/help.h"
 #include "controls/looks.h"
-#include "controls/lookup.h"
-#include "dal/clock.h"
-#include "ui/form.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
@@ -28,8 +23,6 @@
 namespace DAL {
 
 namespace {
-
-const QDate kDayZero(1899, 12, 30);
 
 bool namedContainer(const QWidget *w) {
   const QString n = w->objectName();
@@ -55,13 +48,6 @@ void collect(QWidget *container, QWidget *window, QList<QWidget *> &out) {
     if (qobject_cast<CList *>(w) || qobject_cast<QAbstractItemView *>(w)) continue;
     collect(w, window, out);
   }
-}
-
-QString textOf(QWidget *w) {
-  if (auto *e = qobject_cast<QLineEdit *>(w)) return e->text();
-  if (auto *p = qobject_cast<QPlainTextEdit *>(w)) return p->toPlainText();
-  if (auto *t = qobject_cast<QTextEdit *>(w)) return t->toPlainText();
-  return {};
 }
 
 void setTextOf(QWidget *w, const QString &text) {
@@ -96,8 +82,8 @@ std::optional<qint64> wholeNumber(const QVariant &v) {
     case QMetaType::Short: return v.toLongLong();
     case QMetaType::Double: return static_cast<qint64>(std::nearbyint(v.toDouble()));
     case QMetaType::QString: {
-      double d;
-      if (parseNumber(v.toString(), d)) return static_cast<qint64>(std::nearbyint(d));
+      qint32 n;
+      if (parseKey(v.toString(), n)) return n;
       return std::nullopt;
     }
     default: return std::nullopt;
@@ -131,28 +117,6 @@ void comboFromValue(QComboBox *combo, const QVariant &v) {
       return combo->setCurrentIndex(i);
 }
 
-void pickerFromValue(DTPicker *picker, const QVariant &v) {
-  if (v.isNull() || !v.isValid()) {
-    // With a tick box a missing date stays missing; without one the picker shows day zero
-    // (a date picker) or midnight (a time picker).
-    if (picker->CheckBox())
-      picker->setChecked(false);
-    else
-      picker->setValue(QDateTime(kDayZero, QTime(0, 0)));
-    return;
-  }
-  if (v.typeId() == QMetaType::QString) {
-    QDateTime dt;
-    QTime t;
-    if (parseDate(v.toString(), dt))
-      picker->setValue(dt);
-    else if (parseTime(v.toString(), t))
-      picker->setValue(t);
-    return;
-  }
-  picker->setValue(v);
-}
-
 void controlFromValue(QWidget *w, DataKind kind, const QVariant &v) {
   switch (kind) {
     case DataKind::TextBox: setTextOf(w, NullToStr(v, vbString)); break;
@@ -161,28 +125,18 @@ void controlFromValue(QWidget *w, DataKind kind, const QVariant &v) {
       // Yes/no columns are never null; a null shows as not ticked.
       static_cast<QCheckBox *>(w)->setChecked(!v.isNull() && v.toBool());
       break;
-    case DataKind::DatePicker: pickerFromValue(static_cast<DTPicker *>(w), v); break;
-    case DataKind::Help:
-      if (!v.isNull()) static_cast<help *>(w)->SetValue(static_cast<qint32>(v.toLongLong()));
-      break;
-    case DataKind::Lookup:
-      static_cast<Lookup *>(w)->SetValue(v.isNull() ? QString() : NullToStr(v, vbString));
-      break;
+    case DataKind::Bound: dynamic_cast<BoundControl *>(w)->setBoundValue(v); break;
     default: break;
   }
 }
 
 QString literalOf(QWidget *w, DataKind kind) {
   switch (kind) {
-    case DataKind::Help: {
-      const qint32 id = static_cast<help *>(w)->GetValue();
-      return id != 0 ? QString::number(id) : QStringLiteral("NULL");
-    }
     case DataKind::TextBox: {
-      const QString tag = tagOf(w);
-      const QString literal = SqlValueTextBox(textOf(w), tag);
+      const QString literal = SqlValueTextBox(w);
       if (literal.isEmpty())
-        qWarning("Il campo %s ha un tag sconosciuto: \"%s\"", qPrintable(w->objectName()), qPrintable(tag));
+        qWarning("Il campo %s ha un tag sconosciuto: \"%s\"", qPrintable(w->objectName()),
+                 qPrintable(tagOf(w)));
       return literal;
     }
     case DataKind::ComboBox: {
@@ -193,17 +147,7 @@ QString literalOf(QWidget *w, DataKind kind) {
     }
     case DataKind::CheckBox:
       return static_cast<QCheckBox *>(w)->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    case DataKind::Lookup: {
-      const QString v = static_cast<Lookup *>(w)->GetValue();
-      return v.isEmpty() ? QStringLiteral("NULL") : SqlString(v);
-    }
-    case DataKind::DatePicker: {
-      auto *picker = static_cast<DTPicker *>(w);
-      const QVariant value = picker->Value();
-      if (value.isNull()) return QStringLiteral("NULL");
-      if (picker->Format() == DTPicker::dtpShortDate) return SqlDate(value.toDateTime());
-      return SqlTime(value.toDateTime().time().toString(QStringLiteral("H:mm:ss")));
-    }
+    case DataKind::Bound: return dynamic_cast<BoundControl *>(w)->boundLiteral();
     default: return {};
   }
 }
@@ -216,18 +160,7 @@ void setEditMode(QWidget *w, DataKind kind, int mode) {
       setReadOnly(w, !editable);
       Looks::setEditableLook(w, editable);
       break;
-    case DataKind::Help: {
-      auto *h = static_cast<help *>(w);
-      h->setModo(mode);
-      h->SetValue(0, true);
-      break;
-    }
-    case DataKind::Lookup: {
-      auto *l = static_cast<Lookup *>(w);
-      l->setModo(mode);
-      l->SetValue(QString());
-      break;
-    }
+    case DataKind::Bound: dynamic_cast<BoundControl *>(w)->setEditMode(mode); break;
     case DataKind::CheckBox:
       w->setEnabled(editable);
       static_cast<QCheckBox *>(w)->setChecked(false);
@@ -242,32 +175,15 @@ void setEditMode(QWidget *w, DataKind kind, int mode) {
       if (caption == QLatin1String("SALVA") || caption == QLatin1String("ANNULLA")) w->setVisible(editable);
       break;
     }
-    case DataKind::DatePicker: {
-      auto *picker = static_cast<DTPicker *>(w);
-      w->setEnabled(editable);
-      if (picker->Format() == DTPicker::dtpTime)
-        picker->setValue(QDateTime(kDayZero, Clock::now().time()));
-      else
-        picker->setValue(QDateTime(Clock::today(), QTime(0, 0)));
-      break;
-    }
     default: break;
   }
 }
 
 }  // namespace
 
-FieldError::FieldError(QWidget *control, const QString &caption, const QString &reason)
-    : ValueError(QStringLiteral("Il valore del campo \"%1\" non è valido").arg(caption)),
-      control(control),
-      caption(caption),
-      reason(reason) {}
-
 DataKind dataKindOf(const QWidget *w) {
   if (!w) return DataKind::None;
-  if (qobject_cast<const help *>(w)) return DataKind::Help;
-  if (qobject_cast<const Lookup *>(w)) return DataKind::Lookup;
-  if (qobject_cast<const DTPicker *>(w)) return DataKind::DatePicker;
+  if (dynamic_cast<const BoundControl *>(w)) return DataKind::Bound;
   if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
       qobject_cast<const QTextEdit *>(w))
     return DataKind::TextBox;
@@ -281,24 +197,6 @@ QList<QWidget *> DataControls(QWidget *window) {
   QList<QWidget *> out;
   if (window) collect(window, window, out);
   return out;
-}
-
-QString FieldCaption(const QWidget *control) {
-  if (!control) return {};
-  const QWidget *root = control->window();
-  for (const QWidget *w = control->parentWidget(); w; w = w->parentWidget())
-    if (qobject_cast<const Ui::Form *>(w)) root = w;
-  for (const QLabel *label : root->findChildren<QLabel *>()) {
-    if (label->buddy() != control) continue;
-    QString text = label->text();
-    text.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    text = text.trimmed();
-    if (text.endsWith(QLatin1Char(':'))) text.chop(1);
-    text = text.trimmed();
-    if (!text.isEmpty()) return text;
-  }
-  return control->objectName();
 }
 
 FieldSet ListaToDictionary(const QString &list) {
@@ -365,6 +263,8 @@ FieldSet FormToDictionary(QWidget *window) {
     QString literal;
     try {
       literal = literalOf(w, kind);
+    } catch (const FieldError &) {
+      throw;
     } catch (const ValueError &e) {
       throw FieldError(w, FieldCaption(w), e.message);
     }

@@ -58,12 +58,12 @@
 // page of a QTabWidget, the tab widget's name counts too). Controls inside a frame inside
 // "Dettaglio" are not handled. They are visited in the window's declaration order (creation
 // order), which is the column order of the statements. Kinds:
-//   QLineEdit, QPlainTextEdit, QTextEdit   text box; its data tag (dynamic property "tag":
-//                                          Decimal, Key, Integer, DateTime) says how it is written
+//   QLineEdit, QPlainTextEdit, QTextEdit   text box, read by typed input (binders/typedinput.h):
+//                                          its data tag (Decimal, Key, Integer, DateTime) or rule
 //   QComboBox                              drop-down list with item data; tag as above or String
 //   QCheckBox                              written 1 / 0
-//   DTPicker                               date (short-date format) or time of day (other formats)
-//   help, Lookup                           through their SetValue / GetValue / Modo
+//   a BoundControl                         through its own value, literal and edit mode: help,
+//                                          Lookup, DTPicker (binders/boundcontrol.h)
 //   QPushButton                            only SetFormEditMode: "Salva"/"Annulla" shown in edit mode
 // RecordToForm matches a column to a control after NormalizzaNome on both (DATA CREAZIONE fills
 // data_creazione); FormToDictionary uses the control's objectName as written as the column name.
@@ -72,6 +72,7 @@
 #include <optional>
 
 #include "binders/fieldset.h"
+#include "binders/typedinput.h"
 #include "dal/literals.h"
 #include "dal/recordset.h"
 
@@ -80,16 +81,6 @@ class QWidget;
 namespace DAL {
 
 enum BuildMode : int { sqlInsert = 0, sqlUpdate = 1, sqlDelete = 2, sqlSelect = 3 };
-
-// A control whose value cannot be written as the literal its kind asks for (letters in a KEY or
-// INTEGER box, a fraction in an INTEGER box, no date in a DATETIME box). `message` is the
-// default box text: Il valore del campo "caption" non è valido.
-struct FieldError : ValueError {
-  FieldError(QWidget *control, const QString &caption, const QString &reason);
-  QWidget *control;  // the failing control
-  QString caption;   // the text of the label whose buddy it is, else its objectName
-  QString reason;    // what was wrong with the value
-};
 
 // Field set with one empty entry per comma-separated name (blanks kept); a name given twice
 // throws std::invalid_argument.
@@ -121,11 +112,8 @@ void SetFormEditMode(QWidget *window, int mode);
 void HideForm(QWidget *window = nullptr);
 
 // What the binders see of a window: its data controls in window order, and their kinds.
-enum class DataKind { None, TextBox, ComboBox, CheckBox, DatePicker, Help, Lookup, CommandButton };
+enum class DataKind { None, TextBox, ComboBox, CheckBox, Bound, CommandButton };
 DataKind dataKindOf(const QWidget *control);
 QList<QWidget *> DataControls(QWidget *window);
-// The caption a message uses for a control: its label's text (without "&" and the final ":"),
-// else its objectName.
-QString FieldCaption(const QWidget *control);
 
 }  // namespace DAL

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 
 #include "dal/clock.h"
+#include "dal/literals.h"
 
 namespace {
 const QDate kDayZero(1899, 12, 30);
@@ -90,4 +91,39 @@ void DTPicker::setValue(const QVariant &value) {
   if (!dt.isValid()) return;
   edit_->setDateTime(dt);
   setChecked(true);
+}
+
+void DTPicker::setBoundValue(const QVariant &value) {
+  if (value.isNull() || !value.isValid()) {
+    if (hasCheckBox_)
+      setChecked(false);
+    else
+      setValue(QDateTime(kDayZero, QTime(0, 0)));
+    return;
+  }
+  if (value.typeId() == QMetaType::QString) {
+    QDateTime dt;
+    QTime t;
+    if (DAL::parseDate(value.toString(), dt))
+      setValue(dt);
+    else if (DAL::parseTime(value.toString(), t))
+      setValue(t);
+    return;
+  }
+  setValue(value);
+}
+
+QString DTPicker::boundLiteral() const {
+  const QVariant value = Value();
+  if (value.isNull()) return QStringLiteral("NULL");
+  if (format_ == dtpShortDate) return DAL::SqlDate(value.toDateTime());
+  return DAL::SqlTime(value.toDateTime().time());
+}
+
+void DTPicker::setEditMode(int mode) {
+  setEnabled(mode == 1);
+  if (format_ == dtpTime)
+    setValue(QDateTime(kDayZero, Clock::now().time()));
+  else
+    setValue(QDateTime(Clock::today(), QTime(0, 0)));
 }

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "binders/boundcontrol.h"
+
 class QCheckBox;
 class QDateTimeEdit;
 
@@ -16,7 +18,7 @@ class QDateTimeEdit;
 //   d->setObjectName("DATA_CREAZIONE");            // bound to the column of that name
 //   auto *t = new DTPicker(DTPicker::dtpTime, Dettaglio);
 //   t->setObjectName("TEMPO_IMPIEGATO");
-class DTPicker : public QWidget {
+class DTPicker : public QWidget, public BoundControl {
   Q_OBJECT
   Q_PROPERTY(int Format READ Format WRITE setFormat)
   Q_PROPERTY(QString CustomFormat READ CustomFormat WRITE setCustomFormat)
@@ -47,6 +49,13 @@ class DTPicker : public QWidget {
   QTime time() const { return dateTime().time(); }
 
   QDateTimeEdit *editor() const { return edit_; }
+
+  QVariant boundValue() const override { return Value(); }
+  // A null column unticks the tick box; without one the picker shows day zero (a date) or
+  // midnight (a time). A text column is read as a date, else as a time of day.
+  void setBoundValue(const QVariant &value) override;
+  QString boundLiteral() const override;  // a short date as SqlDate, any other format as SqlTime
+  void setEditMode(int mode) override;    // today, or now for a time picker
 
  signals:
   void Change();  // the value or the tick changed

@@ -133,6 +133,17 @@ void help::SetValue(qint32 id, bool notRaiseOnChange) {
   if (!notRaiseOnChange) emit onChange(old, id);
 }
 
+QVariant help::boundValue() const { return id_ != 0 ? QVariant(id_) : QVariant(); }
+
+void help::setBoundValue(const QVariant &value) {
+  if (!value.isNull()) SetValue(static_cast<qint32>(value.toLongLong()));
+}
+
+void help::setEditMode(int mode) {
+  setModo(mode);
+  SetValue(0, true);
+}
+
 void help::clearValue() {
   label_->clear();
   id_ = 0;

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "binders/boundcontrol.h"
+
 class QLineEdit;
 class QToolButton;
 
@@ -13,11 +15,13 @@ class QToolButton;
 //   Cliente->SetValue(12);             // shows the client's name, raises onChange(old, 12)
 //   qint32 id = Cliente->GetValue();   // 0 when none
 //
+// Bound to a column, it holds the id: null when 0.
+//
 // Keys: DIVISION, EMPLOYEE, CLIENTI, CONTATTI, CATEGORIE, ACTIVITY, PRATICHE, TIPI_CONTABILITA,
 // PERIODI_LIQUIDAZIONE, MODELLI_REDDITI, TIPI_SCADENZE, CONDIZIONI_PAGAMENTO, CODICI_IVA,
 // RAPPORTINI_VOCI, PRESTAZIONI_ORARIE; letter case, surrounding blanks and blanks written for
 // underscores do not matter.
-class help : public QWidget {
+class help : public QWidget, public BoundControl {
   Q_OBJECT
   Q_PROPERTY(QString Tabella READ Tabella WRITE setTabella)
   Q_PROPERTY(int Modo READ Modo WRITE setModo)
@@ -45,6 +49,10 @@ class help : public QWidget {
   // code or closed by its frame) changes nothing; "Chiudi" empties the field.
   void Pick();
   void HideSearch();  // lays the picker window out without search panel
+
+  QVariant boundValue() const override;
+  void setBoundValue(const QVariant &value) override;  // a null column leaves the id as it is
+  void setEditMode(int mode) override;                 // Modo, and no id (without onChange)
 
   QLineEdit *laBEL() const { return label_; }
   QToolButton *Bottone() const { return button_; }

@@ -86,6 +86,20 @@ QString Lookup::GetValue() const {
   return combo_->currentText();
 }
 
+QVariant Lookup::boundValue() const {
+  const QString value = GetValue();
+  return value.isEmpty() ? QVariant() : QVariant(value);
+}
+
+void Lookup::setBoundValue(const QVariant &value) {
+  SetValue(value.isNull() ? QString() : DAL::NullToStr(value, DAL::vbString));
+}
+
+void Lookup::setEditMode(int mode) {
+  setModo(mode);
+  SetValue(QString());
+}
+
 void Lookup::setModo(int mode) {
   modo_ = mode;
   combo_->setLocked(mode != 1);

@@ -2,18 +2,20 @@
 
 #include <QWidget>
 
+#include "binders/boundcontrol.h"
 #include "dal/recordset.h"
 
 class LockableComboBox;
 
 // The value-list control: an editable drop-down of the enabled values of one named list of
 // LOOKUP_ITEM, used where a record stores a kind or a state as its text. The binders set it
-// with SetValue, read it with GetValue and lock it with Modo.
+// with SetValue, read it with GetValue and lock it with Modo (BoundControl: the text, null when
+// none).
 //
 //   Stato->setElenco("Activity_Stato");   // load step: loads the enabled values in their order
 //   Stato->SetValue(rs.Fields("STATO").toString());
 //   QString v = Stato->GetValue();
-class Lookup : public QWidget {
+class Lookup : public QWidget, public BoundControl {
   Q_OBJECT
   Q_PROPERTY(QString Elenco READ Elenco WRITE setElenco)
   Q_PROPERTY(int Modo READ Modo WRITE setModo)
@@ -37,6 +39,10 @@ class Lookup : public QWidget {
   void setCanAdd(bool on) { canAdd_ = on; }  // before setElenco: the entry "Altro..." is offered
 
   LockableComboBox *Combo() const { return combo_; }
+
+  QVariant boundValue() const override;
+  void setBoundValue(const QVariant &value) override;  // a null column: the list's first value
+  void setEditMode(int mode) override;                 // Modo, and the list's first value
 
  signals:
   void onChange();  // the shown text changed, by the user or by the control itself

@@ -86,8 +86,10 @@ bool parseTime(const QString &text, QTime &out) {
   if (!m.hasMatch()) return false;
   const int h = m.captured(1).toInt(), mi = m.captured(2).toInt();
   const int s = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
-  out = QTime(h, mi, s);
-  return out.isValid();
+  const QTime t(h, mi, s);
+  if (!t.isValid()) return false;
+  out = t;
+  return true;
 }
 
 bool parseDate(const QString &text, QDateTime &out) {
@@ -119,67 +121,51 @@ bool parseNumber(const QString &text, double &out) {
   const QString t = text.trimmed();
   if (t.isEmpty()) return false;
   bool ok = false;
+  double value = 0;
   static const QRegularExpression plain(QStringLiteral("^[+-]?\\d*(?:[.,]\\d*)?(?:[eE][+-]?\\d+)?$"));
   if (plain.match(t).hasMatch()) {
     // A single separator is a decimal one, whichever the user typed.
     QString c = t;
     c.replace(QLatin1Char(','), QLatin1Char('.'));
-    out = c.toDouble(&ok);
-    return ok && std::isfinite(out);
+    value = c.toDouble(&ok);
+  } else {
+    value = italian().toDouble(t, &ok);  // "1.234,5": the locale checks the groups of three
   }
-  out = italian().toDouble(t, &ok);  // "1.234,5"
-  return ok && std::isfinite(out);
+  if (!ok || !std::isfinite(value)) return false;
+  out = value;
+  return true;
+}
+
+bool parseWhole(const QString &text, qint64 min, qint64 max, qint64 &out) {
+  static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+  const QString t = text.trimmed();
+  if (!whole.match(t).hasMatch()) return false;
+  bool ok = false;
+  const qint64 value = t.toLongLong(&ok);  // past 64 bits: past any range
+  if (!ok || value < min || value > max) return false;
+  out = value;
+  return true;
+}
+
+bool parseKey(const QString &text, qint32 &out) {
+  double d;
+  if (!parseNumber(text, d) || std::fabs(d) > 2147483647.0) return false;
+  out = static_cast<qint32>(std::nearbyint(d));  // halves to even
+  return true;
 }
 
 QString SqlTime(const QString &s) {
   if (s.isEmpty()) return QStringLiteral("NULL");
   QTime t;
   if (!parseTime(s, t)) throw ValueError(QStringLiteral("\"%1\" non è un orario valido").arg(s));
+  return SqlTime(t);
+}
+
+QString SqlTime(const QTime &t) {
   return QStringLiteral("'%1:%2'").arg(t.hour()).arg(t.minute(), 2, 10, QLatin1Char('0'));
 }
 
 QString SqlDecimal(const QString &s) { return QString(s).replace(QLatin1Char(','), QLatin1Char('.')); }
-
-QString keyLiteral(const QString &text) {
-  double d;
-  if (!parseNumber(text, d) || std::fabs(d) > 2147483647.0)
-    throw ValueError(QStringLiteral("\"%1\" non è un numero valido").arg(text));
-  return QString::number(static_cast<qint64>(std::nearbyint(d)));  // halves to even
-}
-
-QString integerLiteral(const QString &text) {
-  static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
-  if (!whole.match(text).hasMatch())
-    throw ValueError(QStringLiteral("\"%1\" non è un numero intero").arg(text));
-  return text.trimmed();
-}
-
-QString decimalLiteral(const QString &text) {
-  const QString lit = SqlDecimal(text).trimmed();
-  double d;
-  static const QRegularExpression num(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-  if (num.match(lit).hasMatch() && parseNumber(lit, d)) return lit;
-  // "1.234,50": Italian grouping, written back as the plain number.
-  if (parseNumber(text, d)) return QString::number(d, 'g', 15);
-  throw ValueError(QStringLiteral("\"%1\" non è un numero valido").arg(text));
-}
-
-QString dateLiteral(const QString &text) {
-  QDateTime dt;
-  if (!parseDate(text, dt)) throw ValueError(QStringLiteral("\"%1\" non è una data valida").arg(text));
-  return SqlDate(dt);
-}
-
-QString SqlValueTextBox(const QString &text, const QString &tag) {
-  if (text.isEmpty()) return QStringLiteral("NULL");
-  if (tag.isEmpty()) return SqlString(text);
-  const QString t = NormalizzaNome(tag);
-  if (t == QLatin1String("DECIMAL")) return decimalLiteral(text);
-  if (t == QLatin1String("KEY")) return keyLiteral(text);
-  if (t == QLatin1String("DATETIME")) return dateLiteral(text);
-  if (t == QLatin1String("INTEGER")) return integerLiteral(text);
-  return QString();
-}
 
 double OreDecimali(const QVariant &v) {
   if (v.isNull() || !v.isValid()) return 0;

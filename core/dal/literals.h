@@ -33,22 +33,25 @@ QString SqlValue(const QVariant &v);
 QString SqlDate(const QDate &d);
 QString SqlDate(const QDateTime &d);
 QString SqlTime(const QString &s);  // throws ValueError when s is not a time of day
+QString SqlTime(const QTime &t);    // '9:30': hour and minute, the seconds dropped
 QString SqlDecimal(const QString &s);
-// The literal of a typed text by its data tag (Decimal, Key, Integer, DateTime, String or none);
-// throws ValueError for a text the tag cannot take, gives "" for an unknown tag.
-QString SqlValueTextBox(const QString &text, const QString &tag);
-// The literals of one kind of typed text; throw ValueError for a text that is not of that kind.
-QString keyLiteral(const QString &text);
-QString integerLiteral(const QString &text);
-QString decimalLiteral(const QString &text);
-QString dateLiteral(const QString &text);
 double OreDecimali(const QVariant &timeOfDay);
 
-// Reads a number typed the Italian way ("1.234,5", "12,50") or with a decimal point ("12.5").
+// The rules typed text is read by; each refuses (false, out untouched) the empty text and any
+// text not of its kind. The framework's typed input (binders/typedinput.h) reads boxes by them.
+
+// A number the Italian way: dots group thousands, the comma is the decimal separator
+// ("1.234,50"); a lone separator is the decimal one, whichever the user typed ("1,5", "1.5").
+// Blanks around, a sign and an exponent are allowed.
 bool parseNumber(const QString &text, double &out);
-// Reads a date typed by a user or held as text: dd/MM/yyyy (also d/M/yy) or yyyy-MM-dd, optional time.
+// A whole number from min to max: blanks around, an optional sign, digits only.
+bool parseWhole(const QString &text, qint64 min, qint64 max, qint64 &out);
+// A key: any number as parseNumber reads it, rounded to a 32-bit whole number (halves to even).
+bool parseKey(const QString &text, qint32 &out);
+// A date typed by a user or held as text: dd/MM/yyyy (also d/M/yy, with "." or "-") or yyyy-MM-dd,
+// optional time.
 bool parseDate(const QString &text, QDateTime &out);
-// Reads a time of day: H:MM, H:MM:SS, H.MM, or the time of a date-time text.
+// A time of day: H:MM, H:MM:SS, H.MM, or the time of a date-time text.
 bool parseTime(const QString &text, QTime &out);
 
 }  // namespace DAL

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "binders/binders.h"
-#include "campi.h"
 #include "controls/clist.h"
 #include "dal/dal.h"
 #include "ui/mainwindow.h"
@@ -75,7 +74,7 @@ void RegistryEditor::showFieldError(const DAL::FieldError &error) { DAL::ShowFie
 
 std::optional<DAL::FieldSet> RegistryEditor::collectFields() {
   try {
-    return Registries::formFields(this);
+    return DAL::FormToDictionary(this);
   } catch (const DAL::FieldError &e) {
     showFieldError(e);
     Main::ErrOnSave = true;

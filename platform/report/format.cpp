@@ -6,15 +6,11 @@
 #include <QTime>
 #include <cmath>
 
+#include "dal/literals.h"
 #include "dal/money.h"
 
 namespace Report::Format {
 namespace {
-
-const QLocale &italian() {
-  static const QLocale l(QLocale::Italian, QLocale::Italy);
-  return l;
-}
 
 const QLocale &italianNoGrouping() {
   static const QLocale l = [] {
@@ -46,18 +42,14 @@ bool isNumeric(const QVariant &v) {
   }
 }
 
-// A value as a number: numbers as they are, texts read with a point or a comma as decimal
-// separator; anything else 0.
+// A value as a number: numbers as they are, texts read as a typed number is; anything else 0.
 double toNumber(const QVariant &v, bool *ok = nullptr) {
   if (ok) *ok = true;
   if (isNumeric(v)) return v.toDouble();
   if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1.0 : 0.0;
   if (v.typeId() == QMetaType::QString) {
-    const QString s = v.toString().trimmed();
-    bool good = false;
-    double d = s.toDouble(&good);
-    if (!good) d = italian().toDouble(s, &good);
-    if (good) return d;
+    double d;
+    if (DAL::parseNumber(v.toString(), d)) return d;
   }
   if (ok) *ok = false;
   return 0.0;
