@@ -1,14 +1,18 @@
 #include "registrieswindows.h"
 
+#include "clienti.h"
 #include "codiciiva.h"
+#include "contatti.h"
 #include "costifissi.h"
 #include "dipendenti.h"
 #include "divisioni.h"
 #include "elenchivalori.h"
+#include "forfait.h"
 #include "rapportinivoci.h"
 #include "registrodescrizione.h"
 #include "studio.h"
 #include "ui/windowregistry.h"
+#include "ui/windowsteps.h"
 
 void registerRegistriesWindows() {
   WindowRegistry &registry = WindowRegistry::instance();
@@ -23,4 +27,10 @@ void registerRegistriesWindows() {
   registry.registerWindow(QStringLiteral("Tipi_Attivita"), [] { return new Tipi_Attivita; });
   registry.registerWindow(QStringLiteral("Clienti_Tipologia"), [] { return new Clienti_Tipologia; });
   registry.registerWindow(QStringLiteral("Tipi_Documento"), [] { return new Tipi_Documento; });
+  registry.registerWindow(QStringLiteral("Clienti"), [] { return new Clienti; });
+  registry.registerWindow(QStringLiteral("Contatti"), [] { return new Contatti; });
+  registry.registerWindow(QStringLiteral("dettaglio_contatti"), [] { return new dettaglio_contatti; });
+  registry.registerWindow(
+      QStringLiteral("Forfait"), [] { return new Forfait; },
+      {{WindowOpener::menuEntry(QStringLiteral("InserimentoForfait")), WindowSteps::moveToTopThenShow()}});
 }
