@@ -1,15 +1,19 @@
 #include "registrieswindows.h"
 
 #include "attesasincronizzazione.h"
+#include "clienti.h"
 #include "codiciiva.h"
+#include "contatti.h"
 #include "costifissi.h"
 #include "dipendenti.h"
 #include "divisioni.h"
 #include "elenchivalori.h"
+#include "forfait.h"
 #include "rapportinivoci.h"
 #include "registrodescrizione.h"
 #include "studio.h"
 #include "ui/windowregistry.h"
+#include "ui/windowsteps.h"
 
 void registerRegistriesWindows() {
   WindowRegistry &registry = WindowRegistry::instance();
@@ -30,4 +34,10 @@ void registerRegistriesWindows() {
   registry.registerWindow(
       QStringLiteral("Attesa_Sincronizzazione_Contatti"), [] { return new Attesa_Sincronizzazione_Contatti; },
       WindowRegistry::Kind::TopLevel);
+  registry.registerWindow(QStringLiteral("Clienti"), [] { return new Clienti; });
+  registry.registerWindow(QStringLiteral("Contatti"), [] { return new Contatti; });
+  registry.registerWindow(QStringLiteral("dettaglio_contatti"), [] { return new dettaglio_contatti; });
+  registry.registerWindow(
+      QStringLiteral("Forfait"), [] { return new Forfait; },
+      {{WindowOpener::menuEntry(QStringLiteral("InserimentoForfait")), WindowSteps::moveToTopThenShow()}});
 }

@@ -64,11 +64,10 @@ void Lookup::SetValue(const QString &value) {
   items_.setFilter(QStringLiteral("Valore<>") + literal);
   for (items_.MoveFirst(); !items_.Eof(); items_.MoveNext())
     entries << DAL::NullToStr(items_.Fields(valore), DAL::vbString);
-  if (entries.isEmpty()) {
-    setEntries({});
-    throw std::logic_error("Lookup::SetValue: l'elenco non ha valori abilitati");
-  }
   setEntries(entries);
+  // A list without enabled values (a new office's commercial types) offers nothing: the
+  // control stays empty and its value is the empty text, written as NULL.
+  if (entries.isEmpty()) combo_->setEditText(QString());
 }
 
 void Lookup::setEntries(const QStringList &entries) {

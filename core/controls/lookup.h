@@ -29,7 +29,8 @@ class Lookup : public QWidget, public BoundControl {
   void setElenco(const QString &name);
 
   // Rebuilds the entries with the given value first (when it is an enabled value of the list)
-  // and selects the first entry. On a list without entries it throws std::logic_error.
+  // and selects the first entry. On a list without entries the control stays empty; on a
+  // control whose list was never loaded it throws std::logic_error.
   void SetValue(const QString &value);
   QString GetValue() const;
 

@@ -96,12 +96,31 @@ TEST_F(LookupTest, ModoTogglesLockAndLook) {
 TEST_F(LookupTest, WithoutAListThereIsNoValue) {
   EXPECT_EQ(stato.GetValue(), "");
   EXPECT_THROW(stato.SetValue("x"), std::logic_error);
+  Lookup broken;
+  EXPECT_THROW(broken.setElenco("Nome'Errato"), DAL::DbError);
+}
+
+TEST_F(LookupTest, AListWithoutEnabledValuesLeavesTheControlEmpty) {
   db.exec("UPDATE LOOKUP_ITEM SET STATO=0 WHERE LOOKUP_ID=1");
   stato.setElenco("Activity_Stato");
   EXPECT_EQ(stato.Combo()->count(), 0);
-  EXPECT_THROW(stato.SetValue("x"), std::logic_error);
-  Lookup broken;
-  EXPECT_THROW(broken.setElenco("Nome'Errato"), DAL::DbError);
+  for (int modo : {1, 0}) {
+    SCOPED_TRACE(modo);
+    stato.setModo(modo);
+    for (const char *v : {"", "Pianificata", "Mai vista"}) {
+      SCOPED_TRACE(v);
+      EXPECT_NO_THROW(stato.SetValue(v));
+      EXPECT_EQ(stato.Combo()->count(), 0);
+      EXPECT_EQ(stato.Combo()->currentText(), "");
+      EXPECT_EQ(stato.GetValue(), "");
+    }
+  }
+  // A text typed into the empty list is no value of it.
+  stato.setModo(1);
+  stato.Combo()->setEditText("Da decidere");
+  EXPECT_EQ(stato.GetValue(), "");
+  stato.SetValue("Da decidere");
+  EXPECT_EQ(stato.Combo()->currentText(), "");
 }
 
 }  // namespace

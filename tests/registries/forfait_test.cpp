@@ -1,0 +1,188 @@
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <optional>
+
+#include "registries/forfait.h"
+#include "registries_fixture.h"
+
+namespace {
+
+class ForfaitTest : public RegistriesTest {
+ protected:
+  void SetUp() override {
+    RegistriesTest::SetUp();
+    rossi = cliente("Rossi Srl", "Cliente", 100);
+    verdi = cliente("Verdi Spa", "CLIENTE", 0);
+    cliente("Bianchi Sas", "Contatto", 50);
+    cliente("Neri Snc", "Fornitore", 0);
+    spento = cliente("Grigi Srl", "cliente", 0);
+    db.exec(QString("UPDATE CLIENTI SET STATO=0 WHERE CLIENTI_ID=%1").arg(spento));
+    main->menuItem("InserimentoForfait")->trigger();
+    w = qobject_cast<Forfait *>(WindowRegistry::instance().existing("Forfait"));
+    ASSERT_TRUE(w);
+    grid = w->DataGrid1;
+  }
+  qint32 cliente(const QString &nome, const QString &tipo, double forfait) {
+    return insert(
+        QString("INSERT INTO CLIENTI (RAGIONE_SOCIALE, TIPO_ANAGRAFICA, FORFAIT) VALUES ('%1', '%2', %3)")
+            .arg(nome, tipo)
+            .arg(forfait));
+  }
+  QAbstractItemModel *model() const { return grid->model(); }
+  int rowOf(qint32 id) const {
+    for (int r = 0; r < model()->rowCount(); ++r)
+      if (model()->index(r, 0).data().toInt() == id) return r;
+    return -1;
+  }
+  QStringList names() const {
+    QStringList n;
+    for (int r = 0; r < model()->rowCount(); ++r) n << model()->index(r, 1).data().toString();
+    return n;
+  }
+  // The user leaves the fee cell of that client after typing `text`.
+  void type(qint32 id, const QString &text) {
+    const QModelIndex cell = model()->index(rowOf(id), 2);
+    grid->setCurrentIndex(cell);
+    model()->setData(cell, text, Qt::EditRole);
+    QCoreApplication::processEvents();
+  }
+  QVariant fee(qint32 id) {
+    return db.scalar(QString("SELECT FORFAIT FROM CLIENTI WHERE CLIENTI_ID=%1").arg(id));
+  }
+
+  qint32 rossi = 0, verdi = 0, spento = 0;
+  Forfait *w = nullptr;
+  QTableView *grid = nullptr;
+};
+
+TEST_F(ForfaitTest, TheGridHoldsEveryClientAndOnlyTheFeeIsEditable) {
+  QStringList n = names();
+  n.sort();
+  EXPECT_EQ(n, (QStringList{"Grigi Srl", "Rossi Srl", "Verdi Spa"}));
+  EXPECT_TRUE(grid->isColumnHidden(0));
+  EXPECT_FALSE(grid->isColumnHidden(1));
+  EXPECT_FALSE(model()->flags(model()->index(0, 1)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model()->flags(model()->index(0, 2)) & Qt::ItemIsEditable);
+  EXPECT_EQ(model()->headerData(1, Qt::Horizontal).toString(), "Ragione Soc");
+  EXPECT_EQ(model()->headerData(2, Qt::Horizontal).toString(), "Forfait");
+  EXPECT_EQ(model()->index(rowOf(rossi), 2).data().toString(), "100");
+  EXPECT_FALSE(model()->setData(model()->index(rowOf(rossi), 1), "Altro nome", Qt::EditRole));
+  EXPECT_EQ(count("CLIENTI", "RAGIONE_SOCIALE='Altro nome'"), 0);
+
+  w->Ragione_Soc->setText("rossi");
+  w->Search->click();
+  EXPECT_EQ(names(), QStringList{"Rossi Srl"});
+  w->Ragione_Soc->setText("'");
+  w->Search->click();
+  EXPECT_TRUE(names().isEmpty());
+  w->Ragione_Soc->clear();
+  w->Search->click();
+  EXPECT_EQ(model()->rowCount(), 3);
+  EXPECT_TRUE(grid->isColumnHidden(0));
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(ForfaitTest, AFeeIsReadByTheGridsOwnRule) {
+  const struct {
+    const char *typed;
+    std::optional<double> stored;  // nullopt: refused, the fee stays 100
+    const char *shown;
+  } cases[] = {
+      {"1500", 1500, "1500"}, {"1,5", 1.5, "1,5"},         {"1.500", 1.5, "1,5"},   {"-200", -200, "-200"},
+      {"", 0, "0"},           {" 12,25 ", 12.25, "12,25"}, {"1.000,50", {}, "100"}, {"1,2,3", {}, "100"},
+      {"abc", {}, "100"},     {"12a", {}, "100"},          {",", {}, "100"},        {"1e3", {}, "100"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    db.exec(QString("UPDATE CLIENTI SET FORFAIT=100 WHERE CLIENTI_ID=%1").arg(rossi));
+    w->Search->click();
+    if (!c.stored) boxExpected();
+    type(rossi, c.typed);
+    if (c.stored) {
+      EXPECT_EQ(boxes.count(), 0);
+      EXPECT_DOUBLE_EQ(fee(rossi).toDouble(), *c.stored);
+    } else {
+      expectBox("Forfait deve contenere valori numerici", Ui::applicationTitle(), Ui::Icon::None);
+      EXPECT_DOUBLE_EQ(fee(rossi).toDouble(), 100);
+    }
+    EXPECT_EQ(model()->index(rowOf(rossi), 2).data().toString(), c.shown);
+  }
+  EXPECT_DOUBLE_EQ(fee(verdi).toDouble(), 0);
+}
+
+TEST_F(ForfaitTest, AfterAFeeTheCursorGoesOneRowDownExceptOnTheLastRow) {
+  const int last = model()->rowCount() - 1;
+  const qint32 first = model()->index(0, 0).data().toInt();
+  type(first, "10");
+  EXPECT_EQ(grid->currentIndex().row(), 1);
+  EXPECT_EQ(grid->currentIndex().column(), 2);
+  const qint32 bottom = model()->index(last, 0).data().toInt();
+  type(bottom, "20");
+  EXPECT_DOUBLE_EQ(fee(bottom).toDouble(), 20);
+  EXPECT_EQ(grid->currentIndex().row(), last);
+
+  // A cell left unchanged writes nothing and stays.
+  grid->setCurrentIndex(model()->index(0, 2));
+  model()->setData(model()->index(0, 2), "10", Qt::EditRole);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid->currentIndex().row(), 0);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(ForfaitTest, TheCellsEditorWritesWhenLeftWithEnter) {
+  const QModelIndex cell = model()->index(rowOf(verdi), 2);
+  grid->setFocus();
+  grid->setCurrentIndex(cell);
+  grid->edit(cell);
+  auto *editor = grid->findChild<QLineEdit *>();
+  ASSERT_TRUE(editor);
+  editor->setText("2.500,00");  // two commas once the point is one: refused
+  boxExpected();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(editor, &enter);
+  QCoreApplication::processEvents();  // the grid commits the cell after the key
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(grid->findChild<QLineEdit *>());  // the editor is closed
+  expectBox("Forfait deve contenere valori numerici", Ui::applicationTitle(), Ui::Icon::None);
+  EXPECT_DOUBLE_EQ(fee(verdi).toDouble(), 0);
+
+  grid->setCurrentIndex(cell);
+  grid->edit(cell);
+  editor = grid->findChild<QLineEdit *>();
+  ASSERT_TRUE(editor);
+  editor->setText("2500");
+  QApplication::sendEvent(editor, &enter);
+  QCoreApplication::processEvents();  // the commit
+  QCoreApplication::processEvents();  // the cursor's move that follows it
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_DOUBLE_EQ(fee(verdi).toDouble(), 2500);
+  EXPECT_EQ(model()->index(rowOf(verdi), 2).data().toString(), "2500");
+  EXPECT_EQ(grid->currentIndex().row(), rowOf(verdi) + 1);
+}
+
+TEST_F(ForfaitTest, ARefusedWriteKeepsTheTypedFee) {
+  ASSERT_FALSE(
+      db.db().execNative("CREATE TEMP TRIGGER blocco BEFORE UPDATE ON CLIENTI BEGIN "
+                         "SELECT RAISE(ABORT, 'scrittura bloccata'); END"));
+  const int row = rowOf(rossi);
+  boxExpected();
+  type(rossi, "750");
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.contains("scrittura bloccata"));
+  boxes.clear();
+  EXPECT_DOUBLE_EQ(fee(rossi).toDouble(), 100);
+  EXPECT_EQ(model()->index(row, 2).data().toString(), "750");
+  EXPECT_EQ(grid->currentIndex().row(), row);  // the cursor stays for the correction
+
+  ASSERT_FALSE(db.db().execNative("DROP TRIGGER blocco"));
+  type(rossi, "750");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_DOUBLE_EQ(fee(rossi).toDouble(), 750);
+}
+
+}  // namespace
