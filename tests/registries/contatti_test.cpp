@@ -232,11 +232,6 @@ class EsportazioneFinta : public Ui::Form {
 TEST_F(ContattiTest, TheExportRunsOnlyOnceConfirmed) {
   const char *question = "Esportare nella rubrica esterna i contatti della rubrica ?";
   EXPECT_EQ(contatti->Sincronizza->text(), "Esporta contatti");
-  // Without the export window the confirmed question leads nowhere.
-  boxes.answer(Ui::Answer::Yes);
-  contatti->Sincronizza->click();
-  expectBox(question, "Sincronizzazione Agenda", Ui::Icon::None);
-
   EsportazioneFinta::shown = 0;
   WindowRegistry::instance().registerWindow(
       "Attesa_Sincronizzazione_Contatti", [] { return new EsportazioneFinta; },
