@@ -111,8 +111,8 @@ void Conf_Applicazione::loadStep() {
   Main *main = Main::instance();
   for (const QString &name : main->menuItemNames()) {
     const QAction *a = main->menuItem(name);
-    if (!a || a->isSeparator() || a->text() == QLatin1String("-")) continue;
-    auto *item = new QListWidgetItem(a->text(), Funzioni);
+    if (!a || a->isSeparator() || main->caption(name) == QLatin1String("-")) continue;
+    auto *item = new QListWidgetItem(main->caption(name), Funzioni);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setData(Qt::UserRole, name);
     item->setCheckState(CheckAbilitato(name) ? Qt::Checked : Qt::Unchecked);

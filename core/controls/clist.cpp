@@ -443,15 +443,35 @@ void CList::Refresh() {
 void CList::applyWidths() {
   const int columns = model_->columnCount();
   if (columns == 0) return;
-  qint64 total = 0;
-  for (int c : counters_) total += c;
   const int width = view_->viewport()->width() > 0 ? view_->viewport()->width() : this->width();
+  // The columns share the list's width in proportion to their longest texts, none narrower than
+  // its title; what the titles hold back is given up by the other columns, so the columns fill
+  // the list without a scroll bar wherever the titles leave room for it.
+  QVector<bool> atTitle(columns, false);
+  qint64 rest = width, restTotal = 0;
+  for (int c = 0; c < columns; ++c) restTotal += counters_.value(c);
+  for (bool changed = true; changed && restTotal > 0;) {
+    changed = false;
+    for (int c = 0; c < columns; ++c) {
+      if (atTitle[c] || double(rest) * counters_.value(c) / double(restTotal) >= minWidths_.value(c))
+        continue;
+      atTitle[c] = true;
+      rest -= minWidths_.value(c);
+      restTotal -= counters_.value(c);
+      changed = true;
+    }
+  }
   applyingWidths_ = true;
+  // Shares rounded on their running sum, so that together they make the width exactly.
+  qint64 done = 0;
+  long placed = 0;
   for (int c = 0; c < columns; ++c) {
     int w = minWidths_.value(c);
-    if (total > 0) {
-      const int proposed = static_cast<int>(std::lround(double(width) * counters_[c] / double(total)));
-      w = std::max(w, proposed);
+    if (!atTitle[c] && restTotal > 0) {
+      done += counters_.value(c);
+      const long upTo = std::lround(double(rest) * double(done) / double(restTotal));
+      w = std::max(w, static_cast<int>(upTo - placed));
+      placed = upTo;
     }
     view_->setColumnWidth(c, w);
   }
@@ -614,6 +634,9 @@ bool CList::eventFilter(QObject *watched, QEvent *event) {
         break;
       case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);
+        // A new click starts here: the release of the last double click may never have come
+        // (a box opened by EditRow took it), so it must not swallow this click's release.
+        skipNextRelease_ = false;
         // A press below the last row keeps the selection, as the click then acts on it.
         if (me->button() == Qt::LeftButton && !view_->indexAt(me->position().toPoint()).isValid())
           return true;

@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTime>
+#include <algorithm>
 
 #include "forms/formbuilder.h"
 #include "online/funzregistry.h"
@@ -22,6 +25,20 @@ void scrivi(const QString &name, const QString &value) {
 }
 
 QString nomeOperatore(int i) { return QStringLiteral("OPE%1").arg(i); }
+
+// Widens a box that cannot be typed in to show its whole text (the reader's error text too).
+void mostraIntero(QLineEdit *box) {
+  // As the box measures itself: its text, its inner margin of 2 on each side, the text margins.
+  const QMargins tm = box->textMargins();
+  const QFontMetrics fm = box->fontMetrics();
+  QStyleOptionFrame opt;
+  opt.initFrom(box);
+  opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+  const QSize text(fm.horizontalAdvance(box->text()) + 2 * 2 + 1 + tm.left() + tm.right(),
+                   fm.height() + tm.top() + tm.bottom());
+  const int width = box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, box).width();
+  box->setMinimumWidth(std::max(width, box->sizeHint().width()));
+}
 
 }  // namespace
 
@@ -102,6 +119,7 @@ std::optional<qint64> ConfigurazioneAssistenza::leggiTempo(const QString &testo)
 void ConfigurazioneAssistenza::carica() {
   const QString ip = leggi(QStringLiteral("IPCentroAss"));
   ip_->setText(ip);
+  mostraIntero(ip_);
   if (ip != FunzRegistry::kErroreChiave) ipLetto_ = ip;
 
   const QString op0 = leggi(nomeOperatore(0)).trimmed();

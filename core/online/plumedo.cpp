@@ -6,6 +6,7 @@
 #include "online/mostrafinestra.h"
 #include "ui/runstate.h"
 #include "ui/seams.h"
+#include "ui/toolbar.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ QString avviso(const QString &testo) {
 
 }  // namespace
 
-Plumedo::Plumedo(QWidget *parent) : QWidget(parent) {
+Plumedo::Plumedo(QWidget *parent) : Ui::Form(parent) {
   setObjectName(QStringLiteral("Plumedo"));
   setWindowTitle(QStringLiteral("Servizi on line"));
   auto *layout = new QVBoxLayout(this);
@@ -28,6 +29,8 @@ Plumedo::Plumedo(QWidget *parent) : QWidget(parent) {
   layout->addWidget(browser_);
   resize(800, 600);
 }
+
+void Plumedo::loadStep() { ShowChildForm(this, false); }
 
 void Plumedo::LoadPage(const QString & /*page: every caller gets the same listing*/, bool show) {
   const QString base = Configurazione().text(QStringLiteral("PlumedoAddress")).trimmed();

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/form.h"
 
 namespace Ui {
 class WebView;
 }
 
-// "Servizi on line": outside web pages shown inside the frame.
-class Plumedo : public QWidget {
+// "Servizi on line": outside web pages shown inside the frame, a child window like any other.
+class Plumedo : public Ui::Form {
   Q_OBJECT
  public:
   explicit Plumedo(QWidget *parent = nullptr);
@@ -23,6 +23,9 @@ class Plumedo : public QWidget {
   // Path and query of the listing page, below the base address.
   static constexpr const char *kListaPath = "/ecommerce2/lista/lista.php";
   static constexpr const char *kListaQuery = "id_aff=111";
+
+ protected:
+  void loadStep() override;
 
  private:
   Ui::WebView *browser_;

@@ -8,6 +8,7 @@
 #include "ui/mainwindow.h"
 #include "ui/program.h"
 #include "ui/runstate.h"
+#include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 
 bool InizializzaDizionari() {
@@ -25,6 +26,7 @@ int run(QApplication &app) {
   // The program ends by its own commands (Esci, closing the frame or the login window), not
   // when a window happens to be the last one visible.
   app.setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(Ui::programIcon());
   int rc = 1;
   {
     Login login;

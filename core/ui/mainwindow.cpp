@@ -204,6 +204,12 @@ const char *const kToolbarWindows[][2] = {
 // is shown (AbilitaAllega), whether or not its window is built.
 const char *const kAllega[2] = {"Allega", "Allegati"};
 
+// Menu texts mark a shortcut letter with "&": a caption's own "&" is doubled, so that it shows
+// as written and no entry gets a shortcut by accident.
+QString menuText(const char *caption) {
+  return QString::fromUtf8(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 const ItemDef *findItem(const QString &name) {
   for (const ItemDef &item : kItems)
     if (name == QString::fromUtf8(item.name)) return &item;
@@ -251,6 +257,7 @@ Main::Main() {
   ForzaAccesso = false;
   setObjectName(QStringLiteral("Main"));
   setWindowTitle(QStringLiteral("Orvix Calvasto :: Menù Principale"));
+  setWindowIcon(Ui::programIcon());  // its child windows and the windows it owns carry it too
   resize(1200, 800);
 
   mdi_ = new QMdiArea(this);
@@ -299,7 +306,7 @@ void Main::buildMenus() {
   QHash<QString, QMenu *> menus;
   for (const MenuDef &m : kMenus) {
     const QString name = QString::fromUtf8(m.name);
-    QMenu *menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
+    QMenu *menu = menuBar()->addMenu(menuText(m.caption));
     menu->setObjectName(name);
     menu->menuAction()->setObjectName(name);
     controls_.insert(name, menu->menuAction());
@@ -314,8 +321,7 @@ void Main::buildMenus() {
     const QString name = QString::fromUtf8(item.name);
     const QString top = QString::fromUtf8(item.menu);
     QMenu *menu = menus.value(top);
-    QAction *a =
-        item.act == Act::Separator ? menu->addSeparator() : menu->addAction(QString::fromUtf8(item.caption));
+    QAction *a = item.act == Act::Separator ? menu->addSeparator() : menu->addAction(menuText(item.caption));
     a->setObjectName(name);
     if (name == QLatin1String("Guida")) a->setShortcut(QKeySequence(Qt::Key_F1));
     if (item.act != Act::Separator)
@@ -329,6 +335,13 @@ void Main::buildMenus() {
 QAction *Main::menuItem(const QString &name) const { return controls_.value(name); }
 
 QStringList Main::menuItemNames() const { return controlOrder_; }
+
+QString Main::caption(const QString &name) const {
+  for (const MenuDef &m : kMenus)
+    if (name == QString::fromUtf8(m.name)) return QString::fromUtf8(m.caption);
+  const ItemDef *item = findItem(name);
+  return item ? QString::fromUtf8(item->caption) : QString();
+}
 
 bool Main::hideMenuControl(const QString &name) {
   QAction *a = controls_.value(name);
@@ -411,7 +424,8 @@ void Main::fillWindowList() {
   QMdiSubWindow *current = mdi_->currentSubWindow();
   for (QMdiSubWindow *frame : mdi_->subWindowList()) {
     if (frame->isHidden()) continue;
-    QAction *a = windowList_->addAction(frame->windowTitle());
+    QAction *a =
+        windowList_->addAction(QString(frame->windowTitle()).replace(QLatin1Char('&'), QLatin1String("&&")));
     a->setCheckable(true);
     a->setChecked(frame == current);
     QPointer<QMdiSubWindow> target(frame);

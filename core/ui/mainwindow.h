@@ -43,7 +43,8 @@ class Main : public QMainWindow {
 
   // A menu entry or top-level menu by its control name (exact), or nullptr.
   QAction *menuItem(const QString &name) const;
-  QStringList menuItemNames() const;  // every entry and menu, in menu order
+  QStringList menuItemNames() const;           // every entry and menu, in menu order
+  QString caption(const QString &name) const;  // an entry's or menu's caption as shown; "-" for separators
   // Makes the menu control of that name invisible; false when no control has that name.
   bool hideMenuControl(const QString &name);
   // Whether the operator's menu rights let a window open: a window is shut when a hidden menu

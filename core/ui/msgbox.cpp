@@ -1,8 +1,11 @@
 #include "msgbox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "dal/dal.h"
 
@@ -12,32 +15,8 @@ namespace {
 class QtMessageBoxService final : public MessageBoxService {
  public:
   Answer show(const MessageBoxRequest &r) override {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(r.title);
-    // The messages break lines with a lone carriage return; Qt wants a line feed.
-    box.setText(QString(r.text)
-                    .replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                    .replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    switch (r.icon) {
-      case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-      case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-      case Icon::Question: box.setIcon(QMessageBox::Question); break;
-      case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-      case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    }
-    QMessageBox::StandardButtons b;
-    switch (r.buttons) {
-      case Buttons::Ok: b = QMessageBox::Ok; break;
-      case Buttons::OkCancel: b = QMessageBox::Ok | QMessageBox::Cancel; break;
-      case Buttons::YesNo: b = QMessageBox::Yes | QMessageBox::No; break;
-      case Buttons::YesNoCancel: b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-      case Buttons::RetryCancel: b = QMessageBox::Retry | QMessageBox::Cancel; break;
-      case Buttons::AbortRetryIgnore:
-        b = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-        break;
-    }
-    box.setStandardButtons(b);
-    switch (box.exec()) {
+    const std::unique_ptr<QMessageBox> box = makeMessageBox(r, QApplication::activeWindow());
+    switch (box->exec()) {
       case QMessageBox::Ok: return Answer::Ok;
       case QMessageBox::Yes: return Answer::Yes;
       case QMessageBox::No: return Answer::No;
@@ -56,6 +35,9 @@ class QtMessageBoxService final : public MessageBoxService {
   }
 };
 
+// What a title bar needs beside its text: the window's icon and its buttons.
+constexpr int kTitleBarReserve = 160;
+
 MessageBoxService *&current() {
   static MessageBoxService *s = nullptr;
   return s;
@@ -67,6 +49,46 @@ MessageBoxService &service() {
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageBoxRequest &r, QWidget *parent) {
+  auto box = std::make_unique<QMessageBox>(parent);
+  box->setWindowTitle(r.title);
+  // The messages break lines with a lone carriage return; Qt wants a line feed.
+  box->setText(QString(r.text)
+                   .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                   .replace(QLatin1Char('\r'), QLatin1Char('\n')));
+  switch (r.icon) {
+    case Icon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case Icon::Critical: box->setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box->setIcon(QMessageBox::Question); break;
+    case Icon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box->setIcon(QMessageBox::Information); break;
+  }
+  QMessageBox::StandardButtons b;
+  switch (r.buttons) {
+    case Buttons::Ok: b = QMessageBox::Ok; break;
+    case Buttons::OkCancel: b = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: b = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case Buttons::RetryCancel: b = QMessageBox::Retry | QMessageBox::Cancel; break;
+    case Buttons::AbortRetryIgnore: b = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
+  }
+  box->setStandardButtons(b);
+  // The box sizes itself by its text and only guesses at its title, which the window manager
+  // then cuts short ("Operato... ncante"): a strut as wide as the title in a title bar's bold
+  // font, with room for the bar's icon and buttons, keeps the whole title readable.
+  if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const QMargins m = grid->contentsMargins();
+    const int need =
+        QFontMetrics(titleFont).horizontalAdvance(r.title) + kTitleBarReserve - m.left() - m.right();
+    if (need > 0)
+      grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0,
+                    1, grid->columnCount());
+  }
+  return box;
+}
 
 QString applicationTitle() {
   const QString name = QCoreApplication::applicationName();

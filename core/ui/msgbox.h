@@ -2,6 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
 
 namespace DAL {
 struct DbError;
@@ -28,6 +32,10 @@ class MessageBoxService {
   // A line of input; returns false when cancelled.
   virtual bool input(const QString &prompt, const QString &title, QString &value) = 0;
 };
+
+// The box the production service shows for a request, not yet shown: its title, text, icon and
+// buttons, and wide enough for the whole title.
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageBoxRequest &request, QWidget *parent = nullptr);
 
 // The title of the program, used where a box carries "the application's title".
 QString applicationTitle();

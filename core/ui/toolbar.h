@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <QToolBar>
@@ -20,6 +21,9 @@ class Toolbar : public QToolBar {
   static Toolbar *current();
   QAction *button(const QString &key) const;  // nullptr for an unknown key
   QStringList keys() const;                   // in toolbar order
+  // The icon theme's name of a button's picture; empty when the theme lacks it and the program
+  // draws it instead.
+  QString iconName(const QString &key) const;
   // Enabled state of a button; unknown keys are off.
   bool isOn(const QString &key) const;
   void setOn(const QString &key, bool on);
@@ -27,6 +31,9 @@ class Toolbar : public QToolBar {
  signals:
   void buttonClicked(const QString &key);
 };
+
+// The program's own icon, carried by its windows.
+QIcon programIcon();
 
 // Calls a window's operation by name (a Q_INVOKABLE method or slot without arguments, named as
 // the record-window protocol names it: "NewRow", "EditRow", "SaveRow", "CancelEditRow",

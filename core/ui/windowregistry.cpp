@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <algorithm>
 
 #include "ui/form.h"
@@ -92,6 +94,7 @@ QWidget *WindowRegistry::show(const QString &name) {
   QWidget *w = open(name);
   if (!w) return nullptr;
   if (kindOf(name) == Kind::TopLevel || !mdi_) {
+    if (kindOf(name) == Kind::TopLevel) placeOverFrame(w);
     w->show();
     w->raise();
     w->activateWindow();
@@ -127,6 +130,7 @@ bool WindowRegistry::showModal(const QString &name) {
   QWidget *w = open(name);
   if (!w) return false;
   QPointer<QWidget> guard(w);
+  placeOverFrame(w);
   w->setWindowModality(Qt::ApplicationModal);
   w->show();
   QEventLoop loop;
@@ -182,9 +186,45 @@ QMdiArea *WindowRegistry::mdiArea() const { return mdi_; }
 QMdiSubWindow *WindowRegistry::adopt(QWidget *window) {
   if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget())) return frame;
   if (!mdi_) return nullptr;
+  // The area would size the frame by the window's size hint alone: keep the size the window
+  // was given when it was built, where it was given one.
+  const QSize designed = (window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint())
+                             .expandedTo(window->minimumSizeHint());
   QMdiSubWindow *frame = mdi_->addSubWindow(window);
   frame->installEventFilter(this);
+  if (designed.isValid()) {
+    const QMargins m = frame->contentsMargins();
+    QSize outer = designed + QSize(m.left() + m.right(), m.top() + m.bottom());
+    if (mdi_->isVisible()) outer = outer.boundedTo(mdi_->viewport()->size());
+    frame->resize(outer.expandedTo(frame->minimumSizeHint()));
+  }
   return frame;
+}
+
+void WindowRegistry::placeOverFrame(QWidget *window) {
+  if (window->isVisible()) return;
+  // Owned by the frame, the window manager keeps it in front of the frame, never behind it.
+  QWidget *owner = mdi_ ? mdi_->window() : nullptr;
+  if (owner && owner->isVisible() && window->parentWidget() != owner) {
+    Qt::WindowFlags flags = window->windowFlags();
+    if (!flags.testFlag(Qt::Window)) flags |= Qt::Window;
+    window->setParent(owner, flags);
+  }
+  if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+  QScreen *screen = owner && owner->isVisible() ? owner->screen() : window->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect();
+  const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : available;
+  QRect r(QPoint(), window->size());
+  r.moveCenter(over.center());
+  if (available.isValid()) {
+    // Kept on the screen, title bar first.
+    r.moveRight(std::min(r.right(), available.right()));
+    r.moveBottom(std::min(r.bottom(), available.bottom()));
+    r.moveLeft(std::max(r.left(), available.left()));
+    r.moveTop(std::max(r.top(), available.top()));
+  }
+  window->move(r.topLeft());
 }
 
 QWidget *WindowRegistry::activeChild() const {

@@ -78,7 +78,9 @@ class WindowRegistry : public QObject {
   // The step the window registered for that opener; empty when it registered none.
   OpenStep openStep(const QString &name, const WindowOpener &opener) const;
   // open(), then shows it modally; returns when the window hides itself or is closed.
-  // False when it could not be opened.
+  // False when it could not be opened. A window of its own (TopLevel), shown by show() or
+  // showModal(), opens owned by the frame and centred on it (on the screen while the frame is
+  // hidden).
   bool showModal(const QString &name);
   // Unloads the window as if the user closed it; false when it refused.
   bool unload(const QString &name);
@@ -92,8 +94,9 @@ class WindowRegistry : public QObject {
   // The frame's side. A child window shown while no frame exists is shown on its own.
   void setMdiArea(QMdiArea *area);
   QMdiArea *mdiArea() const;
-  QMdiSubWindow *adopt(QWidget *window);  // puts a child window into the frame, not shown
-  QWidget *activeChild() const;           // the frame's active child window, or nullptr
+  // Puts a child window into the frame, not shown, at the size the window was built with.
+  QMdiSubWindow *adopt(QWidget *window);
+  QWidget *activeChild() const;  // the frame's active child window, or nullptr
   // Brings a window (its frame, for a child window) out of the minimized or maximized state.
   static void setNormal(QWidget *window);
 
@@ -109,6 +112,7 @@ class WindowRegistry : public QObject {
  private:
   WindowRegistry() = default;
   void onSubWindowActivated(QMdiSubWindow *subWindow);
+  void placeOverFrame(QWidget *window);
   void activate(QMdiSubWindow *subWindow);
 
   struct Entry {

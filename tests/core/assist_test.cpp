@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 
 #include "online/configurazioneassistenza.h"
@@ -38,6 +40,15 @@ void type(QLineEdit *box, const QString &text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
     QApplication::sendEvent(box, &press);
   }
+}
+// The width a line edit has for its text: its contents rectangle less its inner margin of 2 a side.
+int shownWidth(QLineEdit *box) {
+  QStyleOptionFrame opt;
+  opt.initFrom(box);
+  opt.rect = box->rect();
+  opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+  const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
+  return contents.marginsRemoved(box->textMargins()).width() - 2 * 2;
 }
 int checkedOption(QWidget &w) {
   for (int i = 0; i < 6; ++i)
@@ -148,6 +159,11 @@ TEST(ConfigurazioneAssistenza, WithoutTheKeyShowsTheErrorAndSavesNothing) {
   for (int i = 1; i < 6; ++i) EXPECT_FALSE(rowShown(w, i));
   EXPECT_EQ(checkedOption(w), 0);
   EXPECT_EQ(text(w, "TextTempoAss"), "00:00:00");
+  // The address box shows the whole error text, not a part of it.
+  w.show();
+  QLineEdit *ip = child<QLineEdit>(w, "IP_Centro_Ass");
+  EXPECT_GE(shownWidth(ip), ip->fontMetrics().horizontalAdvance(ip->text()));
+  w.hide();
   child<QLineEdit>(w, "OP0")->setText("Mario");
   click(w, "CmdResetTime");
   click(w, "Cmd_salva");

@@ -70,6 +70,7 @@ TEST_F(ConfAppTest, LoadListsEveryMenuEntryWithItsRight) {
   for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(w->funzioneAt(i), expected[i]);
   EXPECT_EQ(w->Funzioni->item(0)->text(), "Amministrazione");
   EXPECT_EQ(voce(w, "mnModalita_Pagamento")->text(), QString::fromUtf8("Gestione Modalità Pagamento"));
+  EXPECT_EQ(voce(w, "mnLinkVuzavAdezid")->text(), "Rador & Zediv Business Center");
   EXPECT_EQ(voce(w, "Report")->checkState(), Qt::Unchecked);
   EXPECT_EQ(voce(w, "GestioneDivisioni")->checkState(), Qt::Checked);
   EXPECT_EQ(voce(w, "GestioneCategorie")->checkState(), Qt::Checked);  // never saved

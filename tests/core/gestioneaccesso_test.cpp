@@ -1,6 +1,11 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 
 #include "admin/accesso.h"
 #include "admin/adminwindows.h"
@@ -111,6 +116,40 @@ TEST_F(GestioneAccessoTest, RefusalsKeepEditingAndWriteNothing) {
     EXPECT_TRUE(w->Dettaglio->isVisible());
   }
   EXPECT_FALSE(db.scalar(QString("SELECT PASS FROM ACCESSO WHERE EMPLOYEE_ID=%1").arg(bianchi)).isValid());
+}
+
+// Opened from the menu, the window shows its list and its detail whole: every column and every
+// row of a small office without scroll bars, and both password boxes.
+TEST_F(GestioneAccessoTest, OpensLargeEnoughForItsListAndDetail) {
+  for (const char *cognome : {"Bianchi", "Verdi", "Neri", "Gialli", "Russo", "Ferrari", "Esposito", "Romano"})
+    addEmployee(cognome);
+  const qint32 capo = Schema::createOperator(db.db(), "Capo", "N", "capo", true, false);
+  db.exec("UPDATE EMPLOYEE SET NOME='Giulia', EMAIL=LOWER(COGNOME) || '@rossibianchi.example'");
+  accedi(capo, "capo");
+  Main *main = Main::existing();
+  ASSERT_TRUE(main && main->isVisible());
+  main->menuItem("mnGestione_Password")->trigger();
+  auto *w = qobject_cast<Gestione_Accesso *>(WindowRegistry::instance().existing("Gestione_Accesso"));
+  ASSERT_TRUE(w && w->isVisible());
+  w->CList1->setRecordID(capo);
+  QApplication::processEvents();
+
+  ASSERT_TRUE(w->subWindow());
+  EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(w->subWindow()->geometry()));
+  QTableView *view = w->CList1->ListView();
+  EXPECT_EQ(w->CList1->count(), 9);
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+  int columns = 0;
+  for (int c = 0; c < view->model()->columnCount(); ++c) columns += view->columnWidth(c);
+  EXPECT_LE(columns, view->viewport()->width());
+  EXPECT_TRUE(w->Dettaglio->isVisible());
+  for (QLineEdit *box : {w->Pass, w->Conferma_Password}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_GE(box->height(), box->minimumSizeHint().height());
+    EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect());
+  }
 }
 
 TEST_F(GestioneAccessoTest, AdministrationWindowsAreForSupervisorsOnly) {

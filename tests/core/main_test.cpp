@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 #include "dal/clock.h"
 #include "dal/dal.h"
@@ -79,6 +80,31 @@ TEST_F(MainTest, CaptionMenusAndEntriesLiveOnlyWithTheirWindows) {
   registerRecord("Divisioni");
   main->refreshCommands();
   EXPECT_TRUE(main->menuItem("GestioneDivisioni")->isEnabled());
+}
+
+// What a menu shows of an entry's text: "&&" is an "&", a lone "&" marks the shortcut letter.
+QString shownText(const QString &text) {
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && ++i == text.size()) break;
+    shown += text[i];
+  }
+  return shown;
+}
+
+TEST_F(MainTest, CaptionsShowAsWrittenWithoutShortcutLetters) {
+  Main *main = Main::instance();
+  for (const QString &name : main->menuItemNames()) {
+    SCOPED_TRACE(name.toStdString());
+    const QAction *a = main->menuItem(name);
+    if (a->isSeparator()) continue;
+    EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty());
+    EXPECT_EQ(shownText(a->text()), main->caption(name));
+  }
+  EXPECT_EQ(main->caption("mnLinkVuzavAdezid"), "Rador & Zediv Business Center");
+  EXPECT_EQ(shownText(main->menuItem("mnLinkVuzavAdezid")->text()), "Rador & Zediv Business Center");
+  EXPECT_EQ(main->caption("GestioneAttività"), "Gestione attività");
+  EXPECT_EQ(main->caption("Separatore10"), "-");
 }
 
 TEST_F(MainTest, MenuEntryShowsTheOneInstance) {
@@ -258,6 +284,56 @@ TEST_F(MainTest, BusinessCenterEntryLoadsTheListingPage) {
   ASSERT_TRUE(browser);
   EXPECT_EQ(browser->url().toString(), "https://servizi.example.it/ecommerce2/lista/lista.php?id_aff=111");
   EXPECT_TRUE(w->isVisible());
+  // A child of the frame like every other, listed under "Finestre".
+  auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->mdiArea(), main->mdiArea());
+  EXPECT_FALSE(w->isWindow());
+  EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
+  auto *finestre = main->findChild<QMenu *>("Finestre");
+  ASSERT_TRUE(finestre);
+  emit finestre->aboutToShow();
+  QStringList listed;
+  for (QAction *a : finestre->actions()) listed << a->text();
+  EXPECT_TRUE(listed.contains("Servizi on line")) << listed.join(", ").toStdString();
+}
+
+// Windows of their own open over the frame: owned by it, so that the window manager never puts
+// them behind it, and centred on it. The record picker waits modally; the password window not.
+TEST_F(MainTest, WindowsOfTheirOwnOpenOwnedByTheFrameAndCentredOnIt) {
+  registerCoreWindows();
+  WindowRegistry &reg = WindowRegistry::instance();
+  Main *main = Main::instance();
+  main->setGeometry(40, 30, 720, 520);  // inside the test screen
+  main->show();
+  const QPoint centre = main->frameGeometry().center();
+  auto check = [&](QWidget *w) {
+    ASSERT_TRUE(w && w->isVisible());
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_EQ(w->parentWidget(), main);
+    ASSERT_TRUE(w->windowHandle());
+    EXPECT_EQ(w->windowHandle()->transientParent(), main->windowHandle());
+    EXPECT_LE((w->frameGeometry().center() - centre).manhattanLength(), 4)
+        << w->frameGeometry().center().x() << "," << w->frameGeometry().center().y();
+  };
+  for (int opening = 0; opening < 2; ++opening) {  // each opening, also after it was moved
+    SCOPED_TRACE(opening);
+    bool checked = false;
+    whenModal([&] {
+      SCOPED_TRACE("HelpDialog");
+      QWidget *picker = reg.existing("HelpDialog");
+      check(picker);
+      EXPECT_TRUE(picker->isModal());
+      checked = true;
+      picker->move(0, 0);
+      picker->hide();
+    });
+    EXPECT_TRUE(reg.showModal("HelpDialog"));
+    EXPECT_TRUE(checked);
+  }
+  main->menuItem("mnEditPass")->trigger();
+  SCOPED_TRACE("Accesso");
+  check(reg.existing("Accesso"));
 }
 
 TEST_F(MainTest, EsciRefusedWhileAStopwatchRuns) {

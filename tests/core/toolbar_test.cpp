@@ -1,5 +1,12 @@
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMdiSubWindow>
+#include <QSet>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <algorithm>
 
 #include "startup_fixture.h"
 #include "ui/windowsteps.h"
@@ -142,6 +149,91 @@ TEST_F(ToolbarTest, NavigationButtonsOpenTheirWindowsOnlyWhenBuilt) {
   EXPECT_EQ(bar->button("RapportiniSettimana")->toolTip(), "Consunitvazione Settimanale");
   EXPECT_EQ(bar->keys().first(), "Nuovo");
   EXPECT_EQ(bar->keys().at(8), QString::fromUtf8("attività"));
+}
+
+// How a picture looks: its mean opacity and the mean colour saturation of its visible pixels.
+struct Look {
+  double opacity = 0, saturation = 0;
+};
+Look lookOf(const QPixmap &pm) {
+  const QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+  Look look;
+  double visible = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      look.opacity += c.alphaF();
+      look.saturation += c.alphaF() * c.hsvSaturationF();
+      visible += c.alphaF();
+    }
+  if (visible > 0) look.saturation /= visible;
+  look.opacity /= std::max(1, img.width() * img.height());
+  return look;
+}
+
+// A switched-off button shows a faint grey ghost of the picture it has when on.
+void expectPlainlyOff(const QIcon &icon) {
+  const QPixmap on = icon.pixmap(QSize(24, 24), QIcon::Normal);
+  const QPixmap off = icon.pixmap(QSize(24, 24), QIcon::Disabled);
+  ASSERT_FALSE(on.isNull());
+  ASSERT_FALSE(off.isNull());
+  const Look lookOn = lookOf(on), lookOff = lookOf(off);
+  EXPECT_GT(lookOn.opacity, 0.1);
+  EXPECT_LE(lookOff.opacity, lookOn.opacity * 0.5);
+  EXPECT_LT(lookOff.saturation, 0.01);
+}
+
+const char *const kWindowButtons[] = {
+    "Desktop",    "Agenda",           "attività",          "Scadenze",   "Riunioni",
+    "Rapportini", "Telefonate",       "ricevuti",          "InviaPosta", "Pratiche",
+    "Documenti",  "GestioneContatti", "ConsegnaDocumenti", "Cronometri", "RapportiniSettimana"};
+
+// The freedesktop icon theme the program is installed with gives the window buttons their
+// pictures, one each.
+TEST_F(ToolbarTest, WindowButtonsShowPicturesOfTheIconTheme) {
+  QSet<QString> names;
+  for (const char *k : kWindowButtons) {
+    const QString key = QString::fromUtf8(k);
+    SCOPED_TRACE(k);
+    const QString name = bar->iconName(key);
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_TRUE(QIcon::hasThemeIcon(name));
+    EXPECT_FALSE(names.contains(name));
+    names.insert(name);
+    EXPECT_EQ(bar->button(key)->icon().pixmap(QSize(24, 24)).toImage(),
+              QIcon::fromTheme(name).pixmap(QSize(24, 24)).toImage());
+  }
+  for (const QString &key : bar->keys()) {
+    SCOPED_TRACE(key.toStdString());
+    expectPlainlyOff(bar->button(key)->icon());
+  }
+}
+
+TEST_F(ToolbarTest, WithoutTheIconThemeTheButtonsAreDrawn) {
+  QTemporaryDir empty;
+  const QStringList paths = QIcon::themeSearchPaths();
+  QIcon::setThemeSearchPaths({empty.path()});
+  struct PathsBack {
+    QStringList paths;
+    ~PathsBack() { QIcon::setThemeSearchPaths(paths); }
+  } back{paths};
+  const Ui::Toolbar drawn;
+  for (const QString &key : drawn.keys()) {
+    SCOPED_TRACE(key.toStdString());
+    EXPECT_TRUE(drawn.iconName(key).isEmpty());
+    expectPlainlyOff(drawn.button(key)->icon());
+  }
+}
+
+TEST_F(ToolbarTest, WindowsCarryTheProgramsIconNotTheToolkits) {
+  QApplication::setWindowIcon(QIcon());  // whatever an earlier start-up left
+  RecordWindow *w = clienti();
+  ASSERT_TRUE(w && w->subWindow());
+  const QImage own = Ui::programIcon().pixmap(QSize(32, 32)).toImage();
+  ASSERT_FALSE(own.isNull());
+  EXPECT_NE(own, main->style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(QSize(32, 32)).toImage());
+  EXPECT_EQ(main->windowIcon().pixmap(QSize(32, 32)).toImage(), own);
+  EXPECT_EQ(w->subWindow()->windowIcon().pixmap(QSize(32, 32)).toImage(), own);
 }
 
 }  // namespace

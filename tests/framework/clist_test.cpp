@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "boxes.h"
@@ -176,6 +177,46 @@ TEST_F(CListTest, EmptyResultShowsOnePlaceholderRow) {
   EXPECT_EQ(w.details, 0);
   l.DoubleClick();
   EXPECT_EQ(w.edits, 1);
+}
+
+// The columns fill the list in proportion to their longest texts, none narrower than its title;
+// a column held at its title takes its room from the others, so no scroll bar shows while the
+// titles fit.
+TEST_F(CListTest, ColumnsFillTheListWithoutAScrollBarWhileTheirTitlesFit) {
+  // Longest texts: 11 (the title "Descrizione"), 21 (a title over one letter), 35.
+  w.show();
+  w.list->setQuery(
+      "SELECT CATEGORIE_ID AS ID,DESCRIZIONE,'x' AS UN_TITOLO_ASSAI_LUNGO,"
+      "DESCRIZIONE || ' ' || DESCRIZIONE || ' ' || DESCRIZIONE AS TESTO FROM CATEGORIE");
+  QTableView *view = w.list->ListView();
+  const QFontMetrics fm(w.list->font());
+  int titles = 0;
+  for (const char *name : {"DESCRIZIONE", "UN_TITOLO_ASSAI_LUNGO", "TESTO"})
+    titles += fm.horizontalAdvance(name);
+  auto widths = [&](int listWidth) {
+    w.resize(listWidth + 20, 200);
+    w.list->resize(listWidth, 200);
+    QApplication::processEvents();
+    QList<int> c;
+    for (int i = 0; i < 3; ++i) {
+      c << view->columnWidth(i);
+      EXPECT_GE(c[i], fm.horizontalAdvance(view->model()->headerData(i, Qt::Horizontal).toString())) << i;
+    }
+    return c;
+  };
+  for (double times : {1.3, 2.0, 4.0}) {
+    SCOPED_TRACE(times);
+    const QList<int> c = widths(static_cast<int>(titles * times));
+    EXPECT_EQ(c[0] + c[1] + c[2], view->viewport()->width());
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    if (times == 4.0) {  // room for every share
+      EXPECT_NEAR(c[0] * 35.0 / 11.0, c[2], 4.0);
+      EXPECT_NEAR(c[1] * 35.0 / 21.0, c[2], 4.0);
+    }
+  }
+  // Narrower than the titles together: every column keeps its title, and the list scrolls.
+  widths(titles / 2);
+  EXPECT_TRUE(view->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(CListTest, ClickAndDoubleClickDriveTheWindowAndTheToolbar) {

@@ -63,6 +63,24 @@ TEST_F(StudioTest, ApplicaRaTickedByTheUserIsWrittenAsTrueTheOthersAsOne) {
   EXPECT_EQ(count("STUDIO", "Applica_Ra"), 1);
 }
 
+// The window brings itself to the top left of the frame when it loads, also when the frame
+// already holds another window and would have placed it elsewhere.
+TEST_F(StudioTest, OpensAtTheTopLeftOfTheFrame) {
+  for (const char *first : {"", "Categorie", "Divisioni"}) {
+    SCOPED_TRACE(first);
+    if (*first) {
+      ASSERT_TRUE(open<RegistryEditor>(first));
+    }
+    main->menuItem("AnagraficaStudio")->trigger();
+    auto *w = qobject_cast<Studio *>(WindowRegistry::instance().existing("Studio"));
+    ASSERT_TRUE(w && w->isVisible());
+    ASSERT_TRUE(w->subWindow());
+    EXPECT_EQ(w->subWindow()->pos(), QPoint(0, 0));
+    EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
+    w->close();  // unloaded: the next opening loads it again
+  }
+}
+
 TEST_F(StudioTest, ClosingDropsUnsavedChangesHidingKeepsThem) {
   auto *w = open<Studio>("Studio");
   EXPECT_EQ(w->Ragione_Sociale->text(), "Studio");

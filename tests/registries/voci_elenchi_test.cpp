@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QMouseEvent>
+#include <QTableView>
 
 #include "controls/help.h"
 #include "controls/helpdialog.h"
@@ -207,6 +210,38 @@ TEST_F(ElenchiTest, TheStoredTelefonataIsGuardedByEachWindowsRule) {
   auto *tipologie = open<ElencoValori>("Clienti_Tipologia");
   clickRow(tipologie, tipologia);
   EXPECT_TRUE(on("Modifica"));
+}
+
+// The user double-clicks the protected row, answers the box, then clicks another row. The box
+// is modal: the release that ends the double click goes to it, never to the list.
+TEST_F(ElenchiTest, AClickAfterARefusedDoubleClickShowsTheClickedRow) {
+  auto *w = open<ElencoValori>("Tipi_Attivita");
+  QTableView *view = w->CList1->ListView();
+  QWidget *vp = view->viewport();
+  auto rowOf = [&](const QString &text) {
+    for (const CListItem &item : w->CList1->Items())
+      if (item.Text() == text) return view->visualRect(view->model()->index(item.Index() - 1, 0)).center();
+    ADD_FAILURE() << text.toStdString();
+    return QPoint();
+  };
+  auto mouse = [&](QEvent::Type type, QPoint pos) {
+    QMouseEvent e(type, pos, vp->mapToGlobal(pos), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+  };
+  const QPoint telefonata = rowOf("Telefonata"), appuntamento = rowOf("Appuntamento");
+  mouse(QEvent::MouseButtonPress, telefonata);
+  mouse(QEvent::MouseButtonRelease, telefonata);
+  boxExpected();
+  mouse(QEvent::MouseButtonDblClick, telefonata);
+  expectBox("Questo valore non si può modificare", "Dato Sensibile");
+  EXPECT_EQ(w->Valore->text(), "Telefonata");
+
+  mouse(QEvent::MouseButtonPress, appuntamento);
+  mouse(QEvent::MouseButtonRelease, appuntamento);
+  EXPECT_EQ(w->Valore->text(), "Appuntamento");
+  EXPECT_TRUE(on("Modifica"));
+  EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(ElenchiTest, APositionMustBeAWholeNumber) {
