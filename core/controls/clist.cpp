@@ -40,6 +40,43 @@ int digits(qint64 v) {
   return n;
 }
 
+// Length of a number written with 15 significant digits (as "%.15g"). Its shortest digits decide
+// it whenever they are 15 or fewer and the form is not exponential, and finding them costs a
+// fraction of writing the number at a fixed precision.
+int doubleLength(double d) {
+  // Numbers of at most two decimals (sums of money, hours), the usual case, by arithmetic: the
+  // double nearest to such a decimal reads back as that decimal.
+  if (std::fabs(d) < 1e13) {
+    const auto cents = static_cast<qint64>(std::nearbyint(d * 100));
+    if (cents != 0 && static_cast<double>(cents) / 100 == d) {
+      const qint64 u = cents < 0 ? -cents : cents;
+      int length = (cents < 0 ? 1 : 0) + digits(u / 100);
+      if (u % 100 != 0) length += u % 10 != 0 ? 3 : 2;
+      return length;
+    }
+  }
+  char buf[40];
+  const auto shortest = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+  const char *end = shortest.ptr;
+  const char *p = buf;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  const char *e = std::find(p, end, 'e');
+  int exponent = 0;
+  if (shortest.ec == std::errc() && e != end &&
+      std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent).ec == std::errc()) {
+    const int digits = static_cast<int>(e - p) - (e - p > 1 ? 1 : 0);  // without the point
+    if (digits <= 15 && exponent >= -4 && exponent < 15) {
+      const int whole = exponent + 1;
+      const int body = exponent >= 0 ? std::max(whole, digits) + (digits > whole ? 1 : 0)
+                                     : 2 - exponent - 1 + digits;  // "0." and the zeros first
+      return (negative ? 1 : 0) + body;
+    }
+  }
+  const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+  return static_cast<int>(r.ptr - buf);
+}
+
 // Length of the text a cell shows, without building it where the kind allows (the widths pass
 // reads every cell of a large result once).
 int shownLength(const QVariant &v, bool keepBlanks) {
@@ -57,16 +94,47 @@ int shownLength(const QVariant &v, bool keepBlanks) {
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::Short: return digits(v.toLongLong());
-    case QMetaType::Double: {
-      char buf[40];
-      const auto r = std::to_chars(buf, buf + sizeof buf, v.toDouble(), std::chars_format::general, 15);
-      return static_cast<int>(r.ptr - buf);
-    }
+    case QMetaType::Double: return doubleLength(v.toDouble());
     case QMetaType::Bool: return v.toBool() ? 4 : 5;
     case QMetaType::QDate: return 10;
     case QMetaType::QTime: return 8;
     default: return static_cast<int>(DAL::NullToStr(v, DAL::vbString).size());
   }
+}
+
+// UTF-16 units of a text still in UTF-8 bytes, as the shown QString counts them.
+int shownLength(QUtf8StringView text, bool keepBlanks) {
+  const char *b = text.data();
+  const char *e = b + text.size();
+  if (!keepBlanks) {
+    while (b < e && *b == ' ') ++b;
+    while (e > b && e[-1] == ' ') --e;
+  }
+  int n = 0;
+  for (; b < e; ++b) {
+    const auto c = static_cast<unsigned char>(*b);
+    if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;  // a lead byte; four bytes make a pair
+  }
+  return n;
+}
+
+// The same for field i of a result row, read in place: the widths pass reads every value of a
+// large result, and a QVariant of each would cost more than the read itself.
+int shownLength(const DAL::RowRef &row, int i, bool keepBlanks) {
+  switch (row.typeAt(i)) {
+    case QMetaType::UnknownType: return 0;
+    case QMetaType::Int:
+    case QMetaType::LongLong: return digits(row.integerAt(i));
+    case QMetaType::Double: return doubleLength(row.numberAt(i));
+    case QMetaType::Bool: return row.integerAt(i) != 0 ? 4 : 5;
+    case QMetaType::QDate: return 10;
+    case QMetaType::QTime: return 8;
+    case QMetaType::QString:
+      if (const QUtf8StringView text = row.textAt(i); text.data()) return shownLength(text, keepBlanks);
+      break;
+    default: break;
+  }
+  return shownLength(row[i], keepBlanks);
 }
 
 qint32 tagToId(const QVariant &v, bool *isNumber = nullptr) {
@@ -420,9 +488,9 @@ void CList::Refresh() {
     counters_[0] = static_cast<int>(kNessunRecord.size());
   } else {
     for (int r = 0; r < rows; ++r) {
-      const QVector<QVariant> &row = rs.rawRow(r);
+      const DAL::RowRef row = rs.rawRow(r);
       for (int c = 0; c < columns; ++c) {
-        const int len = shownLength(row[c + 1], c == 0);
+        const int len = shownLength(row, c + 1, c == 0);
         if (len > counters_[c]) counters_[c] = len;
       }
     }

@@ -95,40 +95,34 @@ bool readTime(const unsigned char *p, int n, QTime &out) {
   out = QTime(h, mi, s);
   return out.isValid();
 }
-bool readDateTime(const unsigned char *p, int n, QDateTime &out) {
-  QDate d;
-  QTime t;
+bool readDateTime(const unsigned char *p, int n, QDate &d, QTime &t) {
   if (n != 19 || (p[10] != ' ' && p[10] != 'T')) return false;
-  if (!readDate(p, 10, d) || !readTime(p + 11, 8, t)) return false;
-  out = Jet::wallClock(d, t);
-  return true;
+  return readDate(p, 10, d) && readTime(p + 11, 8, t);
 }
 
-QVariant textValue(sqlite3_stmt *st, int i) {
+void textValue(sqlite3_stmt *st, int i, RecordsetBuilder &out) {
+  // The text first: it may convert the value, and the byte count is of the converted form.
   const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-  return QString::fromUtf8(p, sqlite3_column_bytes(st, i));
+  out.addText(p, sqlite3_column_bytes(st, i));
 }
 
-QVariant integerValue(sqlite3_int64 v) {
-  if (v >= INT32_MIN && v <= INT32_MAX) return QVariant(static_cast<int>(v));
-  return QVariant(static_cast<qint64>(v));
-}
-
-QVariant readValue(sqlite3_stmt *st, int i, FieldKind kind) {
+// Adds the value of column i as its declared kind reads it.
+void readValue(sqlite3_stmt *st, int i, FieldKind kind, RecordsetBuilder &out) {
   const int type = sqlite3_column_type(st, i);
-  if (type == SQLITE_NULL) return QVariant();
+  if (type == SQLITE_NULL) return out.addNull();
   switch (kind) {
     case FieldKind::Int32:
     case FieldKind::Int16:
-      if (type == SQLITE_INTEGER) return integerValue(sqlite3_column_int64(st, i));
-      if (type == SQLITE_FLOAT) return sqlite3_column_double(st, i);
-      return textValue(st, i);
+      if (type == SQLITE_INTEGER) return out.addInteger(sqlite3_column_int64(st, i));
+      if (type == SQLITE_FLOAT) return out.addDouble(sqlite3_column_double(st, i));
+      return textValue(st, i, out);
     case FieldKind::Double:
-      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_column_double(st, i);
-      return textValue(st, i);
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return out.addDouble(sqlite3_column_double(st, i));
+      return textValue(st, i, out);
     case FieldKind::YesNo:
-      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_column_double(st, i) != 0.0;
-      return textValue(st, i);
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return out.addBool(sqlite3_column_double(st, i) != 0.0);
+      return textValue(st, i, out);
     case FieldKind::Date:
     case FieldKind::Time:
     case FieldKind::DateTime: {
@@ -137,18 +131,17 @@ QVariant readValue(sqlite3_stmt *st, int i, FieldKind kind) {
       const int n = sqlite3_column_bytes(st, i);
       QDate d;
       QTime t;
-      QDateTime dt;
-      if (kind == FieldKind::Date && readDate(p, n, d)) return d;
-      if (kind == FieldKind::Time && readTime(p, n, t)) return t;
-      if (readDateTime(p, n, dt)) {
-        if (kind == FieldKind::Time && dt.date() == QDate(1899, 12, 30)) return dt.time();
-        return dt;
+      if (kind == FieldKind::Date && readDate(p, n, d)) return out.addDate(d);
+      if (kind == FieldKind::Time && readTime(p, n, t)) return out.addTime(t);
+      if (readDateTime(p, n, d, t)) {
+        if (kind == FieldKind::Time && d == QDate(1899, 12, 30)) return out.addTime(t);
+        return out.addDateTime(d, t);
       }
-      if (kind == FieldKind::DateTime && readDate(p, n, d)) return Jet::wallClock(d, QTime(0, 0));
-      return textValue(st, i);
+      if (kind == FieldKind::DateTime && readDate(p, n, d)) return out.addDateTime(d, QTime(0, 0));
+      return out.addText(reinterpret_cast<const char *>(p), n);
     }
     case FieldKind::Text:
-    case FieldKind::LongText: return textValue(st, i);
+    case FieldKind::LongText: return textValue(st, i, out);
     case FieldKind::Unknown:
       if (type == SQLITE_TEXT) {
         // Computed columns carry no declared type: recognise the storage forms.
@@ -156,20 +149,21 @@ QVariant readValue(sqlite3_stmt *st, int i, FieldKind kind) {
         const int n = sqlite3_column_bytes(st, i);
         QDate d;
         QTime t;
-        QDateTime dt;
-        if (readDate(p, n, d)) return d;
-        if (readDateTime(p, n, dt)) return dt;
-        if (readTime(p, n, t)) return t;
-        return textValue(st, i);
+        if (readDate(p, n, d)) return out.addDate(d);
+        if (readDateTime(p, n, d, t)) return out.addDateTime(d, t);
+        if (readTime(p, n, t)) return out.addTime(t);
+        return out.addText(reinterpret_cast<const char *>(p), n);
       }
       break;
   }
   switch (type) {
-    case SQLITE_INTEGER: return integerValue(sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
-    case SQLITE_TEXT: return textValue(st, i);
-    default:
-      return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    case SQLITE_INTEGER: return out.addInteger(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT: return out.addDouble(sqlite3_column_double(st, i));
+    case SQLITE_TEXT: return textValue(st, i, out);
+    default: {
+      const void *blob = sqlite3_column_blob(st, i);
+      return out.addBytes(blob, sqlite3_column_bytes(st, i));
+    }
   }
 }
 
@@ -267,17 +261,15 @@ Recordset Connection::queryNative(const QString &sql) {
     const char *decl = sqlite3_column_decltype(st.p, i);
     kinds << (decl ? fieldKindFromDecl(QString::fromLatin1(decl)) : FieldKind::Unknown);
   }
-  QVector<QVector<QVariant>> rows;
+  RecordsetBuilder rows(std::move(names), kinds);
   while (true) {
     const int rc = sqlite3_step(st.p);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) throw engineError(db_, sql);
-    QVector<QVariant> row;
-    row.reserve(n);
-    for (int i = 0; i < n; ++i) row.push_back(readValue(st.p, i, kinds[i]));
-    rows.push_back(std::move(row));
+    for (int i = 0; i < n; ++i) readValue(st.p, i, kinds[i], rows);
+    rows.endRow();
   }
-  return Recordset(std::move(names), std::move(kinds), std::move(rows));
+  return rows.finish();
 }
 
 std::optional<DbError> Connection::execNative(const QString &sql) {

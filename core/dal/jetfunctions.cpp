@@ -1,7 +1,14 @@
 // The functions, the collation and the operator helpers that statements translated from the
 // program's dialect expect on every connection (see dialect.cpp for where they are called).
+// Built twice: into the data library, and into the loadable extension of sqlext.cpp, where every
+// engine call goes through the table the loading engine hands over.
 
+#ifdef CALVASTO_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,11 @@
 #include "recordset.h"
 
 #include <QHash>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "dberror.h"
 #include "jetvalues.h"
@@ -24,30 +29,300 @@ FieldKind fieldKindFromDecl(const QString &declType) {
   return FieldKind::Unknown;
 }
 
-struct Recordset::Data {
-  QStringList names;
-  QVector<FieldKind> kinds;
-  QVector<QVector<QVariant>> rows;
-  QHash<QString, int> index;  // upper-cased name -> first position
+namespace detail {
+
+namespace {
+
+// Results keep their values in blocks of one size, and a dropped result's blocks serve the next:
+// memory handed back to the system has to be faulted in again, and on a large result that costs
+// more than reading it from the engine. The pool keeps at most kKeep blocks.
+constexpr size_t kBlockBytes = 256 * 1024;
+constexpr size_t kKeep = 128;  // 32 MB
+
+class BlockPool {
+ public:
+  static BlockPool &instance() {
+    static BlockPool *pool = new BlockPool;  // never destroyed: results may outlive other statics
+    return *pool;
+  }
+  char *take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        char *b = free_.back();
+        free_.pop_back();
+        return b;
+      }
+    }
+    return allocate(kBlockBytes);
+  }
+  void give(char *block) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (free_.size() < kKeep) {
+        free_.push_back(block);
+        return;
+      }
+    }
+    std::free(block);
+  }
+  static char *allocate(size_t bytes) {
+    auto *b = static_cast<char *>(std::malloc(bytes));
+    if (!b) throw std::bad_alloc();
+    return b;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<char *> free_;
 };
 
-Recordset::Recordset() : Recordset(QStringList(), {}, {}) {}
+const char kEmptyText[] = "";
 
-Recordset::Recordset(QStringList names, QVector<FieldKind> kinds, QVector<QVector<QVariant>> rows) {
-  auto data = std::make_shared<Data>();
-  data->names = std::move(names);
-  data->kinds = std::move(kinds);
-  data->kinds.resize(data->names.size());
-  data->rows = std::move(rows);
-  for (int i = 0; i < data->names.size(); ++i) {
-    const QString key = data->names[i].toUpper();
-    if (!data->index.contains(key)) data->index.insert(key, i);
+}  // namespace
+
+// A result's values: rows of cells in blocks of rowsPerBlock rows each (a row never spans two
+// blocks), texts and bytes in blocks of their own. Small results stay small: the first cell block
+// and the text blocks start at a few rows or a kilobyte and grow until they take pool blocks.
+struct ResultData {
+  QStringList names;
+  QVector<FieldKind> kinds;
+  QHash<QString, int> index;  // upper-cased name -> first position
+  int columns = 0;
+  int rows = 0;
+  int rowsPerBlock = 1;
+  bool pooledCells = true;  // false when one row needs more than a pool block
+  std::vector<Cell *> cellBlocks;
+  int firstCapacity = 0;       // rows the first cell block holds while it grows
+  bool firstPooled = false;    // the first cell block has become a pool block
+  std::vector<char *> pooled;  // pool blocks other than cell blocks after the first
+  std::vector<char *> owned;   // blocks of our own, freed on their own
+  QVector<QVariant> others;    // values of other types (canned results)
+  // Filling state, used by the builder only.
+  Cell *fill = nullptr;
+  Cell *fillEnd = nullptr;
+  int inRow = 0;
+  char *text = nullptr;
+  char *textEnd = nullptr;
+  size_t lastTextBlock = 0;
+
+  ResultData() = default;
+  ResultData(const ResultData &) = delete;
+  ResultData &operator=(const ResultData &) = delete;
+  ~ResultData() {
+    BlockPool &pool = BlockPool::instance();
+    for (size_t b = 0; b < cellBlocks.size(); ++b) {
+      if (b == 0 ? firstPooled : pooledCells)
+        pool.give(reinterpret_cast<char *>(cellBlocks[b]));
+      else
+        std::free(cellBlocks[b]);
+    }
+    for (char *b : pooled) pool.give(b);
+    for (char *b : owned) std::free(b);
   }
-  d = std::move(data);
-  pos_ = 0;
+
+  const Cell &cell(int row, int column) const {
+    return cellBlocks[row / rowsPerBlock][(row % rowsPerBlock) * columns + column];
+  }
+
+  QVariant value(const Cell &c) const {
+    switch (c.type) {
+      case CellType::Null: return QVariant();
+      case CellType::Int: return QVariant(static_cast<int>(c.v.i));
+      case CellType::Int64: return QVariant(static_cast<qint64>(c.v.i));
+      case CellType::Double: return QVariant(c.v.d);
+      case CellType::Bool: return QVariant(c.v.i != 0);
+      case CellType::Text: return QVariant(QString::fromUtf8(c.v.p, c.len));
+      case CellType::Bytes: return QVariant(QByteArray(c.v.p, c.len));
+      case CellType::Date: return QVariant(QDate::fromJulianDay(c.v.dt.jd));
+      case CellType::Time: return QVariant(QTime::fromMSecsSinceStartOfDay(c.v.dt.ms));
+      case CellType::DateTime:
+        // A wall-clock value: an hour the spring change skips must read back as stored.
+        return QVariant(
+            Jet::wallClock(QDate::fromJulianDay(c.v.dt.jd), QTime::fromMSecsSinceStartOfDay(c.v.dt.ms)));
+      case CellType::Other: return others[c.len];
+    }
+    return QVariant();
+  }
+
+  // The next cell of the row being filled.
+  Cell &next() {
+    if (inRow == 0 && fillEnd - fill < columns) makeRoomForRow();
+    ++inRow;
+    return *fill++;
+  }
+
+  void makeRoomForRow() {
+    const size_t rowBytes = sizeof(Cell) * static_cast<size_t>(columns);
+    if (cellBlocks.empty()) {
+      firstCapacity = std::min(8, rowsPerBlock);
+      cellBlocks.reserve(1);
+      cellBlocks.push_back(reinterpret_cast<Cell *>(BlockPool::allocate(rowBytes * firstCapacity)));
+      fill = cellBlocks[0];
+    } else if (cellBlocks.size() == 1 && firstCapacity < rowsPerBlock) {
+      // The first block grows; once it would fill half a pool block it becomes a pool block.
+      const qsizetype used = fill - cellBlocks[0];
+      int capacity = std::min(firstCapacity * 8, rowsPerBlock);
+      Cell *grown;
+      if (pooledCells && rowBytes * capacity > kBlockBytes / 2) {
+        capacity = rowsPerBlock;
+        grown = reinterpret_cast<Cell *>(BlockPool::instance().take());
+        std::memcpy(grown, cellBlocks[0], sizeof(Cell) * used);
+        std::free(cellBlocks[0]);
+        firstPooled = true;
+      } else {
+        grown = static_cast<Cell *>(std::realloc(cellBlocks[0], rowBytes * capacity));
+        if (!grown) throw std::bad_alloc();
+      }
+      cellBlocks[0] = grown;
+      firstCapacity = capacity;
+      fill = grown + used;
+    } else {
+      cellBlocks.reserve(cellBlocks.size() + 1);
+      fill = reinterpret_cast<Cell *>(pooledCells ? BlockPool::instance().take()
+                                                  : BlockPool::allocate(rowBytes));
+      cellBlocks.push_back(fill);
+    }
+    const int capacity = cellBlocks.size() == 1 ? firstCapacity : rowsPerBlock;
+    fillEnd = cellBlocks.back() + static_cast<qsizetype>(capacity) * columns;
+  }
+
+  const char *store(const char *bytes, int size) {
+    if (size <= 0) return bytes ? kEmptyText : nullptr;
+    const size_t n = static_cast<size_t>(size);
+    char *out;
+    if (n > kBlockBytes / 4) {
+      owned.reserve(owned.size() + 1);
+      out = BlockPool::allocate(n);
+      owned.push_back(out);
+    } else {
+      if (static_cast<size_t>(textEnd - text) < n) {
+        size_t block = lastTextBlock == 0 ? 1024 : std::min(lastTextBlock * 8, kBlockBytes);
+        while (block < n) block *= 8;
+        block = std::min(block, kBlockBytes);
+        std::vector<char *> &list = block == kBlockBytes ? pooled : owned;
+        list.reserve(list.size() + 1);
+        text = block == kBlockBytes ? BlockPool::instance().take() : BlockPool::allocate(block);
+        list.push_back(text);
+        textEnd = text + block;
+        lastTextBlock = block;
+      }
+      out = text;
+      text += n;
+    }
+    std::memcpy(out, bytes, n);
+    return out;
+  }
+};
+
+}  // namespace detail
+
+using detail::Cell;
+using detail::CellType;
+using detail::ResultData;
+
+QVariant RowRef::operator[](int i) const { return data_->value(cells_[i]); }
+QVariant RowRef::value(int i) const { return i >= 0 && i < size_ ? data_->value(cells_[i]) : QVariant(); }
+int RowRef::otherType(int i) const { return data_->others[cells_[i].len].typeId(); }
+
+RecordsetBuilder::RecordsetBuilder(QStringList names, QVector<FieldKind> kinds)
+    : d_(std::make_shared<ResultData>()) {
+  d_->names = std::move(names);
+  d_->kinds = std::move(kinds);
+  d_->kinds.resize(d_->names.size());
+  d_->columns = static_cast<int>(d_->names.size());
+  for (int i = 0; i < d_->columns; ++i) {
+    const QString key = d_->names[i].toUpper();
+    if (!d_->index.contains(key)) d_->index.insert(key, i);
+  }
+  const size_t rowBytes = sizeof(Cell) * static_cast<size_t>(std::max(d_->columns, 1));
+  d_->pooledCells = rowBytes <= detail::kBlockBytes;
+  d_->rowsPerBlock = d_->pooledCells ? static_cast<int>(detail::kBlockBytes / rowBytes) : 1;
 }
 
-int Recordset::RecordCount() const { return filtered_ ? visible_.size() : d->rows.size(); }
+RecordsetBuilder::~RecordsetBuilder() = default;
+
+void RecordsetBuilder::addNull() { d_->next().type = CellType::Null; }
+void RecordsetBuilder::addInteger(qint64 v) {
+  Cell &c = d_->next();
+  c.v.i = v;
+  c.type = (v >= INT32_MIN && v <= INT32_MAX) ? CellType::Int : CellType::Int64;
+}
+void RecordsetBuilder::addDouble(double v) {
+  Cell &c = d_->next();
+  c.v.d = v;
+  c.type = CellType::Double;
+}
+void RecordsetBuilder::addBool(bool v) {
+  Cell &c = d_->next();
+  c.v.i = v ? 1 : 0;
+  c.type = CellType::Bool;
+}
+void RecordsetBuilder::addText(const char *utf8, int bytes) {
+  Cell &c = d_->next();
+  c.v.p = d_->store(utf8, bytes);
+  c.len = static_cast<quint32>(std::max(bytes, 0));
+  c.type = CellType::Text;
+}
+void RecordsetBuilder::addBytes(const void *bytes, int size) {
+  Cell &c = d_->next();
+  c.v.p = d_->store(static_cast<const char *>(bytes), size);
+  c.len = static_cast<quint32>(std::max(size, 0));
+  c.type = CellType::Bytes;
+}
+void RecordsetBuilder::addDate(const QDate &v) {
+  Cell &c = d_->next();
+  c.v.dt.jd = static_cast<qint32>(v.toJulianDay());
+  c.v.dt.ms = 0;
+  c.type = CellType::Date;
+}
+void RecordsetBuilder::addTime(const QTime &v) {
+  Cell &c = d_->next();
+  c.v.dt.jd = 0;
+  c.v.dt.ms = v.msecsSinceStartOfDay();
+  c.type = CellType::Time;
+}
+void RecordsetBuilder::addDateTime(const QDate &date, const QTime &time) {
+  Cell &c = d_->next();
+  c.v.dt.jd = static_cast<qint32>(date.toJulianDay());
+  c.v.dt.ms = time.msecsSinceStartOfDay();
+  c.type = CellType::DateTime;
+}
+void RecordsetBuilder::addValue(const QVariant &v) {
+  if (!v.isValid()) return addNull();
+  Cell &c = d_->next();
+  c.len = static_cast<quint32>(d_->others.size());
+  c.type = CellType::Other;
+  d_->others.push_back(v);
+}
+void RecordsetBuilder::endRow() {
+  while (d_->inRow > 0 && d_->inRow < d_->columns) addNull();
+  d_->inRow = 0;
+  ++d_->rows;
+}
+Recordset RecordsetBuilder::finish() {
+  if (d_->inRow > 0) endRow();
+  return Recordset(std::shared_ptr<const ResultData>(std::move(d_)));
+}
+
+Recordset::Recordset() {
+  static const auto empty = std::make_shared<const ResultData>();
+  d = empty;
+}
+
+Recordset::Recordset(std::shared_ptr<const ResultData> data) : d(std::move(data)) {}
+
+Recordset::Recordset(QStringList names, QVector<FieldKind> kinds, QVector<QVector<QVariant>> rows) {
+  const int n = static_cast<int>(names.size());
+  RecordsetBuilder b(std::move(names), std::move(kinds));
+  for (const QVector<QVariant> &row : rows) {
+    for (int i = 0; i < n; ++i) b.addValue(row.value(i));
+    b.endRow();
+  }
+  d = b.finish().d;
+}
+
+int Recordset::RecordCount() const { return filtered_ ? visible_.size() : d->rows; }
 int Recordset::FieldCount() const { return d->names.size(); }
 bool Recordset::Eof() const { return pos_ >= RecordCount(); }
 bool Recordset::BOF() const { return pos_ < 0 || RecordCount() == 0; }
@@ -76,7 +351,7 @@ QVariant Recordset::Fields(int i) const {
   if (r < 0) throw DbError(3021, QStringLiteral("Nessun record corrente."));
   if (i < 0 || i >= FieldCount())
     throw DbError(3265, QStringLiteral("Elemento non trovato nell'insieme (campo %1).").arg(i));
-  return d->rows[r][i];
+  return d->value(d->cell(r, i));
 }
 
 QVariant Recordset::Fields(const QString &name) const {
@@ -85,12 +360,14 @@ QVariant Recordset::Fields(const QString &name) const {
   return Fields(i);
 }
 
-int Recordset::rawRowCount() const { return d->rows.size(); }
-const QVector<QVariant> &Recordset::rawRow(int r) const { return d->rows[r]; }
+int Recordset::rawRowCount() const { return d->rows; }
+RowRef Recordset::rawRow(int r) const {
+  return RowRef(d.get(), d->columns > 0 ? &d->cell(r, 0) : nullptr, d->columns);
+}
 
 void Recordset::applyPredicate(const std::function<bool(const Recordset &, int)> &p) {
   visible_.clear();
-  for (int r = 0; r < d->rows.size(); ++r)
+  for (int r = 0; r < d->rows; ++r)
     if (p(*this, r)) visible_.push_back(r);
   filtered_ = true;
   pos_ = 0;

@@ -11,27 +11,30 @@ namespace {
 // rows visible through the result's filter when it has one.
 struct Table {
   DAL::Recordset rs;
-  QVector<QVector<QVariant>> owned;  // filled only when the result was filtered
-  bool useRaw = true;
+  DAL::Recordset rows;  // rs itself, or a copy of the rows its filter lets through
   int count = 0;
 
-  explicit Table(const DAL::Recordset &source = DAL::Recordset()) : rs(source) {
-    useRaw = rs.RecordCount() == rs.rawRowCount();
-    if (useRaw) {
-      count = rs.rawRowCount();
-      return;
-    }
+  explicit Table(const DAL::Recordset &source = DAL::Recordset()) : rs(source), rows(source) {
+    count = rs.RecordCount();
+    if (count == rs.rawRowCount()) return;
     DAL::Recordset walk = rs;
-    for (int i = 0; i < walk.RecordCount(); ++i) {
+    QVector<QVector<QVariant>> owned;
+    for (int i = 0; i < count; ++i) {
       walk.Move(i);
       QVector<QVariant> r;
       r.reserve(walk.FieldCount());
       for (int c = 0; c < walk.FieldCount(); ++c) r.push_back(walk.Fields(c));
       owned.push_back(std::move(r));
     }
-    count = owned.size();
+    QStringList names;
+    QVector<DAL::FieldKind> kinds;
+    for (int c = 0; c < rs.FieldCount(); ++c) {
+      names << rs.FieldName(c);
+      kinds << rs.Kind(c);
+    }
+    rows = DAL::Recordset(names, kinds, std::move(owned));
   }
-  const QVector<QVariant> &row(int i) const { return useRaw ? rs.rawRow(i) : owned[i]; }
+  DAL::RowRef row(int i) const { return rows.rawRow(i); }
   int column(const QString &name) const {
     int c = rs.FieldIndex(name);
     if (c < 0) {
@@ -59,11 +62,6 @@ QString keyText(const QVariant &v) {
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
     default: return v.toString().toCaseFolded();
   }
-}
-
-const QVector<QVariant> &emptyRow() {
-  static const QVector<QVariant> r;
-  return r;
 }
 
 const QVector<int> &noRows() {
@@ -118,14 +116,14 @@ ReportData::ReportData(const DAL::Recordset &master, const DAL::Recordset &child
 
 bool ReportData::isMasterDetail() const { return d->masterDetail; }
 int ReportData::rowCount() const { return d->detail.count; }
-const QVector<QVariant> &ReportData::row(int i) const {
-  return (i >= 0 && i < d->detail.count) ? d->detail.row(i) : emptyRow();
+DAL::RowRef ReportData::row(int i) const {
+  return (i >= 0 && i < d->detail.count) ? d->detail.row(i) : DAL::RowRef();
 }
 int ReportData::column(const QString &name) const { return d->detail.column(name); }
 QStringList ReportData::columns() const { return d->detail.columns(); }
 int ReportData::groupCount() const { return d->masterDetail ? d->master.count : 0; }
-const QVector<QVariant> &ReportData::masterRow(int g) const {
-  return (d->masterDetail && g >= 0 && g < d->master.count) ? d->master.row(g) : emptyRow();
+DAL::RowRef ReportData::masterRow(int g) const {
+  return (d->masterDetail && g >= 0 && g < d->master.count) ? d->master.row(g) : DAL::RowRef();
 }
 const QVector<int> &ReportData::groupRows(int g) const {
   return (g >= 0 && g < d->groups.size()) ? d->groups[g] : noRows();

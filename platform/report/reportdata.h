@@ -29,13 +29,13 @@ class ReportData {
 
   // Detail rows: every row of a flat result, or every child row.
   int rowCount() const;
-  const QVector<QVariant> &row(int i) const;
+  DAL::RowRef row(int i) const;
   int column(const QString &name) const;  // -1 when absent; "T.COL" also finds "COL"
   QStringList columns() const;
 
   // Groups (master/detail only; none for a flat result).
   int groupCount() const;
-  const QVector<QVariant> &masterRow(int group) const;
+  DAL::RowRef masterRow(int group) const;
   const QVector<int> &groupRows(int group) const;  // indexes of its detail rows, in order
   int masterColumn(const QString &name) const;
   QStringList masterColumns() const;

@@ -361,6 +361,57 @@ TEST(Dal, RecordsetMovesBothWaysAndFiltersInMemory) {
   EXPECT_THROW(rs.setFilter("NESSUNO='x'"), DbError);
 }
 
+// Results keep their values in blocks that serve the next result once dropped: values across
+// block boundaries, long texts and results opened while others live must all read back intact.
+TEST(Dal, LargeResultsKeepEveryValueAndItsType) {
+  TestDb t;
+  const QString sql = QStringLiteral(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<50000) "
+      "SELECT i, i * 4294967296, i / 4.0, "
+      "CASE WHEN i % 7 = 0 THEN NULL WHEN i % 5 = 0 THEN '' ELSE 'riga ' || i || ' è' END, "
+      "CASE WHEN i = 30000 THEN replace(hex(zeroblob(50000)), '00', 'xy') END, x'00ff', "
+      "date('2024-01-01', '+' || (i % 366) || ' days'), printf('2024-05-04 %02d:%02d:00', i % 24, i % 60) "
+      "FROM n");
+  auto check = [](const Recordset &rs) {
+    ASSERT_EQ(rs.rawRowCount(), 50000);
+    for (int r = 0; r < rs.rawRowCount(); ++r) {
+      const int i = r + 1;
+      const RowRef row = rs.rawRow(r);
+      ASSERT_EQ(row.size(), 8);
+      const QString text = i % 7 == 0 ? QString() : i % 5 == 0 ? QString("") : QString("riga %1 è").arg(i);
+      const QVariant expected[] = {
+          QVariant(i),
+          QVariant(qint64(i) << 32),
+          QVariant(i / 4.0),
+          i % 7 == 0 ? QVariant() : QVariant(text),
+          i == 30000 ? QVariant(QString("xy").repeated(50000)) : QVariant(),
+          QVariant(QByteArray("\x00\xff", 2)),
+          QVariant(QDate(2024, 1, 1).addDays(i % 366)),
+          QVariant(QDateTime(QDate(2024, 5, 4), QTime(i % 24, i % 60))),
+      };
+      for (int c = 0; c < 8; ++c) {
+        const QVariant value = row[c];
+        ASSERT_EQ(value, expected[c]) << "row " << i << ", field " << c;
+        ASSERT_EQ(value.typeId(), expected[c].typeId()) << "row " << i << ", field " << c;
+        ASSERT_EQ(row.typeAt(c), expected[c].typeId()) << "row " << i << ", field " << c;
+        const QUtf8StringView bytes = row.textAt(c);
+        ASSERT_EQ(bytes.data() != nullptr, expected[c].typeId() == QMetaType::QString);
+        if (bytes.data()) {
+          ASSERT_EQ(QString::fromUtf8(bytes.data(), bytes.size()), expected[c].toString());
+        }
+      }
+    }
+  };
+  Recordset a = t.db().queryNative(sql);
+  Recordset b = t.db().queryNative(sql);
+  a = Recordset();  // its blocks go to the next result
+  const Recordset c = t.db().queryNative(sql);
+  check(b);
+  check(c);
+  b.Move(29999);
+  EXPECT_EQ(b.Fields(4).toString().size(), 100000);
+}
+
 TEST(Dal, TransactionLeavesNothingWhenOneStatementFails) {
   TestDb t;
   {
