@@ -15,7 +15,6 @@ namespace CalvastoApp {
 
 int run(int &argc, char **argv, const std::function<void(QApplication &)> &beforeLogin) {
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-  WebSvc::prepareProcess();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Calvasto"));
   QApplication::setOrganizationName(QStringLiteral("Orvix srl"));
