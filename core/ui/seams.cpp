@@ -178,7 +178,8 @@ WebViewFactory setWebViewFactory(WebViewFactory factory) {
   return old;
 }
 WebView *createWebView(QWidget *parent) {
-  if (currentFactory()) return currentFactory()(parent);
+  if (currentFactory())
+    if (WebView *view = currentFactory()(parent)) return view;
   return new PlainWebView(parent);
 }
 

@@ -75,7 +75,8 @@ class WebView : public QWidget {
 
 using WebViewFactory = std::function<WebView *(QWidget *parent)>;
 // The production factory lives in platform/websvc and is installed by the application at start-up;
-// without one, a plain view that only shows the address is used.
+// without one, or when it makes no view (engine missing), a plain view that only shows the
+// address is used.
 WebViewFactory setWebViewFactory(WebViewFactory factory);  // returns the previous one
 WebView *createWebView(QWidget *parent);
 

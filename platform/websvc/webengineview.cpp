@@ -1,44 +1,92 @@
 #include "webengineview.h"
 
-#include <unistd.h>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QOpenGLContext>
+#include <QPluginLoader>
 #include <QVBoxLayout>
-#include <QWebEngineView>
+#include <cstdio>
+
+#include "websvc/engine.h"
+
+#if QT_CONFIG(opengl)
+// QtGui's setter of the context every later context shares with: not in the public headers
+// (qopenglcontext_p.h), exported under the stable Qt_6 symbol version, and the one Qt itself
+// calls when it makes that context at start.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+#endif
 
 namespace WebSvc {
 namespace {
 
-void allowRootWithoutSandbox() {
-  if (::getuid() != 0) return;
-  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if (flags.contains("--no-sandbox")) return;
-  if (!flags.isEmpty()) flags += ' ';
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + "--no-sandbox");
+// Qt WebEngine shares its OpenGL textures with the views through the application's global
+// share context, which Qt makes while the application object is built when
+// Qt::AA_ShareOpenGLContexts is set. Made there, it loads the OpenGL driver at every start
+// (the larger part of the start-up time); made here, only runs that show a web page pay. No
+// OpenGL context exists before the first web view, so every later one shares with it as before.
+void prepareSharedGraphics() {
+#if QT_CONFIG(opengl)
+  {
+    // Qt warns that the attribute belongs before the application object: here it is set on
+    // purpose, before any context exists, and that one note is not shown.
+    static QtMessageHandler previous = nullptr;
+    previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &where, const QString &text) {
+          if (!text.contains(QLatin1String("AA_ShareOpenGLContexts"))) previous(type, where, text);
+        });
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(previous);
+  }
+  if (QOpenGLContext::globalShareContext()) return;
+  auto *context = new QOpenGLContext(qApp);
+  if (!context->create()) {
+    delete context;  // the engine then draws without OpenGL
+    return;
+  }
+  qt_gl_set_global_share_context(context);
+  QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
+#endif
+}
+
+// The module, loaded on the first call; nullptr, said once, when it cannot be.
+Engine *engine() {
+  static Engine *loaded = []() -> Engine * {
+    const QString file =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(CALVASTO_WEBENGINE_MODULE));
+    if (!QFileInfo::exists(file)) {
+      std::fprintf(stderr, "vista web non disponibile: manca %s\n", qPrintable(file));
+      return nullptr;
+    }
+    prepareSharedGraphics();
+    QPluginLoader loader(file);
+    Engine *e = qobject_cast<Engine *>(loader.instance());
+    if (!e) std::fprintf(stderr, "vista web non disponibile: %s\n", qPrintable(loader.errorString()));
+    return e;
+  }();
+  return loaded;
 }
 
 }  // namespace
 
-WebEngineWebView::WebEngineWebView(QWidget *parent) : Ui::WebView(parent) {
-  allowRootWithoutSandbox();  // read when the first view starts the engine
+WebEngineWebView::WebEngineWebView(Engine &engine, QWidget *parent) : Ui::WebView(parent), engine_(engine) {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  view_ = new QWebEngineView(this);
+  view_ = engine_.createView(this);
   layout->addWidget(view_);
 }
 
-void WebEngineWebView::navigate(const QUrl &url) { view_->setUrl(url); }
+void WebEngineWebView::navigate(const QUrl &url) { engine_.navigate(view_, url); }
 
-QUrl WebEngineWebView::url() const { return view_->url(); }
+QUrl WebEngineWebView::url() const { return engine_.url(view_); }
 
-void WebEngineWebView::setHtml(const QString &html) { view_->setHtml(html); }
-
-void prepareProcess() {
-  allowRootWithoutSandbox();
-  if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
+void WebEngineWebView::setHtml(const QString &html) { engine_.setHtml(view_, html); }
 
 void install() {
-  Ui::setWebViewFactory([](QWidget *parent) -> Ui::WebView * { return new WebEngineWebView(parent); });
+  Ui::setWebViewFactory([](QWidget *parent) -> Ui::WebView * {
+    Engine *e = engine();
+    return e ? new WebEngineWebView(*e, parent) : nullptr;
+  });
 }
 
 }  // namespace WebSvc

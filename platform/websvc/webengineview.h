@@ -2,26 +2,27 @@
 
 #include "ui/seams.h"
 
-class QWebEngineView;
-
-// The embedded web view of the program, on Qt WebEngine.
+// The embedded web view of the program, on Qt WebEngine. install() puts a web-view factory in
+// place that loads the engine module (next to the executable) on the first view; when the
+// module is missing or fails to load, the factory makes no view and the framework's plain view
+// is used instead.
 namespace WebSvc {
+
+class Engine;
 
 class WebEngineWebView : public Ui::WebView {
   Q_OBJECT
  public:
-  explicit WebEngineWebView(QWidget *parent = nullptr);
+  WebEngineWebView(Engine &engine, QWidget *parent = nullptr);
   void navigate(const QUrl &url) override;
   QUrl url() const override;
   void setHtml(const QString &html) override;
 
  private:
-  QWebEngineView *view_;
+  Engine &engine_;
+  QWidget *view_;
 };
 
-// Before QApplication: what Chromium needs in this process (run as root it cannot use its
-// sandbox, so the sandbox is switched off there and only there).
-void prepareProcess();
 // Installs the web-view factory used by every window.
 void install();
 
