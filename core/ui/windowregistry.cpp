@@ -192,6 +192,9 @@ QMdiSubWindow *WindowRegistry::adopt(QWidget *window) {
                              .expandedTo(window->minimumSizeHint());
   QMdiSubWindow *frame = mdi_->addSubWindow(window);
   frame->installEventFilter(this);
+  // Not shown yet: hidden explicitly, or the area would show it with itself (a window placed
+  // by its own load step while the frame preloads it).
+  if (!window->isVisible()) frame->hide();
   if (designed.isValid()) {
     const QMargins m = frame->contentsMargins();
     QSize outer = designed + QSize(m.left() + m.right(), m.top() + m.bottom());

@@ -353,6 +353,27 @@ TEST_F(MainTest, EsciRefusedWhileAStopwatchRuns) {
   EXPECT_TRUE(Startup::programEnded());
 }
 
+// A preloaded window whose load step brings itself forward (as the contacts book does) is loaded
+// with the frame, not shown with it.
+class SelfPlacingWindow : public Ui::Form {
+ protected:
+  void loadStep() override { ShowChildForm(this, false); }
+};
+
+TEST_F(MainTest, PreloadedWindowsStayHiddenWhenTheirLoadPlacesThem) {
+  WindowRegistry::instance().registerWindow("Contatti", [] { return new SelfPlacingWindow; });
+  Main *main = Main::instance();
+  main->show();
+  QWidget *contatti = WindowRegistry::instance().existing("Contatti");
+  ASSERT_TRUE(contatti);
+  EXPECT_TRUE(WindowRegistry::instance().isLoaded("Contatti"));
+  EXPECT_FALSE(contatti->isVisible());
+  EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty() ||
+              main->mdiArea()->subWindowList().first()->isHidden());
+  main->Toolbar1_ButtonClick("GestioneContatti");
+  EXPECT_TRUE(contatti->isVisible());
+}
+
 TEST_F(MainTest, ClosingTheFrameClosesChildrenFirst) {
   registerRecord("Categorie");
   registerRecord("Cronometri");  // preloaded: loaded, never shown
