@@ -211,7 +211,6 @@ Connection::Connection(const QString &path, bool create) : path_(path) {
     execScript(
         QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF; "
                        "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"));
-    installStorageRules();
   } catch (...) {
     sqlite3_finalize(schemaVersion_.statement);
     sqlite3_close_v2(db_);
@@ -236,6 +235,7 @@ std::optional<DbError> Connection::exec(const QString &sql) {
   try {
     native = translateJet(sql);
     followSchema();
+    ensureStorageRules();
   } catch (const DbError &e) {
     return DbError(e.number, e.description, sql);
   }
@@ -251,6 +251,13 @@ Recordset Connection::queryNative(const QString &sql) {
   if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st.p, &tail) != SQLITE_OK)
     throw engineError(db_, sql);
   if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), sql);
+  if (!rulesCurrent_ && !sqlite3_stmt_readonly(st.p)) {  // a write through a query
+    sqlite3_finalize(st.p);
+    st.p = nullptr;
+    ensureStorageRules();
+    if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st.p, &tail) != SQLITE_OK)
+      throw engineError(db_, sql);
+  }
   const int n = sqlite3_column_count(st.p);
   QStringList names;
   QVector<FieldKind> kinds;
@@ -345,7 +352,11 @@ int Connection::readSchemaVersion() {
 // would then miss a new column, or name one that is gone and make every write fail.
 void Connection::followSchema() {
   const int version = readSchemaVersion();
-  if (version >= 0 && version != schemaVersion_.seen) installStorageRules();
+  if (version >= 0 && version != schemaVersion_.seen) rulesCurrent_ = false;
+}
+
+void Connection::ensureStorageRules() {
+  if (!rulesCurrent_) installStorageRules();
 }
 
 std::optional<DbError> Connection::dropStorageRules() {
@@ -401,10 +412,12 @@ void Connection::installStorageRules() {
                   .arg(quoteId(QStringLiteral("calv_upd_") + table), names.join(QLatin1Char(',')),
                        quoteId(table), body);
   }
-  if (script.isEmpty()) return;
-  const QByteArray text = script.toUtf8();
-  if (sqlite3_exec(db_, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw engineError(db_, script);
+  if (!script.isEmpty()) {
+    const QByteArray text = script.toUtf8();
+    if (sqlite3_exec(db_, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      throw engineError(db_, script);
+  }
+  rulesCurrent_ = true;
 }
 
 }  // namespace DAL

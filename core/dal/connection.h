@@ -39,13 +39,14 @@ class Connection {
   bool inTransaction() const;
 
   // Re-creates the per-connection triggers that keep stored values in their canonical
-  // form; called on open, after statements that change the schema, and before a statement
-  // when another connection has changed it.
+  // form; made before the first statement that writes, after statements that change the
+  // schema, and again before a write when another connection has changed it.
   void installStorageRules();
 
  private:
-  int readSchemaVersion();  // -1 when it cannot be read
-  void followSchema();      // throws DbError
+  int readSchemaVersion();    // -1 when it cannot be read
+  void followSchema();        // notes a schema changed by another connection
+  void ensureStorageRules();  // throws DbError
   std::optional<DbError> dropStorageRules();
 
   sqlite3 *db_ = nullptr;
@@ -54,6 +55,8 @@ class Connection {
     sqlite3_stmt *statement = nullptr;  // PRAGMA schema_version, kept prepared
     int seen = -1;                      // the version the triggers were made for
   } schemaVersion_;
+  // Reads need no triggers: they are made on the first write, which keeps opening fast.
+  bool rulesCurrent_ = false;
 };
 
 }  // namespace DAL

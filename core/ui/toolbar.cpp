@@ -199,7 +199,7 @@ void Toolbar::setOn(const QString &key, bool on) {
 QIcon programIcon() {
   static const QIcon icon = [] {
     QIcon i;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (int size : {16, 32, 48}) {
       QPixmap pm(size, size);
       pm.fill(Qt::transparent);
       QPainter p(&pm);
