@@ -1,6 +1,5 @@
 #include "toolbar.h"
 
-#include "binders/binders.h"
 #include "ui/runstate.h"
 
 #include <QAction>
@@ -10,6 +9,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+
+#include "binders/binders.h"
 
 namespace Ui {
 namespace {

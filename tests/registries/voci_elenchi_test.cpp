@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QFocusEvent>
 
 #include "controls/help.h"
 #include "controls/helpdialog.h"
