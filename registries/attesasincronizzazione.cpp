@@ -4,12 +4,11 @@
 #include <QShowEvent>
 #include <QStringList>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <optional>
 
 #include "dal/dal.h"
 #include "dal/literals.h"
-#include "esportazione.h"
+#include "forms/formbuilder.h"
 #include "ui/msgbox.h"
 #include "ui/runstate.h"
 #include "ui/toolbar.h"
@@ -20,38 +19,14 @@ QString testo(const DAL::Recordset &rs, const char *campo) {
   return DAL::NullToStr(rs.Fields(QLatin1String(campo)), DAL::vbString);
 }
 
-// The rows of a query, or nothing after the query's own error box.
-std::optional<DAL::Recordset> apri(const QString &sql) {
-  try {
-    return DAL::OpenRecordset(sql);
-  } catch (const DAL::DbError &e) {
-    Ui::showQueryError(e);
-    return std::nullopt;
-  }
-}
-
-// The closing box of a run over rows: the run's own success box, or how many items are
-// still to be exported (their flags stay, so the next run tries them again).
-void esito(int nonEsportati, Ui::Icon iconaSuccesso) {
-  if (nonEsportati == 0)
-    Ui::MsgBox(QStringLiteral("Sincronizzazione avvenuta con successo"), Ui::Buttons::Ok,
-               QStringLiteral("Sincronizzazione Completata"), iconaSuccesso);
-  else
-    Ui::MsgBox(QStringLiteral("Non è stato possibile esportare %1 elementi").arg(nonEsportati),
-               Ui::Buttons::Ok, QStringLiteral("Sincronizzazione Incompleta"), Ui::Icon::Exclamation);
-}
-
 }  // namespace
 
 AttesaSincronizzazioneBase::AttesaSincronizzazioneBase(const QString &name, const QString &caption) {
   setObjectName(name);
   setWindowTitle(caption);
-  Barra = new QProgressBar(this);
-  Barra->setObjectName(QStringLiteral("Barra"));
+  Forms::Grid(this).addRow({Barra, "Barra"});
   Barra->setRange(0, 1);
   Barra->setValue(0);
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(Barra);
   resize(360, 70);
 }
 
@@ -67,51 +42,84 @@ void AttesaSincronizzazioneBase::showEvent(QShowEvent *event) {
   });
 }
 
+std::optional<DAL::Recordset> AttesaSincronizzazioneBase::righe(Esportazione::Cartella cartella,
+                                                                const QString &sql) {
+  if (!Esportazione::CartellaRaggiungibile(cartella)) {
+    Esportazione::DisabilitaSincronizzaAgenda();
+    hide();
+    return std::nullopt;
+  }
+  try {
+    return DAL::OpenRecordset(sql);
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    hide();
+    return std::nullopt;
+  }
+}
+
+void AttesaSincronizzazioneBase::nienteDaEsportare(const QString &testo) {
+  Ui::MsgBox(testo, Ui::Buttons::Ok, QStringLiteral("Agenda Sincronizzata"), Ui::Icon::Information);
+  hide();
+}
+
+AttesaSincronizzazioneBase::Esportati AttesaSincronizzazioneBase::esporta(
+    DAL::Recordset &rs, const std::function<std::optional<qint32>(const DAL::Recordset &)> &scrivi) {
+  Barra->setRange(0, rs.RecordCount());
+  Barra->setValue(0);
+  Esportati esito;
+  int fatti = 0;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    if (const auto chiave = scrivi(rs))
+      esito.chiavi << QString::number(*chiave);
+    else
+      ++esito.nonEsportati;
+    Barra->setValue(++fatti);
+  }
+  return esito;
+}
+
+void AttesaSincronizzazioneBase::concludi(int nonEsportati, Ui::Icon iconaSuccesso) {
+  // Items not written keep their flags, so the next run tries them again.
+  if (nonEsportati == 0)
+    Ui::MsgBox(QStringLiteral("Sincronizzazione avvenuta con successo"), Ui::Buttons::Ok,
+               QStringLiteral("Sincronizzazione Completata"), iconaSuccesso);
+  else
+    Ui::MsgBox(QStringLiteral("Non è stato possibile esportare %1 elementi").arg(nonEsportati),
+               Ui::Buttons::Ok, QStringLiteral("Sincronizzazione Incompleta"), Ui::Icon::Exclamation);
+  hide();
+}
+
 Attesa_Sincronizzazione::Attesa_Sincronizzazione()
     : AttesaSincronizzazioneBase(QStringLiteral("Attesa_Sincronizzazione"),
                                  QStringLiteral("Sincronizzazione Attivita")) {}
 
 void Attesa_Sincronizzazione::Sinc() {
   const QString operatore = QString::number(OperatoreCorrente().Item(QStringLiteral("Employee_Id")).toInt());
-  if (!Esportazione::CartellaRaggiungibile(Esportazione::Cartella::Calendario)) {
-    Esportazione::DisabilitaSincronizzaAgenda();
-    hide();
-    return;
-  }
   std::optional<DAL::Recordset> rs =
-      apri(QStringLiteral("SELECT ACTIVITY_ID AS ID,TITOLO,DESCRIZIONE_ESTESA AS [DESCRIZIONE], "
-                          "DATA_PIANIFICATA AS [DATA],ORA_PIANIFICATA AS [ORA] "
-                          "FROM ACTIVITY WHERE DOWNLOAD AND TIPO='Appuntamento' AND EMPLOYEE_ID=") +
-           operatore);
-  if (!rs) {
-    hide();
-    return;
-  }
+      righe(Esportazione::Cartella::Calendario,
+            QStringLiteral("SELECT ACTIVITY_ID AS ID,TITOLO,DESCRIZIONE_ESTESA AS [DESCRIZIONE], "
+                           "DATA_PIANIFICATA AS [DATA],ORA_PIANIFICATA AS [ORA] "
+                           "FROM ACTIVITY WHERE DOWNLOAD AND TIPO='Appuntamento' AND EMPLOYEE_ID=") +
+                operatore);
+  if (!rs) return;
 
   QStringList esportate;
   if (rs->isEmpty()) {
-    Ui::MsgBox(QStringLiteral("Non Sono state rilevate attivita da sincornizzare"), Ui::Buttons::Ok,
-               QStringLiteral("Agenda Sincronizzata"), Ui::Icon::Information);
-    hide();
+    nienteDaEsportare(QStringLiteral("Non Sono state rilevate attivita da sincornizzare"));
   } else {
-    Barra->setRange(0, rs->RecordCount());
-    Barra->setValue(0);
-    int fatti = 0, nonEsportati = 0;
-    for (; !rs->Eof(); rs->MoveNext()) {
+    const Esportati esito = esporta(*rs, [](const DAL::Recordset &r) -> std::optional<qint32> {
       Groupware::Appointment a;
-      a.id = rs->Fields(QStringLiteral("ID")).toInt();
-      a.title = testo(*rs, "TITOLO");
-      a.description = testo(*rs, "DESCRIZIONE");
-      a.date = rs->Fields(QStringLiteral("DATA")).toDate();
-      a.time = rs->Fields(QStringLiteral("ORA")).toTime();
-      if (Esportazione::AddAppointment(a))
-        esportate << QString::number(a.id);
-      else
-        ++nonEsportati;
-      Barra->setValue(++fatti);
-    }
-    esito(nonEsportati, Ui::Icon::Exclamation);
-    hide();
+      a.id = r.Fields(QStringLiteral("ID")).toInt();
+      a.title = testo(r, "TITOLO");
+      a.description = testo(r, "DESCRIZIONE");
+      a.date = r.Fields(QStringLiteral("DATA")).toDate();
+      a.time = r.Fields(QStringLiteral("ORA")).toTime();
+      if (!Esportazione::AddAppointment(a)) return std::nullopt;
+      return a.id;
+    });
+    esportate = esito.chiavi;
+    concludi(esito.nonEsportati, Ui::Icon::Exclamation);
   }
 
   // The operator's flags are cleared, flagged activities of other kinds included, but not
@@ -129,52 +137,33 @@ Attesa_Sincronizzazione_Contatti::Attesa_Sincronizzazione_Contatti()
                                  QStringLiteral("Sincronizzazione Contatti")) {}
 
 void Attesa_Sincronizzazione_Contatti::Sinc() {
-  if (!Esportazione::CartellaRaggiungibile(Esportazione::Cartella::Rubrica)) {
-    Esportazione::DisabilitaSincronizzaAgenda();
-    hide();
-    return;
-  }
-  std::optional<DAL::Recordset> rs = apri(QStringLiteral("SELECT * FROM CLIENTI"));
-  if (!rs) {
-    hide();
-    return;
-  }
-  if (rs->isEmpty()) {
-    Ui::MsgBox(QStringLiteral("Non sono stati rilevati contatti da sincornizzare"), Ui::Buttons::Ok,
-               QStringLiteral("Agenda Sincronizzata"), Ui::Icon::Information);
-    hide();
-    return;
-  }
+  std::optional<DAL::Recordset> rs =
+      righe(Esportazione::Cartella::Rubrica, QStringLiteral("SELECT * FROM CLIENTI"));
+  if (!rs) return;
+  if (rs->isEmpty())
+    return nienteDaEsportare(QStringLiteral("Non sono stati rilevati contatti da sincornizzare"));
 
-  Barra->setRange(0, rs->RecordCount());
-  Barra->setValue(0);
-  QStringList esportati;
-  int fatti = 0, nonEsportati = 0;
-  for (; !rs->Eof(); rs->MoveNext()) {
+  const Esportati esito = esporta(*rs, [](const DAL::Recordset &r) -> std::optional<qint32> {
     Groupware::Contact c;
-    c.id = rs->Fields(QStringLiteral("CLIENTI_ID")).toInt();
-    c.firstName = testo(*rs, "NOME");
-    c.lastName = testo(*rs, "COGNOME");
-    c.company = testo(*rs, "RAGIONE_SOCIALE");
-    c.workPhone = testo(*rs, "TELEFONO1");
-    c.fax = testo(*rs, "FAX");
-    c.mobile = testo(*rs, "Cellulare");
-    c.email = testo(*rs, "EMAIL");
-    c.street = testo(*rs, "INDIRIZZO");
-    c.postalCode = testo(*rs, "CAP");
-    c.city = testo(*rs, "CITTA");
-    c.province = testo(*rs, "PROVINCIA");
-    c.workPhone2 = testo(*rs, "Telefono2");
+    c.id = r.Fields(QStringLiteral("CLIENTI_ID")).toInt();
+    c.firstName = testo(r, "NOME");
+    c.lastName = testo(r, "COGNOME");
+    c.company = testo(r, "RAGIONE_SOCIALE");
+    c.workPhone = testo(r, "TELEFONO1");
+    c.fax = testo(r, "FAX");
+    c.mobile = testo(r, "Cellulare");
+    c.email = testo(r, "EMAIL");
+    c.street = testo(r, "INDIRIZZO");
+    c.postalCode = testo(r, "CAP");
+    c.city = testo(r, "CITTA");
+    c.province = testo(r, "PROVINCIA");
+    c.workPhone2 = testo(r, "Telefono2");
     // Written in place of the earlier file: a failed write leaves the earlier contact.
-    if (Esportazione::AddContact(c))
-      esportati << QString::number(c.id);
-    else
-      ++nonEsportati;
-    Barra->setValue(++fatti);
-  }
-  if (!esportati.isEmpty())
+    if (!Esportazione::AddContact(c)) return std::nullopt;
+    return c.id;
+  });
+  if (!esito.chiavi.isEmpty())
     DAL::ExecuteSQL(QStringLiteral("UPDATE CLIENTI SET DOWNLOAD=0 WHERE CLIENTI_ID IN (") +
-                    esportati.join(QLatin1Char(',')) + QLatin1Char(')'));
-  esito(nonEsportati, Ui::Icon::Information);
-  hide();
+                    esito.chiavi.join(QLatin1Char(',')) + QLatin1Char(')'));
+  concludi(esito.nonEsportati, Ui::Icon::Information);
 }

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "dal/recordset.h"
+#include "esportazione.h"
 #include "ui/form.h"
+#include "ui/msgbox.h"
 
 class QProgressBar;
 
@@ -18,6 +25,23 @@ class AttesaSincronizzazioneBase : public Ui::Form {
 
  protected:
   void showEvent(QShowEvent *event) override;
+
+  // The steps of a run; all but esporta end it, hiding the window.
+  // The rows to export; nothing (the run ended) when the folder cannot be written or the query
+  // fails.
+  std::optional<DAL::Recordset> righe(Esportazione::Cartella cartella, const QString &sql);
+  // No rows: the run's own notice.
+  void nienteDaEsportare(const QString &testo);
+  // Writes every row with the bar advancing; `scrivi` gives the key of a row written, nothing
+  // for a row that could not be.
+  struct Esportati {
+    QStringList chiavi;
+    int nonEsportati = 0;
+  };
+  Esportati esporta(DAL::Recordset &rs,
+                    const std::function<std::optional<qint32>(const DAL::Recordset &)> &scrivi);
+  // The closing box: success, or how many items are still to be exported.
+  void concludi(int nonEsportati, Ui::Icon iconaSuccesso);
 };
 
 // "Sincronizzazione Attivita": the current operator's flagged appointments to the calendar

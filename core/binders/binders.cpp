@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -23,6 +24,8 @@
 namespace DAL {
 
 namespace {
+
+const char *const kEditModeProperty = "formEditMode";
 
 bool namedContainer(const QWidget *w) {
   const QString n = w->objectName();
@@ -294,6 +297,7 @@ void SetFormEditMode(QWidget *window, int mode) {
   else
     SetToolbarButtons(false, false, true, true, true);
   if (!window) return;
+  window->setProperty(kEditModeProperty, mode == 1);
   for (QWidget *w : DataControls(window)) {
     // Each control on its own: one that refuses a step leaves the others to go on.
     try {
@@ -301,6 +305,12 @@ void SetFormEditMode(QWidget *window, int mode) {
     } catch (...) {
     }
   }
+}
+
+bool IsEditing(QWidget *window) {
+  if (!window || !window->property(kEditModeProperty).toBool()) return false;
+  const QList<QWidget *> controls = DataControls(window);
+  return std::any_of(controls.cbegin(), controls.cend(), [](const QWidget *w) { return w->isVisible(); });
 }
 
 void HideForm(QWidget *window) {

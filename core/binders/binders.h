@@ -107,6 +107,9 @@ void ShowFieldError(const FieldError &error);
 // Empties every data control and locks it (mode 0, or any mode but 1) or makes it editable
 // (mode 1), with the toolbar's states of browsing or editing.
 void SetFormEditMode(QWidget *window, int mode);
+// Whether the window is being edited: its last SetFormEditMode was mode 1 and one of its data
+// controls is still shown (a save or a cancel that hides the detail ends the editing).
+bool IsEditing(QWidget *window);
 
 // Hides the window; nothing without one.
 void HideForm(QWidget *window = nullptr);

@@ -1,8 +1,8 @@
 #include "typedinput.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -62,8 +62,20 @@ std::optional<Rule> ruleOfTag(const QString &tag) {
   return std::nullopt;
 }
 
-// Runs the check once the focus has moved on, so the message box never opens in the middle of
-// the focus change.
+// The window a control belongs to for the user: the outermost program window holding it, else
+// its top-level window.
+const QWidget *windowOf(const QWidget *control) {
+  const QWidget *root = control->window();
+  for (const QWidget *w = control->parentWidget(); w && w != root; w = w->parentWidget())
+    if (qobject_cast<const Ui::Form *>(w)) root = w;
+  return root;
+}
+
+// The box is left only when the focus moves to another control of its own window. The focus
+// going to another window (a child window chosen from the frame, the menu, the toolbar, a message
+// box) leaves the box as it is: the save checks it anyway. The check runs once the focus has
+// moved on, so the message box never opens in the middle of the focus change, and once per
+// leaving.
 class LeaveCheck : public QObject {
  public:
   LeaveCheck(QLineEdit *box, std::function<void()> refuse)
@@ -73,23 +85,27 @@ class LeaveCheck : public QObject {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched != box_ || event->type() != QEvent::FocusOut) return false;
-    // Another window taking the focus (a message box, a menu) is no leaving of the box.
-    switch (static_cast<QFocusEvent *>(event)->reason()) {
-      case Qt::ActiveWindowFocusReason:
-      case Qt::PopupFocusReason:
-      case Qt::MenuBarFocusReason: return false;
-      default: break;
-    }
+    if (watched != box_ || event->type() != QEvent::FocusOut || pending_ || !leftForOwnWindow()) return false;
+    pending_ = true;
     QTimer::singleShot(0, this, [this] {
-      if (!box_ || box_->isReadOnly() || !box_->isVisible() || accepted()) return;
-      refuse_();
-      box_->setFocus();
+      // A click on a control that opens another window has taken the focus there meanwhile.
+      if (box_ && !box_->isReadOnly() && box_->isVisible() && leftForOwnWindow() && !accepted()) {
+        const QPointer<LeaveCheck> self(this);
+        refuse_();
+        if (!self) return;  // the window went while its box was shown
+        if (box_) box_->setFocus();
+      }
+      pending_ = false;
     });
     return false;
   }
 
  private:
+  bool leftForOwnWindow() const {
+    const QWidget *now = QApplication::focusWidget();
+    return now && now != box_ && windowOf(now) == windowOf(box_);
+  }
+
   bool accepted() const {
     const auto rule = ruleOf(box_);
     if (!rule) return true;
@@ -103,6 +119,7 @@ class LeaveCheck : public QObject {
 
   QPointer<QLineEdit> box_;
   std::function<void()> refuse_;
+  bool pending_ = false;
 };
 
 }  // namespace
@@ -187,10 +204,7 @@ FieldError::FieldError(QWidget *control, const QString &caption, const QString &
 
 QString FieldCaption(const QWidget *control) {
   if (!control) return {};
-  const QWidget *root = control->window();
-  for (const QWidget *w = control->parentWidget(); w; w = w->parentWidget())
-    if (qobject_cast<const Ui::Form *>(w)) root = w;
-  for (const QLabel *label : root->findChildren<QLabel *>()) {
+  for (const QLabel *label : Input::windowOf(control)->findChildren<QLabel *>()) {
     if (label->buddy() != control) continue;
     QString text = label->text();
     text.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));

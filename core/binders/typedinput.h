@@ -64,9 +64,10 @@ void setRule(QWidget *box, const Rule &rule);
 QVariant read(QWidget *box, const Rule &rule);
 QString literal(QWidget *box, const Rule &rule);
 
-// The check of a box by its rule when the user leaves it (Tab, a click elsewhere): a text the
-// rule refuses runs `refuse` (the window's message box) and the focus goes back to the box. A
-// box that is locked or hidden is not checked.
+// The check of a box by its rule when the user leaves it for another control of its window (Tab,
+// a click), once per leaving: a text the rule refuses runs `refuse` (the window's message box)
+// and the focus goes back to the box. Turning to another window, the frame's menu or toolbar is
+// no leaving; a box that is locked or hidden is not checked.
 void checkOnLeave(QLineEdit *box, std::function<void()> refuse);
 
 }  // namespace Input

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "dal/dal.h"
+#include "forms/formbuilder.h"
 #include "startup/textfile.h"
 #include "startup/upgrade.h"
 #include "ui/msgbox.h"
@@ -14,21 +14,12 @@
 AggiornamentoVersione::AggiornamentoVersione(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AggiornamentoVersione"));
   setWindowTitle(QStringLiteral("Aggiornamento Versione V1.5"));
-  avanzamento_ = new QProgressBar(this);
-  avanzamento_->setObjectName(QStringLiteral("Avanzamento"));
-  esito_ = new QLabel(this);
-  esito_->setObjectName(QStringLiteral("Esito"));
+  Forms::Grid(this)
+      .addRow({avanzamento_, "Avanzamento"})
+      .addRow({esito_, "Esito"})
+      .addRow(Forms::buttonRow(this, {{chiudi_, "Command1", Forms::Caption("Chiudi")}}));
   esito_->setWordWrap(true);
-  chiudi_ = new QPushButton(QStringLiteral("Chiudi"), this);
-  chiudi_->setObjectName(QStringLiteral("Command1"));
   chiudi_->setDefault(true);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(chiudi_);
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(avanzamento_);
-  layout->addWidget(esito_);
-  layout->addLayout(buttons);
   resize(420, 130);
   connect(chiudi_, &QPushButton::clicked, this, &QWidget::hide);
 }

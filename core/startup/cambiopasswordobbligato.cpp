@@ -4,30 +4,25 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "forms/formbuilder.h"
 #include "startup/startup.h"
 
 CambioPasswordObbligato::CambioPasswordObbligato(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CambioPasswordObbligato"));
   setWindowTitle(QStringLiteral("Cambio Password"));
-  auto *text = new QLabel(
-      QStringLiteral("La password è scaduta oppure è stata impostata dall'amministratore e deve essere "
-                     "cambiata prima di entrare nel programma.\n\nIn questa versione la finestra per il "
-                     "cambio della password non è disponibile: rivolgersi all'amministratore.\n"
-                     "Il programma verrà chiuso."),
-      this);
-  text->setObjectName(QStringLiteral("Messaggio"));
-  text->setWordWrap(true);
-  auto *esci = new QPushButton(QStringLiteral("Esci"), this);
-  esci->setObjectName(QStringLiteral("Command1"));
+  QLabel *messaggio;
+  QPushButton *esci;
+  Forms::Grid(this)
+      .addRow({messaggio, "Messaggio",
+               Forms::Caption(QStringLiteral(
+                   "La password è scaduta oppure è stata impostata dall'amministratore e deve essere "
+                   "cambiata prima di entrare nel programma.\n\nIn questa versione la finestra per il "
+                   "cambio della password non è disponibile: rivolgersi all'amministratore.\n"
+                   "Il programma verrà chiuso."))})
+      .addRow(Forms::buttonRow(this, {{esci, "Command1", Forms::Caption("Esci")}}));
+  messaggio->setWordWrap(true);
   esci->setDefault(true);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(esci);
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(text);
-  layout->addLayout(buttons);
   resize(420, 180);
   connect(esci, &QPushButton::clicked, this, &QWidget::close);
 }

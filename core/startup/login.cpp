@@ -2,18 +2,18 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
 #include "dal/password.h"
+#include "forms/formbuilder.h"
 #include "startup/cambiopasswordobbligato.h"
 #include "startup/startup.h"
 #include "ui/mainwindow.h"
@@ -32,48 +32,28 @@ Login::Login(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Login"));
   setWindowTitle(QStringLiteral("Orvix Calvasto"));
 
-  logo_ = new QLabel(this);
-  logo_->setObjectName(QStringLiteral("MainLogo"));
+  using Forms::Caption;
+  using Forms::Label;
+  Forms::Grid(this)
+      .addRow({logo_, "MainLogo"})
+      .addRow({title_, "Label1"})
+      .add({
+          {operatore_, "Operatore", Label("Operatore:", "Label2")},
+          {password_, "Password", Label("Password:", "Label3")},
+      })
+      .addRow(Forms::buttonRow(
+          this, {{accedi_, "Command1", Caption("Accedi")}, {esci_, "Command2", Caption("Esci")}}));
   logo_->setAlignment(Qt::AlignCenter);
-  title_ = new QLabel(this);
-  title_->setObjectName(QStringLiteral("Label1"));
   QFont f = title_->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.4);
   title_->setFont(f);
   title_->setAlignment(Qt::AlignCenter);
-  auto *label2 = new QLabel(QStringLiteral("Operatore:"), this);
-  label2->setObjectName(QStringLiteral("Label2"));
-  operatore_ = new QComboBox(this);
-  operatore_->setObjectName(QStringLiteral("Operatore"));
   operatore_->setMinimumWidth(220);
-  auto *label3 = new QLabel(QStringLiteral("Password:"), this);
-  label3->setObjectName(QStringLiteral("Label3"));
-  password_ = new QLineEdit(this);
-  password_->setObjectName(QStringLiteral("Password"));
   password_->setEchoMode(QLineEdit::Password);
   password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
-  accedi_ = new QPushButton(QStringLiteral("Accedi"), this);
-  accedi_->setObjectName(QStringLiteral("Command1"));
   accedi_->setDefault(true);
-  esci_ = new QPushButton(QStringLiteral("Esci"), this);
-  esci_->setObjectName(QStringLiteral("Command2"));
   esci_->setAutoDefault(false);
-
-  auto *grid = new QGridLayout;
-  grid->addWidget(label2, 0, 0);
-  grid->addWidget(operatore_, 0, 1);
-  grid->addWidget(label3, 1, 0);
-  grid->addWidget(password_, 1, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(accedi_);
-  buttons->addWidget(esci_);
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(logo_);
-  layout->addWidget(title_);
-  layout->addLayout(grid);
-  layout->addLayout(buttons);
 
   setLogo(QPixmap());
   connect(accedi_, &QPushButton::clicked, this, &Login::Accedi);

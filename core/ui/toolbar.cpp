@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QStyle>
 
+#include "binders/binders.h"
+
 namespace Ui {
 namespace {
 
@@ -281,6 +283,8 @@ void ShowChildForm(QWidget *window, bool canEdit) {
     }
   }
   SetToolbarButtons(false, !canEdit, true, true, true);
+  // A window left in edit mode comes back to it: what it holds can still be saved or dropped.
+  if (window && DAL::IsEditing(window)) SetToolbarButtons(true, true, false, false, true);
   if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Allega"), false);
   if (window && window->isVisible()) window->setFocus();
 }

@@ -48,7 +48,8 @@ void SetToolbarButtons(bool nuovoOff, bool modificaOff, bool salvaOff, bool annu
 
 // Brings a child window forward in its normal state at the top left of the frame, puts the toolbar
 // in browse state ("Nuovo" on, "Modifica" as canEdit, "Salva", "Annulla", "Cerca" and "Allega"
-// off) and gives the window the focus when it is visible.
+// off), or in edit state for a window still being edited (DAL::IsEditing), and gives the window
+// the focus when it is visible.
 void ShowChildForm(QWidget *window, bool canEdit);
 
 // The record whose attachments "Allega" shows: its id and kind (0 activity, 1 case, 2 message).

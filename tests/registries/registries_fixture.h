@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -53,6 +54,15 @@ class RegistriesTest : public ::testing::Test {
     for (const char *k : {"Nuovo", "Modifica", "Salva", "Annulla"})
       s += on(QString::fromLatin1(k)) ? "1" : "0";
     return s;
+  }
+
+  // The user moves the focus from one control to another of the same window (Tab, a click),
+  // the frame being the active window as it is on screen.
+  void moveFocus(QWidget *from, QWidget *to) {
+    QApplication::setActiveWindow(main);
+    from->setFocus(Qt::MouseFocusReason);
+    to->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
   }
 
   // The user's click on the list row of that record.

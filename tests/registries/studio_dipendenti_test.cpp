@@ -1,6 +1,5 @@
 #include <sqlite3.h>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 
@@ -180,10 +179,9 @@ TEST_F(DipendentiTest, ACostThatIsNoNumberIsRefusedOnLeavingAndOnSaving) {
   w->Costo_Orario->setText("25 euro");
 
   boxExpected();
-  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-  QCoreApplication::sendEvent(w->Costo_Orario, &leave);
-  QCoreApplication::processEvents();
+  moveFocus(w->Costo_Orario, w->Supervisore);
   expectBox("Dato non valido", "Errore immisione numero");
+  EXPECT_EQ(QApplication::focusWidget(), w->Costo_Orario);
 
   boxExpected();
   click("Salva");

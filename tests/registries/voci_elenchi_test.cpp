@@ -263,11 +263,10 @@ TEST_F(ElenchiTest, APositionMustBeAWholeNumber) {
   // Leaving the box with no number empties it.
   w->Ordinamento->setText("x");
   boxExpected();
-  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-  QCoreApplication::sendEvent(w->Ordinamento, &leave);
-  QCoreApplication::processEvents();
+  moveFocus(w->Ordinamento, w->Valore);
   expectBox("Previsto numero intero", "Errore inputazione");
   EXPECT_TRUE(w->Ordinamento->text().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), w->Ordinamento);
 }
 
 }  // namespace
