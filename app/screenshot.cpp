@@ -170,6 +170,10 @@ class Driver : public QObject {
 
   void save() {
     step_ = Step::Done;
+    // The first paint may be of one part only (a list cell of a window shown again): the whole
+    // frame is drawn and sent to the display before the picture is taken.
+    Main::existing()->repaint();
+    QGuiApplication::sync();
     // The screen, not the widget: an open menu is a window of its own.
     const QRect frame = Main::existing()->frameGeometry();
     const QPixmap shot =
