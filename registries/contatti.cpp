@@ -245,17 +245,10 @@ void dettaglio_contatti::SaveRow() {
   if (Ragione_Sociale->text().isEmpty()) Ragione_Sociale->setText(QStringLiteral("-"));
   const auto fields = DAL::FormToDictionaryOrWarn(this);
   if (!fields) return;
-  const QString sql = id_ == 0 ? DAL::BuildSQL(*fields, DAL::sqlInsert, QStringLiteral("CLIENTI"))
-                               : DAL::BuildSQL(*fields, DAL::sqlUpdate, QStringLiteral("CLIENTI")) +
-                                     QStringLiteral(" WHERE CLIENTI_ID=") + QString::number(id_);
-  if (DAL::ExecuteSQL(sql)) {  // its box has been shown; what was typed stays, still editable
-    Main::ErrOnSave = true;
-    return;
-  }
-  if (id_ == 0) {
-    id_ = static_cast<qint32>(DAL::LastInsertId());
-    nuovo_ = false;
-  }
+  const auto id = DAL::WriteRecord(*fields, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTI_ID"), id_);
+  if (!id) return;  // what was typed stays, still editable
+  id_ = *id;
+  nuovo_ = false;
   if (auto *contatti = qobject_cast<Contatti *>(WindowRegistry::instance().existing(kContatti));
       contatti && contatti->isVisible()) {
     try {

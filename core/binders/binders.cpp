@@ -17,6 +17,7 @@
 #include "binders/typedinput.h"
 #include "controls/clist.h"
 #include "controls/looks.h"
+#include "dal/dal.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
@@ -315,6 +316,18 @@ bool IsEditing(QWidget *window) {
 
 void HideForm(QWidget *window) {
   if (window) window->hide();
+}
+
+std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, const QString &keyColumn,
+                                  qint32 id) {
+  const QString sql = id == 0 ? BuildSQL(fields, sqlInsert, table)
+                              : BuildSQL(fields, sqlUpdate, table) + QStringLiteral(" WHERE ") + keyColumn +
+                                    QLatin1Char('=') + QString::number(id);
+  if (ExecuteSQL(sql)) {  // its box has been shown
+    Main::ErrOnSave = true;
+    return std::nullopt;
+  }
+  return id == 0 ? static_cast<qint32>(LastInsertId()) : id;
 }
 
 }  // namespace DAL

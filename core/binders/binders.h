@@ -101,6 +101,11 @@ FieldSet FormToDictionary(QWidget *window);
 // As FormToDictionary; on a FieldError shows the default box ("Dato non valido"), gives the
 // control the focus, sets Main::ErrOnSave and gives nullopt.
 std::optional<FieldSet> FormToDictionaryOrWarn(QWidget *window);
+// Writes a record: INSERT for a new one (id 0), else UPDATE of the row whose keyColumn is id.
+// Gives the record's key (a new row's from the connection, never the largest key), or nullopt
+// when the database refused it: its box shown, Main::ErrOnSave set, the detail left as typed.
+std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, const QString &keyColumn,
+                                  qint32 id);
 // The default box for a field error: critical, titled "Dato non valido"; focus to the control.
 void ShowFieldError(const FieldError &error);
 

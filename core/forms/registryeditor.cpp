@@ -83,14 +83,9 @@ std::optional<DAL::FieldSet> RegistryEditor::collectFields() {
 }
 
 bool RegistryEditor::writeRow(const DAL::FieldSet &fields) {
-  const QString sql = id_ == 0 ? DAL::BuildSQL(fields, DAL::sqlInsert, table_)
-                               : DAL::BuildSQL(fields, DAL::sqlUpdate, table_) + QStringLiteral(" WHERE ") +
-                                     key_ + QLatin1Char('=') + QString::number(id_);
-  if (DAL::ExecuteSQL(sql)) {  // its box has been shown; the detail stays as typed
-    Main::ErrOnSave = true;
-    return false;
-  }
-  if (id_ == 0) id_ = static_cast<qint32>(DAL::LastInsertId());
+  const auto id = DAL::WriteRecord(fields, table_, key_, id_);
+  if (!id) return false;  // the detail stays as typed
+  id_ = *id;
   return true;
 }
 
