@@ -5,9 +5,13 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "billing/billingwindows.h"
+#include "deadlines/deadlineswindows.h"
+#include "messages/messageswindows.h"
 #include "registries/registrieswindows.h"
 #include "startup/corewindows.h"
 #include "startup/startup.h"
+#include "timereports/timereportswindows.h"
 #include "ui/msgbox.h"
 #include "websvc/webengineview.h"
 
@@ -28,6 +32,10 @@ int run(int &argc, char **argv, const std::function<void(QApplication &)> &befor
   // Every library registers its windows before the login window opens.
   registerCoreWindows();
   registerRegistriesWindows();
+  registerTimereportsWindows();
+  registerBillingWindows();
+  registerDeadlinesWindows();
+  registerMessagesWindows();
 
   if (beforeLogin) beforeLogin(app);
   return Startup::run(app);

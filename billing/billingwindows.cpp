@@ -1,0 +1,5 @@
+#include "billingwindows.h"
+
+#include "ui/windowregistry.h"
+
+void registerBillingWindows() {}

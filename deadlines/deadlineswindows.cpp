@@ -1,0 +1,5 @@
+#include "deadlineswindows.h"
+
+#include "ui/windowregistry.h"
+
+void registerDeadlinesWindows() {}

@@ -1,0 +1,5 @@
+#include "messageswindows.h"
+
+#include "ui/windowregistry.h"
+
+void registerMessagesWindows() {}

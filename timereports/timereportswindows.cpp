@@ -1,0 +1,5 @@
+#include "timereportswindows.h"
+
+#include "ui/windowregistry.h"
+
+void registerTimereportsWindows() {}
