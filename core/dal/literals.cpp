@@ -92,6 +92,15 @@ bool parseTime(const QString &text, QTime &out) {
   return true;
 }
 
+std::optional<int> parseAnno(const QString &text) {
+  static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,4})\\s*$"));
+  const auto m = re.match(text);
+  if (!m.hasMatch()) return std::nullopt;
+  const int y = m.captured(1).toInt();
+  if (y <= 99) return y + (y < 30 ? 2000 : 1900);
+  return y;
+}
+
 bool parseDate(const QString &text, QDateTime &out) {
   static const QRegularExpression it(
       QStringLiteral("^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2,4})(?:\\s+(\\S+))?\\s*$"));

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <stdexcept>
 
 // Turning values into pieces of SQL text, and database values into display text.
@@ -53,5 +54,8 @@ bool parseKey(const QString &text, qint32 &out);
 bool parseDate(const QString &text, QDateTime &out);
 // A time of day: H:MM, H:MM:SS, H.MM, or the time of a date-time text.
 bool parseTime(const QString &text, QTime &out);
+// A year as every "Anno" box reads it: one to four digits, blanks around, completed as DateSerial
+// completes a year (0-29 -> 2000-2029, 30-99 -> 1930-1999, 100-9999 as typed); nullopt otherwise.
+std::optional<int> parseAnno(const QString &text);
 
 }  // namespace DAL

@@ -56,3 +56,28 @@ TEST(Money, RoundsHalvesToEvenOnTheDecimalValue) {
   for (const Case &c : cases) EXPECT_DOUBLE_EQ(Money::round2(c.in), c.out) << c.in;
   EXPECT_EQ(Money::formatEuro(1234.5), QString::fromUtf8("€ 1.234,50"));
 }
+
+TEST(Literals, ParseAnnoCompletesLikeDateSerial) {
+  const struct {
+    const char *text;
+    std::optional<int> year;
+  } cases[] = {{"06", 2006},
+               {" 29 ", 2029},
+               {"30", 1930},
+               {"99", 1999},
+               {"0", 2000},
+               {"100", 100},
+               {"2024", 2024},
+               {"9999", 9999},
+               {"", std::nullopt},
+               {"  ", std::nullopt},
+               {"abc", std::nullopt},
+               {"12345", std::nullopt},
+               {"-5", std::nullopt},
+               {"20 24", std::nullopt},
+               {"2024.0", std::nullopt}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DAL::parseAnno(QString::fromUtf8(c.text)), c.year);
+  }
+}
