@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "agenda/agendawindows.h"
 #include "billing/billingwindows.h"
 #include "deadlines/deadlineswindows.h"
 #include "messages/messageswindows.h"
@@ -33,6 +34,7 @@ int run(int &argc, char **argv, const std::function<void(QApplication &)> &befor
   registerCoreWindows();
   registerRegistriesWindows();
   registerTimereportsWindows();
+  registerAgendaWindows();
   registerBillingWindows();
   registerDeadlinesWindows();
   registerMessagesWindows();

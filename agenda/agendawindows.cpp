@@ -1,0 +1,5 @@
+#include "agendawindows.h"
+
+#include "ui/windowregistry.h"
+
+void registerAgendaWindows() {}
