@@ -53,17 +53,17 @@ TEST_F(IngressiTest, ExtNewOpensTheShortLayoutPresetAndCallsTheOpenerBackAfterTh
     QDate day;
     QTime time;
   } cases[] = {
-      {&agenda, oggi(), 0, ora(0, 0), Clock::today(), QTime(0, 0)},
-      {&settimana, QDateTime(Clock::today().addDays(-2), QTime(0, 0)), 0, ora(1, 30),
+      {&agenda, oggi(), beta, ora(0, 0), Clock::today(), QTime(0, 0)},
+      {&settimana, QDateTime(Clock::today().addDays(-2), QTime(0, 0)), beta, ora(1, 30),
        Clock::today().addDays(-2), QTime(1, 30)},
-      {&muto, QDateTime(QDate(1900, 1, 1), QTime(0, 0)), 0, QDateTime(QDate(1899, 12, 29), QTime(6, 0)),
+      {&muto, QDateTime(QDate(1900, 1, 1), QTime(0, 0)), alfa, QDateTime(QDate(1899, 12, 29), QTime(6, 0)),
        Clock::today(), QTime(0, 0)},  // 1 January 1900 keeps today; a negative time keeps 00:00
   };
   auto *w = rapportini();
   for (const auto &c : cases) {
     SCOPED_TRACE(c.day.toString().toStdString());
     QMetaObject::invokeMethod(w, "ExtNew", Q_ARG(QObject *, c.opener), Q_ARG(QDateTime, c.data),
-                              Q_ARG(int, beta), Q_ARG(QDateTime, c.tempo));
+                              Q_ARG(int, c.cliente), Q_ARG(QDateTime, c.tempo));
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->isShortMode());
     EXPECT_TRUE(w->CList1->isHidden());
@@ -73,12 +73,12 @@ TEST_F(IngressiTest, ExtNewOpensTheShortLayoutPresetAndCallsTheOpenerBackAfterTh
     EXPECT_FALSE(w->Note_Estese->isReadOnly());
     EXPECT_EQ(w->Data_Creazione->date(), c.day);
     EXPECT_EQ(w->Tempo_Impiegato->time(), c.time);
-    EXPECT_EQ(w->Clienti_Id->GetValue(), beta);
+    EXPECT_EQ(w->Clienti_Id->GetValue(), c.cliente);
     completeAndSave(w);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(count("RAPPORTINI", QString("CLIENTI_ID=%1 AND DATA_CREAZIONE=%2 AND TEMPO_IMPIEGATO='%3'")
-                                      .arg(beta)
+                                      .arg(c.cliente)
                                       .arg(DAL::SqlDate(c.day))
                                       .arg(c.time.toString("HH:mm:ss"))),
               1);

@@ -60,9 +60,11 @@ class TimereportsTest : public ::testing::Test {
     oraria = voce("Consulenza", "NULL", 60);
     fissa = voce("Dichiarazione", "'FISSA'", 100);
     quantita = voce("Spese postali", "'QTA X IMPORTO'", 2.5);
-    registerTimereportsWindows();
+    // Registered after the frame has loaded: the test logs its operator in before a window loads.
     main = Main::instance();
     main->show();
+    registerTimereportsWindows();
+    main->refreshCommands();
   }
   void TearDown() override {
     WindowRegistry::instance().reset();

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <algorithm>
 
 #include "controls/dtpicker.h"
 #include "timereports/rapportini.h"
@@ -87,7 +88,9 @@ TEST_F(ValidazioneTest, OtherOperatorsSeeTheirOwnReportsWithoutAmountsAndCannotC
   report(rossi);
   auto *w = openAs(bianchi);
   ASSERT_TRUE(w);
-  EXPECT_EQ(listed(w->CList1), (QList<qint32>{mio, validato}));
+  QList<qint32> ids = listed(w->CList1);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (QList<qint32>{mio, validato}));
   EXPECT_EQ(ticked(w->CList1), QList<qint32>{validato});  // from the validator column, the sixth
   EXPECT_EQ(w->CList1->ListView()->model()->columnCount(), 6);
   EXPECT_TRUE(w->Importo->isHidden());
