@@ -1,5 +1,19 @@
 #include "timereportswindows.h"
 
+#include "timereports/rapportini.h"
+#include "timereports/rapportinivalidazione.h"
 #include "ui/windowregistry.h"
+#include "ui/windowsteps.h"
 
-void registerTimereportsWindows() {}
+void registerTimereportsWindows() {
+  using namespace WindowSteps;
+  WindowRegistry &registry = WindowRegistry::instance();
+  // The menu and the toolbar open the full window, working for nobody else.
+  registry.registerWindow(QStringLiteral("Rapportini"), [] { return new Rapportini; },
+                          {{WindowOpener::menuEntry(QStringLiteral("InserimentoRapportino")),
+                            show(set("OpenFromScadenze", false), call("Restore_Object_Position"))},
+                           {WindowOpener::toolbarButton(QStringLiteral("Rapportini")),
+                            showNormal(set("OpenFromScadenze", false), call("Restore_Object_Position"))}});
+  registry.registerWindow(QStringLiteral("Rapportini_Validazione"),
+                          [] { return new Rapportini_Validazione; });
+}

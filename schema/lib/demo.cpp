@@ -349,6 +349,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
         ++n2;
       }
     }
+    addDemoTimereports(db);
     db.commit();
   } catch (...) {
     db.rollback();
