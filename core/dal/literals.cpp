@@ -14,7 +14,13 @@ QString NormalizzaNome(const QString &s) {
 }
 
 QString SqlEscape(const QString &s) {
-  return QString(s).replace(QLatin1Char('\''), QLatin1String("''")).trimmed();
+  // Only blanks are dropped: the line breaks that open or close a text of several lines are
+  // part of it.
+  QString out = QString(s).replace(QLatin1Char('\''), QLatin1String("''"));
+  qsizetype begin = 0, end = out.size();
+  while (begin < end && out.at(begin) == QLatin1Char(' ')) ++begin;
+  while (end > begin && out.at(end - 1) == QLatin1Char(' ')) --end;
+  return out.mid(begin, end - begin);
 }
 
 QString SqlString(const QString &s) { return QLatin1Char('\'') + SqlEscape(s) + QLatin1Char('\''); }

@@ -9,6 +9,7 @@
 #include "dal/literals.h"
 #include "dal/money.h"
 #include "dbinit.h"
+#include "demo_messages.h"
 
 namespace Schema {
 namespace {
@@ -350,6 +351,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
       }
     }
     addDemoTimereports(db);
+    addDemoMessages(db);
     db.commit();
   } catch (...) {
     db.rollback();

@@ -8,6 +8,7 @@ using namespace DAL;
 TEST(Literals, TextAndNames) {
   EXPECT_EQ(SqlString(" L'Aquila "), "'L''Aquila'");
   EXPECT_EQ(SqlString(""), "''");
+  EXPECT_EQ(SqlString(" \n\nriga\n "), "'\n\nriga\n'");  // blanks only: line breaks stay
   EXPECT_EQ(NormalizzaNome("  a b"), "__A_B");
   EXPECT_EQ(NormalizzaNome("Data creazione"), "DATA_CREAZIONE");
   EXPECT_EQ(SqlDecimal("1234,5"), "1234.5");

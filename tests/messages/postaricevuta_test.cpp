@@ -1,0 +1,291 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "alerts/alerts.h"
+#include "controls/clist.h"
+#include "controls/dtpicker.h"
+#include "dal/connection.h"
+#include "demo.h"
+#include "messages/postaricevuta.h"
+#include "messages_fixture.h"
+
+namespace {
+
+const QString kDashes(20, QLatin1Char('-'));
+
+class PostaRicevutaTest : public MessagesTest {
+ protected:
+  static QList<qint32> listed(CList *list) {
+    QList<qint32> ids;
+    for (const CListItem &item : list->Items())
+      if (item.Id() != 0) ids << item.Id();
+    return ids;
+  }
+  // The read receipts sent so far: "subject|text|sender|employee|recipients".
+  QStringList receipts() {
+    QStringList out;
+    DAL::Recordset rs = db.db().query(
+        "SELECT NEWS_ID,OGGETTO,TESTO,MITTENTE,EMPLOYEE_ID,DESTINATARI,DATA_PUB,NOTIFICA_LETTURA FROM NEWS "
+        "WHERE OGGETTO LIKE 'Conferma lettura%' ORDER BY NEWS_ID");
+    for (; !rs.Eof(); rs.MoveNext()) {
+      EXPECT_TRUE(rs.Fields(6).isNull());
+      EXPECT_FALSE(rs.Fields(7).toBool());
+      out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                 .arg(rs.Fields(1).toString(), rs.Fields(2).toString())
+                 .arg(rs.Fields(3).toInt())
+                 .arg(rs.Fields(4).toInt())
+                 .arg(rs.Fields(5).toString(), recipients(rs.Fields(0).toInt()).join(','));
+    }
+    return out;
+  }
+  QVariant column(const QString &col, qint32 news) {
+    return db.scalar(QStringLiteral("SELECT %1 FROM NEWS WHERE NEWS_ID=%2").arg(col).arg(news));
+  }
+};
+
+TEST_F(PostaRicevutaTest, TheFirstOpeningMarksTheMessageReadAndSendsOneReceipt) {
+  const qint32 id = message(rossi, "Bilancio", "Serve il bilancio", {bianchi, verdi}, Clock::today(), true);
+  login(bianchi);
+  auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
+  EXPECT_EQ(recordButtons(), "0000");
+  EXPECT_TRUE(w->Dettaglio->isHidden());
+  const QString receipt =
+      QStringLiteral("Conferma lettura news da Bianchi|Serve il bilancio|%1|%1|Rossi|Rossi:nuovo:avviso")
+          .arg(bianchi);
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    w->CList1->setRecordID(id);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(recipients(id), (QStringList{"Bianchi:letto:-", "Verdi:nuovo:avviso"}));
+    EXPECT_EQ(receipts(), QStringList{receipt});
+    // Shown read-only, with the reply and the forward offered.
+    EXPECT_FALSE(w->Dettaglio->isHidden());
+    EXPECT_EQ(w->Mittente->text(), "Rossi");
+    EXPECT_EQ(w->Oggetto->text(), "Bilancio");
+    EXPECT_EQ(w->testo->toPlainText(), "Serve il bilancio");
+    EXPECT_TRUE(w->Oggetto->isReadOnly());
+    EXPECT_TRUE(w->Notifica_Lettura->isChecked());
+    EXPECT_FALSE(w->Notifica_Lettura->isEnabled());
+    EXPECT_FALSE(w->btnRispondi->isHidden());
+    EXPECT_FALSE(w->btnInoltra->isHidden());
+    EXPECT_TRUE(w->btnDestinatari->isHidden());
+    EXPECT_EQ(recordButtons(), "0000");
+    EXPECT_EQ(AllegaId(), id);
+    EXPECT_EQ(AllegaTipo(), 2);
+  }
+}
+
+TEST_F(PostaRicevutaTest, AMessageOpenedByNameIsReadTheSameWayAndShowsTheWindow) {
+  const qint32 id = message(rossi, "Dal desktop", "Testo", {bianchi}, Clock::today(), true);
+  login(bianchi);
+  QWidget *w = WindowRegistry::instance().load("Posta_Ricevuta");
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->isVisible());
+  ASSERT_TRUE(QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, id)));
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(qobject_cast<Posta_Ricevuta *>(w)->Oggetto->text(), "Dal desktop");
+  EXPECT_EQ(recipients(id), QStringList{"Bianchi:letto:-"});
+  EXPECT_EQ(receipts().size(), 1);
+}
+
+TEST_F(PostaRicevutaTest, TheNewMailAlertOpensTheInBoxWithTheMessagesArrivedSinceLogin) {
+  login(bianchi);
+  QWidget *w = WindowRegistry::instance().load("Posta_Ricevuta");  // preloaded at login
+  const qint32 id = message(rossi, "Appena arrivato", "Testo", {bianchi});
+  boxes.answer(Ui::Answer::Yes);
+  Polling1_Timer();
+  expectBox("Sono stati rilevati nuovi messaggi di posta per lei", "Nuovo Messaggio Di Posta",
+            Ui::Icon::None);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(listed(qobject_cast<Posta_Ricevuta *>(w)->CList1), QList<qint32>{id});
+  EXPECT_EQ(recipients(id), QStringList{"Bianchi:nuovo:-"});
+}
+
+TEST_F(PostaRicevutaTest, AReceiptThatCannotBeWrittenLeavesTheMessageUnreadUntilTheNextOpening) {
+  const qint32 id = message(rossi, "Bilancio", "Serve il bilancio", {bianchi}, Clock::today(), true);
+  login(bianchi);
+  auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
+  block("INSERT", "NEWS");
+  boxes.answer(Ui::Answer::Ok);
+  w->CList1->setRecordID(id);
+  expectQueryError();
+  EXPECT_EQ(recipients(id), QStringList{"Bianchi:nuovo:avviso"});
+  EXPECT_EQ(count("NEWS"), 1);
+  // The message is shown all the same.
+  EXPECT_FALSE(w->Dettaglio->isHidden());
+  EXPECT_EQ(w->Oggetto->text(), "Bilancio");
+  EXPECT_TRUE(w->Oggetto->isReadOnly());
+
+  unblock();
+  w->CList1->setRecordID(id);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(recipients(id), QStringList{"Bianchi:letto:-"});
+  EXPECT_EQ(receipts().size(), 1);
+}
+
+TEST_F(PostaRicevutaTest, AReplyQuotesTheMessageAndGoesToItsSenderOnly) {
+  const qint32 id =
+      message(rossi, "Bilancio", "Testo originale", {bianchi, verdi}, Clock::today().addDays(-3));
+  login(bianchi);
+  auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
+  w->CList1->setRecordID(id);
+  w->btnRispondi->click();
+  EXPECT_TRUE(w->inRisposta());
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_EQ(w->Mittente->text(), "Bianchi");
+  EXPECT_TRUE(w->Mittente->isReadOnly());
+  EXPECT_FALSE(w->Oggetto->isReadOnly());
+  EXPECT_EQ(w->Oggetto->text(), "Re:Bilancio");
+  EXPECT_EQ(w->testo->toPlainText(), "\n\n" + kDashes + "\nTesto originale");
+  EXPECT_EQ(w->destinatari().Keys(), QStringList{QString::number(rossi)});
+  EXPECT_EQ(w->GetDestinatari(), "'Rossi'");
+  for (QPushButton *b : {w->btnRispondi, w->btnInoltra, w->btnDestinatari}) EXPECT_TRUE(b->isHidden());
+  w->testo->setPlainText("Va bene." + w->testo->toPlainText());
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_FALSE(Main::ErrOnSave);
+  const qint32 reply = db.scalar("SELECT NEWS_ID FROM NEWS WHERE OGGETTO='Re:Bilancio'").toInt();
+  ASSERT_NE(reply, 0);
+  EXPECT_EQ(column("TESTO", reply).toString(), "Va bene.\n\n" + kDashes + "\nTesto originale");
+  EXPECT_EQ(column("MITTENTE", reply).toInt(), bianchi);
+  EXPECT_EQ(column("DESTINATARI", reply).toString(), "Rossi");
+  EXPECT_EQ(column("DATA_PUB", reply).toDate(), Clock::today());
+  EXPECT_TRUE(column("EMPLOYEE_ID", reply).isNull());
+  EXPECT_EQ(recipients(reply), QStringList{"Rossi:nuovo:avviso"});
+  // Back to reading the message selected.
+  EXPECT_FALSE(w->inRisposta());
+  EXPECT_EQ(w->Oggetto->text(), "Bilancio");
+  EXPECT_TRUE(w->Oggetto->isReadOnly());
+
+  // The reply to the reply quotes both.
+  login(rossi);
+  w = open<Posta_Ricevuta>("Posta_Ricevuta");
+  w->CList1->setRecordID(reply);
+  w->btnRispondi->click();
+  EXPECT_EQ(w->Oggetto->text(), "Re:Re:Bilancio");
+  EXPECT_EQ(w->testo->toPlainText(), "\n\n" + kDashes + "\nVa bene.\n\n" + kDashes + "\nTesto originale");
+  EXPECT_EQ(w->destinatari().Keys(), QStringList{QString::number(bianchi)});
+
+  // "Annulla" drops it and shows the selected message again, without the two buttons.
+  click("Annulla");
+  EXPECT_FALSE(w->inRisposta());
+  EXPECT_EQ(w->Oggetto->text(), "Re:Bilancio");
+  EXPECT_TRUE(w->Oggetto->isReadOnly());
+  EXPECT_TRUE(w->btnRispondi->isHidden());
+  EXPECT_TRUE(w->btnInoltra->isHidden());
+  EXPECT_EQ(count("NEWS", "OGGETTO='Re:Re:Bilancio'"), 0);
+}
+
+TEST_F(PostaRicevutaTest, AForwardStartsWithTheRecipientsAndRefusesToGoToNobody) {
+  const qint32 id = message(rossi, "Circolare", "Nuove scadenze", {bianchi, verdi});
+  login(bianchi);
+  auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
+  w->CList1->setRecordID(id);
+  w->btnInoltra->click();
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_EQ(w->Oggetto->text(), "I:Circolare");
+  EXPECT_EQ(w->testo->toPlainText(), "\n\n" + kDashes + "\nNuove scadenze");
+  QStringList keys = w->destinatari().Keys();
+  keys.sort();
+  EXPECT_EQ(keys, (QStringList{QString::number(bianchi), QString::number(verdi)}));
+  EXPECT_FALSE(w->btnDestinatari->isHidden());
+  EXPECT_TRUE(w->btnRispondi->isHidden());
+
+  QStringList ticked;
+  onPicker({}, true, &ticked);
+  w->btnDestinatari->click();
+  EXPECT_EQ(ticked, (QStringList{"Bianchi", "Verdi"}));
+  EXPECT_EQ(w->destinatari().Count(), 0);
+  boxes.answer(Ui::Answer::Ok);
+  click("Salva");
+  expectBox("Specificare i destinatari per l'inoltro", "Destinatari mancanti");
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_TRUE(w->inRisposta());
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_EQ(count("NEWS"), 1);
+
+  onPicker({"Rossetti"});
+  w->btnDestinatari->click();
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  const qint32 forward = db.scalar("SELECT NEWS_ID FROM NEWS WHERE OGGETTO='I:Circolare'").toInt();
+  EXPECT_EQ(recipients(forward), QStringList{"Rossetti:nuovo:avviso"});
+  EXPECT_EQ(column("DESTINATARI", forward).toString(), "Rossetti");
+}
+
+TEST_F(PostaRicevutaTest, AReplyThatCannotBeAddressedIsNotWrittenAndStaysToBeSent) {
+  const qint32 id = message(rossi, "Bilancio", "Testo", {bianchi});
+  login(bianchi);
+  auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
+  w->CList1->setRecordID(id);
+  w->btnRispondi->click();
+  block("INSERT", "NEWS_EMPLOYEE_RT");
+  boxes.answer(Ui::Answer::Ok);
+  click("Salva");
+  expectQueryError();
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_TRUE(w->inRisposta());
+  EXPECT_EQ(w->Oggetto->text(), "Re:Bilancio");
+  EXPECT_EQ(count("NEWS"), 1);
+  unblock();
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("NEWS", "OGGETTO='Re:Bilancio'"), 1);
+}
+
+TEST_F(PostaRicevutaTest, TheInBoxIsSearchedBySenderAndDateNewestFirst) {
+  const QDate today = Clock::today();
+  const qint32 old = message(bianchi, "Vecchio", "", {rossi}, today.addDays(-30));
+  const qint32 recent = message(bianchi, "Recente", "", {rossi}, today.addDays(-2));
+  const qint32 newest = message(bianchi, "Oggi", "", {rossi, verdi}, today);
+  const qint32 fromVerdi = message(verdi, "Da Verdi", "", {rossi}, today.addDays(-1));
+  message(bianchi, "Non mio", "", {verdi}, today);
+  auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
+  EXPECT_EQ(listed(w->CList1), (QList<qint32>{newest, fromVerdi, recent, old}));
+  const struct {
+    const char *text;
+    QDate from;
+    QList<qint32> found;
+  } cases[] = {
+      {"ian", today.addDays(-10), {newest, recent}}, {"BIAN", {}, {newest, recent, old}},
+      {"", today.addDays(-1), {newest, fromVerdi}},  {"x'y", {}, {}},
+      {"", {}, {newest, fromVerdi, recent, old}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    w->Cognome->setText(c.text);
+    if (c.from.isNull())
+      w->Data_Pub->setChecked(false);
+    else
+      w->Data_Pub->setValue(c.from);
+    w->Search->click();
+    EXPECT_EQ(listed(w->CList1), c.found);
+  }
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(PostaRicevutaTest, TheDemoOfficeHasMailThatGreetsNobody) {
+  db.exec("DELETE FROM EMPLOYEE");  // the demo office brings its own staff
+  Schema::addDemoOffice(db.db(), "demo");
+  EXPECT_GE(count("NEWS"), 5);
+  EXPECT_EQ(count("NEWS_EMPLOYEE_RT", "SHOWALERT<>0"), 0);
+  EXPECT_GE(count("NEWS_EMPLOYEE_RT", "LETTO<>0"), 2);
+  EXPECT_GE(count("NEWS_EMPLOYEE_RT", "LETTO=0"), 2);
+  EXPECT_EQ(count("NEWS", "MITTENTE NOT IN (SELECT EMPLOYEE_ID FROM EMPLOYEE)"), 0);
+  EXPECT_EQ(count("NEWS N", "NOT EXISTS (SELECT 1 FROM NEWS_EMPLOYEE_RT RT WHERE RT.NEWS_ID=N.NEWS_ID)"), 0);
+  EXPECT_EQ(
+      count("NEWS N INNER JOIN EMPLOYEE E ON N.MITTENTE=E.EMPLOYEE_ID",
+            "N.OGGETTO='Conferma lettura news da Bianchi' AND E.COGNOME='Bianchi' AND N.DATA_PUB IS NULL"),
+      1);
+  const qint32 demoRossi =
+      db.scalar("SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE COGNOME='Rossi' AND NOME='Mario'").toInt();
+  login(demoRossi);
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 0);
+  auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
+  EXPECT_GE(listed(w->CList1).size(), 3);
+}
+
+}  // namespace
