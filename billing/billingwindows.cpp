@@ -1,5 +1,13 @@
 #include "billingwindows.h"
 
+#include "billing/wizardparcellazione.h"
 #include "ui/windowregistry.h"
+#include "ui/windowsteps.h"
 
-void registerBillingWindows() {}
+void registerBillingWindows() {
+  using namespace WindowSteps;
+  // The menu entry opens the wizard for a new document; the wizard shows itself.
+  WindowRegistry::instance().registerWindow(
+      QStringLiteral("Wizard_Parcellazione"), [] { return new Wizard_Parcellazione; },
+      {{WindowOpener::menuEntry(QStringLiteral("mnParcellazione")), open(call("Emetti_Fattura"))}});
+}

@@ -78,8 +78,10 @@ const QWidget *windowOf(const QWidget *control) {
 // leaving.
 class LeaveCheck : public QObject {
  public:
-  LeaveCheck(QLineEdit *box, std::function<void()> refuse)
-      : QObject(box), box_(box), refuse_(std::move(refuse)) {
+  // `check` answers whether the box may be left; without one the box's rule decides and
+  // `refuse` shows the window's box for a refused text.
+  LeaveCheck(QLineEdit *box, std::function<void()> refuse, std::function<bool()> check = {})
+      : QObject(box), box_(box), refuse_(std::move(refuse)), check_(std::move(check)) {
     box->installEventFilter(this);
   }
 
@@ -89,11 +91,17 @@ class LeaveCheck : public QObject {
     pending_ = true;
     QTimer::singleShot(0, this, [this] {
       // A click on a control that opens another window has taken the focus there meanwhile.
-      if (box_ && !box_->isReadOnly() && box_->isVisible() && leftForOwnWindow() && !accepted()) {
+      if (box_ && !box_->isReadOnly() && box_->isVisible() && leftForOwnWindow()) {
         const QPointer<LeaveCheck> self(this);
-        refuse_();
+        bool ok;
+        if (check_) {
+          ok = check_();
+        } else {
+          ok = accepted();
+          if (!ok) refuse_();
+        }
         if (!self) return;  // the window went while its box was shown
-        if (box_) box_->setFocus();
+        if (!ok && box_) box_->setFocus();
       }
       pending_ = false;
     });
@@ -119,6 +127,7 @@ class LeaveCheck : public QObject {
 
   QPointer<QLineEdit> box_;
   std::function<void()> refuse_;
+  std::function<bool()> check_;
   bool pending_ = false;
 };
 
@@ -191,6 +200,10 @@ QVariant read(QWidget *box, const Rule &rule) {
 QString literal(QWidget *box, const Rule &rule) { return literalOfBox(box, textOf(box), rule); }
 
 void checkOnLeave(QLineEdit *box, std::function<void()> refuse) { new LeaveCheck(box, std::move(refuse)); }
+
+void validateOnLeave(QLineEdit *box, std::function<bool()> check) {
+  new LeaveCheck(box, {}, std::move(check));
+}
 
 }  // namespace Input
 

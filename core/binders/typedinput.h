@@ -69,6 +69,9 @@ QString literal(QWidget *box, const Rule &rule);
 // and the focus goes back to the box. Turning to another window, the frame's menu or toolbar is
 // no leaving; a box that is locked or hidden is not checked.
 void checkOnLeave(QLineEdit *box, std::function<void()> refuse);
+// The same leaving, checked by the window itself: `check` reads the box (its rule and any test of
+// its own, such as a number already used), shows its box and answers false to keep the focus there.
+void validateOnLeave(QLineEdit *box, std::function<bool()> check);
 
 }  // namespace Input
 

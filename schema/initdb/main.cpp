@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "billing/demo.h"
 #include "dal/connection.h"
 #include "dal/dal.h"
 #include "dbinit.h"
@@ -93,9 +94,17 @@ int main(int argc, char **argv) {
   }
   try {
     Schema::createDatabase(path);
-    DAL::Connection db(path);
-    Schema::createOperator(db, p.value(adminName), QString(), pw, true, true);
-    if (p.isSet(demo)) Schema::addDemoOffice(db, p.value(demoPassword));
+    {
+      DAL::Connection db(path);
+      Schema::createOperator(db, p.value(adminName), QString(), pw, true, true);
+      if (p.isSet(demo)) Schema::addDemoOffice(db, p.value(demoPassword));
+    }
+    if (p.isSet(demo)) {
+      // The billing code writes through the program's own connection.
+      DAL::setDatabasePath(path);
+      Billing::addDemoDocuments();
+      DAL::ChiudiConnessione();
+    }
   } catch (const DAL::DbError &e) {
     err << "Errore: " << e.description << "\n";
     return 1;

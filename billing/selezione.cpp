@@ -1,0 +1,98 @@
+#include "selezione.h"
+
+#include <QStringList>
+
+#include "dal/dal.h"
+#include "dal/literals.h"
+
+namespace Billing {
+namespace {
+
+const QString kFrom = QStringLiteral("FROM FATTURE AS F ") +
+                      QStringLiteral("RIGHT JOIN ((RAPPORTINI_VOCI AS RV ") +
+                      QStringLiteral("INNER JOIN RAPPORTINI AS R ") +
+                      QStringLiteral("ON RV.RAPPORTINI_VOCI_ID = R.RAPPORTINI_VOCI_ID)") +
+                      QStringLiteral("LEFT JOIN FATTURE_RAPPORTINI_RT AS ") +
+                      QStringLiteral("RT ON R.RAPPORTINI_ID = RT.RAPPORTINO) ") +
+                      QStringLiteral("ON F.FATTURE_ID = RT.FATTURA ");
+
+bool isBozza(const QString &tipo) { return tipo == QLatin1String("Bozza"); }
+
+}  // namespace
+
+QString GetBaseSelect() {
+  return QStringLiteral("SELECT R.RAPPORTINI_ID AS ID,R.DATA_CREAZIONE AS DATA,") +
+         QStringLiteral("F.NUMERO_DOCUMENTO,RV.DESCRIZIONE AS PRESTAZIONE,RV.TIPO,") +
+         QStringLiteral("R.IMPORTO_FATTURAZIONE AS IMPORTO,") +
+         QStringLiteral("IIf(IsNull(R.VERIFICATO_DA),'No','Si') AS VERIFICATO ") + kFrom;
+}
+
+QString GetSumSelect() { return QStringLiteral("SELECT SUM(R.IMPORTO_FATTURAZIONE) ") + kFrom; }
+
+QString GetBaseWhereClause(const Selezione &s) {
+  QString w;
+  if (s.fattureId != 0) {
+    // Marked reports of other clients stay out: only the client's own, and the document's.
+    w = QStringLiteral(" WHERE ( (FATTURA=") + QString::number(s.fattureId) +
+        QStringLiteral(" OR (CREATO_DA_PARCELLAZIONE=-1 AND CLIENTI_ID=") + QString::number(s.cliente) +
+        QStringLiteral("))");
+  } else {
+    w = QStringLiteral("WHERE (DA_FATTURARE=-1 AND CLIENTI_ID=") + QString::number(s.cliente);
+    QString u, b;
+    if (s.inserisciRapportini) {
+      u = QStringLiteral(" RAPPORTINI_ID NOT IN (SELECT RAPPORTINO FROM FATTURE_RAPPORTINI_RT RT) ");
+      if (s.rapportiniDa.isValid())
+        u += QStringLiteral(" AND DATA_CREAZIONE>=") + DAL::SqlDate(s.rapportiniDa);
+      if (s.rapportiniA.isValid()) u += QStringLiteral(" AND DATA_CREAZIONE<=") + DAL::SqlDate(s.rapportiniA);
+    }
+    if (!isBozza(s.tipo)) {
+      w += QStringLiteral(" AND RAPPORTINI_ID NOT IN ") +
+           QStringLiteral("(SELECT RAPPORTINO FROM FATTURE_RAPPORTINI_RT RT ") +
+           QStringLiteral(" INNER JOIN FATTURE F ON RT.FATTURA=F.FATTURE_ID ") +
+           QStringLiteral(" WHERE TIPO<>'Bozza') ");
+      if (s.inserisciBozze) {
+        b = QStringLiteral(" F.TIPO='Bozza' ");
+        if (s.bozzeNumeroDa)
+          b += QStringLiteral(" AND NUMERO_DOCUMENTO>=") + QString::number(*s.bozzeNumeroDa);
+        if (s.bozzeNumeroA)
+          b += QStringLiteral(" AND F.NUMERO_DOCUMENTO<=") + QString::number(*s.bozzeNumeroA);
+        if (s.bozzeDa.isValid()) b += QStringLiteral(" And F.DATA_DOCUMENTO>=") + DAL::SqlDate(s.bozzeDa);
+        if (s.bozzeA.isValid()) b += QStringLiteral(" AND F.DATA_DOCUMENTO<=") + DAL::SqlDate(s.bozzeA);
+      }
+    }
+    w += QStringLiteral(" AND (CREATO_DA_PARCELLAZIONE=-1 ");
+    if (!u.isEmpty()) w += QStringLiteral(" OR (") + u + QStringLiteral(") ");
+    if (!b.isEmpty()) w += QStringLiteral(" OR (") + b + QStringLiteral(") ");
+    w += QStringLiteral(")");
+  }
+  if (s.scelti) w += QStringLiteral(" AND RAPPORTINI_ID IN(") + idList(*s.scelti) + QStringLiteral(")");
+  return w + QStringLiteral(")");
+}
+
+QString GetBaseRapportiniQuery(const Selezione &s) { return GetBaseSelect() + GetBaseWhereClause(s); }
+
+QString WhereClauseForType(const QString &tipo) {
+  return QStringLiteral(" AND RV.TIPO='") + DAL::SqlEscape(tipo) + QStringLiteral("'");
+}
+
+QString idList(const QList<qint32> &ids) {
+  QStringList parts;
+  parts.reserve(ids.size());
+  for (qint32 id : ids) parts << QString::number(id);
+  return parts.join(QLatin1Char(','));
+}
+
+double somma(const Selezione &s, const QString &condizione) {
+  // The candidate statement lists a report once per document holding it: the sum reads each
+  // report once, through its id.
+  const QString sql =
+      QStringLiteral("SELECT SUM(R.IMPORTO_FATTURAZIONE) FROM RAPPORTINI_VOCI AS RV ") +
+      QStringLiteral("INNER JOIN RAPPORTINI AS R ON RV.RAPPORTINI_VOCI_ID = R.RAPPORTINI_VOCI_ID ") +
+      QStringLiteral("WHERE R.RAPPORTINI_ID IN (SELECT R.RAPPORTINI_ID ") + kFrom + GetBaseWhereClause(s) +
+      condizione + QStringLiteral(")");
+  DAL::Recordset rs = DAL::OpenRecordset(sql);
+  if (rs.Eof() || rs.Fields(0).isNull()) return 0;
+  return rs.Fields(0).toDouble();
+}
+
+}  // namespace Billing

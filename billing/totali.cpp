@@ -1,0 +1,132 @@
+#include "totali.h"
+
+#include "dal/dal.h"
+#include "dal/literals.h"
+#include "services/costicliente.h"
+
+namespace Billing {
+namespace {
+
+double numero(const QVariant &v) {
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  return ok ? d : 0;
+}
+
+// The VAT rows of the ticked reports into t; false when stopped on a missing contribution code.
+bool GetTotaliIva(const Selezione &s, Totali &t) {
+  const QString sql = QStringLiteral("SELECT CI.CODICE, CI.DESCRIZIONE AS [Descrizione Iva], ") +
+                      QStringLiteral("CI.PERCENTUALE, Sum(RAPPORTINI.IMPORTO_FATTURAZIONE) AS Imponibile, ") +
+                      QStringLiteral("(Sum(rapportini.Importo_FATTURAZIONE) /100)*ci.percentuale AS ") +
+                      QStringLiteral("[Importo Iva] FROM (RAPPORTINI_VOCI AS RV ") +
+                      QStringLiteral("INNER JOIN CODICI_IVA AS CI ON RV.CODICE_IVA = ") +
+                      QStringLiteral("CI.CODICI_IVA_ID) INNER JOIN RAPPORTINI ON ") +
+                      QStringLiteral("RV.RAPPORTINI_VOCI_ID = RAPPORTINI.RAPPORTINI_VOCI_ID ") +
+                      QStringLiteral("WHERE RAPPORTINI_ID IN(") + idList(s.scelti.value_or(QList<qint32>{})) +
+                      QStringLiteral(")") +
+                      QStringLiteral(" GROUP BY CI.CODICE, CI.DESCRIZIONE, CI.PERCENTUALE ");
+  DAL::Recordset rs = DAL::OpenRecordset(sql);
+
+  // The contribution's own VAT code: a configured code must exist, or the document cannot be
+  // built right.
+  QString k = QStringLiteral("-1");
+  std::optional<RigaIva> codiceCassa;
+  double percentualeCassaIva = 0;
+  const qint32 ivaPerCassa =
+      static_cast<qint32>(numero(Configurazione().Item(QStringLiteral("Iva_Per_Cassa"))));
+  if (ivaPerCassa != 0) {
+    DAL::Recordset ci =
+        DAL::OpenRecordset(QStringLiteral("SELECT * FROM CODICI_IVA ") +
+                           QStringLiteral("WHERE CODICI_IVA_ID=") + QString::number(ivaPerCassa));
+    if (ci.Eof()) return false;
+    k = DAL::NullToStr(ci.Fields(QStringLiteral("Codice")), DAL::vbString);
+    codiceCassa = RigaIva{k, DAL::NullToStr(ci.Fields(QStringLiteral("Descrizione")), DAL::vbString), 0, 0};
+    percentualeCassaIva = numero(ci.Fields(QStringLiteral("Percentuale")));
+  }
+
+  if (rs.Eof()) {
+    t.esito = Totali::Esito::SenzaCodiciIva;
+    return true;
+  }
+  bool matched = false;
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+    RigaIva r{DAL::NullToStr(rs.Fields(0), DAL::vbString), DAL::NullToStr(rs.Fields(1), DAL::vbString),
+              numero(rs.Fields(3)), numero(rs.Fields(4))};
+    if (r.codice.trimmed() == k.trimmed()) {
+      matched = true;
+      r.imponibile += t.cassa;
+      r.importo += (t.cassa / 100) * numero(rs.Fields(2));
+    }
+    t.imponibile += r.imponibile;
+    t.iva += r.importo;
+    t.righeIva << r;
+  }
+  if (codiceCassa && !matched) {
+    RigaIva r = *codiceCassa;
+    r.imponibile = t.cassa;
+    r.importo = (t.cassa / 100) * percentualeCassaIva;
+    t.imponibile += r.imponibile;
+    t.iva += r.importo;
+    t.righeIva << r;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool flag(const QString &key) {
+  const QVariant v = Configurazione().Item(key);
+  if (v.isNull() || !v.isValid()) return false;
+  if (v.typeId() == QMetaType::Bool) return v.toBool();
+  const QString text = v.toString().trimmed();
+  bool ok = false;
+  const double d = text.toDouble(&ok);
+  if (ok) return d != 0;
+  return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+         text.compare(QLatin1String("Vero"), Qt::CaseInsensitive) == 0;
+}
+
+bool escluso(const Dictionary &esclusioni, const QString &key) {
+  return esclusioni.text(key).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+double GetTotaliPrestazione(const Selezione &s) {
+  return somma(s, WhereClauseForType(QStringLiteral("Prestazione")));
+}
+double GetTotaliSpese(const Selezione &s) { return somma(s, WhereClauseForType(QStringLiteral("Spesa"))); }
+double GetTotaleFondi(const Selezione &s) { return somma(s, WhereClauseForType(QStringLiteral("Fondo"))); }
+double GetImponibileCassa(const Selezione &s) {
+  return somma(s, QStringLiteral(" AND RV.IMPONIBILE_CASSA=-1"));
+}
+
+double GetImponibileRa(const Selezione &s, double cassa) {
+  double base = somma(s, QStringLiteral(" AND RV.IMPONIBILE_RA=-1"));
+  if (flag(QStringLiteral("Applica_Ra_Cassa"))) base += cassa;
+  return base;
+}
+
+Totali CalcolaTotali(const Selezione &s) {
+  Totali t;
+  t.prestazioni = GetTotaliPrestazione(s);
+  t.spese = GetTotaliSpese(s);
+  t.fondi = GetTotaleFondi(s);
+  t.esclusioni = DAL::GetEsclusioniCliente(QString::number(s.cliente));
+  if (!flag(QStringLiteral("Applica_Cassa"))) PercentualeCassa() = 0;
+  t.cassa = (GetImponibileCassa(s) / 100) * PercentualeCassa();
+  if (!escluso(t.esclusioni, QStringLiteral("EscludiIva")) && !GetTotaliIva(s, t)) {
+    t.esito = Totali::Esito::CodiceCassaMancante;
+    t.righeIva.clear();
+    t.imponibile = t.iva = 0;
+    return t;
+  }
+  if (!flag(QStringLiteral("Applica_Ra")) || escluso(t.esclusioni, QStringLiteral("EscludiRA")))
+    PercentualeRa() = 0;
+  else
+    PercentualeRa() = numero(Configurazione().Item(QStringLiteral("Percentuale_Ra")));
+  t.imponibileRa = GetImponibileRa(s, t.cassa);
+  t.ritenuta = (t.imponibileRa / 100) * PercentualeRa();
+  t.totaleDocumento = t.prestazioni + t.spese + t.fondi + t.cassa;
+  return t;
+}
+
+}  // namespace Billing

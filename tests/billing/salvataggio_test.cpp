@@ -1,0 +1,135 @@
+#include "billing/salvataggio.h"
+#include "billing_fixture.h"
+
+using namespace Billing;
+
+namespace {
+
+class SalvataggioTest : public BillingTest {
+ protected:
+  void SetUp() override {
+    BillingTest::SetUp();
+    cli = cliente("Alfa Srl");
+    const qint32 v = voce("Prestazione", codiceIva("22", 22), true, true);
+    r1 = rapportino(cli, v, 100, QDate(2024, 5, 2), true, true);
+    r2 = rapportino(cli, v, 50);
+  }
+  Documento nuovo(const QString &tipo, qint64 numero) {
+    Documento d;
+    d.tipo = tipo;
+    d.numero = numero;
+    d.data = QDate(2024, 6, 1);
+    d.cliente = cli;
+    d.emessaDa = 7;
+    d.rapportini = {r1, r2, r1};
+    d.totaleDocumento = 154.5;
+    d.totaleImponibile = 154.5;
+    d.totaleIva = 33.99;
+    d.ritenutaAcconto = 30;
+    d.cassaPrevidenza = 4.5;
+    return d;
+  }
+  qint32 cli = 0, r1 = 0, r2 = 0;
+};
+
+}  // namespace
+
+TEST_F(SalvataggioTest, CountersAreMadeOnDemandAndProposeTheNextNumber) {
+  EXPECT_EQ(GetProgressivo("Bozza"), 1);
+  EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), 0);
+  EXPECT_FALSE(progressivo("NUMERI_FATTURE").isValid());
+  db.exec("UPDATE NUMERI_BOZZE SET PROGRESSIVO=3");
+  EXPECT_EQ(GetProgressivo("Bozza"), 4);
+  EXPECT_EQ(GetProgressivo(""), 4);  // no type: the drafts' counter
+  EXPECT_EQ(GetProgressivo("Fattura"), 1);
+  EXPECT_EQ(progressivo("NUMERI_FATTURE").toInt(), 0);
+}
+
+TEST_F(SalvataggioTest, ANumberIsUsedOnlyBySameTypeDatedThisYearAndAnotherDocument) {
+  const qint32 bozza5 = documento("Bozza", 5, cli, {});
+  documento("Bozza", 6, cli, {}, QDate(2023, 12, 31));
+  documento("Fattura", 8, cli, {});
+  const struct {
+    const char *tipo;
+    qint64 numero;
+    qint32 escluso;
+    bool usato;
+  } cases[] = {
+      {"Bozza", 5, 0, true},  {"", 5, 0, true},        {"Fattura", 5, 0, false}, {"Bozza", 5, bozza5, false},
+      {"Bozza", 6, 0, false}, {"Fattura", 8, 0, true}, {"Bozza", 8, 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(QString("%1 %2 %3").arg(c.tipo).arg(c.numero).arg(c.escluso).toStdString());
+    EXPECT_EQ(numeroUsato(c.tipo, c.numero, c.escluso), c.usato);
+  }
+  EXPECT_EQ(messaggioNumeroUsato("Bozza"),
+            "Numero documento per Bozza già utilizzato,impossibile duplicare bozze o fatture");
+}
+
+TEST_F(SalvataggioTest, NumeroSqlKeepsFifteenDigitsWithADecimalPoint) {
+  EXPECT_EQ(NumeroSql(79.80 / 100 * 4), "3.192");
+  EXPECT_EQ(NumeroSql(18.25824), "18.25824");
+  EXPECT_EQ(NumeroSql(1234567.5), "1234567.5");
+  EXPECT_EQ(NumeroSql(0), "0");
+  EXPECT_EQ(NumeroSql(-2.5), "-2.5");
+}
+
+TEST_F(SalvataggioTest, ANewDocumentIsWrittenWholeAndAdvancesItsCounterByOne) {
+  GetProgressivo("Bozza");
+  db.exec("UPDATE NUMERI_BOZZE SET PROGRESSIVO=3");
+  const EsitoSalvataggio e = SalvaDocumento(nuovo("Bozza", 7));
+  ASSERT_EQ(e.stato, EsitoSalvataggio::Salvato);
+  EXPECT_EQ(e.id, db.scalar("SELECT MAX(FATTURE_ID) FROM FATTURE").toInt());
+  EXPECT_EQ(count("FATTURE", QString("FATTURE_ID=%1 AND NUMERO_DOCUMENTO=7 AND TIPO='Bozza' AND CLIENTE=%2 "
+                                     "AND EMESSA_DA=7 AND DATA_DOCUMENTO=DateSerial(2024,6,1)")
+                                 .arg(e.id)
+                                 .arg(cli)),
+            1);
+  EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), 4);
+  EXPECT_EQ(count("FATTURE_RAPPORTINI_RT", QString("FATTURA=%1").arg(e.id)), 2);  // r1 once
+  EXPECT_EQ(
+      count("FATTURE_TOTALI", QString("FATTURA=%1 AND TOTALE_DOCUMENTO=154.5 AND TOTALE_IMPONIBILE=154.5 AND "
+                                      "TOTALE_IVA=33.99 AND RITENUTA_ACCONTO=30 AND CASSA_PREVIDENZA=4.5")
+                                  .arg(e.id)),
+      1);
+  EXPECT_EQ(count("RAPPORTINI", "CREATO_DA_PARCELLAZIONE<>0"), 0);
+
+  // Saved again as edited: header rewritten, totals and links replaced, counter untouched.
+  Documento d = nuovo("Bozza", 9);
+  d.id = e.id;
+  d.rapportini = {r2};
+  d.totaleDocumento = 50;
+  const EsitoSalvataggio again = SalvaDocumento(d);
+  ASSERT_EQ(again.stato, EsitoSalvataggio::Salvato);
+  EXPECT_EQ(again.id, e.id);
+  EXPECT_EQ(count("FATTURE"), 1);
+  EXPECT_EQ(db.scalar("SELECT NUMERO_DOCUMENTO FROM FATTURE").toInt(), 9);
+  EXPECT_EQ(db.scalar("SELECT RAPPORTINO FROM FATTURE_RAPPORTINI_RT").toInt(), r2);
+  EXPECT_EQ(count("FATTURE_RAPPORTINI_RT"), 1);
+  EXPECT_EQ(count("FATTURE_TOTALI", "TOTALE_DOCUMENTO=50"), 1);
+  EXPECT_EQ(count("FATTURE_TOTALI"), 1);
+  EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), 4);
+}
+
+TEST_F(SalvataggioTest, AUsedNumberOrARefusedStatementWritesNothing) {
+  GetProgressivo("Fattura");
+  documento("Fattura", 2, cli, {});
+  EsitoSalvataggio e = SalvaDocumento(nuovo("Fattura", 2));
+  EXPECT_EQ(e.stato, EsitoSalvataggio::NumeroUsato);
+  EXPECT_EQ(count("FATTURE"), 1);
+  EXPECT_EQ(progressivo("NUMERI_FATTURE").toInt(), 0);
+
+  db.db().execNative(
+      "CREATE TRIGGER totali_rifiutati BEFORE INSERT ON FATTURE_TOTALI "
+      "BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  e = SalvaDocumento(nuovo("Fattura", 3));
+  EXPECT_EQ(e.stato, EsitoSalvataggio::Errore);
+  ASSERT_TRUE(e.errore);
+  EXPECT_TRUE(e.errore->description.contains("disco pieno"));
+  EXPECT_TRUE(e.errore->statement.startsWith("INSERT INTO FATTURE_TOTALI"));
+  EXPECT_EQ(count("FATTURE"), 1);
+  EXPECT_EQ(count("FATTURE_RAPPORTINI_RT"), 0);
+  EXPECT_EQ(progressivo("NUMERI_FATTURE").toInt(), 0);
+  EXPECT_EQ(count("RAPPORTINI", "CREATO_DA_PARCELLAZIONE=-1"), 1);
+  EXPECT_EQ(boxes.count(), 0);  // the caller shows the error
+}

@@ -1,0 +1,255 @@
+#include <cmath>
+
+#include "billing/totali.h"
+#include "billing_fixture.h"
+
+using Billing::Totali;
+
+namespace {
+
+class TotaliTest : public BillingTest {
+ protected:
+  void SetUp() override {
+    BillingTest::SetUp();
+    iva20 = codiceIva("20", 20);
+    iva0 = codiceIva("E15", 0);
+    onorari = voce("Prestazione", iva20, true, true);
+    cli = cliente("Alfa Srl");
+  }
+  Totali calcola(qint32 c, const QList<qint32> &ids) {
+    Billing::Selezione s;
+    s.cliente = c;
+    s.tipo = "Bozza";
+    s.scelti = ids;
+    return Billing::CalcolaTotali(s);
+  }
+  qint32 iva20 = 0, iva0 = 0, onorari = 0, cli = 0;
+};
+
+struct Riga {
+  const char *codice;
+  double imponibile, iva;
+};
+
+void expectRighe(const Totali &t, std::initializer_list<Riga> righe) {
+  ASSERT_EQ(t.righeIva.size(), static_cast<int>(righe.size()));
+  int i = 0;
+  for (const Riga &r : righe) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(t.righeIva[i].codice, QString::fromLatin1(r.codice));
+    EXPECT_NEAR(t.righeIva[i].imponibile, r.imponibile, 1e-9);
+    EXPECT_NEAR(t.righeIva[i].importo, r.iva, 1e-9);
+    ++i;
+  }
+}
+
+}  // namespace
+
+TEST_F(TotaliTest, ContributionVatAndWithholdingOfTheOfficeSettings) {
+  const qint32 spese = voce("Spesa", iva0, false, false);
+  const qint32 fondi = voce("Fondo", iva20, false, false);
+  const qint32 fee = rapportino(cli, onorari, 1000);
+  const qint32 spesa = rapportino(cli, spese, 100);
+  const qint32 fondo = rapportino(cli, fondi, 50);
+  struct Case {
+    const char *name;
+    bool raCassa;
+    QList<qint32> ids;
+    double c, imp, iva, r, t, lordo, netto;
+    std::initializer_list<Riga> righe;
+  } cases[] = {
+      {"fee alone", false, {fee}, 20, 1020, 204, 200, 1020, 1224, 1024, {{"20", 1020, 204}}},
+      {"withholding on the contribution too",
+       true,
+       {fee},
+       20,
+       1020,
+       204,
+       204,
+       1020,
+       1224,
+       1020,
+       {{"20", 1020, 204}}},
+      {"with an expense and a fund",
+       false,
+       {fee, spesa, fondo},
+       20,
+       1170,
+       214,
+       200,
+       1170,
+       1384,
+       1134,
+       {{"20", 1070, 214}, {"E15", 100, 0}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    impostazioni(true, 2, true, 20, c.raCassa, iva20);
+    const Totali t = calcola(cli, c.ids);
+    EXPECT_EQ(t.esito, Totali::Esito::Completo);
+    EXPECT_DOUBLE_EQ(t.cassa, c.c);
+    EXPECT_DOUBLE_EQ(t.imponibile, c.imp);
+    EXPECT_DOUBLE_EQ(t.iva, c.iva);
+    EXPECT_DOUBLE_EQ(t.ritenuta, c.r);
+    EXPECT_DOUBLE_EQ(t.totaleDocumento, c.t);
+    EXPECT_DOUBLE_EQ(t.lordo(), c.lordo);
+    EXPECT_DOUBLE_EQ(t.netto(), c.netto);
+    EXPECT_DOUBLE_EQ(PercentualeRa(), 20);
+    // The VAT rows in the database's order of the groups: compared as a set of two at most.
+    if (t.righeIva.size() == 2 && t.righeIva[0].codice != "20") {
+      Totali swapped = t;
+      std::swap(swapped.righeIva[0], swapped.righeIva[1]);
+      expectRighe(swapped, c.righe);
+    } else {
+      expectRighe(t, c.righe);
+    }
+  }
+}
+
+TEST_F(TotaliTest, ClientExclusionsAndSettingsThatSwitchPartsOff) {
+  const qint32 esenteIva = cliente("Onlus", true, false);
+  const qint32 esenteRa = cliente("Privato", false, true);
+  const qint32 iva10 = codiceIva("10", 10);
+  const qint32 senzaCodice = voce("Prestazione", 0, true, true, "Senza codice");
+  struct Case {
+    const char *name;
+    qint32 cliente;
+    qint32 voce;
+    bool applicaCassa, applicaRa;
+    qint32 ivaPerCassa;
+    Totali::Esito esito;
+    double c, iva, r, percentualeRa, percentualeCassa;
+    std::initializer_list<Riga> righe;
+  } cases[] = {
+      {"client without VAT",
+       esenteIva,
+       onorari,
+       true,
+       true,
+       iva20,
+       Totali::Esito::Completo,
+       20,
+       0,
+       200,
+       20,
+       2,
+       {}},
+      {"client without withholding",
+       esenteRa,
+       onorari,
+       true,
+       true,
+       iva20,
+       Totali::Esito::Completo,
+       20,
+       204,
+       0,
+       0,
+       2,
+       {{"20", 1020, 204}}},
+      {"no withholding in the office",
+       cli,
+       onorari,
+       true,
+       false,
+       iva20,
+       Totali::Esito::Completo,
+       20,
+       204,
+       0,
+       0,
+       2,
+       {{"20", 1020, 204}}},
+      {"no contribution in the office",
+       cli,
+       onorari,
+       false,
+       true,
+       iva20,
+       Totali::Esito::Completo,
+       0,
+       200,
+       200,
+       20,
+       0,
+       {{"20", 1000, 200}}},
+      {"contribution code not among the rows",
+       cli,
+       onorari,
+       true,
+       true,
+       iva10,
+       Totali::Esito::Completo,
+       20,
+       202,
+       200,
+       20,
+       2,
+       {{"20", 1000, 200}, {"10", 20, 2}}},
+      {"no VAT code among the items",
+       cli,
+       senzaCodice,
+       true,
+       true,
+       0,
+       Totali::Esito::SenzaCodiciIva,
+       20,
+       0,
+       200,
+       20,
+       2,
+       {}},
+      {"contribution code missing from the codes",
+       cli,
+       onorari,
+       true,
+       true,
+       999,
+       Totali::Esito::CodiceCassaMancante,
+       20,
+       0,
+       0,
+       20,
+       2,
+       {}},
+      {"missing code, client without VAT",
+       esenteIva,
+       onorari,
+       true,
+       true,
+       999,
+       Totali::Esito::Completo,
+       20,
+       0,
+       200,
+       20,
+       2,
+       {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    impostazioni(c.applicaCassa, 2, c.applicaRa, 20, false, c.ivaPerCassa);
+    const qint32 id = rapportino(c.cliente, c.voce, 1000);
+    const Totali t = calcola(c.cliente, {id});
+    EXPECT_EQ(t.esito, c.esito);
+    EXPECT_DOUBLE_EQ(t.cassa, c.c);
+    EXPECT_DOUBLE_EQ(t.iva, c.iva);
+    if (c.esito != Totali::Esito::CodiceCassaMancante) {
+      EXPECT_DOUBLE_EQ(t.ritenuta, c.r);
+      EXPECT_DOUBLE_EQ(PercentualeRa(), c.percentualeRa);
+      EXPECT_DOUBLE_EQ(t.totaleDocumento, 1000 + c.c);
+    }
+    EXPECT_DOUBLE_EQ(PercentualeCassa(), c.percentualeCassa);
+    expectRighe(t, c.righe);
+  }
+}
+
+TEST_F(TotaliTest, CentsAreKeptUnroundedInTheValues) {
+  const qint32 iva22 = codiceIva("22", 22);
+  const qint32 fee = rapportino(cli, voce("Prestazione", iva22, true, true), 79.80);
+  impostazioni(true, 4, false, 0, false, iva22);
+  const Totali t = calcola(cli, {fee});
+  EXPECT_NEAR(t.cassa, 3.192, 1e-12);
+  EXPECT_NEAR(t.iva, 18.25824, 1e-12);
+  EXPECT_NEAR(t.imponibile, 82.992, 1e-12);
+}

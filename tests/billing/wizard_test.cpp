@@ -1,0 +1,431 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "billing/wizardparcellazione.h"
+#include "billing_fixture.h"
+#include "controls/dtpicker.h"
+#include "controls/help.h"
+#include "controls/lookup.h"
+
+namespace {
+
+class WizardTest : public BillingTest {
+ protected:
+  void SetUp() override {
+    BillingTest::SetUp();
+    iva20 = codiceIva("20", 20);
+    onorari = voce("Prestazione", iva20, true, true, "Consulenza");
+    cli = cliente("Alfa Srl");
+  }
+  // The menu entry, as the user chooses it.
+  Wizard_Parcellazione *apri() {
+    QAction *entry = main->menuItem("mnParcellazione");
+    EXPECT_TRUE(entry && entry->isEnabled());
+    if (entry) entry->trigger();
+    return qobject_cast<Wizard_Parcellazione *>(WindowRegistry::instance().existing("Wizard_Parcellazione"));
+  }
+  // Step 1 filled in, then on to step 2.
+  void aStep2(Wizard_Parcellazione *w, qint32 c, const QString &tipo = "Bozza") {
+    w->Tipo->SetValue(tipo);
+    w->Cliente->SetValue(c);
+    w->NextStep_Click();
+    ASSERT_EQ(w->currentStep(), 2);
+  }
+  static QStringList righe(QTreeWidget *list, int column) {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(column);
+    return out;
+  }
+  static QList<int> ids(QTreeWidget *list) {
+    QList<int> out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      out << list->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+    return out;
+  }
+  QString recordButtons() const {
+    QString s;
+    for (const char *k : {"Nuovo", "Modifica", "Salva", "Annulla", "Cerca"})
+      s += main->Toolbar1()->isOn(QString::fromLatin1(k)) ? "1" : "0";
+    return s;
+  }
+  void moveFocus(QWidget *from, QWidget *to) {
+    QApplication::setActiveWindow(main);
+    from->setFocus(Qt::MouseFocusReason);
+    to->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+  qint32 iva20 = 0, onorari = 0, cli = 0;
+};
+
+}  // namespace
+
+TEST_F(WizardTest, TheMenuOpensANewDraftAndTheTotalsAreShownToTheCent) {
+  impostazioni(true, 2, true, 20, false, iva20);
+  rapportino(cli, onorari, 1000);
+  Wizard_Parcellazione *w = apri();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Parcellazione");
+  EXPECT_EQ(w->Fatture_Id(), 0);
+  EXPECT_EQ(w->property("Fatture_Id").toInt(), 0);
+  EXPECT_EQ(w->Tipo->GetValue(), "Bozza");
+  EXPECT_EQ(w->Tipo->Modo(), 1);
+  EXPECT_EQ(w->currentStep(), 1);
+  EXPECT_TRUE(w->prevStep->isHidden());
+  EXPECT_TRUE(w->btnStampa->isHidden());
+  EXPECT_TRUE(w->frmBozze->isHidden());
+  EXPECT_EQ(recordButtons(), "00000");
+
+  aStep2(w, cli);
+  EXPECT_EQ(recordButtons(), "00000");
+  EXPECT_EQ(w->LstRapportini->columnWidth(1), 0);
+  w->NextStep_Click();
+  ASSERT_EQ(w->currentStep(), 3);
+  EXPECT_FALSE(w->btnStampa->isHidden());
+  const struct {
+    QLabel *label;
+    const char *text;
+  } labels[] = {
+      {w->lblPrestazioni, "€ 1.000,00"}, {w->lblCassa, "€ 20,00"},
+      {w->lblTotDoc, "€ 1.020,00"},      {w->lblTotIva, "€ 204,00"},
+      {w->lblTotLordo, "€ 1.224,00"},    {w->lblTotNetto, "€ 1.024,00"},
+      {w->Percentuale_Ra, "20,00"},      {w->lblRa, "€ 200,00"},
+      {w->Imponibile_Ra, "€ 1.000,00"},  {w->lblImpIva[0], "€ 1.020,00"},
+      {w->lblImportoIva[0], "€ 204,00"}, {w->lblCodIva[0], "20"},
+      {w->lblFondi, "€ 0,00"},
+  };
+  for (const auto &l : labels) {
+    SCOPED_TRACE(l.label->objectName().toStdString());
+    EXPECT_EQ(l.label->text(), QString::fromUtf8(l.text));
+  }
+  EXPECT_EQ(w->lblCodIva.size(), 1);
+  EXPECT_EQ(w->lblTotNetto->pos(), QPoint(559, 504));  // 8385, 7560 twips
+
+  // Withholding on the contribution too: back and forward again recomputes.
+  Configurazione().setItem("Applica_Ra_Cassa", true);
+  w->prevStep_Click();
+  w->NextStep_Click();
+  EXPECT_EQ(w->lblRa->text(), "€ 204,00");
+  EXPECT_EQ(w->lblTotNetto->text(), "€ 1.020,00");
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(WizardTest, VatRowsGrowWithoutLimitAndMissingCodesAreTold) {
+  impostazioni(true, 2, true, 20, false, iva20);
+  for (int i = 0; i < 7; ++i)
+    rapportino(cli, voce("Prestazione", codiceIva(QString("C%1").arg(i), i), false, false), 10);
+  Wizard_Parcellazione *w = apri();
+  aStep2(w, cli);
+  w->NextStep_Click();
+  ASSERT_EQ(w->lblCodIva.size(), 8);  // seven codes and the contribution's own
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(w->lblImpIva[i]->y(), (5760 + 250 * i + 7) / 15);  // 250 twips apart
+  w->prevStep_Click();
+  w->NextStep_Click();
+  EXPECT_EQ(w->lblCodIva.size(), 8);
+
+  // The contribution's VAT code no longer exists: no totals, no save.
+  impostazioni(true, 2, true, 20, false, 999);
+  w->prevStep_Click();
+  boxExpected();
+  w->NextStep_Click();
+  expectBox(
+      "Il codice iva della cassa previdenza indicato nei dati dello studio non esiste,"
+      "controllare le impostazione dal menu amministrazione",
+      "Errore codici iva");
+  EXPECT_EQ(w->currentStep(), 3);
+  EXPECT_TRUE(w->btnStampa->isHidden());
+  EXPECT_EQ(w->lblCodIva.size(), 1);
+  for (QLabel *l : {w->lblTotDoc, w->lblTotIva, w->lblTotNetto, w->lblPrestazioni, w->lblCodIva[0]})
+    EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
+}
+
+TEST_F(WizardTest, ClientsWithoutVatAndItemsWithoutCodes) {
+  impostazioni(true, 2, true, 20, false, 999);
+  const qint32 esente = cliente("Onlus", true, false);
+  rapportino(esente, onorari, 1000);
+  Wizard_Parcellazione *w = apri();
+  aStep2(w, esente);
+  w->NextStep_Click();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(w->lblTotIva->text(), "€ 0,00");
+  EXPECT_EQ(w->lblTotLordo->text(), w->lblTotDoc->text());
+  EXPECT_FALSE(w->btnStampa->isHidden());
+
+  impostazioni(true, 2, true, 20, false, 0);
+  rapportino(cli, voce("Prestazione", 0, true, true), 1000);
+  w->Emetti_Fattura();
+  aStep2(w, cli);
+  boxExpected();
+  w->NextStep_Click();
+  expectBox(
+      "Il programma non è in grado di recuperare i dati relativi ai codici iva,"
+      "controllare le impostazione dal menu amministrazione",
+      "Errore codici iva");
+  EXPECT_EQ(w->lblTotIva->text(), "€ 0,00");
+  EXPECT_FALSE(w->btnStampa->isHidden());
+}
+
+TEST_F(WizardTest, StepsCheckTheirFieldsAndTheTicksChooseWhatIsSummed) {
+  QList<qint32> r;
+  for (double importo : {100.0, 200.0, 300.0, 400.0}) r << rapportino(cli, onorari, importo);
+  rapportino(cli, onorari, 900, QDate(2024, 5, 2), false);  // not billable
+  Wizard_Parcellazione *w = apri();
+  boxExpected();
+  w->NextStep_Click();
+  expectBox("I Campi \"Data\",\"Numero Documento\",e  \"Cliente\" sono obbligatori ", "Campi Obbligatori");
+  EXPECT_EQ(w->currentStep(), 1);
+
+  aStep2(w, cli);
+  EXPECT_EQ(ids(w->LstRapportini), QList<int>(r.begin(), r.end()));
+  EXPECT_EQ(righe(w->LstRapportini, 4), QStringList({"100", "200", "300", "400"}));
+  EXPECT_EQ(righe(w->LstRapportini, 5), QStringList({"No", "No", "No", "No"}));
+  w->btnDeselAll->click();
+  boxExpected();
+  w->NextStep_Click();
+  expectBox("Per proseguire è necessario selezionare almeno un rapportino", "Parcellazione",
+            Ui::Icon::Information);
+  EXPECT_EQ(w->currentStep(), 2);
+  w->btnSelAll->click();
+  w->LstRapportini->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+  w->NextStep_Click();
+  ASSERT_EQ(w->currentStep(), 3);
+  EXPECT_EQ(righe(w->lstRiepilogo, 2), QStringList({"100", "300", "400"}));
+  EXPECT_EQ(w->lblPrestazioni->text(), "€ 800,00");
+  EXPECT_FALSE(w->prevStep->isHidden());
+  EXPECT_TRUE(w->NextStep->isHidden());
+
+  w->prevStep_Click();
+  EXPECT_EQ(w->currentStep(), 2);
+  EXPECT_TRUE(w->btnStampa->isHidden());
+  EXPECT_EQ(w->LstRapportini->topLevelItem(1)->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(w->LstRapportini->topLevelItem(2)->checkState(0), Qt::Checked);
+  w->prevStep_Click();
+  EXPECT_EQ(w->currentStep(), 1);
+  EXPECT_TRUE(w->prevStep->isHidden());
+
+  // A client with nothing to bill: an empty list and no "Avanti".
+  w->Cliente->SetValue(cliente("Beta"));
+  w->NextStep_Click();
+  EXPECT_EQ(w->LstRapportini->topLevelItemCount(), 0);
+  EXPECT_TRUE(w->NextStep->isHidden());
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(WizardTest, AnInvoiceTakesTheReportsOfChosenDraftsOnce) {
+  const qint32 spese = voce("Spesa", iva20, false, false, "Bolli");
+  const qint32 inBozze = rapportino(cli, onorari, 100, QDate(2024, 5, 1));
+  const qint32 inBozza2 = rapportino(cli, spese, 10, QDate(2024, 5, 2));
+  const qint32 fatturato = rapportino(cli, onorari, 1000, QDate(2024, 5, 3));
+  const qint32 libero = rapportino(cli, onorari, 40, QDate(2024, 5, 4));
+  documento("Bozza", 2, cli, {inBozza2});
+  documento("Bozza", 3, cli, {inBozze, fatturato});
+  documento("Bozza", 5, cli, {inBozze});
+  documento("Fattura", 1, cli, {fatturato});
+
+  Wizard_Parcellazione *w = apri();
+  w->Tipo->SetValue("Fattura");
+  EXPECT_FALSE(w->frmBozze->isHidden());
+  w->NumeroDa->setText("3");
+  w->NumeroA->setText("tre");  // no bound
+  aStep2(w, cli, "Fattura");
+  EXPECT_EQ(ids(w->LstRapportini), QList<int>({inBozze, libero}));
+  EXPECT_EQ(righe(w->LstRapportini, 1), QStringList({"3", ""}));
+  EXPECT_EQ(w->LstRapportini->columnWidth(1), 33);  // 500 twips
+  w->NextStep_Click();
+  EXPECT_EQ(ids(w->lstRiepilogo), QList<int>({inBozze, libero}));
+  EXPECT_EQ(w->lblPrestazioni->text(), "€ 140,00");
+
+  // The drafts' rule off: only reports in no document.
+  w->prevStep_Click();
+  w->prevStep_Click();
+  w->flBozze->setChecked(false);
+  EXPECT_TRUE(w->NumeroDa->isReadOnly());
+  w->NextStep_Click();
+  EXPECT_EQ(ids(w->LstRapportini), QList<int>({libero}));
+  EXPECT_EQ(w->LstRapportini->columnWidth(1), 0);
+
+  // A new draft never takes reports from drafts.
+  w->prevStep_Click();
+  w->flBozze->setChecked(true);
+  w->Tipo->SetValue("Bozza");
+  EXPECT_TRUE(w->frmBozze->isHidden());
+  w->NextStep_Click();
+  EXPECT_EQ(ids(w->LstRapportini), QList<int>({libero}));
+  EXPECT_EQ(w->LstRapportini->columnWidth(1), 0);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(WizardTest, NumbersAreProposedCheckedAndIssuedOnce) {
+  rapportino(cli, onorari, 100);
+  Wizard_Parcellazione *w = apri();
+  EXPECT_EQ(w->Numero_Documento->text(), "1");
+  EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), 0);
+  aStep2(w, cli);
+  w->NextStep_Click();
+  w->btnStampa_Click();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), 1);
+  EXPECT_NE(w->Fatture_Id(), 0);
+  w->Emetti_Fattura();
+  EXPECT_EQ(w->Fatture_Id(), 0);
+  EXPECT_EQ(w->currentStep(), 1);
+  EXPECT_EQ(w->Numero_Documento->text(), "2");
+
+  // Typed 7 while the counter stands at 3: 7 is saved, the counter goes to 4.
+  db.exec("UPDATE NUMERI_BOZZE SET PROGRESSIVO=3");
+  rapportino(cli, onorari, 100);
+  w->Emetti_Fattura();
+  w->Numero_Documento->setText("7");
+  aStep2(w, cli);
+  w->NextStep_Click();
+  w->btnStampa_Click();
+  EXPECT_EQ(count("FATTURE", "NUMERO_DOCUMENTO=7"), 1);
+  EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), 4);
+
+  // Leaving the box: a used number of the same type this year, or no whole number, keeps the focus.
+  documento("Bozza", 5, cli, {});
+  documento("Fattura", 6, cli, {});
+  documento("Bozza", 8, cli, {}, QDate(2023, 3, 1));
+  w->Emetti_Fattura();
+  const struct {
+    const char *text;
+    const char *box;
+    const char *title;
+  } cases[] = {
+      {"5", "Numero documento per Bozza già utilizzato,impossibile duplicare bozze o fatture",
+       "Errore Progressivo"},
+      {"12a", "Il valore del campo \"Numero\" non è valido", "Dato non valido"},
+      {"6", nullptr, nullptr},
+      {"8", nullptr, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    w->Numero_Documento->setText(c.text);
+    if (c.box) boxExpected();
+    moveFocus(w->Numero_Documento, w->Data_Documento);
+    if (c.box) {
+      expectBox(QString::fromUtf8(c.box), c.title);
+      EXPECT_TRUE(w->Numero_Documento->hasFocus());
+    } else {
+      EXPECT_EQ(boxes.count(), 0);
+    }
+  }
+
+  // At the save too, and nothing is written.
+  const qint64 documenti = count("FATTURE");
+  rapportino(cli, onorari, 100);
+  aStep2(w, cli);
+  w->NextStep_Click();
+  for (const char *text : {"5", "12a"}) {
+    SCOPED_TRACE(text);
+    w->Numero_Documento->setText(text);
+    boxExpected();
+    w->btnStampa_Click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().title == "Errore Progressivo" || boxes.last().title == "Dato non valido");
+    boxes.clear();
+    EXPECT_EQ(count("FATTURE"), documenti);
+    EXPECT_EQ(w->currentStep(), 3);
+  }
+}
+
+TEST_F(WizardTest, TheSaveStoresUnroundedTotalsAndAnEditReplacesThem) {
+  const qint32 iva22 = codiceIva("22", 22);
+  impostazioni(true, 4, false, 0, false, iva22);
+  const qint32 v = voce("Prestazione", iva22, true, false);
+  const qint32 a = rapportino(cli, v, 79.80, QDate(2024, 5, 2), true, true);
+  const qint32 b = rapportino(cli, v, 20);
+  Wizard_Parcellazione *w = apri();
+  auto *rapportini = qobject_cast<RapportiniStub *>(WindowRegistry::instance().load("Rapportini"));
+  aStep2(w, cli);
+  w->LstRapportini->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+  w->NextStep_Click();
+  w->btnStampa_Click();
+  ASSERT_EQ(boxes.count(), 0);
+  const qint32 id = w->Fatture_Id();
+  ASSERT_EQ(id, db.scalar("SELECT FATTURE_ID FROM FATTURE").toInt());
+  EXPECT_EQ(w->currentStep(), 3);
+  EXPECT_TRUE(w->NextStep->isHidden());
+  EXPECT_EQ(w->Tipo->Modo(), 0);
+  EXPECT_TRUE(w->Frame1->isHidden());
+  EXPECT_EQ(rapportini->creatoDaParcellazione, 0);
+  EXPECT_DOUBLE_EQ(db.scalar("SELECT CASSA_PREVIDENZA FROM FATTURE_TOTALI").toDouble(), 3.192);
+  EXPECT_DOUBLE_EQ(db.scalar("SELECT TOTALE_IVA FROM FATTURE_TOTALI").toDouble(), 18.25824);
+  EXPECT_EQ(db.scalar("SELECT EMESSA_DA FROM FATTURE").toInt(), 7);
+  EXPECT_EQ(count("FATTURE_RAPPORTINI_RT", QString("RAPPORTINO=%1").arg(a)), 1);
+  EXPECT_EQ(count("FATTURE_RAPPORTINI_RT"), 1);
+  EXPECT_EQ(count("RAPPORTINI", "CREATO_DA_PARCELLAZIONE=-1"), 0);
+
+  // Reopened on the document: its own reports, then every ticked one replaces the links.
+  w->Edit_Fattura(id);
+  EXPECT_EQ(w->currentStep(), 1);
+  EXPECT_EQ(w->Numero_Documento->text(), "1");
+  EXPECT_EQ(w->Cliente->GetValue(), cli);
+  db.exec(QString("UPDATE RAPPORTINI SET CREATO_DA_PARCELLAZIONE=-1 WHERE RAPPORTINI_ID=%1").arg(b));
+  const qint32 altro = cliente("Gamma");
+  rapportino(altro, v, 5, QDate(2024, 5, 2), true, true);  // marked, of another client
+  w->NextStep_Click();
+  EXPECT_EQ(ids(w->LstRapportini), QList<int>({b, a}));  // same day: no document first
+  w->NextStep_Click();
+  w->btnStampa_Click();
+  EXPECT_EQ(count("FATTURE"), 1);
+  EXPECT_EQ(count("FATTURE_RAPPORTINI_RT", QString("FATTURA=%1").arg(id)), 2);
+  EXPECT_EQ(count("FATTURE_TOTALI"), 1);
+  EXPECT_DOUBLE_EQ(db.scalar("SELECT CASSA_PREVIDENZA FROM FATTURE_TOTALI").toDouble(), 3.992);
+  EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), 1);
+}
+
+TEST_F(WizardTest, AFailedSaveLeavesNothingAndAddedReportsComeBackTicked) {
+  const qint32 a = rapportino(cli, onorari, 100);
+  Wizard_Parcellazione *w = apri();
+  aStep2(w, cli);
+
+  // "Aggiungi": the time-report window opens on a new report for the client, with the wizard as caller.
+  w->btnAddRap->click();
+  auto *rapportini = qobject_cast<RapportiniStub *>(WindowRegistry::instance().existing("Rapportini"));
+  ASSERT_TRUE(rapportini);
+  ASSERT_EQ(rapportini->calls.size(), 1);
+  EXPECT_EQ(rapportini->calls[0].name, "ExtNew");
+  EXPECT_EQ(rapportini->calls[0].refForm, w);
+  EXPECT_EQ(rapportini->calls[0].id, cli);
+  EXPECT_EQ(rapportini->calls[0].data, QDateTime(oggi(), QTime(10, 30)));
+  EXPECT_EQ(rapportini->calls[0].tempoImp.time(), QTime(0, 0));
+  // Its save writes the marked report, reads Fatture_Id and calls back.
+  const qint32 nuovo = rapportino(cli, onorari, 60, QDate(2024, 6, 14), true, true);
+  EXPECT_EQ(rapportini->refForm_->property("Fatture_Id").toInt(), 0);
+  ASSERT_TRUE(QMetaObject::invokeMethod(rapportini->refForm_, "Refresh_LstRapportini"));
+  EXPECT_EQ(ids(w->LstRapportini), QList<int>({a, nuovo}));
+  EXPECT_EQ(w->LstRapportini->topLevelItem(1)->checkState(0), Qt::Checked);
+  // A double click opens the report.
+  w->LstRapportini->setCurrentItem(w->LstRapportini->topLevelItem(0));
+  w->LstRapportini_DblClick();
+  ASSERT_EQ(rapportini->calls.size(), 2);
+  EXPECT_EQ(rapportini->calls[1].name, "extDetail");
+  EXPECT_EQ(rapportini->calls[1].id, a);
+  EXPECT_EQ(rapportini->calls[1].refForm, w);
+
+  w->NextStep_Click();
+  db.db().execNative(
+      "CREATE TRIGGER totali_rifiutati BEFORE INSERT ON FATTURE_TOTALI "
+      "BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  boxExpected();
+  w->btnStampa_Click();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : "));
+  EXPECT_TRUE(boxes.last().text.contains("disco pieno"));
+  boxes.clear();
+  EXPECT_EQ(count("FATTURE"), 0);
+  EXPECT_EQ(count("FATTURE_RAPPORTINI_RT"), 0);
+  EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), 0);
+  EXPECT_EQ(count("RAPPORTINI", "CREATO_DA_PARCELLAZIONE=-1"), 1);
+  EXPECT_EQ(w->Fatture_Id(), 0);
+  EXPECT_EQ(w->currentStep(), 3);
+  EXPECT_FALSE(w->btnStampa->isHidden());
+  EXPECT_TRUE(Main::ErrOnSave);
+}
