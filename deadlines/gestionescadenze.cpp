@@ -22,7 +22,7 @@ const QString kBloccoTitolo = QStringLiteral("Blocco Scadenza");
 Gestione_Scadenze::Gestione_Scadenze()
     : RegistryEditor(QStringLiteral("Gestione_Scadenze"), QStringLiteral("Gestione Scadenze"),
                      QStringLiteral("Scadenze"), QStringLiteral("Scadenze_Id")) {
-  setPreferredSize({860, 640});
+  setPreferredSize({1000, 640});
   Forms::make(this, {Frame1, "Frame1", Forms::Caption("Ricerca")});
   Forms::Grid(Frame1, 3).add({
       {DataIni, "DataIni", "Data da:"},
@@ -65,7 +65,7 @@ void Gestione_Scadenze::loadStep() {
 
 QString Gestione_Scadenze::listQuery() const {
   return QStringLiteral(
-      "SELECT S.Scadenze_Id, S.Data,TS.DESCRIZIONE, "
+      "SELECT S.Scadenze_Id, S.Data,TS.DESCRIZIONE AS [DESCRIZIONE], "
       " C.RAGIONE_SOCIALE as [CLIENTE], S.Eseguita_Il,"
       " E.COGNOME AS [ESEGUITA DA], S.Verificata_Il, "
       "V.COGNOME AS [VERIFICATA DA], "
