@@ -54,6 +54,8 @@ Analisi_Scadenze::Analisi_Scadenze() {
   Input::setRule(Anno, kAnnoRule);
   Input::checkOnLeave(Anno, [this] { annoNonValido(); });
   connect(Refresh, &QPushButton::clicked, this, [this] {
+    // A year refused on leaving its box keeps the grid shown until it is corrected.
+    if (!WhereClauseScadenze()) return;
     ClearTimeSheet();
     MakeTimeSheet();
   });
@@ -178,7 +180,6 @@ QString Analisi_Scadenze::GetQueryScadenze(const QString &condizione) const {
 }
 
 void Analisi_Scadenze::MakeTimeSheet() {
-  // A year refused on leaving its box has shown its message there.
   const auto condizione = WhereClauseScadenze();
   if (!condizione) return;
   try {

@@ -136,6 +136,10 @@ TEST_F(AnalisiTest, AYearThatIsNoYearIsRefusedOnLeavingTheBox) {
     expectBox("Anno non valido", "Errore Immissione Anno");
     EXPECT_TRUE(w->Anno->hasFocus());
   }
+  // The grid shown stays until the year is corrected.
+  w->Refresh->click();
+  EXPECT_EQ(w->DG->rowCount(), 1);
+  EXPECT_EQ(w->DG->item(0, 0)->text(), "Clienti");
   w->Anno->setText("2024");
   moveFocus(w->Anno, w->Mese);
   EXPECT_EQ(boxes.count(), 0);
