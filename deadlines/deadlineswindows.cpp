@@ -1,5 +1,16 @@
 #include "deadlineswindows.h"
 
+#include "analisiscadenze.h"
+#include "gestionescadenze.h"
+#include "scadenzepopup.h"
+#include "tabelle.h"
 #include "ui/windowregistry.h"
 
-void registerDeadlinesWindows() {}
+void registerDeadlinesWindows() {
+  WindowRegistry &registry = WindowRegistry::instance();
+  registry.registerWindow(QStringLiteral("Dati_StatCliente"), [] { return new Dati_StatCliente; });
+  registry.registerWindow(QStringLiteral("Tipi_Scadenze"), [] { return new Tipi_Scadenze; });
+  registry.registerWindow(QStringLiteral("Gestione_Scadenze"), [] { return new Gestione_Scadenze; });
+  registry.registerWindow(QStringLiteral("Analisi_Scadenze"), [] { return new Analisi_Scadenze; });
+  registry.registerWindow(QStringLiteral("Scadenze_PopUp"), [] { return new Scadenze_PopUp; });
+}

@@ -29,6 +29,7 @@ QString refusal(const QString &text, const Rule &rule) {
       return QStringLiteral("\"%1\" non è un numero intero da %2 a %3").arg(text).arg(rule.min).arg(rule.max);
     case Kind::Date: return QStringLiteral("\"%1\" non è una data valida").arg(text);
     case Kind::Time: return QStringLiteral("\"%1\" non è un orario valido").arg(text);
+    case Kind::Year: return QStringLiteral("\"%1\" non è un anno valido").arg(text);
     default: return QStringLiteral("\"%1\" non è un numero valido").arg(text);
   }
 }
@@ -155,6 +156,9 @@ QVariant read(const QString &text, const Rule &rule) {
     case Kind::Time:
       if (QTime t; DAL::parseTime(text, t)) return t;
       break;
+    case Kind::Year:
+      if (const auto year = DAL::parseAnno(text)) return *year;
+      break;
   }
   refuse(refusal(text, rule));
 }
@@ -166,7 +170,8 @@ QString literal(const QString &text, const Rule &rule) {
     case Kind::Text: return DAL::SqlString(text);
     case Kind::Decimal: return decimalLiteral(text, value.toDouble());
     case Kind::Whole:
-    case Kind::Key: return value.toString();
+    case Kind::Key:
+    case Kind::Year: return value.toString();
     case Kind::Date: return DAL::SqlDate(value.toDateTime());
     case Kind::Time: return DAL::SqlTime(value.toTime());
   }

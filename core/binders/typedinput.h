@@ -36,6 +36,7 @@ enum class Kind {
   Key,      // qint32: any number, rounded (halves to even)
   Date,     // QDateTime: the date, and the time of day when one was typed
   Time,     // QTime
+  Year,     // int: a year as the "Anno" boxes read it (DAL::parseAnno), "06" being 2006
 };
 
 struct Rule {

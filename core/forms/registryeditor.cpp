@@ -82,10 +82,20 @@ std::optional<DAL::FieldSet> RegistryEditor::collectFields() {
   }
 }
 
+void RegistryEditor::setTable(const QString &table, const QString &keyColumn) {
+  table_ = table;
+  key_ = keyColumn;
+}
+
 bool RegistryEditor::writeRow(const DAL::FieldSet &fields) {
-  const auto id = DAL::WriteRecord(fields, table_, key_, id_);
+  const bool ownTable = id_ != 0 && !rowTable_.isEmpty();
+  const QString table = ownTable ? rowTable_ : table_;
+  const QString key = ownTable ? rowKey_ : key_;
+  const auto id = DAL::WriteRecord(fields, table, key, id_);
   if (!id) return false;  // the detail stays as typed
   id_ = *id;
+  rowTable_ = table;
+  rowKey_ = key;
   return true;
 }
 
@@ -100,8 +110,10 @@ void RegistryEditor::refreshList() {
 void RegistryEditor::finishSave() {
   Dettaglio->hide();
   refreshList();
-  // The saved row stays selected, so "Modifica" opens it again.
-  const int position = id_ != 0 ? CList1->IndexOf(id_) : 0;
+  // The saved row stays selected, so "Modifica" opens it again; a list since switched to another
+  // table does not hold it.
+  const bool listed = id_ != 0 && (rowTable_.isEmpty() || rowTable_ == table_);
+  const int position = listed ? CList1->IndexOf(id_) : 0;
   if (position > 0) {
     CList1->setSelIndex(position);
     SetToolbarButtons(false, false, true, true, true);
@@ -116,6 +128,8 @@ void RegistryEditor::Detail() {
   Dettaglio->show();
   DAL::SetFormEditMode(this, 0);
   id_ = CList1->RecordID();
+  rowTable_ = table_;
+  rowKey_ = key_;
   showRow(rowQuery(id_));
 }
 
@@ -131,6 +145,8 @@ bool RegistryEditor::EditRow() {
   const qint32 id = CList1->RecordID();
   if (id == 0) return false;  // the placeholder row, or none selected
   id_ = id;
+  rowTable_ = table_;
+  rowKey_ = key_;
   Dettaglio->show();
   DAL::SetFormEditMode(this, 1);
   if (!showRow(rowQuery(id_))) {

@@ -106,6 +106,11 @@ class RegistryEditor : public Ui::Form {
 
   void loadStep() override;  // current id 0, detail hidden, list loaded
 
+  // The table of the list and of new records. A window that edits several tables of the same
+  // shape switches it; the record already shown or edited is still written to the table it was
+  // read from, so a switch never overwrites the row with the same key in another table.
+  void setTable(const QString &table, const QString &keyColumn);
+
   // Steps the operations are made of.
   QString table() const { return table_; }
   QString keyColumn() const { return key_; }
@@ -131,4 +136,7 @@ class RegistryEditor : public Ui::Form {
   QLineEdit *focusField_ = nullptr;
   QString table_;
   QString key_;
+  // The table the current record was read from or written to; empty: table_.
+  QString rowTable_;
+  QString rowKey_;
 };

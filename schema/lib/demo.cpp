@@ -10,6 +10,7 @@
 #include "dal/money.h"
 #include "dbinit.h"
 #include "demo_messages.h"
+#include "demo_deadlines.h"
 
 namespace Schema {
 namespace {
@@ -352,6 +353,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     }
     addDemoTimereports(db);
     addDemoMessages(db);
+    addDemoDeadlines(db, today, employees, clients);
     db.commit();
   } catch (...) {
     db.rollback();

@@ -93,6 +93,16 @@ TEST(TypedInput, TextByKindGivesValueAndLiteralOrError) {
       {"8:05:40", Kind::Time, QTime(8, 5, 40), "'8:05'"},
       {"25:00", Kind::Time, refused, ""},
       {"dopo pranzo", Kind::Time, refused, ""},
+
+      // Years as the year boxes complete them: 0-29 in this century, 30-99 in the last.
+      {"", Kind::Year, none, "NULL"},
+      {"06", Kind::Year, 2006, "2006"},
+      {" 2024 ", Kind::Year, 2024, "2024"},
+      {"45", Kind::Year, 1945, "1945"},
+      {"abc", Kind::Year, refused, ""},
+      {"-6", Kind::Year, refused, ""},
+      {"20245", Kind::Year, refused, ""},
+      {"2024 OR 1=1", Kind::Year, refused, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\" kind " + std::to_string(static_cast<int>(c.kind)));

@@ -1,0 +1,152 @@
+#include "gestionescadenze.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "binders/binders.h"
+#include "controls/clist.h"
+#include "controls/dtpicker.h"
+#include "controls/help.h"
+#include "dal/dal.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+const QString kBloccoTesto = QStringLiteral("Scadenza verificata,modifica impossibile");
+const QString kBloccoTitolo = QStringLiteral("Blocco Scadenza");
+
+}  // namespace
+
+Gestione_Scadenze::Gestione_Scadenze()
+    : RegistryEditor(QStringLiteral("Gestione_Scadenze"), QStringLiteral("Gestione Scadenze"),
+                     QStringLiteral("Scadenze"), QStringLiteral("Scadenze_Id")) {
+  setPreferredSize({1000, 640});
+  Forms::make(this, {Frame1, "Frame1", Forms::Caption("Ricerca")});
+  Forms::Grid(Frame1, 3).add({
+      {DataIni, "DataIni", "Data da:"},
+      {srcResponsabile, "srcResponsabile", "Responsabile:"},
+      {Tipo_Contabilita, "Tipo_Contabilita", "Tipo Contabilità:"},
+      {Periodo_Liquidazione, "Periodo_Liquidazione", "Periodo Liquidazione:"},
+      {Modello_Reddito, "Modello_Reddito", "Modello Reddito:"},
+      {Refresh, "Refresh", Forms::Caption("Cerca")},
+  });
+  static_cast<QVBoxLayout *>(layout())->insertWidget(0, Frame1);
+  DataIni->setCheckBox(true);
+  DataIni->setChecked(false);
+  Refresh->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
+  connect(Refresh, &QPushButton::clicked, this, &Gestione_Scadenze::Refresh_Click);
+
+  // Column order of the statements: DESCRIZIONE, RESPONSABILE, TIPO, CLIENTE, DATA.
+  setDetailColumns(2);
+  detail({
+      {Descrizione, "Descrizione", "Descrizione:"},
+      {Responsabile, "Responsabile", "Responsabile:"},
+      {Tipo, "Tipo", "Tipo Scadenza:"},
+      {Cliente, "Cliente", "Cliente:"},
+      {Data, "Data", "Data Scadenza:"},
+  });
+  setFocusField(Descrizione);
+}
+
+void Gestione_Scadenze::loadStep() {
+  Tipo->setTabella(QStringLiteral("Tipi_Scadenze"));
+  Cliente->setTabella(QStringLiteral("Clienti"));
+  Responsabile->setTabella(QStringLiteral("Employee"));
+  Tipo_Contabilita->setTabella(QStringLiteral("Tipi_Contabilita"));
+  Periodo_Liquidazione->setTabella(QStringLiteral("Periodi_Liquidazione"));
+  Modello_Reddito->setTabella(QStringLiteral("Modelli_Redditi"));
+  srcResponsabile->setTabella(QStringLiteral("Employee"));
+  for (help *filtro : {srcResponsabile, Tipo_Contabilita, Periodo_Liquidazione, Modello_Reddito})
+    filtro->setModo(1);
+  RegistryEditor::loadStep();
+}
+
+QString Gestione_Scadenze::listQuery() const {
+  return QStringLiteral(
+      "SELECT S.Scadenze_Id, S.Data,TS.DESCRIZIONE AS [DESCRIZIONE], "
+      " C.RAGIONE_SOCIALE as [CLIENTE], S.Eseguita_Il,"
+      " E.COGNOME AS [ESEGUITA DA], S.Verificata_Il, "
+      "V.COGNOME AS [VERIFICATA DA], "
+      "R.COGNOME AS [RESPONSABILE] FROM (((CLIENTI AS C "
+      "INNER JOIN (Scadenze AS S INNER JOIN Tipi_Scadenze "
+      "AS Ts ON S.Tipo = Ts.Tipi_Scadenze_Id) "
+      "ON C.CLIENTI_ID = S.Cliente) "
+      "LEFT JOIN EMPLOYEE AS E ON S.Eseguita_Da "
+      "= E.EMPLOYEE_ID) LEFT JOIN EMPLOYEE AS R "
+      "ON S.Responsabile = R.EMPLOYEE_ID) LEFT "
+      "JOIN EMPLOYEE AS V ON S.Verificata_Da = V.EMPLOYEE_ID");
+}
+
+bool Gestione_Scadenze::CheckField() {
+  return Cliente->GetValue() != 0 && Tipo->GetValue() != 0 && !isEmpty(Descrizione);
+}
+
+bool Gestione_Scadenze::checkRequired() {
+  if (CheckField()) return true;
+  refuse(QStringLiteral("I Campi \"Cliente,Tipo Scadenza, Data Scadenza e descrizione\" sono obbligatori"),
+         QStringLiteral("Campi Obbligatori"), nullptr);
+  editingToolbar();
+  return false;
+}
+
+bool Gestione_Scadenze::verificata(qint32 id) {
+  try {
+    const DAL::Recordset rs = DAL::OpenRecordset(rowQuery(id));
+    return !rs.Eof() && !rs.Fields(QStringLiteral("VERIFICATA_DA")).isNull();
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return true;
+  }
+}
+
+bool Gestione_Scadenze::EditRow() {
+  if (id_ == 0) return false;  // no deadline shown yet
+  DAL::Recordset rs;
+  try {
+    rs = DAL::OpenRecordset(rowQuery(id_));
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return false;
+  }
+  if (rs.Eof()) return false;  // deleted meanwhile
+  if (!rs.Fields(QStringLiteral("VERIFICATA_DA")).isNull()) {
+    // A refusal, not a failure: the toolbar leaves "Salva" on, and SaveRow refuses again.
+    Ui::MsgBox(kBloccoTesto, Ui::Buttons::Ok, kBloccoTitolo, Ui::Icon::Critical);
+    return true;
+  }
+  Dettaglio->show();
+  DAL::SetFormEditMode(this, 1);
+  DAL::RecordToForm(this, rs);
+  editingToolbar();  // showing the row put the toolbar in browse state
+  Descrizione->setFocus();
+  Descrizione->selectAll();
+  return true;
+}
+
+void Gestione_Scadenze::SaveRow() {
+  if (id_ != 0 && verificata(id_)) {
+    refuse(kBloccoTesto, kBloccoTitolo, nullptr);
+    return;
+  }
+  RegistryEditor::SaveRow();
+}
+
+void Gestione_Scadenze::Refresh_Click() {
+  QString filtro;
+  const QVariant dal = DataIni->Value();
+  if (!dal.isNull()) filtro += QStringLiteral(" AND DATA>=") + DAL::SqlDate(dal.toDateTime().date());
+  const auto condizione = [&filtro](const char *prima, help *picker) {
+    if (picker->GetValue() != 0) filtro += QString::fromLatin1(prima) + QString::number(picker->GetValue());
+  };
+  condizione(" AND RESPONSABILE=", srcResponsabile);
+  condizione(" AND TIPO_CONTABILITA=", Tipo_Contabilita);
+  condizione("  AND PERIODO_LIQUIDAZIONE=", Periodo_Liquidazione);
+  condizione(" AND MODELLO_REDDITO=", Modello_Reddito);
+  try {
+    CList1->Filter(filtro);
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+namespace DAL {
+class Recordset;
+}
+
+// The state of a deadline, read from its execution and verification stamps (there is no state
+// column): open until executed, then executed, then verified.
+namespace Scadenze {
+
+enum class Stato { Aperta, Eseguita, Verificata };
+
+// The state of the deadline on the recordset's current row (ESEGUITA_IL and VERIFICATA_DA).
+Stato statoDi(const DAL::Recordset &rs);
+// The condition a row of SCADENZE meets in that state, for a WHERE clause.
+QString condizione(Stato stato);
+// The grid's colour of the deadline on the current row: open (yellow), late (open and due today
+// or earlier, light red), executed (green), verified (light blue).
+QColor colore(const DAL::Recordset &rs);
+
+}  // namespace Scadenze

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QPointer>
+#include <QTableWidget>
+
+#include "boxes.h"
+#include "dal/clock.h"
+#include "deadlines/deadlineswindows.h"
+#include "registries/registrieswindows.h"
+#include "testdb.h"
+#include "ui/mainwindow.h"
+#include "ui/runstate.h"
+#include "ui/toolbar.h"
+#include "ui/windowregistry.h"
+
+// Stands in for the time-report window: records ExtNew and keeps the deadline grid disabled
+// while a report opened from the pop-up is pending, until SaveRow or CancelEditRow.
+class RapportiniStub : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(bool OpenFromScadenze MEMBER OpenFromScadenze)
+ public:
+  bool OpenFromScadenze = false;
+  struct Chiamata {
+    QPointer<QObject> refForm;
+    QDateTime data;
+    int cliente = 0;
+    QDateTime tempoImp;
+  };
+  QList<Chiamata> chiamate;
+
+  RapportiniStub() { setObjectName(QStringLiteral("Rapportini")); }
+  Q_INVOKABLE void ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
+    chiamate.append({refForm, data, cliente, tempoImp});
+    if (OpenFromScadenze) griglia(false);
+  }
+  Q_INVOKABLE void SaveRow() { fine(); }
+  Q_INVOKABLE void CancelEditRow() { fine(); }
+
+ private:
+  void fine() {
+    if (!OpenFromScadenze) return;
+    griglia(true);
+    OpenFromScadenze = false;
+  }
+  static void griglia(bool enabled) {
+    if (QWidget *w = WindowRegistry::instance().existing(QStringLiteral("Analisi_Scadenze")))
+      if (auto *dg = w->findChild<QTableWidget *>(QStringLiteral("DG"))) dg->setEnabled(enabled);
+  }
+};
+
+// A fresh office database as the working folder, the frame shown with its toolbar, the
+// registry and deadline windows registered (with the stand-in for "Rapportini") and an operator
+// logged in; the shared state is put back afterwards. Today is fixed: 10 March 2024.
+class DeadlinesTest : public ::testing::Test {
+ protected:
+  static QDate oggi() { return QDate(2024, 3, 10); }
+
+  void SetUp() override {
+    oldDir_ = QDir::currentPath();
+    QDir::setCurrent(db.dir());
+    Clock::setOverride([] { return QDateTime(oggi(), QTime(9, 0)); });
+    supervisore =
+        insert("INSERT INTO EMPLOYEE (COGNOME,NOME,STATO,Supervisore) VALUES ('Rossi','Mario',-1,-1)");
+    dipendente =
+        insert("INSERT INTO EMPLOYEE (COGNOME,NOME,STATO,Supervisore) VALUES ('Bianchi','Laura',-1,0)");
+    collega = insert("INSERT INTO EMPLOYEE (COGNOME,NOME,STATO,Supervisore) VALUES ('Verdi','Giulia',-1,0)");
+    accedi(supervisore, true);
+    registerRegistriesWindows();
+    registerDeadlinesWindows();
+    WindowRegistry::instance().registerWindow(QStringLiteral("Rapportini"),
+                                              [] { return new RapportiniStub; });
+    main = Main::instance();
+    main->show();
+  }
+  void TearDown() override {
+    WindowRegistry::instance().reset();
+    Main::destroyInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QDir::setCurrent(oldDir_);
+  }
+
+  void accedi(qint32 employee, bool isSupervisor) {
+    OperatoreCorrente().setItem(QStringLiteral("Employee_Id"), employee);
+    OperatoreCorrente().setItem(QStringLiteral("Supervisore"), isSupervisor);
+  }
+
+  template <typename W>
+  W *open(const QString &name) {
+    auto *w = qobject_cast<W *>(WindowRegistry::instance().show(name));
+    EXPECT_TRUE(w) << name.toStdString();
+    return w;
+  }
+
+  void click(const QString &key) { main->Toolbar1_ButtonClick(key); }
+  bool on(const QString &key) const { return main->Toolbar1()->isOn(key); }
+  // "Nuovo", "Modifica", "Salva", "Annulla" as 1 (on) and 0 (off).
+  QString recordButtons() const {
+    QString s;
+    for (const char *k : {"Nuovo", "Modifica", "Salva", "Annulla"})
+      s += on(QString::fromLatin1(k)) ? "1" : "0";
+    return s;
+  }
+  void moveFocus(QWidget *from, QWidget *to) {
+    QApplication::setActiveWindow(main);
+    from->setFocus(Qt::MouseFocusReason);
+    to->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+  }
+
+  qint64 count(const QString &table, const QString &where = QString()) {
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
+        .toLongLong();
+  }
+  qint32 insert(const QString &sql) {
+    db.exec(sql);
+    return static_cast<qint32>(db.db().lastInsertId());
+  }
+  qint32 cliente(const QString &nome) {
+    return insert(
+        QStringLiteral(
+            "INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,STATO) VALUES ('Cliente','%1',-1)")
+            .arg(nome));
+  }
+  qint32 tipo(const QString &descrizione) {
+    return insert(QStringLiteral("INSERT INTO TIPI_SCADENZE (DESCRIZIONE) VALUES ('%1')").arg(descrizione));
+  }
+  // A deadline; stamps as SQL literals ("NULL" when absent).
+  qint32 scadenza(qint32 client, qint32 type, const QDate &data, const QString &descrizione,
+                  const QString &eseguitaDa = "NULL", const QString &eseguitaIl = "NULL",
+                  const QString &verificataDa = "NULL", const QString &verificataIl = "NULL",
+                  const QString &responsabile = "NULL") {
+    return insert(
+        QStringLiteral("INSERT INTO SCADENZE (DATA,TIPO,CLIENTE,RESPONSABILE,DESCRIZIONE,ESEGUITA_DA,"
+                       "ESEGUITA_IL,VERIFICATA_DA,VERIFICATA_IL) VALUES ('%1',%2,%3,%4,'%5',%6,%7,%8,%9)")
+            .arg(data.toString(Qt::ISODate))
+            .arg(type)
+            .arg(client)
+            .arg(responsabile, descrizione, eseguitaDa, eseguitaIl, verificataDa, verificataIl));
+  }
+  QVariant colonna(const QString &col, qint32 id) {
+    return db.scalar(QStringLiteral("SELECT %1 FROM SCADENZE WHERE SCADENZE_ID=%2").arg(col).arg(id));
+  }
+
+  void boxExpected() { boxes.answer(Ui::Answer::Ok); }
+  void expectBox(const QString &text, const QString &title, Ui::Icon icon = Ui::Icon::Critical) {
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, text);
+    EXPECT_EQ(boxes.last().title, title);
+    EXPECT_EQ(boxes.last().icon, icon);
+    boxes.clear();
+  }
+
+  TestDb db;
+  RecordingBoxes boxes;
+  Main *main = nullptr;
+  qint32 supervisore = 0, dipendente = 0, collega = 0;
+
+ private:
+  QString oldDir_;
+};

@@ -1,0 +1,170 @@
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "controls/clist.h"
+#include "controls/dtpicker.h"
+#include "controls/help.h"
+#include "deadlines/gestionescadenze.h"
+#include "deadlines_fixture.h"
+
+namespace {
+
+class GestioneTest : public DeadlinesTest {
+ protected:
+  void SetUp() override {
+    DeadlinesTest::SetUp();
+    alfa = cliente("Alfa Srl");
+    iva = tipo("Dichiarazione IVA");
+  }
+  // The rows of the list: each deadline's id with the texts of its columns.
+  static QMap<qint32, QStringList> righe(CList *list) {
+    QMap<qint32, QStringList> rows;
+    for (const CListItem &item : list->Items()) {
+      if (item.Id() == 0) continue;
+      QStringList columns{item.Text()};
+      for (int k = 1; k <= 7; ++k) columns << item.SubItems(k);
+      rows.insert(item.Id(), columns);
+    }
+    return rows;
+  }
+  qint32 alfa = 0, iva = 0;
+};
+
+TEST_F(GestioneTest, ANewDeadlineNeedsClientTypeAndDescriptionAndMayHaveNoResponsible) {
+  auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");
+  click("Nuovo");
+  EXPECT_EQ(w->Data->date(), oggi());
+  w->Descrizione->setText("Dichiarazione annuale");
+  w->Tipo->SetValue(iva);
+  w->Data->setValue(QDate(2024, 3, 16));
+  boxExpected();
+  click("Salva");
+  expectBox("I Campi \"Cliente,Tipo Scadenza, Data Scadenza e descrizione\" sono obbligatori",
+            "Campi Obbligatori");
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_FALSE(on("Cerca"));
+  EXPECT_EQ(count("SCADENZE"), 0);
+
+  w->Cliente->SetValue(alfa);
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  ASSERT_EQ(count("SCADENZE"), 1);
+  const qint32 id = db.scalar("SELECT SCADENZE_ID FROM SCADENZE").toInt();
+  EXPECT_EQ(w->currentId(), id);
+  EXPECT_EQ(count("SCADENZE", QString("CLIENTE=%1 AND TIPO=%2 AND DATA='2024-03-16' AND "
+                                      "DESCRIZIONE='Dichiarazione annuale' AND RESPONSABILE IS NULL AND "
+                                      "ESEGUITA_IL IS NULL AND VERIFICATA_DA IS NULL")
+                                  .arg(alfa)
+                                  .arg(iva)),
+            1);
+  const auto rows = righe(w->CList1);
+  ASSERT_TRUE(rows.contains(id));
+  EXPECT_EQ(rows[id][1], "Dichiarazione IVA");
+  EXPECT_EQ(rows[id][2], "Alfa Srl");
+  EXPECT_EQ(rows[id][7], "");  // no responsible employee
+}
+
+TEST_F(GestioneTest, AVerifiedDeadlineIsNeitherEditedNorSavedAndAnExecutedOneKeepsItsStamps) {
+  const qint32 verificata = scadenza(alfa, iva, QDate(2024, 3, 5), "Verificata", QString::number(dipendente),
+                                     "'2024-03-04'", QString::number(supervisore), "'2024-03-05'");
+  const qint32 eseguita =
+      scadenza(alfa, iva, QDate(2024, 3, 8), "Eseguita", QString::number(dipendente), "'2024-03-07'");
+  auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");
+  w->Refresh->click();  // preloaded at login, before these deadlines were written
+
+  w->CList1->setRecordID(verificata);
+  boxExpected();
+  click("Modifica");
+  expectBox("Scadenza verificata,modifica impossibile", "Blocco Scadenza");
+  EXPECT_TRUE(w->Descrizione->isReadOnly());
+  ASSERT_TRUE(on("Salva"));  // the toolbar takes a refusal for no failure
+  boxExpected();
+  click("Salva");
+  expectBox("Scadenza verificata,modifica impossibile", "Blocco Scadenza");
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(count("SCADENZE", QString("SCADENZE_ID=%1 AND DESCRIZIONE='Verificata' AND DATA='2024-03-05' AND "
+                                      "VERIFICATA_DA=%2")
+                                  .arg(verificata)
+                                  .arg(supervisore)),
+            1);
+
+  w->CList1->setRecordID(eseguita);
+  click("Modifica");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(w->Descrizione->text(), "Eseguita");
+  w->Descrizione->setText("Eseguita, rivista");
+  w->Responsabile->SetValue(collega);
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(
+      count("SCADENZE", QString("SCADENZE_ID=%1 AND DESCRIZIONE='Eseguita, rivista' AND RESPONSABILE=%2 "
+                                "AND ESEGUITA_DA=%3 AND ESEGUITA_IL='2024-03-07' AND VERIFICATA_DA IS NULL")
+                            .arg(eseguita)
+                            .arg(collega)
+                            .arg(dipendente)),
+      1);
+}
+
+TEST_F(GestioneTest, ModificaEditsTheDeadlineShownOrJustSavedAndNothingWithoutOne) {
+  const qint32 altra = scadenza(alfa, iva, QDate(2024, 3, 20), "Altra");
+  auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");
+  click("Modifica");  // nothing loaded yet
+  EXPECT_TRUE(w->Dettaglio->isHidden());
+  EXPECT_EQ(boxes.count(), 0);
+
+  click("Nuovo");
+  w->Descrizione->setText("Nuova");
+  w->Cliente->SetValue(alfa);
+  w->Tipo->SetValue(iva);
+  click("Salva");
+  const qint32 nuova = w->currentId();
+  ASSERT_NE(nuova, 0);
+  ASSERT_NE(nuova, altra);
+  click("Modifica");
+  EXPECT_EQ(w->Descrizione->text(), "Nuova");
+  w->Descrizione->setText("Nuova, corretta");
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(colonna("DESCRIZIONE", nuova).toString(), "Nuova, corretta");
+  EXPECT_EQ(colonna("DESCRIZIONE", altra).toString(), "Altra");
+  EXPECT_EQ(count("SCADENZE"), 2);
+}
+
+TEST_F(GestioneTest, TheSearchFiltersByDateResponsibleAndTheClientsClassification) {
+  const qint32 ordinaria = insert("INSERT INTO TIPI_CONTABILITA (DESCRIZIONE) VALUES ('Ordinaria')");
+  const qint32 beta = cliente("Beta Snc");
+  db.exec(QString("UPDATE CLIENTI SET TIPO_CONTABILITA=%1 WHERE CLIENTI_ID=%2").arg(ordinaria).arg(beta));
+  const qint32 s15 = scadenza(alfa, iva, QDate(2024, 3, 15), "Quindici");
+  const qint32 s16 = scadenza(alfa, iva, QDate(2024, 3, 16), "Sedici", "NULL", "NULL", "NULL", "NULL",
+                              QString::number(dipendente));
+  const qint32 beta16 = scadenza(beta, iva, QDate(2024, 4, 16), "Beta");
+  const qint32 senzaTipo = scadenza(beta, 999, QDate(2024, 4, 20), "Tipo mancante");
+  auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");
+  w->Refresh->click();  // preloaded at login, before these deadlines were written
+  EXPECT_EQ(righe(w->CList1).keys(), (QList<qint32>{s15, s16, beta16}));
+  Q_UNUSED(senzaTipo);
+
+  const struct {
+    const char *caso;
+    QDate dal;
+    qint32 responsabile, contabilita;
+    QList<qint32> attese;
+  } cases[] = {
+      {"data da 16/03/2024", QDate(2024, 3, 16), 0, 0, {s16, beta16}},
+      {"responsabile", QDate(), dipendente, 0, {s16}},
+      {"tipo contabilità", QDate(), 0, ordinaria, {beta16}},
+      {"nessun filtro", QDate(), 0, 0, {s15, s16, beta16}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.caso);
+    w->DataIni->setValue(c.dal.isValid() ? QVariant(c.dal) : QVariant());
+    w->srcResponsabile->SetValue(c.responsabile);
+    w->Tipo_Contabilita->SetValue(c.contabilita);
+    w->Refresh->click();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(righe(w->CList1).keys(), c.attese);
+  }
+}
+
+}  // namespace
