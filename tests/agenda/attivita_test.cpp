@@ -24,7 +24,12 @@ class Opener : public QWidget {
 
 class AttivitaTest : public AgendaTest {
  protected:
-  Attivita *open() { return openFromMenu<Attivita>("ListaAttività", "Attivita"); }
+  // The frame loaded the window with itself: the rows made since are listed once it reloads.
+  Attivita *open() {
+    Attivita *w = openFromMenu<Attivita>("ListaAttività", "Attivita");
+    if (w) w->CList1->Refresh();
+    return w;
+  }
   // A new activity for the operator with a subject, on a day at a time lasting some minutes.
   void fill(Attivita *w, const QString &titolo, const QDate &day, const QTime &ora, const QTime &durata) {
     w->Titolo->setText(titolo);

@@ -13,8 +13,11 @@ namespace {
 
 class CallCenterTest : public AgendaTest {
  protected:
+  // The frame loaded the window with itself: the rows made since are listed once it reloads.
   Attivita_call_center *open() {
-    return openFromMenu<Attivita_call_center>("CallCenter", "Attivita_call_center");
+    auto *w = openFromMenu<Attivita_call_center>("CallCenter", "Attivita_call_center");
+    if (w) w->CList1->Refresh();
+    return w;
   }
   qint32 call(const QString &titolo, qint32 employee, qint32 creataDa, const QString &stato) {
     return insert(QString("INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,EMPLOYEE_ID,CREATA_DA,DATA_PIANIFICATA) "
