@@ -11,6 +11,7 @@
 #include "dbinit.h"
 #include "demo_messages.h"
 #include "demo_deadlines.h"
+#include "demo_activities.h"
 
 namespace Schema {
 namespace {
@@ -354,6 +355,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     addDemoTimereports(db);
     addDemoMessages(db);
     addDemoDeadlines(db, today, employees, clients);
+    addDemoActivities(db);
     db.commit();
   } catch (...) {
     db.rollback();

@@ -1,0 +1,375 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "agenda/attivita.h"
+#include "agenda_fixture.h"
+#include "controls/clist.h"
+#include "controls/dtpicker.h"
+#include "controls/help.h"
+#include "controls/lookup.h"
+
+namespace {
+
+// The opener of a compact activity: counts its refreshes.
+class Opener : public QWidget {
+  Q_OBJECT
+ public:
+  int refreshed = 0;
+  Q_INVOKABLE void Agenda_Refresh() { ++refreshed; }
+};
+
+class AttivitaTest : public AgendaTest {
+ protected:
+  // The frame loaded the window with itself: the rows made since are listed once it reloads.
+  Attivita *open() {
+    Attivita *w = openFromMenu<Attivita>("ListaAttività", "Attivita");
+    if (w) w->CList1->Refresh();
+    return w;
+  }
+  // A new activity for the operator with a subject, on a day at a time lasting some minutes.
+  void fill(Attivita *w, const QString &titolo, const QDate &day, const QTime &ora, const QTime &durata) {
+    w->Titolo->setText(titolo);
+    w->Data_Pianificata->setValue(day);
+    w->Ora_Pianificata->setValue(ora);
+    w->Tempo_Stimato->setValue(durata);
+  }
+  const QDate today{2024, 3, 11};
+};
+
+TEST_F(AttivitaTest, OpensFromMenuAndToolbarOnTheOperatorsPlannedActivities) {
+  activity("Mia pianificata", op, today);
+  activity("Mia eseguita", op, today, "Eseguita");
+  activity("Di un collega", employees[1], today);
+  activity("Mia telefonata", op, today, "Pianificata", "9:00", "1:00", "Telefonata");
+  Attivita *w = open();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Lista Attivita");
+  QStringList titles;
+  for (const CListItem &i : w->CList1->Items()) titles << i.Text();
+  EXPECT_EQ(titles, QStringList{"Mia pianificata"});
+  EXPECT_TRUE(w->Dettaglio->isHidden());
+  EXPECT_TRUE(w->flStato->isChecked());
+  EXPECT_EQ(w->Dipendente->GetValue(), op);
+  EXPECT_EQ(w->extData_Pianificata, QDateTime(today, QTime(0, 0)));
+
+  // The search shows every employee's activities of that state unless one is chosen.
+  w->Dipendente->SetValue(0);
+  w->LkStato->SetValue("Pianificata");
+  w->Search->click();
+  EXPECT_EQ(w->CList1->count(), 2);
+  w->flStato->setChecked(false);
+  w->Dipendente->SetValue(op);
+  w->Search->click();
+  EXPECT_EQ(w->CList1->count(), 2);  // both of the operator's, calls left out
+
+  // The compact layout lasts until the toolbar button puts the full one back.
+  w->SetShortMode();
+  EXPECT_TRUE(w->isShortMode());
+  EXPECT_TRUE(w->CList1->isHidden());
+  EXPECT_TRUE(w->SearchBox->isHidden());
+  click("attività");
+  EXPECT_FALSE(w->isShortMode());
+  EXPECT_FALSE(w->CList1->isHidden());
+  EXPECT_FALSE(w->SearchBox->isHidden());
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(AttivitaTest, SubjectAndAssigneeAreRequiredAlsoBeforeARecurrence) {
+  StubWindow *ricorrenze = nullptr;
+  Attivita *w = open();
+  // Without the recurrence and room windows their buttons stay off.
+  click("Nuovo");
+  EXPECT_FALSE(w->btnRicorrenza->isEnabled());
+  EXPECT_FALSE(w->btnSala->isEnabled());
+  click("Annulla");
+
+  ricorrenze = stub("Attivita_Ricorrenti", {"Activity_id"});
+  StubWindow *sale = stub("Selezione_Sala_Riunioni", {"Tipo"});
+  w->Restore_Object_Position();
+  click("Nuovo");
+  EXPECT_TRUE(w->btnRicorrenza->isEnabled());
+  EXPECT_TRUE(w->btnSala->isEnabled());
+  EXPECT_EQ(w->Employee_Id->GetValue(), op);
+  EXPECT_EQ(w->Stato->GetValue(), "Pianificata");
+  EXPECT_EQ(w->Sale_Riunioni_Id->text(), "NULL");
+  w->btnSala->click();
+  EXPECT_EQ(sale->shown, 1);
+  EXPECT_EQ(sale->seen.value("Tipo").toInt(), 1);
+
+  const QString required = "\"Oggetto\" e \"Dipendente\" sono campi obbligatori";
+  boxes.answer(Ui::Answer::Ok);
+  click("Salva");
+  expectBox(required, "Campi Obbligatori");
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(recordButtons(), "0011");
+  boxes.answer(Ui::Answer::Ok);
+  w->btnRicorrenza->click();
+  expectBox(required, "Campi Obbligatori");
+  EXPECT_EQ(ricorrenze->shown, 0);
+  EXPECT_EQ(count("ACTIVITY"), 0);
+
+  // A subject without assignee is refused too.
+  w->Titolo->setText("Bilancio");
+  w->Employee_Id->SetValue(0);
+  boxes.answer(Ui::Answer::Ok);
+  click("Salva");
+  expectBox(required, "Campi Obbligatori");
+  EXPECT_FALSE(w->Titolo->isReadOnly());
+
+  // Saved, then handed to the recurrence window.
+  w->Employee_Id->SetValue(employees[1]);
+  w->btnRicorrenza->click();
+  EXPECT_EQ(boxes.count(), 0);
+  ASSERT_EQ(count("ACTIVITY"), 1);
+  EXPECT_EQ(ricorrenze->shown, 1);
+  EXPECT_EQ(ricorrenze->seen.value("Activity_id").toInt(), w->activityId());
+  EXPECT_EQ(column("EMPLOYEE_ID", w->activityId()).toInt(), employees[1]);
+}
+
+TEST_F(AttivitaTest, AVerifiedActivityIsNeverRewritten) {
+  const qint32 id = activity("Verificata", op, today);
+  const qint32 other = activity("Da verificare", op, today.addDays(1));
+  db.exec(QString("UPDATE ACTIVITY SET VERIFICATA_DA=%1 WHERE ACTIVITY_ID=%2").arg(employees[1]).arg(id));
+  Attivita *w = open();
+  const QString text = "L'attività è stata verificata,modifica impossibile";
+
+  w->CList1->setRecordID(id);
+  boxes.answer(Ui::Answer::Ok);
+  click("Modifica");
+  expectBox(text, "Blocco Modifica");
+  EXPECT_TRUE(w->Titolo->isReadOnly());
+  w->Titolo->setText("Cambiata");
+  boxes.answer(Ui::Answer::Ok);
+  click("Salva");
+  expectBox(text, "Blocco Modifica");
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_TRUE(on("Salva") && on("Annulla"));
+  EXPECT_EQ(column("TITOLO", id).toString(), "Verificata");
+
+  // Verified while being edited: the write finds it so and writes nothing.
+  w->CList1->setRecordID(other);
+  click("Modifica");
+  EXPECT_FALSE(w->Titolo->isReadOnly());
+  w->Titolo->setText("Cambiata");
+  db.exec(QString("UPDATE ACTIVITY SET VERIFICATA_DA=%1 WHERE ACTIVITY_ID=%2").arg(employees[1]).arg(other));
+  boxes.answer(Ui::Answer::Ok);
+  click("Salva");
+  expectBox(text, "Blocco Modifica");
+  EXPECT_EQ(column("TITOLO", other).toString(), "Da verificare");
+  EXPECT_EQ(recordButtons(), "0011");
+}
+
+TEST_F(AttivitaTest, AChildsStateIsLockedWhileItsParentIsNotDone) {
+  const struct {
+    const char *parent;  // nullptr: no parent; "deleted": a parent deleted since
+    bool locked;
+  } cases[] = {{"In Corso", true}, {"eseguita", false}, {"deleted", false}, {nullptr, false}};
+  Attivita *w = open();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.parent ? c.parent : "none");
+    const qint32 child = activity("Figlia", op, today, "Pianificata", "15:00", "0:30");
+    if (c.parent) {
+      const bool deleted = QString(c.parent) == "deleted";
+      const qint32 parent = activity("Padre", op, today.addDays(-5), deleted ? "In Corso" : c.parent);
+      db.exec(
+          QString("UPDATE ACTIVITY SET PARENT_ACTIVITY_ID=%1 WHERE ACTIVITY_ID=%2").arg(parent).arg(child));
+      if (deleted) db.exec(QString("DELETE FROM ACTIVITY WHERE ACTIVITY_ID=%1").arg(parent));
+    }
+    w->CList1->Refresh();
+    w->CList1->setRecordID(child);
+    if (c.locked) boxes.answer(Ui::Answer::Ok);
+    click("Modifica");
+    if (c.locked)
+      expectBox("L'attività risulta \"bloccata\" da un'attività precedente non ancora eseguita",
+                "Blocco Campo Stato", Ui::Icon::Information);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(w->Stato->Modo(), c.locked ? 0 : 1);
+    EXPECT_FALSE(w->Titolo->isReadOnly());
+    // Whatever the list shows, a locked child keeps its stored state.
+    w->Stato->SetValue("Eseguita");
+    w->Titolo->setText("Figlia salvata");
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(column("TITOLO", child).toString(), "Figlia salvata");
+    EXPECT_EQ(column("STATO", child).toString(), c.locked ? "Pianificata" : "Eseguita");
+  }
+}
+
+TEST_F(AttivitaTest, AnOverlapIsAskedAndNoWritesNothing) {
+  activity("Alle nove", op, today, "Pianificata", "9:00", "1:00");
+  Attivita *w = open();
+  const QString question = "L'attività che si sta inserendo è in conflitto con altre attivita continuare";
+
+  // One other open activity of the day never makes the employee busy.
+  click("Nuovo");
+  fill(w, "Prima", today, QTime(9, 30), QTime(0, 30));
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("ACTIVITY"), 2);
+  db.exec("DELETE FROM ACTIVITY WHERE TITOLO='Prima'");
+
+  activity("Alle undici", op, today, "In Corso", "11:00", "1:00");
+  for (Ui::Answer a : {Ui::Answer::No, Ui::Answer::Yes}) {
+    SCOPED_TRACE(a == Ui::Answer::No ? "No" : "Yes");
+    click("Nuovo");
+    fill(w, "Sovrapposta", today, QTime(9, 30), QTime(0, 30));
+    boxes.answer(a);
+    click("Salva");
+    expectBox(question, "Attività Sovrapposte", Ui::Icon::None);
+    EXPECT_EQ(count("ACTIVITY", "TITOLO='Sovrapposta'"), a == Ui::Answer::Yes ? 1 : 0);
+    EXPECT_EQ(recordButtons().left(1), "1");
+  }
+  EXPECT_EQ(w->activityId(),
+            db.scalar("SELECT ACTIVITY_ID FROM ACTIVITY WHERE TITOLO='Sovrapposta'").toInt());
+}
+
+TEST_F(AttivitaTest, AnEarlierPlannedDayPullsTheDueDateBack) {
+  Attivita *w = open();
+  click("Nuovo");
+  const struct { int planned, due, expected; } cases[] = {{8, 9, 8}, {12, 9, 9}, {9, 9, 9}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.planned);
+    w->Data_Pianificata->setValue(QDate(2024, 4, 10));
+    w->Data_Scadenza->setValue(QDate(2024, 4, c.due));
+    w->Data_Pianificata->setValue(QDate(2024, 4, c.planned));
+    EXPECT_EQ(w->Data_Scadenza->date(), QDate(2024, 4, c.expected));
+  }
+}
+
+TEST_F(AttivitaTest, WhatASaveWritesBesideTheDetail) {
+  const qint32 sala = insert("INSERT INTO SALE_RIUNIONI (DESCRIZIONE) VALUES ('Sala Grande')");
+  Attivita *w = open();
+  click("Nuovo");
+  fill(w, "Nuova", today.addDays(2), QTime(15, 0), QTime(1, 30));
+  w->Descrizione_Estesa->setPlainText("Portare i documenti");
+  w->Avviso->setChecked(true);
+  EXPECT_EQ(w->Tempo_Anticipo->currentText(), "Immediato");
+  w->Tempo_Anticipo->setCurrentIndex(w->Tempo_Anticipo->findText("1 giorno"));
+  w->Lock_Child->setChecked(true);
+  click("Salva");
+  ASSERT_EQ(boxes.count(), 0);
+  const qint32 id = w->activityId();
+  ASSERT_EQ(count("ACTIVITY", QString("ACTIVITY_ID=%1").arg(id)), 1);
+  EXPECT_EQ(count("ACTIVITY",
+                  QString("ACTIVITY_ID=%1 AND DESCRIZIONE_ESTESA='Portare i documenti' AND AVVISO=-1 AND "
+                          "TEMPO_ANTICIPO=1440 AND LOCK_CHILD=-1 AND SALE_RIUNIONI_ID IS NULL AND "
+                          "ORA_PIANIFICATA='15:00:00' AND TEMPO_STIMATO='01:30:00' AND "
+                          "DATA_CREAZIONE='2024-03-11' AND CREATA_DA=%2 AND DOWNLOAD=-1 AND SHOWALERT=-1")
+                      .arg(id)
+                      .arg(op)),
+            1);
+  EXPECT_EQ(w->Sala->text(), "Nessuna Sala");
+
+  // Saved again by another operator: creation day and author are the save's, and the row is
+  // to be exported again; a cleared reminder stores no advance; the room picked is kept.
+  db.exec(
+      QString("UPDATE ACTIVITY SET DATA_CREAZIONE='2024-01-01', DOWNLOAD=0 WHERE ACTIVITY_ID=%1").arg(id));
+  OperatoreCorrente().setItem("Employee_Id", employees[2]);
+  click("Modifica");
+  w->Avviso->setChecked(false);
+  EXPECT_EQ(w->Tempo_Anticipo->currentIndex(), -1);
+  w->Sale_Riunioni_Id->setText(QString::number(sala));
+  click("Salva");
+  ASSERT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("ACTIVITY", QString("ACTIVITY_ID=%1 AND AVVISO=0 AND TEMPO_ANTICIPO=0 AND DOWNLOAD=-1 AND "
+                                      "DATA_CREAZIONE='2024-03-11' AND CREATA_DA=%2 AND SALE_RIUNIONI_ID=%3")
+                                  .arg(id)
+                                  .arg(employees[2])
+                                  .arg(sala)),
+            1);
+  EXPECT_EQ(w->Sala->text(), "Sala Grande");
+
+  // A room deleted since: shown as none, kept by a save; a key that is no number is refused.
+  db.exec(QString("DELETE FROM SALE_RIUNIONI WHERE SALE_RIUNIONI_ID=%1").arg(sala));
+  w->CList1->setRecordID(id);
+  EXPECT_EQ(w->Sala->text(), "Nessuna Sala");
+  click("Modifica");
+  click("Salva");
+  EXPECT_EQ(column("SALE_RIUNIONI_ID", id).toInt(), sala);
+  click("Modifica");
+  w->Sale_Riunioni_Id->setText("12a");
+  boxes.answer(Ui::Answer::Ok);
+  click("Salva");
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().title, "Dato non valido");
+  EXPECT_TRUE(Main::ErrOnSave);
+}
+
+TEST_F(AttivitaTest, AFailedWriteKeepsWhatWasTyped) {
+  db.exec(
+      "CREATE TRIGGER NO_ACTIVITY BEFORE INSERT ON ACTIVITY BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  Opener opener;
+  Attivita *w = open();
+  QMetaObject::invokeMethod(w, "ExtNew", Q_ARG(QDateTime, QDateTime(today, QTime(0, 0))),
+                            Q_ARG(QDateTime, QDateTime(today, QTime(8, 30))), Q_ARG(QObject *, &opener),
+                            Q_ARG(int, 0));
+  w->Titolo->setText("Non salvata");
+  boxes.answer(Ui::Answer::Ok);
+  click("Salva");
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : "));
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->Titolo->text(), "Non salvata");
+  EXPECT_FALSE(w->Titolo->isReadOnly());
+  EXPECT_EQ(opener.refreshed, 0);
+  EXPECT_EQ(count("ACTIVITY"), 0);
+}
+
+class AttivitaOperatoreTest : public AttivitaTest {
+ protected:
+  bool supervisor() const override { return false; }
+};
+
+TEST_F(AttivitaOperatoreTest, ANewActivityFromAnOpenerIsSavedForThePresetEmployee) {
+  while (employees.size() < 7)
+    employees << insert(QString("INSERT INTO EMPLOYEE (COGNOME) VALUES ('Dip%1')").arg(employees.size() + 1));
+  ASSERT_EQ(employees[6], 7);
+  auto *w = qobject_cast<Attivita *>(WindowRegistry::instance().load("Attivita"));
+  ASSERT_TRUE(w);
+  Opener opener;
+  QWidget senzaRefresh;
+  const QDate day(2024, 3, 14);
+  int saved = 0;
+  for (QObject *caller : {static_cast<QObject *>(&opener), static_cast<QObject *>(&senzaRefresh)}) {
+    QMetaObject::invokeMethod(w, "ExtNew", Q_ARG(QDateTime, QDateTime(day, QTime(0, 0))),
+                              Q_ARG(QDateTime, QDateTime(QDate(1899, 12, 30), QTime(8, 30))),
+                              Q_ARG(QObject *, caller), Q_ARG(int, 7));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isShortMode());
+    EXPECT_TRUE(w->Employee_Id->isHidden());
+    EXPECT_EQ(w->Data_Pianificata->date(), day);
+    w->Titolo->setText(QString("Dal calendario %1").arg(++saved));
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(count("ACTIVITY", QString("TITOLO='Dal calendario %1' AND DATA_PIANIFICATA='2024-03-14' AND "
+                                        "ORA_PIANIFICATA='08:30:00' AND EMPLOYEE_ID=7 AND CREATA_DA=%2")
+                                    .arg(saved)
+                                    .arg(op)),
+              1);
+  }
+  EXPECT_EQ(opener.refreshed, 1);
+
+  // Opened on one activity: compact, locked, its attachments offered.
+  const qint32 id = activity("Aperta", op, day);
+  QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, id), Q_ARG(QObject *, &opener));
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->Titolo->text(), "Aperta");
+  EXPECT_TRUE(w->Titolo->isReadOnly());
+  EXPECT_EQ(AllegaId(), id);
+  EXPECT_EQ(AllegaTipo(), 0);
+  EXPECT_EQ(recordButtons(), "1100");
+  click("Annulla");
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(opener.refreshed, 1);
+}
+
+}  // namespace
+
+#include "attivita_test.moc"
