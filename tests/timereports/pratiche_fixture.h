@@ -79,6 +79,8 @@ class StubRapportini : public Ui::Form {
                  .arg(tempoImp.toString("yyyy-MM-dd HH:mm"))
                  .arg(OpenFromScadenze ? "scadenze" : "-");
     caller = refForm;
+    Pratiche_Id->SetValue(0, true);
+    Clienti_Id->SetValue(0, true);
   }
   Q_INVOKABLE void extDetail(int id, QObject *refForm) {
     calls << QString("extDetail %1").arg(id);
@@ -129,9 +131,9 @@ class PraticheTest : public ::testing::Test {
                  const QDate &scadenza, const QString &stato, double valore = 0) {
     return insert(QString("INSERT INTO PRATICHE (%1NOME, CLIENTI_ID, DATA_APERTURA, DATA_SCADENZA, STATO, "
                           "VALORE_PREVENTIVATO, RESPONSABILE) VALUES (%2'%3', %4, %5, %6, '%7', %8, %9)")
-                      .arg(id ? "PRATICHE_ID, " : "", id ? QString::number(id) + ", " : "", nome,
-                           clienteId ? QString::number(clienteId) : "NULL", data(apertura), data(scadenza),
-                           stato)
+                      .arg(id ? "PRATICHE_ID, " : "", id ? QString::number(id) + ", " : "",
+                           QString(nome).replace("'", "''"), clienteId ? QString::number(clienteId) : "NULL",
+                           data(apertura), data(scadenza), stato)
                       .arg(valore)
                       .arg(operatore));
   }
