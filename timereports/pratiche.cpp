@@ -146,6 +146,7 @@ Pratiche::Pratiche() {
   dati->addWidget(Forms::labelOf(Descrizione_Estesa), 7, 0, 1, 2);
   dati->addWidget(Descrizione_Estesa, 8, 0, 1, 2);
   Descrizione_Estesa->setReadOnly(true);
+  Descrizione_Estesa->setMaximumHeight(110);
   dati->setColumnStretch(1, 1);
 
   // Its activities and time reports.
@@ -399,7 +400,9 @@ void Pratiche::aggiornaGrafico() {
   }
   chart->addSeries(serie);
   auto *asse = new QValueAxis;
-  asse->setRange(0, qMax(1.0, qMax(g.valore[0], g.valore[1]) * 1.1));
+  const double massimo = qMax(g.valore[0], g.valore[1]);
+  asse->setRange(0, massimo > 0 ? massimo * 1.1 : 100);
+  asse->applyNiceNumbers();
   asse->setLabelFormat(QStringLiteral("%.0f"));
   chart->addAxis(asse, Qt::AlignLeft);
   serie->attachAxis(asse);

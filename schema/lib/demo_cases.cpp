@@ -219,7 +219,8 @@ void addDemoCases(DAL::Connection &db) {
       const qint64 item = hourly[(k + r) % hourly.size()];
       DAL::Recordset price = db.queryNative(
           QStringLiteral("SELECT IMPORTO FROM RAPPORTINI_VOCI WHERE RAPPORTINI_VOCI_ID=%1").arg(item));
-      const QDate day = qMin(today, opened.addDays(3 + 7 * r));
+      // Within the last three months, as every report of the demo office.
+      const QDate day = qMin(today, qMax(opened, today.addDays(-85)).addDays(3 + 7 * r));
       run(db,
           QStringLiteral("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,DIVISION_ID,CLIENTI_ID,"
                          "RAPPORTINI_VOCI_ID,PRATICHE_ID,TEMPO_IMPIEGATO,IMPORTO,IMPORTO_FATTURAZIONE,"
