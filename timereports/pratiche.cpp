@@ -1,14 +1,15 @@
 #include "pratiche.h"
 
-#include <QAbstractAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLegend>
@@ -126,6 +127,9 @@ Pratiche::Pratiche() {
   trPratiche->setObjectName(QStringLiteral("trPratiche"));
   trPratiche->setHeaderHidden(true);
   trPratiche->setRootIsDecorated(false);
+  // Long titles scroll rather than being cut.
+  trPratiche->header()->setStretchLastSection(false);
+  trPratiche->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   static_cast<QGridLayout *>(frmPratiche->layout())->addWidget(trPratiche, 2, 0, 1, 4);
 
   // The selected case's data.
@@ -183,11 +187,12 @@ Pratiche::Pratiche() {
   barra->addWidget(lblCompletamento);
   destra->addLayout(barra, 3, 0, 1, 2);
   destra->setColumnStretch(0, 1);
+  destra->setColumnStretch(1, 1);
   destra->setRowStretch(1, 1);
   destra->setRowStretch(2, 1);
   auto *layout = new QHBoxLayout(this);
-  layout->addWidget(frmPratiche, 2);
-  layout->addLayout(destra, 3);
+  layout->addWidget(frmPratiche, 1);
+  layout->addLayout(destra, 2);
 
   connect(Anno, &QLineEdit::textChanged, this, [this] {
     if (isLoaded()) annoCambiato();
@@ -209,9 +214,27 @@ Pratiche::Pratiche() {
 }
 
 void Pratiche::loadStep() {
+  // The chart: the estimated value and the cost side by side, each labelled in the legend.
   auto *chart = new QChart;
+  auto *serie = new QBarSeries(chart);
+  for (QBarSet *&barra : barre_) {
+    barra = new QBarSet(QString());
+    *barra << 0;
+    serie->append(barra);
+  }
+  chart->addSeries(serie);
+  asse_ = new QValueAxis(chart);
+  asse_->setLabelFormat(QStringLiteral("%.0f"));
+  chart->addAxis(asse_, Qt::AlignLeft);
+  serie->attachAxis(asse_);
   chart->legend()->setVisible(true);
   chart->legend()->setAlignment(Qt::AlignBottom);
+  QFont piccolo = chart->legend()->font();
+  piccolo.setPointSizeF(piccolo.pointSizeF() * 0.85);
+  chart->legend()->setFont(piccolo);
+  chart->legend()->setShowToolTips(true);
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  chart->setBackgroundRoundness(0);
   Grafico->setChart(chart);
   Command2->setEnabled(WindowRegistry::instance().isRegistered(QStringLiteral("Attivita")));
   clienti_.clear();
@@ -387,26 +410,15 @@ Pratiche::GraphData Pratiche::GetGraphData() const {
 }
 
 void Pratiche::aggiornaGrafico() {
-  QChart *chart = Grafico->chart();
-  if (!chart) return;
+  if (!asse_) return;  // not loaded yet
   const GraphData g = GetGraphData();
-  chart->removeAllSeries();
-  for (QAbstractAxis *asse : chart->axes()) chart->removeAxis(asse);
-  auto *serie = new QBarSeries;
   for (int i = 0; i < 2; ++i) {
-    auto *barra = new QBarSet(g.etichetta[i]);
-    *barra << g.valore[i];
-    serie->append(barra);
+    barre_[i]->setLabel(g.etichetta[i]);
+    barre_[i]->replace(0, g.valore[i]);
   }
-  chart->addSeries(serie);
-  auto *asse = new QValueAxis;
   const double massimo = qMax(g.valore[0], g.valore[1]);
-  asse->setRange(0, massimo > 0 ? massimo * 1.1 : 100);
-  asse->applyNiceNumbers();
-  asse->setLabelFormat(QStringLiteral("%.0f"));
-  chart->addAxis(asse, Qt::AlignLeft);
-  serie->attachAxis(asse);
-  chart->legend()->setVisible(true);
+  asse_->setRange(0, massimo > 0 ? massimo * 1.1 : 100);
+  asse_->applyNiceNumbers();
 }
 
 void Pratiche::NewRow() {

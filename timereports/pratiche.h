@@ -7,6 +7,8 @@
 #include "ui/form.h"
 
 class CList;
+class QBarSet;
+class QValueAxis;
 class QCheckBox;
 class QChartView;
 class QGroupBox;
@@ -99,7 +101,9 @@ class Pratiche : public Ui::Form {
 
   qint16 anno_ = 0;
   double completamento_ = 0;
-  QHash<QString, qint32> clienti_;  // case id as text -> client id
-  QHash<QString, double> valori_;   // case id as text -> estimated value
-  bool caricando_ = false;          // the tree is being rebuilt
+  QHash<QString, qint32> clienti_;    // case id as text -> client id
+  QHash<QString, double> valori_;     // case id as text -> estimated value
+  bool caricando_ = false;            // the tree is being rebuilt
+  std::array<QBarSet *, 2> barre_{};  // the chart's estimated value and cost
+  QValueAxis *asse_ = nullptr;
 };
