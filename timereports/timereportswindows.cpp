@@ -1,5 +1,8 @@
 #include "timereportswindows.h"
 
+#include "inspratica.h"
+#include "pratiche.h"
+#include "praticheselezione.h"
 #include "timereports/rapportini.h"
 #include "timereports/rapportinivalidazione.h"
 #include "ui/windowregistry.h"
@@ -16,4 +19,9 @@ void registerTimereportsWindows() {
                             showNormal(set("OpenFromScadenze", false), call("Restore_Object_Position"))}});
   registry.registerWindow(QStringLiteral("Rapportini_Validazione"),
                           [] { return new Rapportini_Validazione; });
+  registry.registerWindow(QStringLiteral("Pratiche"), [] { return new Pratiche; });
+  registry.registerWindow(QStringLiteral("insPratica"), [] { return new insPratica; });
+  registry.registerWindow(
+      QStringLiteral("PraticheSelezione"), [] { return new PraticheSelezione; },
+      WindowRegistry::Kind::TopLevel);
 }

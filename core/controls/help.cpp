@@ -193,7 +193,8 @@ void help::Pick() {
     if (!picker) return;
     picker->setProperty("Return_Id", 0);
     registry.showModal(name);
-    if (!picker) return;
+    // Closed by the user, it is unloaded: gone from the registry at once, deleted later.
+    if (!picker || registry.existing(name) != picker) return;
     chosen = picker->property("Return_Id").toInt();
   } else {
     HelpDialog *dlg = HelpDialog::open();

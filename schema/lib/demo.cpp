@@ -12,6 +12,7 @@
 #include "demo_messages.h"
 #include "demo_deadlines.h"
 #include "demo_activities.h"
+#include "demo_cases.h"
 
 namespace Schema {
 namespace {
@@ -356,6 +357,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     addDemoMessages(db);
     addDemoDeadlines(db, today, employees, clients);
     addDemoActivities(db);
+    addDemoCases(db);
     db.commit();
   } catch (...) {
     db.rollback();

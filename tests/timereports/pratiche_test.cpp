@@ -1,0 +1,330 @@
+#include <QAction>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include "controls/clist.h"
+#include "demo.h"
+#include "pratiche_fixture.h"
+#include "timereports/praticheselezione.h"
+
+namespace {
+
+QStringList righe(CList *list) {
+  QStringList out;
+  for (const CListItem &item : list->Items())
+    if (item.Id() != 0) out << item.Text();
+  return out;
+}
+
+class PraticheDesktopTest : public PraticheTest {
+ protected:
+  void SetUp() override {
+    PraticheTest::SetUp();
+    rossi = cliente("Rossi Srl");
+  }
+  // Ticks exactly the filters given, by index.
+  static void filtri(Pratiche *w, const QList<int> &accesi) {
+    for (int i = 0; i < 6; ++i) w->Filtro[i]->setChecked(accesi.contains(i));
+  }
+  qint32 rossi = 0;
+};
+
+TEST_F(PraticheDesktopTest, AtStartOnlyPlannedAndRunningCasesOfThisYearAndLaterNewestFirst) {
+  pratica(12, "Bilancio", rossi, {2026, 2, 1}, {2026, 12, 31}, "In Corso");
+  pratica(13, "Interno", 0, {2026, 4, 1}, {}, "Pianificata");
+  pratica(14, "Vecchia", rossi, {2025, 12, 31}, {}, "Pianificata");
+  pratica(15, "Chiusa", rossi, {2026, 3, 1}, {}, "Eseguita");
+  pratica(16, "Prossima", rossi, {2027, 1, 10}, {}, "Pianificata");
+  pratica(17, "Ferma", rossi, {2026, 3, 1}, {}, "Sospesa");
+
+  // The frame shows its menu entry and button for the window, and the preloading shows no box.
+  avvia();
+  ASSERT_TRUE(main->menuItem("mnPratiche"));
+  main->menuItem("mnPratiche")->trigger();
+  auto *w = qobject_cast<Pratiche *>(WindowRegistry::instance().existing("Pratiche"));
+  ASSERT_TRUE(w && w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Gestione Pratiche");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(w->Anno->text(), "2026");
+  EXPECT_EQ(nodi(w), (QStringList{"16:Prossima(Rossi Srl)", "13:Interno()", "12:Bilancio(Rossi Srl)"}));
+  EXPECT_EQ(w->trPratiche->topLevelItem(2)->data(0, Pratiche::kImmagineRole).toString(), "InCorso");
+  EXPECT_EQ(w->GetPratiche_Id(), 0);
+  EXPECT_TRUE(on("Nuovo"));
+
+  // Unticking every state lists them all.
+  filtri(w, {});
+  EXPECT_EQ(nodi(w).size(), 5);
+}
+
+TEST_F(PraticheDesktopTest, ExpiredCasesOfAnyStateWithinTheYearAndClientFilters) {
+  const qint32 bianchi = cliente("Bianchi & Figli");
+  pratica(20, "Scaduta eseguita", rossi, {2026, 1, 10}, {2026, 5, 19}, "Eseguita");
+  pratica(21, "Scade oggi", rossi, {2026, 1, 11}, kOggi, "In Corso");
+  pratica(22, "Scaduta annullata", bianchi, {2026, 1, 12}, {2026, 2, 1}, "Annullata");
+  pratica(23, "Scaduta vecchia", rossi, {2025, 1, 12}, {2025, 2, 1}, "In Corso");
+  pratica(24, "Senza scadenza", rossi, {2026, 1, 13}, {}, "Pianificata");
+  auto *w = apri();
+
+  const struct {
+    const char *cliente;
+    QList<int> filtri;
+    QStringList attese;
+  } casi[] = {
+      {"", {5}, {"22:Scaduta annullata(Bianchi & Figli)", "20:Scaduta eseguita(Rossi Srl)"}},
+      {"ross", {5}, {"20:Scaduta eseguita(Rossi Srl)"}},
+      {"", {1, 5}, {}},
+      {"", {1}, {"21:Scade oggi(Rossi Srl)"}},
+      {"O'Hara", {}, {}},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.cliente);
+    w->txtCliente->setText(c.cliente);
+    filtri(w, c.filtri);
+    EXPECT_EQ(nodi(w), c.attese);
+  }
+  // An expired case shows as such whatever its state.
+  w->txtCliente->clear();
+  filtri(w, {5});
+  EXPECT_EQ(w->trPratiche->topLevelItem(1)->data(0, Pratiche::kImmagineRole).toString(), "Scaduta");
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(PraticheDesktopTest, TheYearIsReadAsEveryYearBoxAndABadOneLeavesTheTree) {
+  pratica(30, "Del 2005", rossi, {2005, 6, 1}, {}, "In Corso");
+  pratica(31, "Del 2006", rossi, {2006, 6, 1}, {}, "In Corso");
+  pratica(32, "Del 2026", rossi, {2026, 1, 5}, {}, "In Corso");
+  auto *w = apri();
+  ASSERT_EQ(nodi(w).size(), 1);
+
+  w->Anno->setText("06");
+  EXPECT_EQ(w->anno(), 2006);
+  EXPECT_EQ(nodi(w), (QStringList{"32:Del 2026(Rossi Srl)", "31:Del 2006(Rossi Srl)"}));
+
+  for (const char *testo : {"abc", "", "2006x"}) {
+    SCOPED_TRACE(testo);
+    boxes.answer(Ui::Answer::Ok);
+    w->Anno->setText(testo);
+    expectBox("L'anno deve essere un numero", "Anno Errato");
+    EXPECT_EQ(nodi(w).size(), 2);
+    EXPECT_EQ(w->anno(), 2006);
+  }
+  // A year up to 2003 is kept without listing.
+  w->Anno->setText("2003");
+  EXPECT_EQ(w->anno(), 2003);
+  EXPECT_EQ(nodi(w).size(), 2);
+  w->Anno->setText(" 2005 ");
+  EXPECT_EQ(nodi(w).size(), 3);
+}
+
+TEST_F(PraticheDesktopTest, TheSelectedCaseShowsItsDataListsCompletionAndChart) {
+  const qint32 p = pratica(12, "Bilancio", rossi, {2026, 2, 1}, {2026, 12, 31}, "In Corso", 1000);
+  db.exec("UPDATE PRATICHE SET DESCRIZIONE_ESTESA='Bilancio e nota' WHERE PRATICHE_ID=12");
+  const qint32 vuota = pratica(13, "Vuota", 0, {2026, 3, 1}, {}, "Pianificata");
+  attivita(p, "Raccolta", "Eseguita", {2026, 2, 3});
+  attivita(p, "Scritture", "In Corso", {2026, 2, 10});
+  attivita(p, "Nota", "Pianificata", {2026, 2, 5});
+  attivita(p, "Migrazione", "Annullata", {2026, 2, 4});
+  const qint32 voce = insert("INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE, IMPORTO) VALUES ('Consulenza', 80)");
+  for (const char *importo : {"35.1", "70.2"})
+    db.exec(QString("INSERT INTO RAPPORTINI (EMPLOYEE_ID, CLIENTI_ID, RAPPORTINI_VOCI_ID, PRATICHE_ID, "
+                    "TEMPO_IMPIEGATO, IMPORTO) VALUES (%1, %2, %3, %4, '01:00:00', %5)")
+                .arg(operatore)
+                .arg(rossi)
+                .arg(voce)
+                .arg(p)
+                .arg(importo));
+  auto *w = apri();
+  seleziona(w, p);
+
+  QStringList dati;
+  for (QLabel *l : w->lblPratica) dati << l->text();
+  EXPECT_EQ(dati,
+            (QStringList{"Bilancio", "Rossi Srl", "01/02/2026", "31/12/2026", "1000", "Rossi", "In Corso"}));
+  EXPECT_EQ(w->Descrizione_Estesa->toPlainText(), "Bilancio e nota");
+  EXPECT_EQ(AllegaId(), p);
+  EXPECT_EQ(AllegaTipo(), 1);
+  EXPECT_TRUE(on("Modifica"));
+  // Cancelled activities are counted but not listed; the list goes by planned day.
+  EXPECT_EQ(righe(w->ListaAttivita), (QStringList{"Raccolta", "Nota", "Scritture"}));
+  EXPECT_EQ(w->ListaRapportini->count(), 2);
+  EXPECT_EQ(w->Completamento->value(), 25);
+  EXPECT_EQ(w->lblCompletamento->text(), "25 %");
+
+  const Pratiche::GraphData g = w->GetGraphData();
+  EXPECT_EQ(g.etichetta[0], "Costo Previsto:1000");
+  EXPECT_EQ(g.etichetta[1], "Costo Totale:105,3");
+  EXPECT_DOUBLE_EQ(g.valore[1], 105.3);
+  auto *serie = qobject_cast<QBarSeries *>(w->Grafico->chart()->series().value(0));
+  ASSERT_TRUE(serie);
+  ASSERT_EQ(serie->count(), 2);
+  EXPECT_EQ(serie->barSets()[1]->label(), "Costo Totale:105,3");
+  EXPECT_TRUE(w->Grafico->chart()->legend()->isVisible());
+
+  // A third of the activities done keeps its decimals; none at all is the bar's minimum.
+  db.exec(QString("UPDATE ACTIVITY SET STATO='Eseguita' WHERE TITOLO='Migrazione'"));
+  attivita(p, "Deposito", "Pianificata");
+  attivita(p, "Invio", "Pianificata");
+  w->Refresh_Completamento();
+  EXPECT_EQ(w->lblCompletamento->text(), "33,33 %");
+  seleziona(w, vuota);
+  EXPECT_EQ(w->Completamento->value(), 0);
+  EXPECT_EQ(w->lblCompletamento->text(), "0 %");
+  EXPECT_EQ(w->GetGraphData().etichetta[0], "Costo Previsto:0");
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(PraticheDesktopTest, CopyingActivitiesMovesTheirDatesAndIsAllOrNothing) {
+  const qint32 sorgente = pratica(40, "Modello", rossi, {2026, 3, 1}, {}, "In Corso");
+  const qint32 bianchi = cliente("Bianchi Spa");
+  const qint32 destinazione = pratica(41, "Nuova", bianchi, {2026, 6, 1}, {}, "Pianificata");
+  const qint32 verdi = insert("INSERT INTO EMPLOYEE (COGNOME, STATO) VALUES ('Verdi', -1)");
+  db.exec(
+      QString(
+          "INSERT INTO ACTIVITY (TITOLO, TIPO, STATO, PRATICHE_ID, EMPLOYEE_ID, CREATA_DA, DATA_PIANIFICATA, "
+          "ORA_PIANIFICATA, DATA_SCADENZA, TEMPO_STIMATO, AVVISO, TEMPO_ANTICIPO, DESCRIZIONE_ESTESA) VALUES "
+          "('Verifica', 'Appuntamento', 'Eseguita', 40, %1, %1, '2026-03-11', '09:30:00', '2026-03-15', "
+          "'01:30:00', -1, 15, 'Con l''amministratore')")
+          .arg(verdi));
+  attivita(sorgente, "Annullata", "Annullata", {2026, 3, 2}, {2026, 3, 3});
+  auto *w = apri();
+  seleziona(w, destinazione);
+
+  // The button: the picker chooses the source, a question confirms it.
+  QTimer::singleShot(0, [] {
+    auto *picker =
+        qobject_cast<PraticheSelezione *>(WindowRegistry::instance().existing("PraticheSelezione"));
+    ASSERT_TRUE(picker);
+    picker->CList1->setSelIndex(picker->CList1->IndexOf(40));
+    picker->OKButton->click();
+  });
+  boxes.answer(Ui::Answer::Yes);
+  w->CopiaDaPratica->click();
+  expectBox("Copiare tutte le attività dalla pratica \"Modello\" ?", "Copia Attività da Pratica",
+            Ui::Icon::None);
+  ASSERT_EQ(count("ACTIVITY", "PRATICHE_ID=41"), 1);
+  const QString copia = "SELECT %1 FROM ACTIVITY WHERE PRATICHE_ID=41";
+  EXPECT_EQ(db.scalar(copia.arg("DATA_PIANIFICATA")).toDate(), QDate(2026, 6, 11));
+  EXPECT_EQ(db.scalar(copia.arg("DATA_SCADENZA")).toDate(), QDate(2026, 6, 15));
+  EXPECT_EQ(db.scalar(copia.arg("STATO")).toString(), "Pianificata");
+  EXPECT_EQ(db.scalar(copia.arg("EMPLOYEE_ID")).toInt(), operatore);
+  EXPECT_EQ(db.scalar(copia.arg("CREATA_DA")).toInt(), operatore);
+  EXPECT_EQ(db.scalar(copia.arg("CLIENTI_ID")).toInt(), bianchi);
+  EXPECT_EQ(db.scalar(copia.arg("DATA_CREAZIONE")).toDate(), kOggi);
+  EXPECT_EQ(db.scalar(copia.arg("TEMPO_STIMATO")).toTime(), QTime(1, 30));
+  EXPECT_EQ(db.scalar(copia.arg("DESCRIZIONE_ESTESA")).toString(), "Con l'amministratore");
+  EXPECT_EQ(db.scalar(copia.arg("TEMPO_ANTICIPO")).toInt(), 15);
+  EXPECT_TRUE(db.scalar(copia.arg("ORA_PIANIFICATA")).isNull());
+  EXPECT_EQ(righe(w->ListaAttivita), QStringList{"Verifica"});
+
+  // A statement refused part-way: its box, then the notice, and no copy at all.
+  attivita(sorgente, "Rifiutata", "Pianificata", {2026, 3, 20}, {2026, 3, 21});
+  ASSERT_FALSE(
+      db.db().execNative("CREATE TRIGGER rifiuta BEFORE INSERT ON ACTIVITY WHEN NEW.TITOLO='Rifiutata' "
+                         "BEGIN SELECT RAISE(ABORT, 'rifiutata'); END"));
+  boxes.answer(Ui::Answer::Ok);
+  boxes.answer(Ui::Answer::Ok);
+  w->CopiaAttDaPratica(destinazione, sorgente);
+  ASSERT_EQ(boxes.count(), 2);
+  EXPECT_TRUE(boxes.shown()[0].text.startsWith("Errore nell'esecuzione della query : "));
+  EXPECT_EQ(boxes.last().text, "Nessuna attività è stata copiata");
+  EXPECT_EQ(boxes.last().title, "Copia da pratica");
+  boxes.clear();
+  EXPECT_EQ(count("ACTIVITY", "PRATICHE_ID=41"), 1);
+
+  // Without a selected case the button only says so.
+  w->trPratiche->setCurrentItem(nullptr);
+  boxes.answer(Ui::Answer::Ok);
+  w->CopiaDaPratica->click();
+  expectBox("Selezionare una pratica in cui inserire le attivtà !", Ui::applicationTitle(), Ui::Icon::None);
+}
+
+TEST_F(PraticheDesktopTest, NewActivitiesAndReportsOfTheCaseGoToTheirWindowsByName) {
+  const qint32 p = pratica(12, "Bilancio", rossi, {2026, 2, 1}, {}, "In Corso");
+  const qint32 interna = pratica(13, "Interno", 0, {2026, 2, 2}, {}, "In Corso");
+  const qint32 a = attivita(p, "Raccolta", "Pianificata", {2026, 2, 3});
+  auto *w = apri();
+  // Without the activity window the button is off.
+  EXPECT_FALSE(w->Command2->isEnabled());
+
+  StubAttivita *att = nullptr;
+  StubRapportini *rap = nullptr;
+  // The frame preloaded the real time-report window: the stand-in replaces it.
+  WindowRegistry::instance().unload("Rapportini");
+  WindowRegistry::instance().registerWindow("Attivita", [&att] { return att = new StubAttivita; });
+  WindowRegistry::instance().registerWindow("Rapportini", [&rap] { return rap = new StubRapportini; });
+  WindowRegistry::instance().show("Pratiche");
+  w->Activate();
+  EXPECT_TRUE(w->Command2->isEnabled());
+
+  // Nothing selected: no activity; a report with no case.
+  w->Command2->click();
+  EXPECT_FALSE(att);
+  w->Command3->click();
+  ASSERT_TRUE(rap);
+  EXPECT_EQ(rap->calls, QStringList{"ExtNew 1900-01-01 0 1899-12-30 00:00 -"});
+  EXPECT_EQ(rap->Pratiche_Id->GetValue(), 0);
+
+  const struct { qint32 pratica, cliente; } casi[] = {{p, rossi}, {interna, 0}};
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.pratica);
+    seleziona(w, c.pratica);
+    w->Command2->click();
+    ASSERT_TRUE(att);
+    EXPECT_EQ(att->calls.takeLast(), "ExtNew 2026-05-20 00:00 1899-12-30 00:00 0");
+    EXPECT_EQ(att->caller, w);
+    EXPECT_EQ(att->Pratiche_Id->GetValue(), c.pratica);
+    EXPECT_EQ(att->Clienti_Id->GetValue(), c.cliente);
+    rap->OpenFromScadenze = true;
+    w->Command3->click();
+    EXPECT_EQ(rap->calls.takeLast(), "ExtNew 1900-01-01 0 1899-12-30 00:00 -");
+    EXPECT_EQ(rap->caller, w);
+    EXPECT_EQ(rap->Pratiche_Id->GetValue(), c.pratica);
+    EXPECT_EQ(rap->Clienti_Id->GetValue(), c.cliente);
+  }
+
+  // A double click on a list opens its row in its window.
+  seleziona(w, p);
+  w->ListaAttivita->setSelIndex(w->ListaAttivita->IndexOf(a));
+  w->ListaAttivita->ListView()->setFocus();
+  w->ListaAttivita->DoubleClick();
+  EXPECT_EQ(att->calls.takeLast(), QString("extDetail %1").arg(a));
+
+  // The activity window saved a new one and calls back: the case's list shows it.
+  attivita(p, "Nuova dal calendario", "Pianificata", {2026, 2, 4});
+  EXPECT_TRUE(Ui::CallByName(att->caller, "Agenda_Refresh"));
+  EXPECT_EQ(righe(w->ListaAttivita), (QStringList{"Raccolta", "Nuova dal calendario"}));
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(PraticheDesktopTest, TheDemoOfficeHasCasesToShow) {
+  Clock::setOverride({});
+  Schema::addDemoOffice(db.db(), "demo");
+  auto *w = apri();
+  ASSERT_GE(nodi(w).size(), 2);
+  qint32 conAttivita = 0;
+  for (int i = 0; i < w->trPratiche->topLevelItemCount(); ++i) {
+    w->trPratiche->setCurrentItem(w->trPratiche->topLevelItem(i));
+    if (w->ListaAttivita->count() > 1 && w->ListaRapportini->count() > 1) conAttivita = w->GetPratiche_Id();
+  }
+  EXPECT_NE(conAttivita, 0);
+  // Every state, some expired, some opened last year.
+  for (const char *stato : {"Pianificata", "In Corso", "Sospesa", "Eseguita", "Annullata"}) {
+    SCOPED_TRACE(stato);
+    EXPECT_GE(count("PRATICHE", QString("STATO='%1'").arg(stato)), 1);
+  }
+  EXPECT_GE(count("PRATICHE", "DATA_SCADENZA<Date()"), 2);
+  EXPECT_GE(count("PRATICHE", "Year(DATA_APERTURA)<Year(Date())"), 2);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+}  // namespace
