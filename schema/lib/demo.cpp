@@ -9,6 +9,7 @@
 #include "dal/literals.h"
 #include "dal/money.h"
 #include "dbinit.h"
+#include "demo_stopwatches.h"
 
 namespace Schema {
 namespace {
@@ -349,6 +350,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
         ++n2;
       }
     }
+    addDemoStopwatches(db);
     db.commit();
   } catch (...) {
     db.rollback();
