@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ RapportiniSettimana::RapportiniSettimana() {
   setWindowTitle(QStringLiteral("Consuntivazione Settimanale"));
 
   Forms::make(this, {Frame1, "Frame1", Forms::Caption("Rapportini di")});
-  Forms::Grid(Frame1, 2).add({
+  Forms::Grid(Frame1, 3).add({
       {HlpDipendente, "HlpDipendente", "Dipendente:"},
       {DTPicker1, "DTPicker1", "Data:"},
       {Search, "Search"},
@@ -88,13 +89,21 @@ RapportiniSettimana::RapportiniSettimana() {
     grid->setHorizontalHeaderLabels(
         {QStringLiteral("Rapportini_Id"), QStringLiteral("Tempo"), QStringLiteral("cliente")});
     grid->setColumnHidden(0, true);
-    grid->setColumnWidth(1, kTempoWidth);
-    grid->setColumnWidth(2, kClienteWidth);
+    const QFontMetrics metrics(grid->font());
+    const int tempo = std::max(kTempoWidth, metrics.horizontalAdvance(QStringLiteral("00:00")) + 8);
+    const int cliente =
+        std::max(kClienteWidth, metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM")) * 3 / 4);
+    grid->setColumnWidth(1, tempo);
+    grid->setColumnWidth(2, cliente);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setWordWrap(false);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setMinimumWidth(kTempoWidth + kClienteWidth + 6);
+    grid->setMinimumWidth(tempo + cliente + 4);
     grid->viewport()->installEventFilter(this);
 
     auto *giornoRow = new QHBoxLayout;
