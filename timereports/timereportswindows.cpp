@@ -4,10 +4,22 @@
 #include "amministrazionecronometri.h"
 #include "cronometri.h"
 #include "rapportinisettimana.h"
+#include "timereports/rapportini.h"
+#include "timereports/rapportinivalidazione.h"
 #include "ui/windowregistry.h"
+#include "ui/windowsteps.h"
 
 void registerTimereportsWindows() {
+  using namespace WindowSteps;
   WindowRegistry &registry = WindowRegistry::instance();
+  // The menu and the toolbar open the full window, working for nobody else.
+  registry.registerWindow(QStringLiteral("Rapportini"), [] { return new Rapportini; },
+                          {{WindowOpener::menuEntry(QStringLiteral("InserimentoRapportino")),
+                            show(set("OpenFromScadenze", false), call("Restore_Object_Position"))},
+                           {WindowOpener::toolbarButton(QStringLiteral("Rapportini")),
+                            showNormal(set("OpenFromScadenze", false), call("Restore_Object_Position"))}});
+  registry.registerWindow(QStringLiteral("Rapportini_Validazione"),
+                          [] { return new Rapportini_Validazione; });
   registry.registerWindow(QStringLiteral("Cronometri"), [] { return new Cronometri; });
   // Every operator's stopwatches: for supervisors only.
   registry.registerWindow(QStringLiteral("Amministrazione_Cronometri"), []() -> QWidget * {

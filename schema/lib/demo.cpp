@@ -350,6 +350,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
         ++n2;
       }
     }
+    addDemoTimereports(db);
     addDemoStopwatches(db);
     db.commit();
   } catch (...) {

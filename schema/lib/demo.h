@@ -20,5 +20,7 @@ const DemoOperator *demoOperators(int *count);
 // Fills a new database with a small office: divisions, employees, clients, service items,
 // rooms, activities and a few hundred time reports over the last three months.
 void addDemoOffice(DAL::Connection &db, const QString &demoPassword);
+// Today's and the last days' time reports of the demo operators (demo_timereports.cpp).
+void addDemoTimereports(DAL::Connection &db);
 
 }  // namespace Schema

@@ -13,17 +13,17 @@
 #include "demo.h"
 #include "timereports/amministrazionecronometri.h"
 #include "timereports/cronometri.h"
-#include "timereports_fixture.h"
+#include "cronometri_fixture.h"
 #include "ui/program.h"
 
 namespace {
 
 const QString kAttivo = QStringLiteral("Cronometro \"Attivo\" ");
 
-class CronometriTest : public TimereportsTest {
+class CronometriTest : public CronometriFixture {
  protected:
   void SetUp() override {
-    TimereportsTest::SetUp();
+    CronometriFixture::SetUp();
     Clock::setOverride([this] { return now; });
   }
 

@@ -7,14 +7,14 @@
 #include "controls/help.h"
 #include "dal/clock.h"
 #include "timereports/rapportinisettimana.h"
-#include "timereports_fixture.h"
+#include "cronometri_fixture.h"
 
 namespace {
 
-class SettimanaTest : public TimereportsTest {
+class SettimanaTest : public CronometriFixture {
  protected:
   void SetUp() override {
-    TimereportsTest::SetUp();
+    CronometriFixture::SetUp();
     Clock::setOverride([this] { return now; });
   }
   qint32 rapportino(qint32 employee, const QDate &day, const char *tempo, qint32 cliente = 0) {

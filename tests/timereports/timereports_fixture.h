@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QTableWidget>
 
 #include "boxes.h"
-#include "rapportini_stub.h"
+#include "controls/clist.h"
+#include "dal/clock.h"
+#include "dal/literals.h"
 #include "testdb.h"
 #include "timereports/timereportswindows.h"
 #include "ui/mainwindow.h"
@@ -15,31 +19,52 @@
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 
-// A fresh office with an operator, two clients and two items; the time-report windows and a
-// stand-in "Rapportini" registered. start() shows the frame, which preloads its windows.
+// Stand-ins for the windows of other libraries that open the time reports, with the operations
+// those windows offer by name.
+class Caller : public QWidget {
+  Q_OBJECT
+ public:
+  int agendaRefresh = 0;
+  Q_INVOKABLE void Agenda_Refresh() { ++agendaRefresh; }
+};
+class WeekSheet : public QWidget {
+  Q_OBJECT
+ public:
+  int refreshWeek = 0;
+  Q_INVOKABLE void RefreshWeek() { ++refreshWeek; }
+};
+class Wizard : public QWidget {
+  Q_OBJECT
+ public:
+  Wizard() { setObjectName(QStringLiteral("Wizard_Parcellazione")); }
+  int refreshList = 0;
+  Q_INVOKABLE void Refresh_LstRapportini() { ++refreshList; }
+};
+
+// A fresh office with two operators, the supervisor Rossi (hourly cost 30, division 1) and
+// Bianchi (20, division 2), a few clients and one item of each tariff; the frame is shown and
+// the time-report windows are registered. Log in with `as` before opening a window.
 class TimereportsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     oldDir_ = QDir::currentPath();
     QDir::setCurrent(db.dir());
-    operatore =
-        insert("INSERT INTO EMPLOYEE (COGNOME,NOME,STATO,COSTO_ORARIO) VALUES ('Rossi','Mario',-1,30)");
-    altro = insert("INSERT INTO EMPLOYEE (COGNOME,NOME,STATO,COSTO_ORARIO) VALUES ('Bianchi','Laura',-1,20)");
-    alfa = insert(
-        "INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA,STATO) VALUES ('Alfa Costruzioni "
-        "Srl','Cliente',-1)");
-    beta = insert(
-        "INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA,STATO) VALUES ('Beta Spa','Cliente',-1)");
-    consulenza = insert(
-        "INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,TIPO,IMPORTO,ABILITATO) VALUES "
-        "('Consulenza','Prestazione',60,-1)");
-    contabilita = insert(
-        "INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,TIPO,IMPORTO,ABILITATO) VALUES "
-        "('Contabilità','Prestazione',45,-1)");
-    login(operatore, true);
+    rossi = insert(
+        "INSERT INTO EMPLOYEE (COGNOME,NOME,COSTO_ORARIO,Supervisore,DIVISION_ID) "
+        "VALUES ('Rossi','Mario',30,-1,1)");
+    bianchi = insert(
+        "INSERT INTO EMPLOYEE (COGNOME,NOME,COSTO_ORARIO,Supervisore,DIVISION_ID) "
+        "VALUES ('Bianchi','Laura',20,0,2)");
+    alfa = insert("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA) VALUES ('Alfa Srl','Cliente')");
+    beta = insert("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA) VALUES ('Beta Spa','Cliente')");
+    oraria = voce("Consulenza", "NULL", 60);
+    fissa = voce("Dichiarazione", "'FISSA'", 100);
+    quantita = voce("Spese postali", "'QTA X IMPORTO'", 2.5);
+    // Registered after the frame has loaded: the test logs its operator in before a window loads.
+    main = Main::instance();
+    main->show();
     registerTimereportsWindows();
-    WindowRegistry::instance().registerWindow(QStringLiteral("Rapportini"),
-                                              [] { return new RapportiniStub; });
+    main->refreshCommands();
   }
   void TearDown() override {
     WindowRegistry::instance().reset();
@@ -48,60 +73,85 @@ class TimereportsTest : public ::testing::Test {
     QDir::setCurrent(oldDir_);
   }
 
-  void login(qint32 employee, bool supervisor) {
-    OperatoreCorrente().setItem(QStringLiteral("Employee_Id"), employee);
-    OperatoreCorrente().setItem(QStringLiteral("Supervisore"), supervisor);
+  // The operator at the keyboard, as the login leaves it.
+  void as(qint32 employee) {
+    Dictionary &op = OperatoreCorrente();
+    op.setItem("Employee_Id", employee);
+    op.setItem("Supervisore", employee == rossi);
+    op.setItem("Costo_Orario", employee == rossi ? "30" : "20");
+    op.setItem("Division_Id", employee == rossi ? "1" : "2");
   }
-  void start() {
-    main = Main::instance();
-    main->show();
-  }
-  template <typename W>
-  W *window(const QString &name) {
-    return qobject_cast<W *>(WindowRegistry::instance().existing(name));
-  }
+
   template <typename W>
   W *open(const QString &name) {
     auto *w = qobject_cast<W *>(WindowRegistry::instance().show(name));
     EXPECT_TRUE(w) << name.toStdString();
     return w;
   }
-  RapportiniStub *rapportini() {
-    return qobject_cast<RapportiniStub *>(WindowRegistry::instance().create("Rapportini"));
+
+  qint32 voce(const QString &descrizione, const QString &tariffa, double importo) {
+    return insert(QString("INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,TIPO_TARIFFA,IMPORTO,TIPO) "
+                          "VALUES ('%1',%2,%3,'Prestazione')")
+                      .arg(descrizione, tariffa)
+                      .arg(importo));
+  }
+  // A stored report of 01:00 on Alfa, priced 60 and costed 30, not validated.
+  qint32 report(qint32 employee, int daysFromToday = 0, const QString &verificatoDa = "NULL") {
+    return insert(QString("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,DIVISION_ID,CLIENTI_ID,"
+                          "RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,IMPORTO,IMPORTO_FATTURAZIONE,DA_FATTURARE,"
+                          "NOTE_ESTESE,VERIFICATO_DA) VALUES (%1,%2,%3,%4,%5,'01:00',30,60,-1,'Nota',%6)")
+                      .arg(DAL::SqlDate(Clock::today().addDays(daysFromToday)))
+                      .arg(employee)
+                      .arg(employee == rossi ? 1 : 2)
+                      .arg(alfa)
+                      .arg(oraria)
+                      .arg(verificatoDa));
   }
 
   void click(const QString &key) { main->Toolbar1_ButtonClick(key); }
   bool on(const QString &key) const { return main->Toolbar1()->isOn(key); }
-  QString recordButtons() const {  // "Nuovo", "Modifica", "Salva", "Annulla" as 1 and 0
+  // "Nuovo", "Modifica", "Salva", "Annulla" as 1 (on) and 0 (off).
+  QString recordButtons() const {
     QString s;
     for (const char *k : {"Nuovo", "Modifica", "Salva", "Annulla"})
       s += on(QString::fromLatin1(k)) ? "1" : "0";
     return s;
   }
-
-  qint32 insert(const QString &sql) {
-    db.exec(sql);
-    return static_cast<qint32>(db.db().lastInsertId());
+  static QList<qint32> listed(CList *list) {
+    QList<qint32> ids;
+    for (const CListItem &item : list->Items())
+      if (item.Id() != 0) ids << item.Id();
+    return ids;
   }
+
   qint64 count(const QString &table, const QString &where = QString()) {
     return db
         .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table +
                 (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
         .toLongLong();
   }
-  // Expects one box with that text, title and icon, and forgets the boxes shown.
-  void expectBox(const QString &text, const QString &title, Ui::Icon icon = Ui::Icon::Critical) {
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, text);
-    EXPECT_EQ(boxes.last().title, title);
-    EXPECT_EQ(boxes.last().icon, icon);
+  QVariant column(const QString &col, qint32 id) {
+    return db.scalar(QString("SELECT %1 FROM RAPPORTINI WHERE RAPPORTINI_ID=%2").arg(col).arg(id));
+  }
+  qint32 insert(const QString &sql) {
+    db.exec(sql);
+    return static_cast<qint32>(db.db().lastInsertId());
+  }
+
+  // Expects the boxes shown since the last check, as (title, text) pairs, and forgets them.
+  void expectBoxes(const std::vector<std::pair<QString, QString>> &expected) {
+    ASSERT_EQ(boxes.count(), static_cast<int>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(boxes.shown()[i].title, expected[i].first);
+      EXPECT_EQ(boxes.shown()[i].text, expected[i].second);
+    }
     boxes.clear();
   }
 
   TestDb db;
   RecordingBoxes boxes;
   Main *main = nullptr;
-  qint32 operatore = 0, altro = 0, alfa = 0, beta = 0, consulenza = 0, contabilita = 0;
+  qint32 rossi = 0, bianchi = 0, alfa = 0, beta = 0, oraria = 0, fissa = 0, quantita = 0;
 
  private:
   QString oldDir_;

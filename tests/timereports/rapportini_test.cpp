@@ -1,0 +1,295 @@
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "controls/dtpicker.h"
+#include "controls/help.h"
+#include "timereports/rapportini.h"
+#include "timereports_fixture.h"
+
+namespace {
+
+class RapportiniTest : public TimereportsTest {
+ protected:
+  Rapportini *openAs(qint32 employee) {
+    as(employee);
+    main->menuItem("InserimentoRapportino")->trigger();
+    return qobject_cast<Rapportini *>(WindowRegistry::instance().existing("Rapportini"));
+  }
+  static QStringList headers(CList *list) {
+    QStringList titles;
+    const QAbstractItemModel *m = list->ListView()->model();
+    for (int c = 0; c < m->columnCount(); ++c) titles << m->headerData(c, Qt::Horizontal).toString();
+    return titles;
+  }
+  // The user's click on a report of the list, then "Modifica".
+  bool edit(Rapportini *w, qint32 id) {
+    w->CList1->setRecordID(id);
+    return w->EditRow();
+  }
+  // Lists every report from `days` days ago on, of everybody (a supervisor's search).
+  static void searchAll(Rapportini *w, int days = -30) {
+    w->SrcDipendente->SetValue(0);
+    w->Data_Ini->setValue(Clock::today().addDays(days));
+    w->Search->click();
+  }
+};
+
+TEST_F(RapportiniTest, PricesTheReportAsTimeItemAndQuantityChange) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  click("Nuovo");
+  EXPECT_EQ(recordButtons(), "0011");
+  w->Clienti_Id->SetValue(alfa);
+  w->Rapportini_Voci_Id->SetValue(oraria);
+  w->Tempo_Impiegato->setValue(QTime(1, 10));
+  EXPECT_EQ(w->Importo_Fatturazione->text(), "70,2");
+  EXPECT_EQ(w->Importo->text(), "35,1");  // the operator's hourly cost 30
+  EXPECT_TRUE(w->Quantita->isHidden());
+  w->Tempo_Impiegato->setValue(QTime(1, 20));
+  EXPECT_EQ(w->Importo_Fatturazione->text(), "79,8");
+
+  w->Rapportini_Voci_Id->SetValue(fissa);
+  for (const QTime &t : {QTime(0, 0), QTime(3, 0)}) {
+    w->Tempo_Impiegato->setValue(t);
+    EXPECT_EQ(w->Importo_Fatturazione->text(), "100");
+  }
+  EXPECT_EQ(w->Importo->text(), "90");  // the cost still follows the time
+
+  w->Rapportini_Voci_Id->SetValue(quantita);
+  EXPECT_FALSE(w->Quantita->isHidden());
+  EXPECT_EQ(w->Quantita->text(), "1");
+  EXPECT_EQ(w->Importo_Fatturazione->text(), "2,5");
+  w->Quantita->setText("3.5");
+  EXPECT_EQ(w->Quantita->text(), "3,5");
+  EXPECT_EQ(w->Importo_Fatturazione->text(), "8,75");
+
+  QApplication::setActiveWindow(main);
+  boxes.answer(Ui::Answer::Ok);
+  w->Quantita->setText("abc");
+  expectBoxes(
+      {{"Errore Quantita", "Impossibile interpretare il dato inserito come numero,ripetere l'operazione"}});
+  EXPECT_EQ(w->Quantita->text(), "");
+  EXPECT_EQ(w->Importo_Fatturazione->text(), "2,5");  // as without a quantity
+  EXPECT_TRUE(w->Quantita->hasFocus());
+
+  w->Quantita->setText("4");
+  click("Salva");
+  ASSERT_EQ(boxes.count(), 0);
+  ASSERT_EQ(count("RAPPORTINI"), 1);
+  const qint32 id = db.scalar("SELECT RAPPORTINI_ID FROM RAPPORTINI").toInt();
+  EXPECT_EQ(w->Rapportini_Id(), id);
+  EXPECT_EQ(
+      count("RAPPORTINI",
+            QString("RAPPORTINI_ID=%1 AND QUANTITA=4 AND IMPORTO_FATTURAZIONE=10 AND IMPORTO=90 AND "
+                    "TEMPO_IMPIEGATO='03:00:00' AND CLIENTI_ID=%2 AND EMPLOYEE_ID=%3 AND DIVISION_ID=1 AND "
+                    "DATA_CREAZIONE=%4 AND CREATO_DA_PARCELLAZIONE=0 AND VERIFICATO_DA IS NULL")
+                .arg(id)
+                .arg(alfa)
+                .arg(rossi)
+                .arg(DAL::SqlDate(Clock::today()))),
+      1);
+  // Saved in the full layout: the row is selected and shown locked.
+  EXPECT_EQ(w->CList1->RecordID(), id);
+  EXPECT_FALSE(w->Dettaglio->isHidden());
+  EXPECT_TRUE(w->Importo->isReadOnly());
+  EXPECT_EQ(recordButtons(), "1100");
+
+  // A stored report is shown as stored, not priced again by the viewer's cost.
+  as(bianchi);
+  w->Detail();
+  EXPECT_EQ(w->Importo->text(), "90");
+  EXPECT_EQ(w->Quantita->text(), "4");
+}
+
+TEST_F(RapportiniTest, AnIncompleteReportIsRefusedAndStaysAsTyped) {
+  const struct {
+    bool quantityItem;
+    const char *text;
+  } cases[] = {
+      {false, "I Campi \"Cliente\" , \"Prestazione\" e \"Tempo impiegato\" sono obbligatori"},
+      {true, "I Campi \"Cliente\" , \"Prestazione\" e \"Quantità\" sono obbligatori"},
+  };
+  auto *w = openAs(bianchi);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    click("Nuovo");
+    w->Rapportini_Voci_Id->SetValue(c.quantityItem ? quantita : oraria);
+    w->Note_Estese->setText("da completare");
+    boxes.answer(Ui::Answer::Ok);
+    click("Salva");
+    expectBoxes({{"Campi Obbligatori", QString::fromUtf8(c.text)}});
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_EQ(recordButtons(), "0011");
+    EXPECT_EQ(w->Note_Estese->text(), "da completare");
+    EXPECT_FALSE(w->Note_Estese->isReadOnly());
+    EXPECT_EQ(count("RAPPORTINI"), 0);
+  }
+  // A quantity item also wants its quantity.
+  w->Clienti_Id->SetValue(beta);
+  w->Quantita->clear();
+  boxes.answer(Ui::Answer::Ok);
+  click("Salva");
+  expectBoxes(
+      {{"Campi Obbligatori", "I Campi \"Cliente\" , \"Prestazione\" e \"Quantità\" sono obbligatori"}});
+  w->Quantita->setText("2");
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("RAPPORTINI",
+                  QString("EMPLOYEE_ID=%1 AND DIVISION_ID=2 AND IMPORTO_FATTURAZIONE=5").arg(bianchi)),
+            1);
+}
+
+TEST_F(RapportiniTest, EveryOperatorOpensOnOwnReportsFromTodayNewestFirstAndSeesAmountsByRight) {
+  const qint32 oggi = report(bianchi), domani = report(bianchi, 1);
+  report(bianchi, -1);
+  report(rossi);
+  const qint32 mioOggi = report(rossi), mioDomani = report(rossi, 2);
+  const struct {
+    qint32 employee;
+    const char *costo;  // Rapportini_Importo, nullptr when absent
+    QList<qint32> ids;
+    bool amountColumns, costBox;
+  } cases[] = {
+      {bianchi, nullptr, {domani, oggi}, false, false},
+      {bianchi, "1", {domani, oggi}, false, true},
+      {bianchi, "0", {domani, oggi}, false, false},
+      {rossi, nullptr, {mioDomani, mioOggi, mioOggi - 1}, true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.employee << " " << (c.costo ? c.costo : "-"));
+    RunState::reset();
+    if (c.costo) Configurazione().setItem("Rapportini_Importo", c.costo);
+    auto *w = openAs(c.employee);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(listed(w->CList1), c.ids);
+    EXPECT_EQ(headers(w->CList1).contains("Costo"), c.amountColumns);
+    EXPECT_EQ(headers(w->CList1).contains("Importo"), c.amountColumns);
+    EXPECT_EQ(w->Importo->isHidden(), !c.costBox);
+    EXPECT_EQ(w->da_fatturare->isHidden(), c.employee != rossi);  // Rapportini_Da_Fatturare absent
+    EXPECT_EQ(w->SrcDipendente->isHidden(), c.employee != rossi);
+    EXPECT_TRUE(w->Dettaglio->isHidden());
+    ASSERT_TRUE(WindowRegistry::instance().unload("Rapportini"));
+  }
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(RapportiniTest, AReportInADraftOrInvoiceIsLockedForEveryone) {
+  const qint32 id = report(bianchi);
+  db.exec(QString("INSERT INTO FATTURE_RAPPORTINI_RT (FATTURA,RAPPORTINO) VALUES (7,%1)").arg(id));
+  const std::pair<QString, QString> blocco{"Blocco Fatturazione",
+                                           "Il Rapportino è fatturato o in bozza,modifica impossibile"};
+  const std::pair<QString, QString> negato{"Accesso Negato",
+                                           "il rapportino è già stato validato, modifica impossibile"};
+
+  auto *w = openAs(bianchi);
+  boxes.allowAny();
+  EXPECT_FALSE(edit(w, id));
+  expectBoxes({blocco, negato});
+  EXPECT_TRUE(w->Note_Estese->isReadOnly());
+  EXPECT_FALSE(w->da_fatturare->isEnabled());
+  // Nor does a save reach the row, whatever the controls say.
+  w->Note_Estese->setText("cambiata");
+  w->SaveRow();
+  expectBoxes({blocco});
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(column("NOTE_ESTESE", id).toString(), "Nota");
+  ASSERT_TRUE(WindowRegistry::instance().unload("Rapportini"));
+
+  w = openAs(rossi);
+  searchAll(w);
+  EXPECT_FALSE(edit(w, id));
+  expectBoxes({blocco});
+  EXPECT_TRUE(w->Importo_Fatturazione->isReadOnly());
+  EXPECT_FALSE(w->da_fatturare->isEnabled());
+  w->CmdElimina->click();
+  expectBoxes({blocco});
+  EXPECT_EQ(count("RAPPORTINI"), 1);
+}
+
+TEST_F(RapportiniTest, OnAValidatedOrSomeoneElsesReportASupervisorChangesOnlyTheBillingFields) {
+  const qint32 validato = report(rossi, -1, QString::number(rossi));
+  const qint32 altrui = report(bianchi, -1);
+  for (qint32 id : {validato, altrui}) {
+    SCOPED_TRACE(id);
+    auto *w = openAs(rossi);
+    searchAll(w);
+    ASSERT_TRUE(edit(w, id));
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(recordButtons(), "0011");
+    EXPECT_TRUE(w->da_fatturare->isEnabled());
+    EXPECT_FALSE(w->Importo_Fatturazione->isReadOnly());
+    EXPECT_FALSE(w->Importo_Fatturazione->isHidden());
+    EXPECT_TRUE(w->Note_Estese->isReadOnly());
+    EXPECT_TRUE(w->Importo->isReadOnly());
+    EXPECT_FALSE(w->Tempo_Impiegato->isEnabled());
+    EXPECT_EQ(w->Clienti_Id->Modo(), 0);
+
+    w->Importo_Fatturazione->setText("55,5");
+    w->da_fatturare->setChecked(false);
+    w->Note_Estese->setText("non scritta");  // locked: a program could still fill it
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(Main::ErrOnSave);
+    EXPECT_DOUBLE_EQ(column("IMPORTO_FATTURAZIONE", id).toDouble(), 55.5);
+    EXPECT_FALSE(column("DA_FATTURARE", id).toBool());
+    EXPECT_EQ(column("DIVISION_ID", id).toInt(), 1);  // the saving supervisor's
+    EXPECT_EQ(count("RAPPORTINI", QString("RAPPORTINI_ID=%1 AND NOTE_ESTESE='Nota' AND IMPORTO=30 AND "
+                                          "TEMPO_IMPIEGATO='01:00:00' AND CLIENTI_ID=%2")
+                                      .arg(id)
+                                      .arg(alfa)),
+              1);
+    EXPECT_EQ(column("EMPLOYEE_ID", id).toInt(), id == validato ? rossi : bianchi);
+    EXPECT_EQ(column("VERIFICATO_DA", id).isNull(), id == altrui);
+    ASSERT_TRUE(WindowRegistry::instance().unload("Rapportini"));
+  }
+
+  // The employee cannot change a validated report at all.
+  db.exec(QString("UPDATE RAPPORTINI SET VERIFICATO_DA=%1 WHERE RAPPORTINI_ID=%2").arg(rossi).arg(altrui));
+  auto *w = openAs(bianchi);
+  w->Data_Ini->setValue(Clock::today().addDays(-5));
+  w->Search->click();
+  boxes.answer(Ui::Answer::Ok);
+  EXPECT_FALSE(edit(w, altrui));
+  expectBoxes({{"Accesso Negato", "il rapportino è già stato validato, modifica impossibile"}});
+  EXPECT_TRUE(w->Importo_Fatturazione->isHidden());
+}
+
+TEST_F(RapportiniTest, OwnReportsAreEditedAndRepricedAndSupervisorsDeleteAfterAsking) {
+  const qint32 id = report(bianchi);
+  auto *w = openAs(bianchi);
+  ASSERT_TRUE(edit(w, id));
+  EXPECT_FALSE(w->Note_Estese->isReadOnly());
+  EXPECT_EQ(w->Importo->text(), "30");  // as stored
+  w->Tempo_Impiegato->setValue(QTime(1, 10));
+  EXPECT_EQ(w->Importo->text(), "23,4");
+  EXPECT_EQ(w->Importo_Fatturazione->text(), "70,2");
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_DOUBLE_EQ(column("IMPORTO", id).toDouble(), 23.4);
+  EXPECT_TRUE(w->CmdElimina->isHidden());
+  ASSERT_TRUE(WindowRegistry::instance().unload("Rapportini"));
+
+  w = openAs(rossi);
+  searchAll(w);
+  w->CList1->setRecordID(id);
+  EXPECT_FALSE(w->CmdElimina->isHidden());
+  boxes.answer(Ui::Answer::No);
+  w->CmdElimina->click();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().title, "Eliminazione");
+  EXPECT_EQ(boxes.last().text, "Sei sicuro di eliminare il rapportino ?");
+  EXPECT_EQ(boxes.last().icon, Ui::Icon::Question);
+  EXPECT_EQ(count("RAPPORTINI"), 1);
+  boxes.answer(Ui::Answer::Yes);
+  w->CmdElimina->click();
+  EXPECT_EQ(count("RAPPORTINI"), 0);
+  EXPECT_TRUE(listed(w->CList1).isEmpty());
+  EXPECT_TRUE(w->Dettaglio->isHidden());
+}
+
+}  // namespace
