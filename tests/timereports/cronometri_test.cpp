@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -9,11 +10,12 @@
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
+#include "cronometri_fixture.h"
 #include "dal/clock.h"
 #include "demo.h"
 #include "timereports/amministrazionecronometri.h"
 #include "timereports/cronometri.h"
-#include "cronometri_fixture.h"
+#include "timereports/rapportini.h"
 #include "ui/program.h"
 
 namespace {
@@ -359,6 +361,49 @@ TEST_F(CronometriTest, TheAdministrationShowsEveryStopwatchAndOnlyTheButtonsOfIt
   boxes.answer(Ui::Answer::Ok);
   EXPECT_EQ(WindowRegistry::instance().show("Amministrazione_Cronometri"), nullptr);
   expectBox("Funzione riservata al supervisore", "Accesso Negato");
+}
+
+// With the time-report window itself in place of its stand-in.
+class CronometriRapportiniTest : public CronometriTest {
+ protected:
+  void SetUp() override {
+    CronometriTest::SetUp();
+    registerTimereportsWindows();
+    OperatoreCorrente().setItem(QStringLiteral("Costo_Orario"), 30);
+    OperatoreCorrente().setItem(QStringLiteral("Division_Id"), 1);
+  }
+};
+
+TEST_F(CronometriRapportiniTest, TheReportOfAStoppedStopwatchIsPricedAndItsSaveClosesTheStopwatch) {
+  const qint32 id = cronometro(operatore, alfa, consulenza, "Pausa", "00:00:00");
+  Cronometri *w = cronometri();
+  w->CList1->setRecordID(id);
+  w->btnPlay->click();
+  now = now.addSecs(60);
+  boxes.answer(Ui::Answer::Yes);
+  w->btnStop->click();
+  expectBox("Cronometro arrestato,si desidera inserire il relativo rapportino?", "Arresto Cronometro",
+            Ui::Icon::Question);
+  auto *r = qobject_cast<Rapportini *>(WindowRegistry::instance().existing("Rapportini"));
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->isVisible());
+  EXPECT_EQ(r->Clienti_Id->GetValue(), alfa);
+  EXPECT_EQ(r->Rapportini_Voci_Id->GetValue(), consulenza);
+  EXPECT_EQ(r->Tempo_Impiegato->time(), QTime(0, 1));
+  EXPECT_EQ(r->Importo_Fatturazione->text(), "1,2");  // 60 an hour for 00:01
+  EXPECT_EQ(stato(id), "Stop");
+
+  r->SaveRow();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_FALSE(Main::ErrOnSave);
+  EXPECT_EQ(count("RAPPORTINI", QStringLiteral("CLIENTI_ID=%1 AND RAPPORTINI_VOCI_ID=%2 AND "
+                                               "TEMPO_IMPIEGATO='00:01:00' AND IMPORTO_FATTURAZIONE=1.2")
+                                    .arg(alfa)
+                                    .arg(consulenza)),
+            1);
+  EXPECT_EQ(stato(id), "Chiuso");
+  EXPECT_TRUE(listed(w->CList1).isEmpty());
+  EXPECT_TRUE(w->Dettaglio->isHidden());
 }
 
 TEST(DemoCronometri, EveryOperatorHasAPausedAndAStoppedStopwatchAndNoneRuns) {

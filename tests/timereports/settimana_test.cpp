@@ -5,9 +5,9 @@
 
 #include "controls/dtpicker.h"
 #include "controls/help.h"
+#include "cronometri_fixture.h"
 #include "dal/clock.h"
 #include "timereports/rapportinisettimana.h"
-#include "cronometri_fixture.h"
 
 namespace {
 
