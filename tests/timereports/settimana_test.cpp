@@ -7,6 +7,7 @@
 #include "controls/help.h"
 #include "cronometri_fixture.h"
 #include "dal/clock.h"
+#include "timereports/rapportini.h"
 #include "timereports/rapportinisettimana.h"
 
 namespace {
@@ -142,6 +143,26 @@ TEST_F(SettimanaTest, PlusProposesTheTimeMissingToTheTargetAndTheSavedReportIsSh
   EXPECT_EQ(rapportini()->dettagli[0].first, nuovo);
   EXPECT_EQ(rapportini()->dettagli[0].second.data(), static_cast<QObject *>(w));
   EXPECT_EQ(rapportini()->dettagli[1].first, 0);
+}
+
+TEST_F(SettimanaTest, AReportAddedWithTheTimeReportWindowItselfShowsInItsDay) {
+  registerTimereportsWindows();  // the window itself in place of its stand-in
+  OperatoreCorrente().setItem(QStringLiteral("Costo_Orario"), 30);
+  const QDate mercoledi(2024, 4, 24);
+  rapportino(operatore, mercoledi, "02:30:00");
+  rapportino(operatore, mercoledi, "03:15:00");
+  RapportiniSettimana *w = settimana();
+  w->AggiungiRapportino[2]->click();
+  auto *r = qobject_cast<Rapportini *>(WindowRegistry::instance().existing("Rapportini"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->Data_Creazione->date(), mercoledi);
+  EXPECT_EQ(r->Tempo_Impiegato->time(), QTime(2, 15));
+  r->Clienti_Id->SetValue(beta);
+  r->Rapportini_Voci_Id->SetValue(consulenza);
+  r->SaveRow();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(righe(w->LstRapportini[2]), (QStringList{"2:15 Beta Spa", "2:30 Alfa Costr", "3:15 Alfa Costr"}));
+  EXPECT_EQ(w->TotOre[2]->text(), "8:0");
 }
 
 TEST_F(SettimanaTest, SearchNeedsAnEmployee) {
