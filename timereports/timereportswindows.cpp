@@ -3,6 +3,10 @@
 #include "inspratica.h"
 #include "pratiche.h"
 #include "praticheselezione.h"
+#include "admin/passwordpolicy.h"
+#include "amministrazionecronometri.h"
+#include "cronometri.h"
+#include "rapportinisettimana.h"
 #include "timereports/rapportini.h"
 #include "timereports/rapportinivalidazione.h"
 #include "ui/windowregistry.h"
@@ -24,4 +28,10 @@ void registerTimereportsWindows() {
   registry.registerWindow(
       QStringLiteral("PraticheSelezione"), [] { return new PraticheSelezione; },
       WindowRegistry::Kind::TopLevel);
+  registry.registerWindow(QStringLiteral("Cronometri"), [] { return new Cronometri; });
+  // Every operator's stopwatches: for supervisors only.
+  registry.registerWindow(QStringLiteral("Amministrazione_Cronometri"), []() -> QWidget * {
+    return Admin::richiediSupervisore() ? new Amministrazione_Cronometri : nullptr;
+  });
+  registry.registerWindow(QStringLiteral("RapportiniSettimana"), [] { return new RapportiniSettimana; });
 }

@@ -13,6 +13,7 @@
 #include "demo_deadlines.h"
 #include "demo_activities.h"
 #include "demo_cases.h"
+#include "demo_stopwatches.h"
 
 namespace Schema {
 namespace {
@@ -358,6 +359,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     addDemoDeadlines(db, today, employees, clients);
     addDemoActivities(db);
     addDemoCases(db);
+    addDemoStopwatches(db);
     db.commit();
   } catch (...) {
     db.rollback();
