@@ -601,16 +601,20 @@ void Rapportini::NewFromCronometro(int id) {
   SetToolbarButtons(true, true, false, false, true);
 }
 
-void Rapportini::Cerca() {
+QString Timereports::filtroRicerca(const QString &ragioneSociale, const QDate &dal, qint32 dipendenteScelto) {
   QString filter;
-  if (!Ragione_Soc->text().isEmpty())
+  if (!ragioneSociale.isEmpty())
     filter +=
         QStringLiteral(" AND R.CLIENTI_ID IN(SELECT CLIENTI_ID FROM CLIENTI WHERE RAGIONE_SOCIALE LIKE '%") +
-        DAL::SqlEscape(Ragione_Soc->text()) + QStringLiteral("%')");
-  filter += QStringLiteral(" AND R.DATA_CREAZIONE>=") + DAL::SqlDate(Data_Ini->date());
-  // Whoever is no supervisor searches only their own reports.
-  const qint32 dipendente = supervisore() ? SrcDipendente->GetValue() : operatore();
+        DAL::SqlEscape(ragioneSociale) + QStringLiteral("%')");
+  filter += QStringLiteral(" AND R.DATA_CREAZIONE>=") + DAL::SqlDate(dal);
+  const qint32 dipendente = supervisore() ? dipendenteScelto : operatore();
   if (dipendente != 0) filter += QStringLiteral(" AND R.EMPLOYEE_ID=") + QString::number(dipendente);
+  return filter;
+}
+
+void Rapportini::Cerca() {
+  const QString filter = filtroRicerca(Ragione_Soc->text(), Data_Ini->date(), SrcDipendente->GetValue());
   try {
     CList1->Filter(filter);
   } catch (const DAL::DbError &e) {

@@ -12,8 +12,11 @@ class QPushButton;
 
 // The operator at the keyboard, as the time-report windows read it.
 namespace Timereports {
-qint32 operatore();                // Employee_Id
-bool supervisore();                // Supervisore
+qint32 operatore();  // Employee_Id
+bool supervisore();  // Supervisore
+// The search both report lists share: a part of the client's name, the first day, and the
+// employee (whoever is no supervisor searches only their own reports).
+QString filtroRicerca(const QString &ragioneSociale, const QDate &dal, qint32 dipendenteScelto);
 double costoOrario();              // Costo_Orario; 0 when none
 bool opzione(const QString &key);  // a yes/no setting; absent counts as no
 }  // namespace Timereports

@@ -163,14 +163,7 @@ void Rapportini_Validazione::Detail() {
 }
 
 void Rapportini_Validazione::Cerca() {
-  QString filter;
-  if (!Ragione_Soc->text().isEmpty())
-    filter +=
-        QStringLiteral(" AND R.CLIENTI_ID IN(SELECT CLIENTI_ID FROM CLIENTI WHERE RAGIONE_SOCIALE LIKE '%") +
-        DAL::SqlEscape(Ragione_Soc->text()) + QStringLiteral("%')");
-  filter += QStringLiteral(" AND R.DATA_CREAZIONE>=") + DAL::SqlDate(Data_Ini->date());
-  const qint32 dipendente = Timereports::supervisore() ? Dipendente->GetValue() : Timereports::operatore();
-  if (dipendente != 0) filter += QStringLiteral(" AND R.EMPLOYEE_ID=") + QString::number(dipendente);
+  QString filter = Timereports::filtroRicerca(Ragione_Soc->text(), Data_Ini->date(), Dipendente->GetValue());
   if (Validati[0]->isChecked()) filter += QStringLiteral(" AND VERIFICATO_DA IS NOT NULL");
   if (Validati[1]->isChecked()) filter += QStringLiteral(" AND VERIFICATO_DA IS NULL");
   try {
