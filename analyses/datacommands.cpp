@@ -23,15 +23,15 @@ QString idCondition(const QString &column, qint32 id) {
   return id != 0 ? QStringLiteral(" AND ") + column + QStringLiteral("=") + QString::number(id) : QString();
 }
 
-// The time reports of a division or a service item: only those with an item and a client.
+// The time reports of a division, a service item or a case: only those with an item and a
+// client. The joins nest to the left: nested to the right, the engine renames the columns that
+// the joined tables share.
 QString rapportiniConVoce(const QString &from, const QString &to) {
   return QStringLiteral(
              "SELECT R.*, E.COGNOME, RV.DESCRIZIONE as PRESTAZIONE, C.RAGIONE_SOCIALE "
-             "FROM RAPPORTINI_VOCI AS RV INNER JOIN "
-             "(CLIENTI AS C INNER JOIN (EMPLOYEE AS E INNER JOIN RAPPORTINI "
-             "AS R ON E.EMPLOYEE_ID = R.EMPLOYEE_ID) "
-             "ON C.CLIENTI_ID = R.CLIENTI_ID) ON "
-             "RV.RAPPORTINI_VOCI_ID = R.RAPPORTINI_VOCI_ID "
+             "FROM ((RAPPORTINI AS R INNER JOIN EMPLOYEE AS E ON E.EMPLOYEE_ID = R.EMPLOYEE_ID) "
+             "INNER JOIN CLIENTI AS C ON C.CLIENTI_ID = R.CLIENTI_ID) "
+             "INNER JOIN RAPPORTINI_VOCI AS RV ON RV.RAPPORTINI_VOCI_ID = R.RAPPORTINI_VOCI_ID "
              "WHERE (1=1) ") +
          dateBounds(QStringLiteral("DATA_CREAZIONE"), from, to);
 }
@@ -116,13 +116,12 @@ void dteRapportiniCategorie::ApplyFilter() {
 }
 
 void dtePratiche::ApplyFilter() {
-  // Right joins: a case without client or responsible employee is listed too.
+  // Outer joins: a case without client or responsible employee is listed too.
   query = QStringLiteral(
       "SELECT P.NOME, C.RAGIONE_SOCIALE AS CLIENTE,  E.COGNOME AS RESPONSABILE, P.STATO,  "
-      "P.DATA_APERTURA, P.DATA_SCADENZA FROM EMPLOYEE AS E "
-      " RIGHT JOIN (CLIENTI AS C RIGHT JOIN PRATICHE AS P "
-      "ON C.CLIENTI_ID = P.CLIENTI_ID) ON E.EMPLOYEE_ID = "
-      "P.RESPONSABILE WHERE (1=1) ");
+      "P.DATA_APERTURA, P.DATA_SCADENZA FROM (PRATICHE AS P "
+      "LEFT JOIN CLIENTI AS C ON C.CLIENTI_ID = P.CLIENTI_ID) "
+      "LEFT JOIN EMPLOYEE AS E ON E.EMPLOYEE_ID = P.RESPONSABILE WHERE (1=1) ");
   query += idCondition(QStringLiteral("P.RESPONSABILE"), Employee_Id);
   query += idCondition(QStringLiteral("P.CLIENTI_ID"), Clienti_Id);
   if (!Stato.isEmpty()) query += QStringLiteral(" AND P.STATO=") + DAL::SqlString(Stato);

@@ -15,12 +15,9 @@ Report::Item &denaro(Report::Item &item) {
   return item.setFormat(Report::Format::money).setAlign(Report::Align::Right);
 }
 
-// "Pagina" n "di" N at the given positions.
-void numeroPagina(Report::Section &s, int pagina, int p, int di, int totale) {
-  s.label(pagina, 60, 600, QStringLiteral("Pagina"));
-  s.label(p, 60, 400, QStringLiteral("%p"));
-  if (di >= 0) s.label(di, 60, 300, QStringLiteral("di"));
-  s.label(totale, 60, 500, QStringLiteral("%P"));
+// "Pagina n di N", as one text so the words keep their spacing in any font.
+void numeroPagina(Report::Section &s, int left) {
+  s.label(left, 60, 1900, QStringLiteral("Pagina %p di %P"));
 }
 
 void captions(Report::Section &s, int top, const std::initializer_list<std::pair<int, const char *>> &list) {
@@ -49,7 +46,7 @@ RapportiniClienti::RapportiniClienti(dteRapportiniClienti &dte)
   ph.box(0, 0, 9075, 570, kGrigio);
   ph.label(120, 60, 2400, QStringLiteral("Lista Rapportini Cliente")).setBold();
   ph.label(2595, 60, 4110, QString()).setName(QStringLiteral("lblTipo")).setBold();
-  numeroPagina(ph, 7170, 7695, 8025, 8325);
+  numeroPagina(ph, 7170);
   auto &gh = groupHeader(QStringLiteral("Command1_Intestazione"), 978);
   gh.field(QStringLiteral("RAGIONE_SOCIALE"), 90, 60, 3480).setBold();
   gh.box(0, 585, 9075, 285, kGrigio);
@@ -134,7 +131,7 @@ void rapportiniPerGruppo(StampaComando &r, const QString &titolo, int larghezzaG
   auto &ph = r.pageHeader(QStringLiteral("IntestazionePagina"), 705);
   ph.box(0, 0, 9645, 570, kGrigio);
   ph.label(120, 60, 3000, titolo).setBold();
-  numeroPagina(ph, 7170, 7695, 8025, 8325);
+  numeroPagina(ph, 7170);
   auto &gh = r.groupHeader(QStringLiteral("Command1_Intestazione"), 1200);
   gh.field(QStringLiteral("DESCRIZIONE"), 60, 60, larghezzaGruppo).setBold().setFromMaster();
   gh.box(0, 585, 9645, 285, kGrigio);
@@ -206,7 +203,7 @@ dtrPratiche::dtrPratiche(dtePratiche &dte) : StampaComando(QStringLiteral("Lista
   auto &ph = pageHeader(QStringLiteral("IntestazionePagina"), 690);
   ph.box(0, 0, 9405, 675, kGrigio);
   ph.label(113, 30, 3000, QStringLiteral("Lista Pratiche")).setBold();
-  numeroPagina(ph, 7370, 8051, 8504, 8844);
+  numeroPagina(ph, 7370);
   captions(ph, 360,
            {{113, "Nome"},
             {1417, "Cliente"},
@@ -233,7 +230,7 @@ dtrPratiche_Attivita::dtrPratiche_Attivita(dtePraticheAttivita &dte)
   auto &ph = pageHeader(QStringLiteral("IntestazionePagina"), 675);
   ph.box(0, 0, 9075, 570, kGrigio);
   ph.label(120, 60, 3000, QStringLiteral("Lista Rapportini Pratiche")).setBold();
-  numeroPagina(ph, 7170, 7695, -1, 8325);
+  numeroPagina(ph, 7170);
   auto &gh = groupHeader(QStringLiteral("Intestazione"), 1020);
   gh.box(0, 60, 3402, 285, kGrigio);
   gh.field(QStringLiteral("NOME"), 0, 90, 3402).setBold();
@@ -260,7 +257,7 @@ dtrPratiche_Rapportini::dtrPratiche_Rapportini(dtePraticheRapportini &dte)
   auto &ph = pageHeader(QStringLiteral("IntestazionePagina"), 690);
   ph.box(0, 0, 9075, 570, kGrigio);
   ph.label(120, 60, 3000, QStringLiteral("Lista Rapportini Pratiche")).setBold();
-  numeroPagina(ph, 7170, 7695, 8025, 8325);
+  numeroPagina(ph, 7170);
   auto &gh = groupHeader(QStringLiteral("Intestazione"), 915);
   gh.box(0, 60, 3480, 285, kGrigio);
   gh.field(QStringLiteral("NOME"), 0, 90, 3480).setBold().setFromMaster();

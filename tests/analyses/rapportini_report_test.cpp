@@ -154,7 +154,8 @@ TEST_F(AnalysesTest, DemoOfficePerClientPdfShowsLetterheadPagesAndTotals) {
   const QString text = QString::fromUtf8(p.readAllStandardOutput());
   const int pages = r.layout().pageCount();
   EXPECT_TRUE(text.contains("Studio Associato Rossi & Bianchi")) << text.left(400).toStdString();
-  EXPECT_TRUE(text.contains(QRegularExpression(QString("Pagina\\s+1\\s+di\\s+%1").arg(pages))));
+  EXPECT_TRUE(text.contains(QRegularExpression(QString("Pagina\\s+1\\s+di\\s+%1").arg(pages))))
+      << text.toStdString();
   EXPECT_TRUE(text.contains("Totale cliente"));
   EXPECT_TRUE(text.contains("Totale Generale"));
   EXPECT_TRUE(text.contains(Report::Format::money(total))) << Report::Format::money(total).toStdString();
