@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include "agenda/agendawindows.h"
+#include "analyses/analyseswindows.h"
 #include "billing/billingwindows.h"
 #include "deadlines/deadlineswindows.h"
 #include "messages/messageswindows.h"
@@ -38,6 +39,7 @@ int run(int &argc, char **argv, const std::function<void(QApplication &)> &befor
   registerBillingWindows();
   registerDeadlinesWindows();
   registerMessagesWindows();
+  registerAnalysesWindows();
 
   if (beforeLogin) beforeLogin(app);
   return Startup::run(app);

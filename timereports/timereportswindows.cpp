@@ -6,6 +6,7 @@
 #include "admin/passwordpolicy.h"
 #include "amministrazionecronometri.h"
 #include "cronometri.h"
+#include "rapportiniingiornata.h"
 #include "rapportinisettimana.h"
 #include "timereports/rapportini.h"
 #include "timereports/rapportinivalidazione.h"
@@ -34,4 +35,6 @@ void registerTimereportsWindows() {
     return Admin::richiediSupervisore() ? new Amministrazione_Cronometri : nullptr;
   });
   registry.registerWindow(QStringLiteral("RapportiniSettimana"), [] { return new RapportiniSettimana; });
+  registry.registerWindow(QStringLiteral("Rapportini_In_Giornata"),
+                          [] { return new Rapportini_In_Giornata; });
 }

@@ -1,0 +1,176 @@
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "analyses_fixture.h"
+#include "demo.h"
+
+namespace {
+const QString kGroupFooter = "Command1_PieDiPagina";
+const QString kGroupHeader = "Command1_Intestazione";
+const QString kReportFooter = "PieDiPaginaReport";
+}  // namespace
+
+class ClientiRapportiniTest : public AnalysesTest {
+ protected:
+  // Runs the per-client selector and returns the pages of the report it shows.
+  Report::PageModel search(int fattura = 2, const QDate &from = {}, const QDate &to = {},
+                           qint32 cliente = 0) {
+    auto *w = open<SelettoreRapportini>("ClientiRapportini");
+    if (!w) return {};
+    if (cliente) w->Picker->SetValue(cliente);
+    w->Data_Ini->setChecked(false);
+    w->Data_Fine->setChecked(false);
+    if (from.isValid()) period(w->Data_Ini, from);
+    if (to.isValid()) period(w->Data_Fine, to);
+    w->flFattura[fattura]->setChecked(true);
+    const int before = previews.previews.size();
+    w->Search->click();
+    EXPECT_EQ(previews.previews.size(), before + 1);
+    return previews.previews.isEmpty() ? Report::PageModel{} : previews.previews.back().pages;
+  }
+};
+
+TEST_F(ClientiRapportiniTest, EveryClientWithReportsAndItsTotals) {
+  const QDate d(2024, 3, 10);
+  report(rossi, alfa, d, 50);
+  report(bianchi, alfa, d.addDays(1), 30.5, false);
+  report(rossi, beta, d.addDays(-40), 12);
+
+  const Report::PageModel m = search();
+  EXPECT_TRUE(m.pages[0].texts().contains("Tutti"));
+  // Alfa and Beta, in the database's order; the client without reports is absent.
+  ASSERT_EQ(groups(m), 2);
+  EXPECT_EQ(texts(m, kGroupHeader, 0).first(), "Alfa Srl");
+  EXPECT_EQ(texts(m, kGroupHeader, 1).first(), "Beta Spa");
+  EXPECT_FALSE(allTexts(m).contains("Gamma Sas"));
+  EXPECT_EQ(texts(m, kGroupFooter, 0), (QStringList{"Totale cliente", "€ 80,50"}));
+  EXPECT_EQ(texts(m, kGroupFooter, 1), (QStringList{"Totale cliente", "€ 12,00"}));
+  EXPECT_EQ(texts(m, kReportFooter), (QStringList{"Totale Generale", "€ 92,50"}));
+  // A detail line: date, item, cost, time, employee, billing.
+  EXPECT_TRUE(allTexts(m).contains("10/03/2024"));
+  EXPECT_TRUE(allTexts(m).contains("No"));
+}
+
+TEST_F(ClientiRapportiniTest, BillingChoiceAndPeriodRestrictTheLinesOnly) {
+  report(rossi, alfa, QDate(2024, 3, 1), 10, false);
+  report(rossi, alfa, QDate(2024, 3, 31), 20, false);
+  report(rossi, alfa, QDate(2024, 3, 15), 40, true);  // to bill
+  report(rossi, alfa, QDate(2024, 2, 29), 80, false);
+  report(rossi, alfa, QDate(2024, 4, 1), 160, false);
+  report(rossi, beta, QDate(2024, 5, 1), 7, false);  // outside the period
+
+  struct Case {
+    int fattura;
+    const char *legend;
+    const char *alfa;
+  } cases[] = {{1, "Da Non Fatturare", "€ 30,00"}, {0, "Da Fatturare", "€ 40,00"}, {2, "Tutti", "€ 70,00"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.legend);
+    const Report::PageModel m = search(c.fattura, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    EXPECT_TRUE(m.pages[0].texts().contains(c.legend));
+    ASSERT_EQ(groups(m), 2);
+    EXPECT_EQ(texts(m, kGroupFooter, 0), (QStringList{"Totale cliente", c.alfa}));
+    // Beta prints its name and headings, no lines and a total of 0.
+    EXPECT_TRUE(texts(m, kGroupHeader, 1).contains("Beta Spa"));
+    EXPECT_TRUE(texts(m, kGroupHeader, 1).contains("Data Prestazione"));
+    EXPECT_TRUE(texts(m, "Command2_Dettaglio", 1).isEmpty());
+    EXPECT_EQ(texts(m, kGroupFooter, 1), (QStringList{"Totale cliente", "€ 0,00"}));
+  }
+  // A bound left empty is no bound on the next run either; one client chosen.
+  const Report::PageModel all = search(2, {}, {}, alfa);
+  ASSERT_EQ(groups(all), 1);
+  EXPECT_EQ(texts(all, kReportFooter), (QStringList{"Totale Generale", "€ 310,00"}));
+}
+
+TEST_F(AnalysesTest, EachEmployeeSearchOpensItsOwnReport) {
+  report(rossi, alfa, QDate(2024, 3, 1), 10);
+  report(bianchi, beta, QDate(2024, 3, 2), 20, false);
+  auto *w = open<SelettoreRapportini>("ListaRapportiniDipendente");
+  ASSERT_TRUE(w);
+  w->Picker->SetValue(bianchi);
+  w->Search->click();
+  w->Picker->SetValue(0);
+  w->flFattura[0]->setChecked(true);
+  w->Search->click();
+  ASSERT_EQ(previews.previews.size(), 2);
+  EXPECT_TRUE(previews.previews[0].window && previews.previews[1].window);
+  const Report::PageModel &first = previews.previews[0].pages;
+  EXPECT_EQ(groups(first), 1);
+  EXPECT_TRUE(texts(first, kGroupHeader, 0).contains("Bianchi"));
+  EXPECT_EQ(texts(first, kGroupFooter, 0), (QStringList{"Totale Dipendente", "€ 20,00"}));
+  const Report::PageModel &second = previews.previews[1].pages;
+  EXPECT_TRUE(second.pages[0].texts().contains("Da Fatturare"));
+  EXPECT_EQ(groups(second), 2);  // Bianchi still listed, without lines
+  EXPECT_EQ(texts(second, kReportFooter), (QStringList{"Totale Generale", "€ 10,00"}));
+}
+
+TEST_F(AnalysesTest, DivisionAndItemListsGroupTheirReports) {
+  report(rossi, alfa, QDate(2024, 3, 1), 10);
+  report(bianchi, beta, QDate(2024, 3, 2), 20, true, bilancio);
+  report(bianchi, alfa, QDate(2024, 3, 3), 5);
+  insert("INSERT INTO DIVISION (DESCRIZIONE) VALUES ('Legale')");  // a division without reports
+
+  auto *div = open<SelettoreRapportini>("RapportiniDivisione");
+  ASSERT_TRUE(div);
+  EXPECT_EQ(div->flFattura[0], nullptr);
+  div->Picker->SetValue(paghe);
+  div->Search->click();
+  ASSERT_EQ(previews.previews.size(), 1);
+  const Report::PageModel m = previews.previews[0].pages;
+  ASSERT_EQ(groups(m), 1);
+  EXPECT_EQ(texts(m, "Command2_Dettaglio").filter("€"), (QStringList{"€ 20,00", "€ 5,00"}));
+  EXPECT_EQ(texts(m, kReportFooter), QStringList{"€ 25,00"});
+
+  auto *voci = open<SelettoreRapportini>("ListaCategoriePrestazione");
+  ASSERT_TRUE(voci);
+  voci->Search->click();
+  ASSERT_EQ(previews.previews.size(), 2);
+  const Report::PageModel v = previews.previews[1].pages;
+  ASSERT_EQ(groups(v), 2);
+  EXPECT_EQ(texts(v, kGroupFooter, 0) + texts(v, kGroupFooter, 1), (QStringList{"€ 15,00", "€ 20,00"}));
+}
+
+// The per-client report of the demo office, written as a PDF and read back as text.
+TEST_F(AnalysesTest, DemoOfficePerClientPdfShowsLetterheadPagesAndTotals) {
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils is needed";
+  Schema::addDemoOffice(db.db(), QStringLiteral("demo"));
+  Analyses::dteRapportiniClienti &dte = Analyses::stampe().clienti;
+  dte.ApplyFilter();
+  Analyses::RapportiniClienti &r = Analyses::stampe().rapportiniClienti();
+  r.Refresh();
+  const double total = db.scalar(
+                             "SELECT SUM(R.IMPORTO) FROM (RAPPORTINI R INNER JOIN EMPLOYEE E ON "
+                             "R.EMPLOYEE_ID=E.EMPLOYEE_ID) INNER JOIN CLIENTI C ON R.CLIENTI_ID=C.CLIENTI_ID")
+                           .toDouble();
+  QTemporaryDir dir;
+  const QString path = dir.filePath("clienti.pdf");
+  ASSERT_TRUE(r.writePdf(path));
+  QProcess p;
+  p.start(pdftotext, {"-layout", path, "-"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  const int pages = r.layout().pageCount();
+  EXPECT_TRUE(text.contains("Studio Associato Rossi & Bianchi")) << text.left(400).toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression(QString("Pagina\\s+1\\s+di\\s+%1").arg(pages))))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("Totale cliente"));
+  EXPECT_TRUE(text.contains("Totale Generale"));
+  EXPECT_TRUE(text.contains(Report::Format::money(total))) << Report::Format::money(total).toStdString();
+}
+
+TEST_F(AnalysesTest, ReportFromAnSqlTextPrintsItsRows) {
+  report(rossi, alfa, QDate(2024, 3, 1), 10);
+  Analyses::rptClientiRapportini r;
+  r.ReportSource(
+      "SELECT C.RAGIONE_SOCIALE AS Cliente, R.DATA_CREAZIONE AS Data, E.COGNOME AS Dipendente, "
+      "V.DESCRIZIONE AS Prestazione, R.TEMPO_IMPIEGATO AS [Tempo Imp], R.IMPORTO AS Importo, "
+      "V2.COGNOME AS [Verificato Da] FROM (((RAPPORTINI R INNER JOIN CLIENTI C ON R.CLIENTI_ID=C.CLIENTI_ID) "
+      "INNER JOIN EMPLOYEE E ON R.EMPLOYEE_ID=E.EMPLOYEE_ID) INNER JOIN RAPPORTINI_VOCI V ON "
+      "R.RAPPORTINI_VOCI_ID=V.RAPPORTINI_VOCI_ID) LEFT JOIN EMPLOYEE V2 ON R.VERIFICATO_DA=V2.EMPLOYEE_ID");
+  const QStringList t = r.layout().pages[0].texts();
+  for (const char *s : {"Alfa Srl", "Verificato Da", "01/03/2024", "Rossi", "Consulenza", "€ 10,00"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
+}
