@@ -593,6 +593,15 @@ void Wizard_Parcellazione::btnStampa_Click() {
   SetEditMode();
   Refresh_LstRapportini();
   NextStep->hide();
+  // The print closes this window: nothing of it is used afterwards.
+  const qint32 fatturaId = esito.id, clienteId = d.cliente;
+  const Dictionary esclusioni = ParametriFatCliente;
+  try {
+    dteBozzeFatture::instance().AppliFilter(fatturaId, clienteId);
+    dtrBozzeFatture::instance().MakeReport(esclusioni);
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
 }
 
 void Wizard_Parcellazione::mostraRapportini(QWidget *rapportini) {
