@@ -29,6 +29,14 @@ QString testo(const DAL::Recordset &rs, const QString &campo) {
 
 QString euro(double v) { return Money::formatEuro(v); }
 
+// The date as stored, also when the union hands it over as text.
+QString dataBreve(const QVariant &v) {
+  const QString t = Report::Format::shortDate(v);
+  if (!t.isEmpty() || v.isNull()) return t;
+  const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+}
+
 // The three selects of the child rows, one per item type, each with the same columns.
 QString selectPerTipo(const QString &tipo, const QString &d) {
   auto importo = [&](const QString &t) {
@@ -110,7 +118,7 @@ dtrBozzeFatture::dtrBozzeFatture() : BandedReport(QStringLiteral("Stampa Bozze/F
   auto &det = detail(QStringLiteral("Dettaglio"), 567);
   det.field(QStringLiteral("DATA"), 113, 0, 1248, 225)
       .setName(QStringLiteral("TextBox2"))
-      .setFormat(Report::Format::shortDate);
+      .setFormat(dataBreve);
   det.field(QStringLiteral("DESCRIZIONE"), 1474, 0, 2835, 225).setName(QStringLiteral("TextBox3"));
   det.field(QStringLiteral("Quantita"), 4523, 0, 466, 225)
       .setName(QStringLiteral("Quantita"))
@@ -218,7 +226,7 @@ void dtrBozzeFatture::limitaNote(Report::SectionEvent &e) const {
   const QString note = e.value(QStringLiteral("NOTE_ESTESE")).toString();
   if (note.isEmpty()) return;
   const Report::Section &det = e.section();
-  const Report::Item &cell = const_cast<Report::Section &>(det).item(QStringLiteral("TextBox1"));
+  const Report::Item &cell = det.items()[det.indexOf(QStringLiteral("TextBox1"))];
   const Report::Section *ph = sectionOf(Report::SectionKind::PageHeader);
   const Report::Section *pf = sectionOf(Report::SectionKind::PageFooter);
   const Report::Section *rh = sectionOf(Report::SectionKind::ReportHeader);
@@ -434,8 +442,8 @@ void dtrBozzeFatture::SetIva(double cassa) {
 void dtrBozzeFatture::Prepara(const Dictionary &esclusioni) {
   totali_.clear();
   righeIvaPiede_ = 0;
-  for (const Report::Item &it : section(QStringLiteral("PieReport")).items())
-    const_cast<Report::Item &>(it).setVisible(false);
+  Report::Section &pie = section(QStringLiteral("PieReport"));
+  for (const Report::Item &it : pie.items()) pie.item(it.name()).setVisible(false);
 
   SetIntestazioneReportFatture();
   esclusioni_ = esclusioni;

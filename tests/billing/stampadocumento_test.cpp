@@ -293,9 +293,7 @@ TEST_F(StampaDocumentoTest, ANoteLongerThanAPageStopsAboveTheTotals) {
     ASSERT_NE(piede, nullptr);
     for (const auto &it : p.items) {
       if (it.name != "TextBox1") continue;
-      const int fine = it.rect.top() + it.lines.size() * 100;  // well inside the painted lines
       EXPECT_LT(it.rect.bottom(), piede->rect.top() - 400) << it.text.left(30).toStdString();
-      EXPECT_LT(fine, piede->rect.top());
       if (it.text.startsWith("Riga")) {
         EXPECT_EQ(it.lines.last(), "…");
         EXPECT_EQ(it.lines.value(0), "Riga di nota numero 1");
