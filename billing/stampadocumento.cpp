@@ -107,11 +107,11 @@ dtrBozzeFatture::dtrBozzeFatture() : BandedReport(QStringLiteral("Stampa Bozze/F
   in.box(0, 850, 9660, 345, kGrigio);
   in.label(113, 910, 1300, QStringLiteral("Data"));
   in.label(1474, 910, 2800, QStringLiteral("Descrizione"));
-  in.label(3900, 910, 522, QStringLiteral("Qnt")).setAlign(Align::Right);
-  in.label(4600, 910, 503, QStringLiteral("Um")).setAlign(Align::Right);
-  in.label(5200, 910, 695, QStringLiteral("Prestazioni")).setAlign(Align::Right);
-  in.label(6500, 910, 644, QStringLiteral("Spese")).setAlign(Align::Right);
-  in.label(7400, 910, 1070, QStringLiteral("Anti/Fondi")).setAlign(Align::Right);
+  in.label(4422, 910, 567, QStringLiteral("Qnt")).setAlign(Align::Right);
+  in.label(5103, 910, 453, QStringLiteral("Um")).setAlign(Align::Right);
+  in.label(5895, 910, 1135, QStringLiteral("Prestazioni")).setAlign(Align::Right);
+  in.label(7144, 910, 1134, QStringLiteral("Spese")).setAlign(Align::Right);
+  in.label(8470, 910, 1134, QStringLiteral("Anti/Fondi")).setAlign(Align::Right);
 
   groupHeader(QStringLiteral("IntestazionePagina"), 0);
 

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "billing/salvataggio.h"
+#include "billing/stampadocumento.h"
 #include "binders/binders.h"
 #include "binders/typedinput.h"
 #include "controls/dtpicker.h"

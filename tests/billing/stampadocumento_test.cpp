@@ -22,7 +22,9 @@ class StampaDocumentoTest : public BillingTest {
                     "CAP_SPED='43100',CITTA_SPED='Parma' WHERE CLIENTI_ID=%1")
                 .arg(cli));
   }
+  // The office's single row.
   void studio(const QString &stampa) {
+    db.exec("DELETE FROM STUDIO");
     db.exec(
         "INSERT INTO STUDIO (RAGIONE_SOCIALE,INDIRIZZO,CAP,CITTA,PROVINCIA,PARTITA_IVA,CODICE_FISCALE,"
         "STAMPA_INTESTAZIONE_FT) VALUES ('Studio Rossi','Via Roma 1','43100','Parma','PR ','01234567890',"
@@ -81,7 +83,6 @@ TEST_F(StampaDocumentoTest, LetterheadOnlyWhenTheOfficeAsksAndTheClientsAddress)
   } cases[] = {{"-1", true}, {"0", false}, {"NULL", false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.stampa);
-    db.exec("DELETE FROM STUDIO");
     studio(c.stampa);
     const Report::Page p = stampa(d, cli).pages.value(0);
     EXPECT_EQ(testo(p, "lblStudio"),
@@ -146,6 +147,8 @@ TEST_F(StampaDocumentoTest, TheFirstExampleOfTheTotals) {
   const Report::Page &p = m.pages[0];
   const QStringList texts = p.texts();
   EXPECT_TRUE(texts.contains("Pagina 1 di 1"));
+  EXPECT_TRUE(testo(p, "lblStudio").startsWith("Studio Rossi\nVia Roma 1"))
+      << testo(p, "lblStudio").toStdString();
   const struct {
     const char *name, *text;
   } attesi[] = {{"CIva1", "20"},
