@@ -1,5 +1,7 @@
 #include "billingwindows.h"
 
+#include "billing/bilancio.h"
+#include "billing/parcellecliente.h"
 #include "billing/wizardparcellazione.h"
 #include "ui/windowregistry.h"
 #include "ui/windowsteps.h"
@@ -10,4 +12,7 @@ void registerBillingWindows() {
   WindowRegistry::instance().registerWindow(
       QStringLiteral("Wizard_Parcellazione"), [] { return new Wizard_Parcellazione; },
       {{WindowOpener::menuEntry(QStringLiteral("mnParcellazione")), open(call("Emetti_Fattura"))}});
+  WindowRegistry::instance().registerWindow(QStringLiteral("Bilancio"), [] { return new Bilancio; });
+  WindowRegistry::instance().registerWindow(QStringLiteral("Parcelle_Cliente"),
+                                            [] { return new Parcelle_Cliente; });
 }

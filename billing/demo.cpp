@@ -144,6 +144,18 @@ void addDemoDocuments() {
     fattura.inserisciBozze = false;
     emetti(fattura.tipo, fattura);
   }
+  // The first report of each document carries a note, printed under its row.
+  const QString note[] = {
+      QStringLiteral("Controllo delle registrazioni del trimestre e quadratura dei conti di banca."),
+      QStringLiteral("Incontro con il cliente presso lo studio.\r\nConsegnata la documentazione richiesta."),
+      QStringLiteral("Predisposizione dei prospetti riepilogativi per la dichiarazione.")};
+  DAL::Recordset rs = DAL::OpenRecordset(
+      QStringLiteral("SELECT MIN(RAPPORTINO) FROM FATTURE_RAPPORTINI_RT GROUP BY FATTURA ORDER BY FATTURA"));
+  int n = 0;
+  for (; !rs.Eof(); rs.MoveNext(), ++n)
+    esegui(QStringLiteral("UPDATE RAPPORTINI SET NOTE_ESTESE=") + DAL::SqlString(note[n % 3]) +
+           QStringLiteral(" WHERE RAPPORTINI_ID=") + rs.Fields(0).toString() +
+           QStringLiteral(" AND (NOTE_ESTESE IS NULL OR NOTE_ESTESE='')"));
 }
 
 }  // namespace Billing

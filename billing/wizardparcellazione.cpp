@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "billing/salvataggio.h"
+#include "billing/stampadocumento.h"
 #include "binders/binders.h"
 #include "binders/typedinput.h"
 #include "controls/dtpicker.h"
@@ -593,6 +594,15 @@ void Wizard_Parcellazione::btnStampa_Click() {
   SetEditMode();
   Refresh_LstRapportini();
   NextStep->hide();
+  // The print closes this window: nothing of it is used afterwards.
+  const qint32 fatturaId = esito.id, clienteId = d.cliente;
+  const Dictionary esclusioni = ParametriFatCliente;
+  try {
+    dteBozzeFatture::instance().AppliFilter(fatturaId, clienteId);
+    dtrBozzeFatture::instance().MakeReport(esclusioni);
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
 }
 
 void Wizard_Parcellazione::mostraRapportini(QWidget *rapportini) {

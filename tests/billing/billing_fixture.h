@@ -13,6 +13,7 @@
 #include "billing/billingwindows.h"
 #include "boxes.h"
 #include "dal/clock.h"
+#include "report/presenter.h"
 #include "testdb.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
@@ -158,6 +159,7 @@ class BillingTest : public ::testing::Test {
 
   TestDb db;
   RecordingBoxes boxes;
+  Report::RecordingPreviewService previews;  // the printed documents
   Main *main = nullptr;
 
  private:

@@ -272,7 +272,7 @@ TEST_F(WizardTest, NumbersAreProposedCheckedAndIssuedOnce) {
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), 1);
   EXPECT_NE(w->Fatture_Id(), 0);
-  w->Emetti_Fattura();
+  w = apri();  // the print closed it
   EXPECT_EQ(w->Fatture_Id(), 0);
   EXPECT_EQ(w->currentStep(), 1);
   EXPECT_EQ(w->Numero_Documento->text(), "2");
@@ -292,7 +292,7 @@ TEST_F(WizardTest, NumbersAreProposedCheckedAndIssuedOnce) {
   documento("Bozza", 5, cli, {});
   documento("Fattura", 6, cli, {});
   documento("Bozza", 8, cli, {}, QDate(2023, 3, 1));
-  w->Emetti_Fattura();
+  w = apri();
   const struct {
     const char *text;
     const char *box;
@@ -363,6 +363,7 @@ TEST_F(WizardTest, TheSaveStoresUnroundedTotalsAndAnEditReplacesThem) {
   EXPECT_EQ(count("RAPPORTINI", "CREATO_DA_PARCELLAZIONE=-1"), 0);
 
   // Reopened on the document: its own reports, then every ticked one replaces the links.
+  w = qobject_cast<Wizard_Parcellazione *>(WindowRegistry::instance().open("Wizard_Parcellazione"));
   w->Edit_Fattura(id);
   EXPECT_EQ(w->currentStep(), 1);
   EXPECT_EQ(w->Numero_Documento->text(), "1");
