@@ -9,10 +9,11 @@
 #include "dal/literals.h"
 #include "dal/money.h"
 #include "dbinit.h"
-#include "demo_messages.h"
-#include "demo_deadlines.h"
 #include "demo_activities.h"
 #include "demo_cases.h"
+#include "demo_deadlines.h"
+#include "demo_documents.h"
+#include "demo_messages.h"
 #include "demo_stopwatches.h"
 
 namespace Schema {
@@ -360,6 +361,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     addDemoActivities(db);
     addDemoCases(db);
     addDemoStopwatches(db);
+    addDemoDocuments(db);
     db.commit();
   } catch (...) {
     db.rollback();
