@@ -9,12 +9,12 @@
 #include "dal/literals.h"
 #include "dal/money.h"
 #include "dbinit.h"
+#include "demo_messages.h"
+#include "demo_deadlines.h"
 #include "demo_activities.h"
 #include "demo_cases.h"
-#include "demo_deadlines.h"
-#include "demo_documents.h"
-#include "demo_messages.h"
 #include "demo_stopwatches.h"
+#include "demo_documents.h"
 
 namespace Schema {
 namespace {
