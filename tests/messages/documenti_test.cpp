@@ -8,6 +8,7 @@
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
+#include "controls/looks.h"
 #include "controls/lookup.h"
 #include "messages/documenti.h"
 #include "messages_fixture.h"
@@ -287,6 +288,8 @@ TEST_F(DocumentiTest, AttachmentsBelongToTheRecordAllegaWasPressedOn) {
   w->MostraAllegati(12, 2);
   EXPECT_EQ(titles(w->CList1), QStringList{"Di messaggio 12"});
 
+  AbilitaAllega(12, 1);  // the case window shows its case again
+  ASSERT_TRUE(main->Toolbar1()->isOn("Allega"));
   auto *archivio = open<Gestione_Documenti>("Gestione_Documenti");
   EXPECT_TRUE(titles(archivio->CList1).contains("Perizia"));
   EXPECT_FALSE(main->Toolbar1()->isOn("Allega"));  // another child window was activated
