@@ -200,7 +200,7 @@ void Gestione_Documenti::loadStep() {
   sfDipendente->setTabella(QStringLiteral("Employee"));
   sfCliente->setModo(1);
   sfDipendente->setModo(1);
-  SetToolbarButtons(false, true, true, true, true);
+  // The toolbar is set by the activation: the frame preloads the window at login.
 }
 
 void Gestione_Documenti::Cerca() {
