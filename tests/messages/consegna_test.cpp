@@ -17,12 +17,24 @@ class ConsegnaDocumentiTest : public MessagesTest {
  protected:
   void SetUp() override {
     MessagesTest::SetUp();
+    boxes.allowAny();  // every box is checked by expectBox, and none may be left over
     // A client with a title of its own, so the receipt shows which title it prints.
     damico = insert(
         "INSERT INTO CLIENTI (RAGIONE_SOCIALE,TITOLO,TIPO_ANAGRAFICA,STATO) "
         "VALUES ('D''Amico Srl','Dott.','Cliente',-1)");
     alfa = insert(
         "INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA,STATO) VALUES ('Alfa Spa','Cliente',-1)");
+  }
+  void TearDown() override {
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.last().text.toStdString() : std::string());
+    MessagesTest::TearDown();
+  }
+  // The frame preloads the window at login: opened anew, it reads the rows written since.
+  template <typename W>
+  W *reopen(const QString &name) {
+    WindowRegistry::instance().unload(name);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return open<W>(name);
   }
   void loginAs(qint32 id) {
     WindowRegistry::instance().unload("ConsegnaDocumenti");
@@ -63,7 +75,7 @@ TEST_F(ConsegnaDocumentiTest, NewestFirstAndTheSearches) {
   consegna("Vecchia", alfa, Clock::today().addDays(-20), rossi);
   consegna("Recente", damico, Clock::today().addDays(-2));
   consegna("Media", alfa, Clock::today().addDays(-10));
-  auto *w = open<ConsegnaDocumenti>("ConsegnaDocumenti");
+  auto *w = reopen<ConsegnaDocumenti>("ConsegnaDocumenti");
   EXPECT_EQ(titles(w->CList1), (QStringList{"Recente", "Media", "Vecchia"}));
   EXPECT_TRUE(w->Dettaglio->isHidden());
   EXPECT_EQ(recordButtons(), "1100");

@@ -21,6 +21,7 @@ class DocumentiTest : public MessagesTest {
  protected:
   void SetUp() override {
     MessagesTest::SetUp();
+    boxes.allowAny();  // every box is checked by expectBox, and none may be left over
     archive = root.path() + "/archivio";
     ASSERT_TRUE(QDir().mkpath(archive + "/Clienti"));
     DirectoryArchivio() = archive;
@@ -30,6 +31,17 @@ class DocumentiTest : public MessagesTest {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("x");
+  }
+  void TearDown() override {
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.last().text.toStdString() : std::string());
+    MessagesTest::TearDown();
+  }
+  // The frame preloads the window at login: opened anew, it reads the rows written since.
+  template <typename W>
+  W *reopen(const QString &name) {
+    WindowRegistry::instance().unload(name);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return open<W>(name);
   }
   void loginAs(qint32 id) {
     for (const char *w : {"Gestione_Documenti", "Allegati"}) WindowRegistry::instance().unload(w);
@@ -181,7 +193,7 @@ TEST_F(DocumentiTest, PrivateDocumentsSaverAndSearches) {
   document("Quota", "b.pdf", rossi, false);
   db.exec("UPDATE ENCYCLOPEDIA SET STATO='In lavorazione',TIPO='Bilancio' WHERE TITOLO='Pubblico'");
   db.exec("UPDATE ENCYCLOPEDIA SET STATO='l''altro' WHERE TITOLO='Quota'");
-  auto *w = open<Gestione_Documenti>("Gestione_Documenti");
+  auto *w = reopen<Gestione_Documenti>("Gestione_Documenti");
   EXPECT_EQ(titles(w->CList1), (QStringList{"Pubblico", "Quota", "Riservato di Rossi"}));
   EXPECT_TRUE(w->Dettaglio->isHidden());
 
@@ -192,6 +204,7 @@ TEST_F(DocumentiTest, PrivateDocumentsSaverAndSearches) {
   w->Search->click();
   EXPECT_EQ(titles(w->CList1), QStringList{});
   w->sfTitolo->clear();
+  w->Search->click();
 
   // Bianchi saves the public document: the saver and the day change.
   const qint32 id = static_cast<qint32>(
@@ -290,7 +303,7 @@ TEST_F(DocumentiTest, AttachmentsBelongToTheRecordAllegaWasPressedOn) {
 
   AbilitaAllega(12, 1);  // the case window shows its case again
   ASSERT_TRUE(main->Toolbar1()->isOn("Allega"));
-  auto *archivio = open<Gestione_Documenti>("Gestione_Documenti");
+  auto *archivio = reopen<Gestione_Documenti>("Gestione_Documenti");
   EXPECT_TRUE(titles(archivio->CList1).contains("Perizia"));
   EXPECT_FALSE(main->Toolbar1()->isOn("Allega"));  // another child window was activated
 }
