@@ -50,6 +50,7 @@ TEST_F(LookupTest, LoadsTheEnabledValuesInTheirOrder) {
 }
 
 TEST_F(LookupTest, ListNameIgnoresLetterCaseAndValuesMayHoldQuotes) {
+  db.exec("DELETE FROM LOOKUP_ITEM WHERE LOOKUP_ID=6");  // the seeded document states
   db.exec("INSERT INTO LOOKUP_ITEM (LOOKUP_ID, VALORE, STATO, ORDINAMENTO) VALUES (6, 'Da rivedere', -1, 1)");
   db.exec("INSERT INTO LOOKUP_ITEM (LOOKUP_ID, VALORE, STATO, ORDINAMENTO) VALUES (6, 'L''ultimo', -1, 2)");
   stato.setElenco("encyclopedia_STATO");
