@@ -14,6 +14,7 @@
 #include "demo_activities.h"
 #include "demo_cases.h"
 #include "demo_stopwatches.h"
+#include "demo_agenda.h"
 
 namespace Schema {
 namespace {
@@ -360,6 +361,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     addDemoActivities(db);
     addDemoCases(db);
     addDemoStopwatches(db);
+    addDemoAgenda(db, employees, n);
     db.commit();
   } catch (...) {
     db.rollback();
