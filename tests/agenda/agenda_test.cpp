@@ -17,6 +17,8 @@
 #include "agenda/attivitalistapopup.h"
 #include "agenda_fixture.h"
 #include "controls/clist.h"
+#include "controls/dtpicker.h"
+#include "dal/literals.h"
 #include "registries/attesasincronizzazione.h"
 #include "registries/esportazione.h"
 #include "report/presenter.h"
@@ -186,8 +188,11 @@ TEST_F(AgendaWindowTest, DoubleClickOpensMeetingActivityOrNewActivity) {
     EXPECT_TRUE(attivita->isShortMode());
     EXPECT_EQ(attivita->Data_Pianificata->date(), day);
     attivita->Titolo->setText(QString("Nuova %1").arg(box));
+    const bool overlaps = box == 19;
+    if (overlaps) boxes.answer(Ui::Answer::Yes);
     click("Salva");
-    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(boxes.count(), overlaps ? 1 : 0);
+    boxes.clear();
     EXPECT_EQ(count("ACTIVITY", QString("TITOLO='Nuova %1' AND DATA_PIANIFICATA='2024-04-24' AND "
                                         "ORA_PIANIFICATA='%2' AND EMPLOYEE_ID=%3")
                                     .arg(box)
@@ -236,6 +241,13 @@ TEST_F(AgendaWindowTest, CaptionsWeekListsAndCancelledActivities) {
 }
 
 TEST_F(AgendaWindowTest, EmployeeListAndBoldRangeOfJanuary) {
+  agenda->hide();
+  click("Agenda");
+  EXPECT_TRUE(agenda->isVisible());
+  EXPECT_EQ(agenda->windowTitle(), "Agenda");
+  EXPECT_EQ(recordButtons(), "0000");
+  EXPECT_FALSE(on("Cerca"));
+
   db.exec(QString("UPDATE EMPLOYEE SET AGENDA_PUBBLICA=-1 WHERE EMPLOYEE_ID=%1").arg(employees[2]));
   agenda->CaricaTendinaEmployee();
   ASSERT_EQ(agenda->Employee_Id->count(), 2);
