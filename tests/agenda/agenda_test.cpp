@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
@@ -82,7 +83,7 @@ TEST_F(AgendaWindowTest, SlotsAndHiddenBox) {
   }
   EXPECT_EQ(Agenda::GetSlot(QTime()), Agenda::kHidden);  // a phone call has no time
 
-  const qint32 late = activity("Tardi", op, day, "Pianificata", "20:30:00", "1:00");
+  activity("Tardi", op, day, "Pianificata", "20:30:00", "1:00");
   activity("Prima", op, day, "Pianificata", "7:45:00", "0:30");
   goTo(day);
   EXPECT_TRUE(agenda->TxtAttivita[25]->isHidden());
@@ -96,7 +97,6 @@ TEST_F(AgendaWindowTest, SlotsAndHiddenBox) {
   EXPECT_TRUE(weekRows(2).contains("Tardi@20:30"));
   EXPECT_TRUE(weekRows(2).contains("Prima@7:45"));
   for (int i = 0; i < 25; ++i) EXPECT_EQ(agenda->boxColor(i), Agenda::kBianco) << i;
-  Q_UNUSED(late);
 }
 
 TEST_F(AgendaWindowTest, DurationAndStateColourTheBoxes) {
@@ -133,7 +133,9 @@ TEST_F(AgendaWindowTest, CrowdedBoxOpensTheDayList) {
   EXPECT_EQ(agenda->boxColor(4), Agenda::kAffollato);
   EXPECT_EQ(agenda->crowdingMap().value(4), 4);
 
-  agenda->TxtAttivita_DblClick(4);
+  QMouseEvent dblClick(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(agenda->TxtAttivita[4], &dblClick);
   auto *lista =
       qobject_cast<Attivita_Lista_PopUp *>(WindowRegistry::instance().existing("Attivita_Lista_PopUp"));
   ASSERT_TRUE(lista);
@@ -367,7 +369,7 @@ TEST_F(AgendaStampaTest, StampaPrintsTheWeekOnce) {
   EXPECT_EQ(stampa->Intestazione->text(), "Attivita per Rossi X\n settimana dal 14/10/2024 a 21/10/2024");
   EXPECT_TRUE(stampa->isVisible());
 
-  // Seven of Wednesday's nine, the cancelled one of Friday: nine labels besides the template.
+  // Seven of Wednesday's nine and Friday's cancelled one, besides the template.
   ASSERT_EQ(stampa->lblAttivita.size(), 1 + 7 + 1);
   int mercoledi = 0;
   for (int i = 1; i < stampa->lblAttivita.size(); ++i) {
