@@ -67,11 +67,13 @@ Agenda::Agenda() {
   Forms::make(this, {Frame1, "Frame1", Forms::Caption("Attivita in Data")});
   auto *grid = new QGridLayout(Frame1);
   grid->setVerticalSpacing(1);
+  grid->setContentsMargins(6, 4, 6, 4);
   for (int i = 0; i < kBoxes; ++i) {
     auto *box = new QLineEdit(Frame1);
     box->setObjectName(QStringLiteral("TxtAttivita_%1").arg(i));
     box->setReadOnly(true);
     box->setAutoFillBackground(true);
+    box->setFixedHeight(20);
     box->setProperty("tag", QStringLiteral("0"));
     box->installEventFilter(this);
     TxtAttivita << box;
@@ -97,8 +99,9 @@ Agenda::Agenda() {
     list->setRootIsDecorated(false);
     list->setColumnCount(2);
     list->setHeaderLabels({QStringLiteral("Titolo"), QStringLiteral("Ora")});
-    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     list->viewport()->installEventFilter(this);
     GiornoSettimana << list;
     // Monday to Thursday above, Friday to Sunday below.
@@ -127,7 +130,7 @@ Agenda::Agenda() {
   layout->addLayout(left);
   layout->addWidget(Frame1, 1);
   layout->addWidget(Agenda_Settimanale, 3);
-  resize(1180, 820);
+  resize(1180, 640);
 
   connect(Mese1, &QCalendarWidget::clicked, this, [this](QDate d) {
     weekDate_ = d;
