@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 
+#include "agenda.h"
+#include "agendastampa.h"
 #include "attivita.h"
 #include "attivitacallcenter.h"
+#include "attivitalistapopup.h"
 #include "dal/clock.h"
 #include "ui/windowregistry.h"
 #include "ui/windowsteps.h"
@@ -22,4 +25,9 @@ void registerAgendaWindows() {
        {WindowOpener::toolbarButton(QStringLiteral("attività")),
         showNormal(call("Restore_Object_Position"))}});
   registry.registerWindow(QStringLiteral("Attivita_call_center"), [] { return new Attivita_call_center; });
+  registry.registerWindow(QStringLiteral("Agenda"), [] { return new Agenda; });
+  registry.registerWindow(
+      QStringLiteral("Attivita_Lista_PopUp"), [] { return new Attivita_Lista_PopUp; },
+      WindowRegistry::Kind::TopLevel);
+  registry.registerWindow(QStringLiteral("Agenda_Stampa"), [] { return new Agenda_Stampa; });
 }

@@ -15,6 +15,7 @@
 #include "demo_cases.h"
 #include "demo_stopwatches.h"
 #include "demo_documents.h"
+#include "demo_agenda.h"
 
 namespace Schema {
 namespace {
@@ -362,6 +363,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     addDemoCases(db);
     addDemoStopwatches(db);
     addDemoDocuments(db);
+    addDemoAgenda(db, employees, n);
     db.commit();
   } catch (...) {
     db.rollback();
