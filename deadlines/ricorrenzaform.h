@@ -43,10 +43,10 @@ class RicorrenzaForm : public Ui::Form {
   QRadioButton *opDataTermine = nullptr;
   DTPicker *DataFine = nullptr;
 
-  Q_INVOKABLE static QDate GetWeekDayinDate(const QDate &d, int wd) {
+  static QDate GetWeekDayinDate(const QDate &d, int wd) {
     return Ricorrenza::GetWeekDayinDate(d, wd);
   }
-  Q_INVOKABLE static QDate GetUltimoDelMese(int anno, int mese) {
+  static QDate GetUltimoDelMese(int anno, int mese) {
     return Ricorrenza::GetUltimoDelMese(anno, mese);
   }
 

@@ -154,11 +154,13 @@ TEST_F(RicorrentiTest, ACopyRefusedTakesTheWholeSeriesBack) {
   ASSERT_TRUE(w);
   giornaliera(w, "1", "5");
   boxes.answer(Ui::Answer::Yes);
-  boxes.allowAny();
+  boxes.answer(Ui::Answer::Ok);
   w->btnOk->click();
   EXPECT_EQ(copie(), 0);
-  for (const auto &b : boxes.shown()) EXPECT_NE(b.text, "Attivita Generate con successo");
-  EXPECT_GE(boxes.count(), 2);  // the question, then the error
+  // The question, then the refused statement; no success notice.
+  ASSERT_EQ(boxes.count(), 2);
+  EXPECT_TRUE(boxes.shown()[1].text.startsWith("Errore nell'esecuzione della query"))
+      << boxes.shown()[1].text.toStdString();
   EXPECT_TRUE(w->isVisible());
 }
 
