@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -273,9 +274,16 @@ TEST_F(GenerazioneTest, MissingPartsStopTheRunBeforeAnyRow) {
   }
 }
 
-TEST_F(GenerazioneTest, ActivationSelectsDailyAndKeepsTheStartTyped) {
-  Scadenze_Generazione_Automatica *g = apri();
+TEST_F(GenerazioneTest, OpenedFromTheMenuActivationSelectsDailyAndKeepsTheStartTyped) {
+  QAction *entry = main->menuItem("mnScadenze_Auto");
+  ASSERT_TRUE(entry);
+  ASSERT_TRUE(entry->isEnabled());
+  entry->trigger();
+  auto *g = qobject_cast<Scadenze_Generazione_Automatica *>(
+      WindowRegistry::instance().existing("Scadenze_Generazione_Automatica"));
   ASSERT_TRUE(g);
+  EXPECT_TRUE(g->isVisible());
+  EXPECT_EQ(WindowRegistry::instance().activeChild(), g);
   g->opMensile->setChecked(true);
   g->DataInizio->setValue(QDate(2024, 6, 1));
   g->GiornoMese->setText("12");
