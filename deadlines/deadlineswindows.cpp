@@ -1,7 +1,10 @@
 #include "deadlineswindows.h"
 
 #include "analisiscadenze.h"
+#include "attivitaricorrenti.h"
+#include "generazioneautomatica.h"
 #include "gestionescadenze.h"
+#include "insiemeclienti.h"
 #include "scadenzepopup.h"
 #include "tabelle.h"
 #include "ui/windowregistry.h"
@@ -13,4 +16,12 @@ void registerDeadlinesWindows() {
   registry.registerWindow(QStringLiteral("Gestione_Scadenze"), [] { return new Gestione_Scadenze; });
   registry.registerWindow(QStringLiteral("Analisi_Scadenze"), [] { return new Analisi_Scadenze; });
   registry.registerWindow(QStringLiteral("Scadenze_PopUp"), [] { return new Scadenze_PopUp; });
+  registry.registerWindow(
+      QStringLiteral("Attivita_Ricorrenti"), [] { return new Attivita_Ricorrenti; },
+      WindowRegistry::Kind::TopLevel);
+  registry.registerWindow(
+      QStringLiteral("Definizione_Insieme_Clienti"), [] { return new Definizione_Insieme_Clienti; },
+      WindowRegistry::Kind::TopLevel);
+  registry.registerWindow(QStringLiteral("Scadenze_Generazione_Automatica"),
+                          [] { return new Scadenze_Generazione_Automatica; });
 }

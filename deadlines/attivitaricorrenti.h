@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ricorrenzaform.h"
+
+class QPushButton;
+
+// "Attivita Ricorrente": copies one saved activity onto every date of a recurrence pattern.
+// Shown modally by the activity window, which sets Activity_id first; Ok and Annulla hide it.
+class Attivita_Ricorrenti : public RicorrenzaForm {
+  Q_OBJECT
+  Q_PROPERTY(int Activity_id READ Activity_id WRITE setActivity_id)
+ public:
+  QPushButton *btnOk = nullptr;
+  QPushButton *btnAnnulla = nullptr;
+
+  Attivita_Ricorrenti();
+
+  int Activity_id() const { return activityId_; }
+  void setActivity_id(int id);  // "Ok" is live only with a source activity
+
+  // The copy of the source activity dated `data`.
+  Q_INVOKABLE QString GetQuery(const QDate &data) const;
+  bool WriteOnDb(const QDate &data) override;
+
+  void btnOk_Click();
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+
+ private:
+  int activityId_ = 0;
+};

@@ -1,0 +1,156 @@
+#include "generazioneautomatica.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "controls/dtpicker.h"
+#include "controls/help.h"
+#include "dal/clock.h"
+#include "dal/dal.h"
+#include "dal/literals.h"
+#include "forms/formbuilder.h"
+#include "ui/msgbox.h"
+#include "ui/windowregistry.h"
+
+namespace {
+const QString kTitolo = QStringLiteral("Generazione Automatica Scadenze");
+const QString kInsieme = QStringLiteral("Definizione_Insieme_Clienti");
+}  // namespace
+
+Scadenze_Generazione_Automatica::Scadenze_Generazione_Automatica()
+    : RicorrenzaForm(QStringLiteral("Fine Dopo:"), Ricorrenza::Confronto::Giorni) {
+  setObjectName(QStringLiteral("Scadenze_Generazione_Automatica"));
+  setWindowTitle(kTitolo);
+
+  fraDati = new QWidget(this);
+  fraDati->setObjectName(QStringLiteral("fraDati"));
+  Forms::Grid(fraDati).add({
+      {Descrizione, "Descrizione", "Descrizione:"},
+      {Tipo, "Tipo", "Tipo Scadenza:"},
+      {Responsabile, "Responsabile", "Responsabile:"},
+  });
+  corpo->insertWidget(0, fraDati);
+  corpo->addLayout(
+      Forms::buttonRow(this, {{btnDefLista, "btnDefLista", Forms::Caption("Applica per i clienti...")},
+                              {btnOk, "btnOk", Forms::Caption("Genera")}}));
+  Forms::make(this, {Attesa, "Attesa", Forms::Caption("Generazione Attivita/Scadenza")});
+  Barra = new QProgressBar(Attesa);
+  Barra->setObjectName(QStringLiteral("Barra"));
+  (new QVBoxLayout(Attesa))->addWidget(Barra);
+  corpo->addWidget(Attesa);
+  Attesa->hide();
+
+  connect(btnDefLista, &QPushButton::clicked, this, &Scadenze_Generazione_Automatica::btnDefLista_Click);
+  connect(btnOk, &QPushButton::clicked, this, &Scadenze_Generazione_Automatica::btnOk_Click);
+}
+
+void Scadenze_Generazione_Automatica::loadStep() {
+  Barra->setMinimum(0);
+  Barra->setValue(0);
+  DataInizio->setValue(Clock::today());
+  Tipo->setTabella(QStringLiteral("Tipi_Scadenze"));
+  Responsabile->setTabella(QStringLiteral("Employee"));
+  for (help *h : {Tipo, Responsabile}) h->setModo(1);
+}
+
+void Scadenze_Generazione_Automatica::activateStep() {
+  RicorrenzaForm::activateStep();
+  selezionaGiornaliero();
+}
+
+void Scadenze_Generazione_Automatica::btnDefLista_Click() {
+  WindowRegistry &registry = WindowRegistry::instance();
+  if (!registry.showModal(kInsieme)) return;
+  if (QWidget *w = registry.existing(kInsieme)) insieme_ = w->property("query").toString();
+}
+
+bool Scadenze_Generazione_Automatica::CrtData() {
+  if (Tipo->GetValue() != 0) return true;
+  Ui::MsgBox(QStringLiteral("Impossibile generare scadenze,\"tipo scadenza\" non fornito "), Ui::Buttons::Ok,
+             QStringLiteral("Parametri insufficienti"), Ui::Icon::Critical);
+  return false;
+}
+
+QString Scadenze_Generazione_Automatica::GetQuery(const QDate &data, int cliente) {
+  Barra->setValue(Barra->value() + 1);
+  const qint32 responsabile = Responsabile->GetValue();
+  return QStringLiteral("INSERT INTO SCADENZE(DATA,TIPO,CLIENTE,RESPONSABILE,DESCRIZIONE) ") +
+         QStringLiteral("VALUES(") + DAL::SqlDate(data) + ',' + QString::number(Tipo->GetValue()) + ',' +
+         QString::number(cliente) + ',' +
+         (responsabile != 0 ? QString::number(responsabile) : QStringLiteral("NULL")) + ',' +
+         DAL::SqlString(Descrizione->text()) + ')';
+}
+
+QList<qint32> Scadenze_Generazione_Automatica::clienti() {
+  QList<qint32> out;
+  if (insieme_.isEmpty()) return out;
+  try {
+    for (DAL::Recordset rs = DAL::OpenRecordset(insieme_); !rs.Eof(); rs.MoveNext())
+      out << rs.Fields(0).toInt();
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+  return out;
+}
+
+bool Scadenze_Generazione_Automatica::WriteOnDb(const QDate &data) {
+  for (qint32 cliente : clienti())
+    if (DAL::ExecuteSQL(GetQuery(data, cliente))) return false;
+  return true;
+}
+
+void Scadenze_Generazione_Automatica::btnOk_Click() {
+  if (!schema()) return;
+  const qint64 date = genera(false);
+  const qint64 n = date * clienti().size();
+  if (n > Ricorrenza::kMassimo) {
+    troppi(kTitolo);
+    return;
+  }
+  Barra->setMaximum(static_cast<int>(n) + 1);
+  if (Descrizione->text().isEmpty()) {
+    Ui::MsgBox(QStringLiteral("Campo descrizione obbligatorio"), Ui::Buttons::Ok,
+               QStringLiteral("Errore Campo descrizione"), Ui::Icon::Critical);
+    return;
+  }
+  bool si = false;
+  if (n != 0)
+    si = Ui::MsgBox(QStringLiteral("Verranno generate %1,Continuare?").arg(n), Ui::Buttons::YesNo, kTitolo,
+                    Ui::Icon::Question) == Ui::Answer::Yes;
+  else
+    Ui::MsgBox(QStringLiteral("Insieme dei clienti vuoto,generazione impossibile"), Ui::Buttons::Ok,
+               QStringLiteral("Insieme clienti vuoto"), Ui::Icon::Critical);
+  // The type is checked even after a No.
+  if (!CrtData() || !si || n == 0) return;
+
+  // While it runs the pattern is out of reach.
+  fraPeriodo->hide();
+  Attesa->show();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  repaint();
+  bool scritte = false;
+  try {
+    // All the deadlines or none: a row refused takes the earlier ones back.
+    DAL::Transaction transazione;
+    genera(true);
+    if (!fallita()) {
+      transazione.commit();
+      scritte = true;
+    }
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+  fraPeriodo->show();
+  selezionaGiornaliero();
+  Attesa->hide();
+  QApplication::restoreOverrideCursor();
+  if (scritte)
+    Ui::MsgBox(QStringLiteral("Scadenze Generate con successo"), Ui::Buttons::Ok,
+               QStringLiteral("Generazione Completata"), Ui::Icon::Information);
+  Barra->setValue(Barra->minimum());
+}

@@ -1,0 +1,92 @@
+#include "ricorrenza.h"
+
+namespace Ricorrenza {
+
+namespace {
+
+bool pieno(const QList<QDate> &out) { return out.size() > kMassimo; }
+
+// The Sunday that starts d's week.
+QDate domenica(const QDate &d) { return d.addDays(-(d.dayOfWeek() % 7)); }
+
+}  // namespace
+
+QDate GetWeekDayinDate(const QDate &d, int wd) {
+  QDate x = d;
+  while (x.dayOfWeek() != wd) x = x.addDays(1);
+  return x;
+}
+
+QDate GetUltimoDelMese(int anno, int mese) {
+  QDate x(anno, mese, 27);
+  while (x.addDays(1).month() == mese) x = x.addDays(1);
+  return x;
+}
+
+QDate aggiungiMesi(const QDate &d, int k) { return d.addMonths(k); }
+
+QDate giornoDelMese(int anno, int mese, int giorno) { return QDate(anno, mese, 1).addDays(giorno - 1); }
+
+qint64 giorni(const QDate &da, const QDate &a) { return da.daysTo(a); }
+
+qint64 settimane(const QDate &da, const QDate &a) { return domenica(da).daysTo(domenica(a)) / 7; }
+
+qint64 mesi(const QDate &da, const QDate &a) {
+  return (qint64(a.year()) - da.year()) * 12 + a.month() - da.month();
+}
+
+QList<QDate> giornaliera(const Schema &s, Confronto) {
+  QList<QDate> out;
+  QDate d = s.inizio;
+  // The start date itself is never part of the series.
+  if (s.perOccorrenze) {
+    for (int i = 0; i < s.occorrenze && !pieno(out); ++i) out.append(d = d.addDays(s.ogniGiorni));
+    return out;
+  }
+  for (d = d.addDays(s.ogniGiorni); giorni(d, s.fine) >= 0 && !pieno(out); d = d.addDays(s.ogniGiorni))
+    out.append(d);
+  return out;
+}
+
+QList<QDate> settimanale(const Schema &s, Confronto c) {
+  QList<QDate> out;
+  if (s.giorni.isEmpty()) return out;
+  QDate d = s.inizio;
+  const auto continua = [&](const QDate &x) {
+    if (pieno(out)) return false;
+    if (s.perOccorrenze) return true;
+    return (c == Confronto::Giorni ? giorni(x, s.fine) : settimane(x, s.fine)) >= 0;
+  };
+  for (int i = 0; (!s.perOccorrenze || i < s.occorrenze) && continua(d);
+       ++i, d = d.addDays(7 * s.ogniSettimane))
+    for (int wd : s.giorni) out.append(GetWeekDayinDate(d, wd));
+  return out;
+}
+
+QList<QDate> mensile(const Schema &s, Confronto c) {
+  QList<QDate> out;
+  const int anno = s.inizio.year(), mese = s.inizio.month();
+  QDate d = s.ultimoDelMese ? GetUltimoDelMese(anno, mese) : giornoDelMese(anno, mese, s.giornoMese);
+  const auto avanza = [&] {
+    d = aggiungiMesi(d, s.ogniMesi);
+    if (s.ultimoDelMese) d = GetUltimoDelMese(d.year(), d.month());
+  };
+  for (int i = 0; !pieno(out); ++i, avanza()) {
+    if (s.perOccorrenze ? i >= s.occorrenze
+                        : (c == Confronto::Giorni ? giorni(d, s.fine) : mesi(d, s.fine)) < 0)
+      break;
+    out.append(d);
+  }
+  return out;
+}
+
+QList<QDate> date(const Schema &s, Confronto c) {
+  switch (s.criterio) {
+    case Criterio::Giornaliero: return giornaliera(s, c);
+    case Criterio::Settimanale: return settimanale(s, c);
+    case Criterio::Mensile: return mensile(s, c);
+  }
+  return {};
+}
+
+}  // namespace Ricorrenza

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "ricorrenza.h"
+#include "ui/form.h"
+
+class DTPicker;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+class QVBoxLayout;
+
+// The recurrence pattern's controls and generators, shared by the windows that write one row per
+// date of a pattern. A window adds its own controls to `corpo` and writes each date in WriteOnDb.
+class RicorrenzaForm : public Ui::Form {
+  Q_OBJECT
+ public:
+  QGroupBox *fraCriterio = nullptr;
+  QRadioButton *opGiorno = nullptr;
+  QRadioButton *opSettimanale = nullptr;
+  QRadioButton *opMensile = nullptr;
+
+  QGroupBox *fraPeriodo = nullptr;  // holds the three criteria's frames
+  QWidget *frmGiorno = nullptr;
+  QLineEdit *OgniXGiorni = nullptr;
+  QWidget *frmSettimanale = nullptr;
+  QLineEdit *nSettimane = nullptr;
+  std::array<QCheckBox *, 7> GiorniSettimana{};  // Monday ... Sunday, tags "1" ... "7"
+  QWidget *frmMese = nullptr;
+  QLineEdit *OgniXMesi = nullptr;
+  QGroupBox *fraAlGiorno = nullptr;
+  QRadioButton *alGiorno = nullptr;
+  QLineEdit *GiornoMese = nullptr;
+  QRadioButton *UltimoDelMese = nullptr;
+
+  DTPicker *DataInizio = nullptr;
+  QGroupBox *fraIntervallo = nullptr;
+  QRadioButton *opNOccorrenze = nullptr;
+  QLineEdit *nOccorrenze = nullptr;
+  QRadioButton *opDataTermine = nullptr;
+  DTPicker *DataFine = nullptr;
+
+  static QDate GetWeekDayinDate(const QDate &d, int wd) {
+    return Ricorrenza::GetWeekDayinDate(d, wd);
+  }
+  static QDate GetUltimoDelMese(int anno, int mese) {
+    return Ricorrenza::GetUltimoDelMese(anno, mese);
+  }
+
+  // Writes the row(s) of one date; false when the database refused (its box already shown).
+  virtual bool WriteOnDb(const QDate &data) = 0;
+
+ protected:
+  // `fineDopo`: the caption of the option ending after a number of occurrences.
+  RicorrenzaForm(const QString &fineDopo, Ricorrenza::Confronto confronto);
+
+  // The criterion's generators: the count of dates (capped just above Ricorrenza::kMassimo);
+  // writing, every date through WriteOnDb until one fails (fallita() then tells).
+  int GeneraGiornaliera(bool scrivi);
+  int GeneraSettimanale(bool scrivi);
+  int GeneraMensile(bool scrivi);
+  int genera(bool scrivi);  // the selected criterion's
+  bool fallita() const { return fallita_; }
+
+  // The pattern as typed, or nullopt after the box of the first value it cannot use (the focus
+  // goes back to that box). Only the boxes of the chosen criterion and end are read.
+  std::optional<Ricorrenza::Schema> schema();
+  // The daily criterion with its frame, the other two hidden.
+  void selezionaGiornaliero();
+  // The box of a series too long, titled `titolo`.
+  static void troppi(const QString &titolo);
+
+  QVBoxLayout *corpo = nullptr;  // the window's layout, the pattern already on it
+
+ private:
+  int scrivi(const QList<QDate> &date, bool scrivi);
+  void mostraFrame();
+
+  Ricorrenza::Confronto confronto_;
+  std::optional<Ricorrenza::Schema> corrente_;
+  bool fallita_ = false;
+};
