@@ -4,6 +4,7 @@
 
 #include "attivita.h"
 #include "attivitacallcenter.h"
+#include "attivitastampa.h"
 #include "dal/clock.h"
 #include "ui/windowregistry.h"
 #include "ui/windowsteps.h"
@@ -22,4 +23,5 @@ void registerAgendaWindows() {
        {WindowOpener::toolbarButton(QStringLiteral("attività")),
         showNormal(call("Restore_Object_Position"))}});
   registry.registerWindow(QStringLiteral("Attivita_call_center"), [] { return new Attivita_call_center; });
+  registry.registerWindow(QStringLiteral("Attivita_Stampa"), [] { return new Attivita_Stampa; });
 }

@@ -2,7 +2,10 @@
 
 #include "analisiscadenze.h"
 #include "gestionescadenze.h"
+#include "scadenzeeliminazione.h"
 #include "scadenzepopup.h"
+#include "scadenzeritardo.h"
+#include "scadenzestampa.h"
 #include "tabelle.h"
 #include "ui/windowregistry.h"
 
@@ -13,4 +16,7 @@ void registerDeadlinesWindows() {
   registry.registerWindow(QStringLiteral("Gestione_Scadenze"), [] { return new Gestione_Scadenze; });
   registry.registerWindow(QStringLiteral("Analisi_Scadenze"), [] { return new Analisi_Scadenze; });
   registry.registerWindow(QStringLiteral("Scadenze_PopUp"), [] { return new Scadenze_PopUp; });
+  registry.registerWindow(QStringLiteral("Scadenze_Eliminazione"), [] { return new Scadenze_Eliminazione; });
+  registry.registerWindow(QStringLiteral("Scadenze_Stampa"), [] { return new Scadenze_Stampa; });
+  registry.registerWindow(QStringLiteral("Scadenze_Ritardo"), [] { return new Scadenze_Ritardo; });
 }
