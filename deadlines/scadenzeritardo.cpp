@@ -147,7 +147,6 @@ Scadenze_Ritardo::Scadenze_Ritardo() {
       {split, "split", Forms::Caption("Raggruppa per dipendente")},
       {Refresh, "Refresh", Forms::Caption(QString())},
   });
-  Anno->setMaxLength(4);
   Refresh->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
   Refresh->setToolTip(QStringLiteral("Stampa"));
   connect(Refresh, &QPushButton::clicked, this, &Scadenze_Ritardo::Refresh_Click);

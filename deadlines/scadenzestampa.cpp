@@ -50,11 +50,11 @@ QString ScadenzeFiltro::fromWhere() const {
 }
 
 void dteScadenze::ApplyFilter() {
-  setCommandText(
-      QStringLiteral("SELECT S.Data,S.Descrizione, TS.Descrizione AS TIPO, C.RAGIONE_SOCIALE AS CLIENTE, "
-                     "R.COGNOME AS [RESPONSABILE], S.Eseguita_Il, E.COGNOME AS [ESEGUITA_DA],"
-                     "S.Verificata_Il, V.COGNOME AS [VERIFICATA_DA] ") +
-      fromWhere());
+  setCommandText(QStringLiteral("SELECT S.Data,S.Descrizione AS [DESCRIZIONE], TS.Descrizione AS TIPO, "
+                                "C.RAGIONE_SOCIALE AS CLIENTE, "
+                                "R.COGNOME AS [RESPONSABILE], S.Eseguita_Il, E.COGNOME AS [ESEGUITA_DA],"
+                                "S.Verificata_Il, V.COGNOME AS [VERIFICATA_DA] ") +
+                 fromWhere());
 }
 
 void dteScadenzeCliente::ApplyFilter() {

@@ -63,7 +63,7 @@ TEST_F(AttivitaStampaTest, OpeningChoicesListEveryTypeInTheThreeStatesNewestFirs
   db.exec(QString("UPDATE ACTIVITY SET EMPLOYEE_ID=NULL WHERE ACTIVITY_ID=%1").arg(libera));
   const qint32 verificata = att("Verificata", employees[2], QDate(2024, 3, 9));
   db.exec(QString("UPDATE ACTIVITY SET VERIFICATA_DA=%1 WHERE ACTIVITY_ID=%2").arg(op).arg(verificata));
-  att("Sospesa", employees[0], QDate(2024, 3, 20), "Sospesa");
+  att("Ferma", employees[0], QDate(2024, 3, 20), "Sospesa");
 
   EXPECT_EQ(stampa(), (QStringList{"Riunione", "Chiamata", "Senza assegnatario", "Verificata"}));
   EXPECT_TRUE(dteAttivita::instance().query.endsWith(
@@ -85,7 +85,7 @@ TEST_F(AttivitaStampaTest, OpeningChoicesListEveryTypeInTheThreeStatesNewestFirs
 
   // The pickers and the dates.
   w->Assegnata_A->SetValue(employees[0]);
-  EXPECT_EQ(stampa(), (QStringList{"Sospesa", "Riunione"}));
+  EXPECT_EQ(stampa(), (QStringList{"Ferma", "Riunione"}));
   w->Assegnata_A->SetValue(0);
   w->Data_Fine->setValue(QDate(2024, 3, 10));
   EXPECT_EQ(stampa(), (QStringList{"Senza assegnatario", "Verificata"}));
@@ -100,7 +100,7 @@ TEST_F(AttivitaStampaTest, OpeningChoicesListEveryTypeInTheThreeStatesNewestFirs
 TEST_F(AttivitaStampaTest, PageNumbersAndASecondPrintWhileTheFirstIsOpen) {
   for (int i = 0; i < 90; ++i)
     att(QString("A%1").arg(i, 2, 10, QChar('0')), employees[0], QDate(2024, 1, 1).addDays(i));
-  att("Annullata", employees[1], QDate(2024, 6, 1), "Annullata");
+  att("Tolta", employees[1], QDate(2024, 6, 1), "Annullata");
   EXPECT_EQ(stampa().size(), 90);
   const Report::PageModel &m = rec.previews.last().pages;
   ASSERT_EQ(m.pageCount(), 3);
@@ -110,7 +110,7 @@ TEST_F(AttivitaStampaTest, PageNumbersAndASecondPrintWhileTheFirstIsOpen) {
 
   for (int i = 0; i < 3; ++i) w->Stato[i]->setChecked(false);
   w->Stato[4]->setChecked(true);
-  EXPECT_EQ(stampa(), (QStringList{"Annullata"}));
+  EXPECT_EQ(stampa(), (QStringList{"Tolta"}));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(prima);
   EXPECT_TRUE(w->preview());

@@ -2,6 +2,7 @@
 
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
+#include "controls/help.h"
 #include "deadlines/scadenzeeliminazione.h"
 #include "deadlines_fixture.h"
 

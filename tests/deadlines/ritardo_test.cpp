@@ -83,7 +83,7 @@ TEST_F(ScadenzeRitardoTest, YearIsCheckedAndCompleted) {
   struct Caso {
     const char *anno;
     bool valido;
-  } casi[] = {{"abc", false}, {"", false}, {"2024x", false}, {"06", true}, {" 2006 ", true}};
+  } casi[] = {{"abc", false}, {"", false}, {"20a4", false}, {"12345", false}, {"06", true}, {" 2006 ", true}};
   for (const Caso &c : casi) {
     SCOPED_TRACE(c.anno);
     rec.previews.clear();
@@ -125,20 +125,17 @@ TEST_F(ScadenzeRitardoTest, PerEmployeeAverageWithItsSplitByType) {
   ASSERT_EQ(rec.previews.size(), 1);
   const Report::PageModel &m = rec.previews.last().pages;
   EXPECT_EQ(rec.previews.last().caption, "Analisi ritardo medio per dipendente");
+  // Each employee's group: the average of all its deadlines, then the split by type.
   const QStringList testi = m.pages[0].texts();
-  const int bianchi = testi.indexOf("Bianchi"), verdi = testi.indexOf("Verdi");
+  const int bianchi = testi.indexOf("Bianchi");
   ASSERT_GE(bianchi, 0);
-  ASSERT_GE(verdi, 0);
-  EXPECT_EQ(testi.indexOf("Rossi"), -1);
+  EXPECT_EQ(testi.mid(bianchi, 10),
+            (QStringList{"Bianchi", "3,00", "Ripartizione", "Tipo Scadenza", "Ritardo Medio", "F24", "6,00",
+                         "IVA", "1,50", "Dipendente"}));
+  EXPECT_EQ(testi.mid(testi.indexOf("Verdi"), 2), (QStringList{"Verdi", "4,00"}));
+  EXPECT_FALSE(testi.contains("Rossi"));
+  EXPECT_EQ(detailLines(m), (QStringList{"F24|6,00", "IVA|1,50", "IVA|4,00"}));
   EXPECT_TRUE(m.pages[0].findText("Pagina 1 di 1"));
-  QStringList righe = detailLines(m);
-  EXPECT_EQ(righe.size(), 3);
-  // Each employee's group: its average, then its types.
-  const QString gruppo = testi.mid(bianchi, 1 + testi.mid(bianchi).indexOf("Ripartizione")).join('|');
-  EXPECT_TRUE(gruppo.contains("3,00") || gruppo.contains("3.00") || gruppo.contains("|3|"))
-      << gruppo.toStdString();
-  EXPECT_TRUE(righe.contains("IVA|1,50") || righe.contains("IVA|1.50")) << righe.join(';').toStdString();
-  EXPECT_TRUE(righe.contains("F24|6,00") || righe.contains("F24|6.00")) << righe.join(';').toStdString();
 }
 
 }  // namespace
