@@ -7,6 +7,7 @@
 #include "attivita.h"
 #include "attivitacallcenter.h"
 #include "attivitalistapopup.h"
+#include "attivitastampa.h"
 #include "dal/clock.h"
 #include "ui/windowregistry.h"
 #include "ui/windowsteps.h"
@@ -30,4 +31,5 @@ void registerAgendaWindows() {
       QStringLiteral("Attivita_Lista_PopUp"), [] { return new Attivita_Lista_PopUp; },
       WindowRegistry::Kind::TopLevel);
   registry.registerWindow(QStringLiteral("Agenda_Stampa"), [] { return new Agenda_Stampa; });
+  registry.registerWindow(QStringLiteral("Attivita_Stampa"), [] { return new Attivita_Stampa; });
 }

@@ -5,7 +5,10 @@
 #include "generazioneautomatica.h"
 #include "gestionescadenze.h"
 #include "insiemeclienti.h"
+#include "scadenzeeliminazione.h"
 #include "scadenzepopup.h"
+#include "scadenzeritardo.h"
+#include "scadenzestampa.h"
 #include "tabelle.h"
 #include "ui/windowregistry.h"
 
@@ -24,4 +27,7 @@ void registerDeadlinesWindows() {
       WindowRegistry::Kind::TopLevel);
   registry.registerWindow(QStringLiteral("Scadenze_Generazione_Automatica"),
                           [] { return new Scadenze_Generazione_Automatica; });
+  registry.registerWindow(QStringLiteral("Scadenze_Eliminazione"), [] { return new Scadenze_Eliminazione; });
+  registry.registerWindow(QStringLiteral("Scadenze_Stampa"), [] { return new Scadenze_Stampa; });
+  registry.registerWindow(QStringLiteral("Scadenze_Ritardo"), [] { return new Scadenze_Ritardo; });
 }

@@ -1,0 +1,120 @@
+#include "scadenzeeliminazione.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include "controls/clist.h"
+#include "controls/dtpicker.h"
+#include "controls/help.h"
+#include "dal/dal.h"
+#include "dal/literals.h"
+#include "ui/msgbox.h"
+
+Scadenze_Eliminazione::Scadenze_Eliminazione()
+    : RegistryEditor(QStringLiteral("Scadenze_Eliminazione"), QStringLiteral("Eliminazione Scadenze"),
+                     QStringLiteral("Scadenze"), QStringLiteral("Scadenze_Id")) {
+  setPreferredSize({1000, 640});
+  Forms::make(this, {Frame1, "Frame1", Forms::Caption("Ricerca")});
+  Forms::Grid(Frame1, 3).add({
+      {DataIni, "DataIni", "Data A:"},
+      {srcResponsabile, "srcResponsabile", "Responsabile:"},
+      {Tipo_Contabilita, "Tipo_Contabilita", "Tipo Contabilità:"},
+      {Periodo_Liquidazione, "Periodo_Liquidazione", "Periodo Liquidazione:"},
+      {Modello_Reddito, "Modello_Reddito", "Modello Reddito:"},
+      {Refresh, "Refresh", Forms::Caption("Cerca")},
+  });
+  auto *main = static_cast<QVBoxLayout *>(layout());
+  main->insertWidget(0, Frame1);
+  main->insertLayout(2,
+                     Forms::buttonRow(this, {
+                                                {selAll, "selAll", Forms::Caption("Seleziona Tutto")},
+                                                {DeSelAll, "DeSelAll", Forms::Caption("Deseleziona Tutto")},
+                                                {btnElimina, "btnElimina", Forms::Caption("Elimina")},
+                                            }));
+  DataIni->setCheckBox(true);
+  DataIni->setChecked(false);
+  Refresh->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
+  connect(Refresh, &QPushButton::clicked, this, &Scadenze_Eliminazione::Refresh_Click);
+  connect(selAll, &QPushButton::clicked, this, &Scadenze_Eliminazione::selAll_Click);
+  connect(DeSelAll, &QPushButton::clicked, this, &Scadenze_Eliminazione::DeSelAll_Click);
+  connect(btnElimina, &QPushButton::clicked, this, &Scadenze_Eliminazione::btnElimina_Click);
+
+  setDetailColumns(2);
+  detail({
+      {Data, "Data", "Data Scadenza:"},
+      {Cliente, "Cliente", "Cliente:"},
+      {Tipo, "Tipo", "Tipo Scadenza:"},
+      {Responsabile, "Responsabile", "Responsabile:"},
+  });
+}
+
+void Scadenze_Eliminazione::loadStep() {
+  Tipo->setTabella(QStringLiteral("Tipi_Scadenze"));
+  Cliente->setTabella(QStringLiteral("Clienti"));
+  Responsabile->setTabella(QStringLiteral("Employee"));
+  Tipo_Contabilita->setTabella(QStringLiteral("Tipi_Contabilita"));
+  Periodo_Liquidazione->setTabella(QStringLiteral("Periodi_Liquidazione"));
+  Modello_Reddito->setTabella(QStringLiteral("Modelli_Redditi"));
+  srcResponsabile->setTabella(QStringLiteral("Employee"));
+  for (help *filtro : {srcResponsabile, Tipo_Contabilita, Periodo_Liquidazione, Modello_Reddito})
+    filtro->setModo(1);
+  CList1->setCheckBox(true);
+  RegistryEditor::loadStep();
+}
+
+QString Scadenze_Eliminazione::listQuery() const {
+  return QStringLiteral(
+      "SELECT S.Scadenze_Id, S.Data, "
+      " C.RAGIONE_SOCIALE as [CLIENTE], S.Eseguita_Il,"
+      " E.COGNOME AS [ESEGUITA DA], S.Verificata_Il, "
+      "V.COGNOME AS [VERIFICATA DA], "
+      "R.COGNOME AS [RESPONSABILE] FROM (((CLIENTI AS C "
+      "INNER JOIN (Scadenze AS S INNER JOIN Tipi_Scadenze "
+      "AS Ts ON S.Tipo = Ts.Tipi_Scadenze_Id) "
+      "ON C.CLIENTI_ID = S.Cliente) "
+      "LEFT JOIN EMPLOYEE AS E ON S.Eseguita_Da "
+      "= E.EMPLOYEE_ID) LEFT JOIN EMPLOYEE AS R "
+      "ON S.Responsabile = R.EMPLOYEE_ID) LEFT "
+      "JOIN EMPLOYEE AS V ON S.Verificata_Da = V.EMPLOYEE_ID");
+}
+
+void Scadenze_Eliminazione::Refresh_Click() {
+  QString filtro;
+  const QVariant al = DataIni->Value();
+  if (!al.isNull()) filtro += QStringLiteral(" AND DATA<=") + DAL::SqlDate(al.toDateTime().date());
+  const auto condizione = [&filtro](const char *prima, help *picker) {
+    if (picker->GetValue() != 0) filtro += QString::fromLatin1(prima) + QString::number(picker->GetValue());
+  };
+  condizione(" AND RESPONSABILE=", srcResponsabile);
+  condizione(" AND TIPO_CONTABILITA=", Tipo_Contabilita);
+  condizione("  AND PERIODO_LIQUIDAZIONE=", Periodo_Liquidazione);
+  condizione(" AND MODELLO_REDDITO=", Modello_Reddito);
+  try {
+    CList1->Filter(filtro);
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+}
+
+void Scadenze_Eliminazione::tick(bool on) {
+  for (int k = 1; k <= CList1->count(); ++k) {
+    CListItem item = CList1->ListItem(k);
+    if (!item.Tag().isEmpty()) item.setChecked(on);
+  }
+}
+
+void Scadenze_Eliminazione::btnElimina_Click() {
+  if (Ui::MsgBox(QStringLiteral("Attenzione,l'operazione è irreversibile,continuare?"), Ui::Buttons::OkCancel,
+                 QStringLiteral("Conferma Cancellazione"), Ui::Icon::Question) != Ui::Answer::Ok)
+    return;
+  QStringList ids;
+  for (const qint32 id : CList1->CheckedIds()) ids << QString::number(id);
+  if (ids.isEmpty()) return;
+  DAL::ExecuteSQL(QStringLiteral("DELETE FROM SCADENZE WHERE SCADENZE_ID IN(") + ids.join(QLatin1Char(',')) +
+                  QLatin1Char(')'));  // a failure shows its box; the list is reloaded all the same
+  Dettaglio->hide();
+  refreshList();
+}
