@@ -131,8 +131,5 @@ void Attivita_Stampa::Search_Click() {
     Ui::showQueryError(e);
     return;
   }
-  // The earlier preview shows the rows of earlier choices.
-  if (preview_) preview_->close();
-  preview_ = report.show(Report::ShowMode::Modeless);
-  if (preview_) preview_->activateWindow();
+  report.showReplacing(preview_);
 }

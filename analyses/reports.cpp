@@ -26,11 +26,7 @@ void captions(Report::Section &s, int top, const std::initializer_list<std::pair
 
 }  // namespace
 
-QPointer<QWidget> StampaComando::Mostra() {
-  if (preview_) preview_->close();
-  preview_ = show(Report::ShowMode::Modeless);
-  return preview_;
-}
+QPointer<QWidget> StampaComando::Mostra() { return showReplacing(preview_); }
 
 void StampaComando::datiStudio(int height) {
   reportHeader(QStringLiteral("DatiStudio"), height)

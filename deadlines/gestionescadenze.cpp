@@ -10,6 +10,7 @@
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "dal/dal.h"
+#include "statoscadenza.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -137,13 +138,8 @@ void Gestione_Scadenze::Refresh_Click() {
   QString filtro;
   const QVariant dal = DataIni->Value();
   if (!dal.isNull()) filtro += QStringLiteral(" AND DATA>=") + DAL::SqlDate(dal.toDateTime().date());
-  const auto condizione = [&filtro](const char *prima, help *picker) {
-    if (picker->GetValue() != 0) filtro += QString::fromLatin1(prima) + QString::number(picker->GetValue());
-  };
-  condizione(" AND RESPONSABILE=", srcResponsabile);
-  condizione(" AND TIPO_CONTABILITA=", Tipo_Contabilita);
-  condizione("  AND PERIODO_LIQUIDAZIONE=", Periodo_Liquidazione);
-  condizione(" AND MODELLO_REDDITO=", Modello_Reddito);
+  filtro += Scadenze::filtroClassificazione(srcResponsabile->GetValue(), Tipo_Contabilita->GetValue(),
+                                            Periodo_Liquidazione->GetValue(), Modello_Reddito->GetValue());
   try {
     CList1->Filter(filtro);
   } catch (const DAL::DbError &e) {

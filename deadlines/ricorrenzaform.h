@@ -43,12 +43,8 @@ class RicorrenzaForm : public Ui::Form {
   QRadioButton *opDataTermine = nullptr;
   DTPicker *DataFine = nullptr;
 
-  static QDate GetWeekDayinDate(const QDate &d, int wd) {
-    return Ricorrenza::GetWeekDayinDate(d, wd);
-  }
-  static QDate GetUltimoDelMese(int anno, int mese) {
-    return Ricorrenza::GetUltimoDelMese(anno, mese);
-  }
+  static QDate GetWeekDayinDate(const QDate &d, int wd) { return Ricorrenza::GetWeekDayinDate(d, wd); }
+  static QDate GetUltimoDelMese(int anno, int mese) { return Ricorrenza::GetUltimoDelMese(anno, mese); }
 
   // Writes the row(s) of one date; false when the database refused (its box already shown).
   virtual bool WriteOnDb(const QDate &data) = 0;

@@ -11,6 +11,7 @@
 #include "controls/help.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
+#include "statoscadenza.h"
 #include "ui/msgbox.h"
 
 Scadenze_Eliminazione::Scadenze_Eliminazione()
@@ -85,13 +86,8 @@ void Scadenze_Eliminazione::Refresh_Click() {
   QString filtro;
   const QVariant al = DataIni->Value();
   if (!al.isNull()) filtro += QStringLiteral(" AND DATA<=") + DAL::SqlDate(al.toDateTime().date());
-  const auto condizione = [&filtro](const char *prima, help *picker) {
-    if (picker->GetValue() != 0) filtro += QString::fromLatin1(prima) + QString::number(picker->GetValue());
-  };
-  condizione(" AND RESPONSABILE=", srcResponsabile);
-  condizione(" AND TIPO_CONTABILITA=", Tipo_Contabilita);
-  condizione("  AND PERIODO_LIQUIDAZIONE=", Periodo_Liquidazione);
-  condizione(" AND MODELLO_REDDITO=", Modello_Reddito);
+  filtro += Scadenze::filtroClassificazione(srcResponsabile->GetValue(), Tipo_Contabilita->GetValue(),
+                                            Periodo_Liquidazione->GetValue(), Modello_Reddito->GetValue());
   try {
     CList1->Filter(filtro);
   } catch (const DAL::DbError &e) {

@@ -212,7 +212,5 @@ void Scadenze_Ritardo::Refresh_Click() {
     Ui::showQueryError(e);
     return;
   }
-  if (preview_) preview_->close();
-  preview_ = report->show(Report::ShowMode::Modeless);
-  if (preview_) preview_->activateWindow();
+  report->showReplacing(preview_);
 }

@@ -213,8 +213,5 @@ void Scadenze_Stampa::Refresh_Click() {
     Ui::showQueryError(e);
     return;
   }
-  // The earlier preview shows the rows of earlier choices.
-  if (preview_) preview_->close();
-  preview_ = report->show(Report::ShowMode::Modeless);
-  if (preview_) preview_->activateWindow();
+  report->showReplacing(preview_);
 }

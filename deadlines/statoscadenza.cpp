@@ -32,4 +32,17 @@ QColor colore(const DAL::Recordset &rs) {
   return {};
 }
 
+QString filtroClassificazione(qint32 responsabile, qint32 tipoContabilita, qint32 periodoLiquidazione,
+                              qint32 modelloReddito) {
+  QString filtro;
+  const auto condizione = [&filtro](const char *prima, qint32 id) {
+    if (id != 0) filtro += QString::fromLatin1(prima) + QString::number(id);
+  };
+  condizione(" AND RESPONSABILE=", responsabile);
+  condizione(" AND TIPO_CONTABILITA=", tipoContabilita);
+  condizione("  AND PERIODO_LIQUIDAZIONE=", periodoLiquidazione);
+  condizione(" AND MODELLO_REDDITO=", modelloReddito);
+  return filtro;
+}
+
 }  // namespace Scadenze

@@ -21,4 +21,9 @@ QString condizione(Stato stato);
 // or earlier, light red), executed (green), verified (light blue).
 QColor colore(const DAL::Recordset &rs);
 
+// The search by responsible employee and client classification that the deadline lists share
+// (0: any).
+QString filtroClassificazione(qint32 responsabile, qint32 tipoContabilita, qint32 periodoLiquidazione,
+                              qint32 modelloReddito);
+
 }  // namespace Scadenze

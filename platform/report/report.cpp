@@ -78,6 +78,13 @@ QImage BandedReport::renderPage(int pageIndex, double dpi) const {
   return renderPageImage(layout(), pageIndex, dpi);
 }
 
+QPointer<QWidget> BandedReport::showReplacing(QPointer<QWidget> &previous) const {
+  if (previous) previous->close();
+  previous = show(ShowMode::Modeless);
+  if (previous) previous->activateWindow();
+  return previous;
+}
+
 QPointer<QWidget> BandedReport::show(ShowMode mode, QWidget *parent) const {
   auto pages = std::make_shared<const PageModel>(layout());
   return previewService().preview(pages, {caption_, mode == ShowMode::Modal, parent});

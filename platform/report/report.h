@@ -117,6 +117,9 @@ class BandedReport {
   // Modal returns null when the preview closes; modeless returns the open window at once (it
   // deletes itself when closed, so a QPointer tells whether it is still open).
   QPointer<QWidget> show(ShowMode mode = ShowMode::Modeless, QWidget *parent = nullptr) const;
+  // Shows it modeless in place of the preview a window showed before, which holds the rows of
+  // earlier choices; `previous` then tracks the new one.
+  QPointer<QWidget> showReplacing(QPointer<QWidget> &previous) const;
 
  private:
   QString caption_;
