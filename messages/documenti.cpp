@@ -149,19 +149,20 @@ Gestione_Documenti::Gestione_Documenti()
   Forms::make(this, {SearchBox, "SearchBox", Forms::Caption("Ricerca Documento")});
   QCheckBox *&tipoAttivo = flSearch[0];
   QCheckBox *&statoAttivo = flSearch[1];
-  Forms::Grid(SearchBox, 3)
+  // Four pairs a row, so each switch stands beside its own list.
+  Forms::Grid(SearchBox, 4)
       .add({
           {sfTitolo, "sfTitolo", "Titolo:"},
           {sfPercorso, "sfPercorso", "Nome File:"},
           {sfCliente, "sfCliente", "Cliente:"},
+          {sfDipendente, "sfDipendente", "Dipendente:"},
           {tipoAttivo, "flSearch", Forms::Caption("Tipo:")},
           {sfTipo, "sfTipo"},
           {statoAttivo, "flSearch", Forms::Caption("Stato:")},
           {sfStato, "sfStato"},
-          {sfDipendente, "sfDipendente", "Dipendente:"},
-          Forms::br,
           {Data_Ini, "Data_Ini", "Data Da:"},
           {Data_Fine, "Data_Fine", "Data A:"},
+          Forms::skip,
           {Search, "Search", Forms::Caption("Cerca")},
       });
   for (int i = 0; i < 2; ++i) flSearch[i]->setProperty("Index", i);
