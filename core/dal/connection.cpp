@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "dialect.h"
@@ -12,6 +15,20 @@
 
 namespace DAL {
 namespace {
+
+// Over a join nested in parentheses SQLite names an unaliased column that another joined table
+// also has "DESCRIZIONE:1", though the result holds it once; the windows look fields up by the
+// column's own name. A suffix is dropped only when no other column of the result has that name.
+void plainColumnNames(QStringList &names) {
+  static const QRegularExpression suffix(QStringLiteral("^(.+):\\d+$"));
+  for (QString &name : names) {
+    const auto m = suffix.match(name);
+    if (!m.hasMatch()) continue;
+    const QString base = m.captured(1);
+    const auto same = [&base](const QString &other) { return other.compare(base, Qt::CaseInsensitive) == 0; };
+    if (std::none_of(names.cbegin(), names.cend(), same)) name = base;
+  }
+}
 
 // Whether the folder can be written, asked of the engine's own file layer (the one that will
 // have to create the journal files there).
@@ -268,6 +285,7 @@ Recordset Connection::queryNative(const QString &sql) {
     const char *decl = sqlite3_column_decltype(st.p, i);
     kinds << (decl ? fieldKindFromDecl(QString::fromLatin1(decl)) : FieldKind::Unknown);
   }
+  plainColumnNames(names);
   RecordsetBuilder rows(std::move(names), kinds);
   while (true) {
     const int rc = sqlite3_step(st.p);

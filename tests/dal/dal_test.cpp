@@ -458,3 +458,23 @@ TEST(Dal, TwoProcessesWriteTheSameFileAtOnce) {
   }
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE").toInt(), 2000);
 }
+
+TEST(Recordset, ColumnsOverNestedJoinsKeepTheirOwnNames) {
+  TestDb t;
+  t.exec("INSERT INTO CLIENTI (CLIENTI_ID, RAGIONE_SOCIALE) VALUES (1, 'Rossi Srl')");
+  t.exec("INSERT INTO TIPI_SCADENZE (TIPI_SCADENZE_ID, DESCRIZIONE) VALUES (1, 'IVA')");
+  t.exec(
+      "INSERT INTO SCADENZE (SCADENZE_ID, DESCRIZIONE, TIPO, CLIENTE, DATA) VALUES (1, 'Marzo', 1, 1, "
+      "'2024-03-16')");
+  // SCADENZE has a DESCRIZIONE too: SQLite alone calls the type's "DESCRIZIONE:1".
+  Recordset rs = OpenRecordset(
+      "SELECT S.Scadenze_Id, TS.DESCRIZIONE, C.RAGIONE_SOCIALE FROM (CLIENTI AS C INNER JOIN (Scadenze AS S "
+      "INNER JOIN Tipi_Scadenze AS Ts ON S.Tipo = Ts.Tipi_Scadenze_Id) ON C.CLIENTI_ID = S.Cliente)");
+  EXPECT_EQ(rs.FieldName(1), "DESCRIZIONE");
+  EXPECT_EQ(rs.Fields("Descrizione").toString(), "IVA");
+  // Two columns of one name keep the engine's names, so neither hides the other.
+  Recordset both = OpenRecordset(
+      "SELECT S.DESCRIZIONE, TS.DESCRIZIONE FROM (CLIENTI AS C INNER JOIN (Scadenze AS S INNER JOIN "
+      "Tipi_Scadenze AS Ts ON S.Tipo = Ts.Tipi_Scadenze_Id) ON C.CLIENTI_ID = S.Cliente)");
+  EXPECT_NE(both.FieldName(0).compare(both.FieldName(1), Qt::CaseInsensitive), 0);
+}
