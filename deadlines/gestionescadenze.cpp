@@ -21,24 +21,8 @@ const QString kBloccoTitolo = QStringLiteral("Blocco Scadenza");
 }  // namespace
 
 Gestione_Scadenze::Gestione_Scadenze()
-    : RegistryEditor(QStringLiteral("Gestione_Scadenze"), QStringLiteral("Gestione Scadenze"),
-                     QStringLiteral("Scadenze"), QStringLiteral("Scadenze_Id")) {
-  setPreferredSize({1000, 640});
-  Forms::make(this, {Frame1, "Frame1", Forms::Caption("Ricerca")});
-  Forms::Grid(Frame1, 3).add({
-      {DataIni, "DataIni", "Data da:"},
-      {srcResponsabile, "srcResponsabile", "Responsabile:"},
-      {Tipo_Contabilita, "Tipo_Contabilita", "Tipo Contabilità:"},
-      {Periodo_Liquidazione, "Periodo_Liquidazione", "Periodo Liquidazione:"},
-      {Modello_Reddito, "Modello_Reddito", "Modello Reddito:"},
-      {Refresh, "Refresh", Forms::Caption("Cerca")},
-  });
-  static_cast<QVBoxLayout *>(layout())->insertWidget(0, Frame1);
-  DataIni->setCheckBox(true);
-  DataIni->setChecked(false);
-  Refresh->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
-  connect(Refresh, &QPushButton::clicked, this, &Gestione_Scadenze::Refresh_Click);
-
+    : ElencoScadenze(QStringLiteral("Gestione_Scadenze"), QStringLiteral("Gestione Scadenze"),
+                     QStringLiteral("Data da:"), Limite::Da) {
   // Column order of the statements: DESCRIZIONE, RESPONSABILE, TIPO, CLIENTE, DATA.
   setDetailColumns(2);
   detail({
@@ -55,13 +39,7 @@ void Gestione_Scadenze::loadStep() {
   Tipo->setTabella(QStringLiteral("Tipi_Scadenze"));
   Cliente->setTabella(QStringLiteral("Clienti"));
   Responsabile->setTabella(QStringLiteral("Employee"));
-  Tipo_Contabilita->setTabella(QStringLiteral("Tipi_Contabilita"));
-  Periodo_Liquidazione->setTabella(QStringLiteral("Periodi_Liquidazione"));
-  Modello_Reddito->setTabella(QStringLiteral("Modelli_Redditi"));
-  srcResponsabile->setTabella(QStringLiteral("Employee"));
-  for (help *filtro : {srcResponsabile, Tipo_Contabilita, Periodo_Liquidazione, Modello_Reddito})
-    filtro->setModo(1);
-  RegistryEditor::loadStep();
+  ElencoScadenze::loadStep();
 }
 
 QString Gestione_Scadenze::listQuery() const {
@@ -132,17 +110,4 @@ void Gestione_Scadenze::SaveRow() {
     return;
   }
   RegistryEditor::SaveRow();
-}
-
-void Gestione_Scadenze::Refresh_Click() {
-  QString filtro;
-  const QVariant dal = DataIni->Value();
-  if (!dal.isNull()) filtro += QStringLiteral(" AND DATA>=") + DAL::SqlDate(dal.toDateTime().date());
-  filtro += Scadenze::filtroClassificazione(srcResponsabile->GetValue(), Tipo_Contabilita->GetValue(),
-                                            Periodo_Liquidazione->GetValue(), Modello_Reddito->GetValue());
-  try {
-    CList1->Filter(filtro);
-  } catch (const DAL::DbError &e) {
-    Ui::showQueryError(e);
-  }
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "forms/registryeditor.h"
+#include "elencoscadenze.h"
 
 class DTPicker;
-class QGroupBox;
 class QPushButton;
 class help;
 
@@ -11,7 +10,7 @@ class help;
 // responsible employee and the clients' classification. The window writes the five descriptive
 // columns only; the execution and verification stamps belong to the pop-up of the monthly grid.
 // A verified deadline is neither edited nor saved here.
-class Gestione_Scadenze : public RegistryEditor {
+class Gestione_Scadenze : public ElencoScadenze {
   Q_OBJECT
  public:
   QLineEdit *Descrizione = nullptr;
@@ -20,14 +19,6 @@ class Gestione_Scadenze : public RegistryEditor {
   help *Cliente = nullptr;
   DTPicker *Data = nullptr;
 
-  QGroupBox *Frame1 = nullptr;  // "Ricerca"
-  DTPicker *DataIni = nullptr;
-  help *srcResponsabile = nullptr;
-  help *Tipo_Contabilita = nullptr;
-  help *Periodo_Liquidazione = nullptr;
-  help *Modello_Reddito = nullptr;
-  QPushButton *Refresh = nullptr;
-
   Gestione_Scadenze();
 
   // The deadline shown (or just saved), editable unless verified; nothing without one.
@@ -35,9 +26,6 @@ class Gestione_Scadenze : public RegistryEditor {
   // Client, type and description are filled.
   Q_INVOKABLE bool CheckField();
   void SaveRow() override;
-
-  // The search button: the list keeps the deadlines the filled filters allow.
-  void Refresh_Click();
 
  protected:
   void loadStep() override;

@@ -15,30 +15,15 @@
 #include "ui/msgbox.h"
 
 Scadenze_Eliminazione::Scadenze_Eliminazione()
-    : RegistryEditor(QStringLiteral("Scadenze_Eliminazione"), QStringLiteral("Eliminazione Scadenze"),
-                     QStringLiteral("Scadenze"), QStringLiteral("Scadenze_Id")) {
-  setPreferredSize({1000, 640});
-  Forms::make(this, {Frame1, "Frame1", Forms::Caption("Ricerca")});
-  Forms::Grid(Frame1, 3).add({
-      {DataIni, "DataIni", "Data A:"},
-      {srcResponsabile, "srcResponsabile", "Responsabile:"},
-      {Tipo_Contabilita, "Tipo_Contabilita", "Tipo Contabilità:"},
-      {Periodo_Liquidazione, "Periodo_Liquidazione", "Periodo Liquidazione:"},
-      {Modello_Reddito, "Modello_Reddito", "Modello Reddito:"},
-      {Refresh, "Refresh", Forms::Caption("Cerca")},
-  });
+    : ElencoScadenze(QStringLiteral("Scadenze_Eliminazione"), QStringLiteral("Eliminazione Scadenze"),
+                     QStringLiteral("Data A:"), Limite::A) {
   auto *main = static_cast<QVBoxLayout *>(layout());
-  main->insertWidget(0, Frame1);
   main->insertLayout(2,
                      Forms::buttonRow(this, {
                                                 {selAll, "selAll", Forms::Caption("Seleziona Tutto")},
                                                 {DeSelAll, "DeSelAll", Forms::Caption("Deseleziona Tutto")},
                                                 {btnElimina, "btnElimina", Forms::Caption("Elimina")},
                                             }));
-  DataIni->setCheckBox(true);
-  DataIni->setChecked(false);
-  Refresh->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
-  connect(Refresh, &QPushButton::clicked, this, &Scadenze_Eliminazione::Refresh_Click);
   connect(selAll, &QPushButton::clicked, this, &Scadenze_Eliminazione::selAll_Click);
   connect(DeSelAll, &QPushButton::clicked, this, &Scadenze_Eliminazione::DeSelAll_Click);
   connect(btnElimina, &QPushButton::clicked, this, &Scadenze_Eliminazione::btnElimina_Click);
@@ -56,14 +41,8 @@ void Scadenze_Eliminazione::loadStep() {
   Tipo->setTabella(QStringLiteral("Tipi_Scadenze"));
   Cliente->setTabella(QStringLiteral("Clienti"));
   Responsabile->setTabella(QStringLiteral("Employee"));
-  Tipo_Contabilita->setTabella(QStringLiteral("Tipi_Contabilita"));
-  Periodo_Liquidazione->setTabella(QStringLiteral("Periodi_Liquidazione"));
-  Modello_Reddito->setTabella(QStringLiteral("Modelli_Redditi"));
-  srcResponsabile->setTabella(QStringLiteral("Employee"));
-  for (help *filtro : {srcResponsabile, Tipo_Contabilita, Periodo_Liquidazione, Modello_Reddito})
-    filtro->setModo(1);
   CList1->setCheckBox(true);
-  RegistryEditor::loadStep();
+  ElencoScadenze::loadStep();
 }
 
 QString Scadenze_Eliminazione::listQuery() const {
@@ -80,19 +59,6 @@ QString Scadenze_Eliminazione::listQuery() const {
       "= E.EMPLOYEE_ID) LEFT JOIN EMPLOYEE AS R "
       "ON S.Responsabile = R.EMPLOYEE_ID) LEFT "
       "JOIN EMPLOYEE AS V ON S.Verificata_Da = V.EMPLOYEE_ID");
-}
-
-void Scadenze_Eliminazione::Refresh_Click() {
-  QString filtro;
-  const QVariant al = DataIni->Value();
-  if (!al.isNull()) filtro += QStringLiteral(" AND DATA<=") + DAL::SqlDate(al.toDateTime().date());
-  filtro += Scadenze::filtroClassificazione(srcResponsabile->GetValue(), Tipo_Contabilita->GetValue(),
-                                            Periodo_Liquidazione->GetValue(), Modello_Reddito->GetValue());
-  try {
-    CList1->Filter(filtro);
-  } catch (const DAL::DbError &e) {
-    Ui::showQueryError(e);
-  }
 }
 
 void Scadenze_Eliminazione::tick(bool on) {

@@ -1,29 +1,20 @@
 #pragma once
 
-#include "forms/registryeditor.h"
+#include "elencoscadenze.h"
 
 class DTPicker;
-class QGroupBox;
 class QPushButton;
 class help;
 
 // "Eliminazione Scadenze": ticks deadlines in the filtered list and deletes them all at once,
 // whatever their state. The detail only shows the selected deadline; nothing is edited here.
-class Scadenze_Eliminazione : public RegistryEditor {
+class Scadenze_Eliminazione : public ElencoScadenze {
   Q_OBJECT
  public:
   DTPicker *Data = nullptr;
   help *Cliente = nullptr;
   help *Tipo = nullptr;
   help *Responsabile = nullptr;
-
-  QGroupBox *Frame1 = nullptr;  // "Ricerca"
-  DTPicker *DataIni = nullptr;  // an upper bound here
-  help *srcResponsabile = nullptr;
-  help *Tipo_Contabilita = nullptr;
-  help *Periodo_Liquidazione = nullptr;
-  help *Modello_Reddito = nullptr;
-  QPushButton *Refresh = nullptr;
 
   QPushButton *selAll = nullptr;
   QPushButton *DeSelAll = nullptr;
@@ -36,7 +27,6 @@ class Scadenze_Eliminazione : public RegistryEditor {
   Q_INVOKABLE bool EditRow() override { return false; }
   Q_INVOKABLE void SaveRow() override {}
 
-  void Refresh_Click();
   void selAll_Click() { tick(true); }
   void DeSelAll_Click() { tick(false); }
   // Asks once, then deletes the ticked deadlines in one statement and reloads the list.
