@@ -91,7 +91,7 @@ TEST_F(AnalisiFatturatoTest, EachReportCountsOnceAndInvoicesComeBeforeDrafts) {
   // The period reaching back: the year before's invoice, draft and report count too.
   w->HlpCliente->SetValue(0);
   w->DT_dataDa->setValue(QDate(2023, 12, 1));
-  EXPECT_EQ(cifre(w), "1000 / 200 / 34,5 / 1234,5");  // nothing until "Search"
+  EXPECT_EQ(cifre(w), "0 / 0 / 34,5 / 34,5");  // nothing changes until "Search"
   w->Search->click();
   EXPECT_EQ(cifre(w), "51000 / 260 / 734,5 / 51994,5");
   EXPECT_EQ(boxes.count(), 0);

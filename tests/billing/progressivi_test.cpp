@@ -7,6 +7,7 @@
 #include "billing_fixture.h"
 #include "controls/clist.h"
 #include "controls/lookup.h"
+#include "dal/dal.h"
 
 namespace {
 
@@ -174,12 +175,12 @@ TEST_F(ProgressiviTest, AnEditedCounterMovesOnlyToAYearWithoutOne) {
   EXPECT_EQ(w->Progressivo->text(), "5");
   EXPECT_EQ(contatori("NUMERI_FATTURE"), QStringList({"2006=30", "2007=4"}));
 
-  // Put right: the counter moves to the new year.
+  // Put right: the counter moves to the new year, with the number typed.
   w->Anno->setText("2009");
   click("Salva");
   EXPECT_EQ(boxes.count(), 0);
-  EXPECT_EQ(contatori("NUMERI_FATTURE"), QStringList({"2006=30", "2009=4"}));
-  EXPECT_EQ(righe(w->CList1), QStringList({"2006=30", "2009=4"}));
+  EXPECT_EQ(contatori("NUMERI_FATTURE"), QStringList({"2006=30", "2009=5"}));
+  EXPECT_EQ(righe(w->CList1), QStringList({"2006=30", "2009=5"}));
 
   // The year kept, the number changed.
   w->CList1->setRecordID(2009);
