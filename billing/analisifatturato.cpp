@@ -106,6 +106,7 @@ void AnalisiFatturato::loadStep() {
   chart->addSeries(serie);
   auto *categorie = new QBarCategoryAxis(chart);
   categorie->append(QString());
+  categorie->setLabelsVisible(false);  // the one category has no name
   chart->addAxis(categorie, Qt::AlignBottom);
   serie->attachAxis(categorie);
   asse_ = new QValueAxis(chart);
@@ -166,5 +167,6 @@ void AnalisiFatturato::RefreshData() {
   if (!barre_[0]) return;  // the chart is made by the load step
   for (int i = 0; i < 3; ++i) barre_[i]->replace(0, valori_[i]);
   const double massimo = *std::max_element(valori_.begin(), valori_.end());
-  asse_->setRange(0, massimo > 0 ? massimo * 1.1 : 1);
+  asse_->setRange(0, massimo > 0 ? massimo : 1);
+  asse_->applyNiceNumbers();
 }
