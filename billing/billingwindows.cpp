@@ -2,6 +2,7 @@
 
 #include "billing/bilancio.h"
 #include "billing/parcellecliente.h"
+#include "billing/progressivi.h"
 #include "billing/wizardparcellazione.h"
 #include "ui/windowregistry.h"
 #include "ui/windowsteps.h"
@@ -15,4 +16,5 @@ void registerBillingWindows() {
   WindowRegistry::instance().registerWindow(QStringLiteral("Bilancio"), [] { return new Bilancio; });
   WindowRegistry::instance().registerWindow(QStringLiteral("Parcelle_Cliente"),
                                             [] { return new Parcelle_Cliente; });
+  registerProgressiviWindows();
 }

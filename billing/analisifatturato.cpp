@@ -1,0 +1,172 @@
+#include "analisifatturato.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "controls/dtpicker.h"
+#include "controls/help.h"
+#include "dal/clock.h"
+#include "dal/dal.h"
+#include "dal/literals.h"
+#include "forms/formbuilder.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+const char *const kSerie[] = {"Fatturato", "Bozze", "Da fatturare"};
+
+QString sommaRapportini(const QString &condizione) {
+  return QStringLiteral(
+             "SELECT IIf(IsNull(Sum(IMPORTO_FATTURAZIONE)),0,Sum(IMPORTO_FATTURAZIONE)) AS Totale "
+             "FROM RAPPORTINI WHERE ") +
+         condizione;
+}
+
+// The reports linked to documents of the type, dated in the period when one is given.
+QString rapportiniDi(const QString &tipo, const QString &periodo = QString()) {
+  return QStringLiteral(
+             "(SELECT FATTURE_RAPPORTINI_RT.RAPPORTINO FROM FATTURE INNER JOIN FATTURE_RAPPORTINI_RT "
+             "ON FATTURE.FATTURE_ID = FATTURE_RAPPORTINI_RT.FATTURA WHERE FATTURE.TIPO=") +
+         DAL::SqlString(tipo) + periodo + QLatin1Char(')');
+}
+
+}  // namespace
+
+AnalisiFatturato::AnalisiFatturato() {
+  setObjectName(QStringLiteral("AnalisiFatturato"));
+  setWindowTitle(QStringLiteral("Analisi Fatturato"));
+  using Forms::Caption;
+  Forms::make(this, {Frame1, "Frame1", Caption("Periodo di analisi")});
+  Forms::Grid(Frame1, 2).add({
+      {DT_dataDa, "DT_dataDa", "Data da"},
+      {DT_dataA, "DT_dataA", "a"},
+      Forms::br,
+      {HlpCliente, "HlpCliente", "Cliente"},
+  });
+  Forms::make(this, {Search, "Search"});
+  Search->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  Search->setToolTip(QStringLiteral("Cerca"));
+
+  auto *cifre = new QWidget(this);
+  Forms::Grid(cifre, 1).add({
+      {Fatturato, "Fatturato", "Totale fatturato:"},
+      {Bozze, "Bozze", "Totale bozze:"},
+      {Rapportini, "Rapportini", "Rapportini da fatt."},
+      {Totale, "Totale", "TOTALE"},
+  });
+  for (QLabel *l : {Fatturato, Bozze, Rapportini, Totale}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont grassetto = Totale->font();
+  grassetto.setBold(true);
+  Totale->setFont(grassetto);
+
+  MSChart1 = new QChartView(this);
+  MSChart1->setObjectName(QStringLiteral("MSChart1"));
+  MSChart1->setRenderHint(QPainter::Antialiasing);
+  MSChart1->setMinimumSize(360, 260);
+
+  auto *alto = new QHBoxLayout;
+  alto->addWidget(Frame1, 1);
+  alto->addWidget(Search, 0, Qt::AlignBottom);
+  auto *sinistra = new QVBoxLayout;
+  sinistra->addWidget(cifre);
+  sinistra->addStretch(1);
+  auto *basso = new QHBoxLayout;
+  basso->addLayout(sinistra);
+  basso->addWidget(MSChart1, 1);
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(alto);
+  layout->addLayout(basso, 1);
+  resize(720, 460);
+
+  connect(Search, &QPushButton::clicked, this, &AnalisiFatturato::RefreshData);
+}
+
+void AnalisiFatturato::loadStep() {
+  // One category with the three amounts side by side.
+  auto *chart = new QChart;
+  chart->setTitle(QStringLiteral("Prestazioni Fatturate / da Fatturare"));
+  auto *serie = new QBarSeries(chart);
+  for (int i = 0; i < 3; ++i) {
+    barre_[i] = new QBarSet(QString::fromLatin1(kSerie[i]));
+    *barre_[i] << 0;
+    serie->append(barre_[i]);
+  }
+  chart->addSeries(serie);
+  auto *categorie = new QBarCategoryAxis(chart);
+  categorie->append(QString());
+  categorie->setLabelsVisible(false);  // the one category has no name
+  chart->addAxis(categorie, Qt::AlignBottom);
+  serie->attachAxis(categorie);
+  asse_ = new QValueAxis(chart);
+  asse_->setLabelFormat(QStringLiteral("%.0f"));
+  chart->addAxis(asse_, Qt::AlignLeft);
+  serie->attachAxis(asse_);
+  chart->legend()->setVisible(true);
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  MSChart1->setChart(chart);
+
+  HlpCliente->setTabella(QStringLiteral("CLIENTI"));
+  HlpCliente->setModo(1);
+  const QDate oggi = Clock::today();
+  DT_dataA->setValue(oggi);
+  DT_dataDa->setValue(QDate(oggi.year(), 1, 1));
+  RefreshData();
+}
+
+double AnalisiFatturato::somma(const QString &sql) const {
+  const DAL::Recordset rs = DAL::OpenRecordset(sql);
+  return rs.Eof() ? 0 : rs.Fields(0).toDouble();
+}
+
+void AnalisiFatturato::RefreshData() {
+  const QString da = DAL::SqlDate(DT_dataDa->date());
+  const QString a = DAL::SqlDate(DT_dataA->date());
+  const qint32 cliente = HlpCliente->GetValue();
+  QString documenti = QStringLiteral(" AND FATTURE.DATA_DOCUMENTO>=") + da +
+                      QStringLiteral(" AND FATTURE.DATA_DOCUMENTO<=") + a;
+  if (cliente != 0) documenti += QStringLiteral(" AND FATTURE.CLIENTE = ") + QString::number(cliente);
+  QString propri = QStringLiteral(
+                       "DA_FATTURARE = True AND RAPPORTINI_ID NOT IN "
+                       "(SELECT DISTINCT RAPPORTINO FROM FATTURE_RAPPORTINI_RT) "
+                       "AND DATA_CREAZIONE >=") +
+                   da + QStringLiteral(" AND DATA_CREAZIONE <=") + a;
+  if (cliente != 0) propri += QStringLiteral(" AND CLIENTI_ID = ") + QString::number(cliente);
+
+  // A report is summed once per amount, by its id: one held by two documents is one report.
+  const QString query[3] = {
+      sommaRapportini(QStringLiteral("RAPPORTINI_ID IN ") +
+                      rapportiniDi(QStringLiteral("Fattura"), documenti)),
+      sommaRapportini(QStringLiteral("RAPPORTINI_ID IN ") + rapportiniDi(QStringLiteral("Bozza"), documenti) +
+                      QStringLiteral(" AND RAPPORTINI_ID NOT IN ") + rapportiniDi(QStringLiteral("Fattura"))),
+      sommaRapportini(propri),
+  };
+  try {
+    std::array<double, 3> valori{};
+    for (int i = 0; i < 3; ++i) valori[i] = somma(query[i]);
+    valori_ = valori;
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return;
+  }
+  QLabel *const etichette[3] = {Fatturato, Bozze, Rapportini};
+  for (int i = 0; i < 3; ++i) etichette[i]->setText(DAL::NullToStr(valori_[i], DAL::vbDouble));
+  Totale->setText(DAL::NullToStr(valori_[1] + valori_[0] + valori_[2], DAL::vbDouble));
+
+  if (!barre_[0]) return;  // the chart is made by the load step
+  for (int i = 0; i < 3; ++i) barre_[i]->replace(0, valori_[i]);
+  const double massimo = *std::max_element(valori_.begin(), valori_.end());
+  asse_->setRange(0, massimo > 0 ? massimo : 1);
+  asse_->applyNiceNumbers();
+}
