@@ -116,6 +116,7 @@ Attivita_Verifica::Attivita_Verifica() {
   for (const auto &a : kAnticipi) Tempo_Anticipo->addItem(QString::fromUtf8(a.text), a.minutes);
   Tempo_Anticipo->setCurrentIndex(-1);
   Descrizione_Estesa->setTabChangesFocus(true);
+  Descrizione_Estesa->setMaximumHeight(80);  // the list keeps the room
   Descrizione_Estesa->installEventFilter(this);
 
   auto *frame = new QVBoxLayout(MainContainer);
