@@ -11,6 +11,7 @@
 #include "dal/clock.h"
 #include "ui/windowregistry.h"
 #include "ui/windowsteps.h"
+#include "verificawindows.h"
 
 void registerAgendaWindows() {
   using namespace WindowSteps;
@@ -32,4 +33,5 @@ void registerAgendaWindows() {
       WindowRegistry::Kind::TopLevel);
   registry.registerWindow(QStringLiteral("Agenda_Stampa"), [] { return new Agenda_Stampa; });
   registry.registerWindow(QStringLiteral("Attivita_Stampa"), [] { return new Attivita_Stampa; });
+  registerVerificaWindows();
 }
