@@ -116,7 +116,8 @@ class PlainWebView final : public WebView {
     url_ = url;
     const QString shown = url.toDisplayString().toHtmlEscaped();
     label_->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString(QUrl::FullyEncoded), shown));
-    QMetaObject::invokeMethod(this, [this] { emit loadFinished(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit loadFinished(false); }, Qt::QueuedConnection);
   }
   QUrl url() const override { return url_; }
   void setHtml(const QString &html) override {

@@ -7,8 +7,9 @@ class QString;
 class QUrl;
 class QWidget;
 
-// What the web-engine module gives the program: views and the things the program asks of them. The module alone links Qt WebEngine; the program loads it when the first web view is
-// made (see webengineview.h), so a run that never shows a web page never loads the engine.
+// What the web-engine module gives the program: views and the things the program asks of them. The module
+// alone links Qt WebEngine; the program loads it when the first web view is made (see webengineview.h), so a
+// run that never shows a web page never loads the engine.
 namespace WebSvc {
 
 class Engine {
