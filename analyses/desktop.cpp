@@ -75,6 +75,8 @@ VirtualDesktop::VirtualDesktop() {
   lista(Frame1, lstPratiche, "lstPratiche");
   // A double click on a case opens nothing, and the desktop still has no record to edit.
   connect(lstPratiche, &CList::AfterEditRow, this, nessunRecord);
+  for (CList *l : {lstAttivita, lstPosta, lstChiamate, lstPratiche})
+    connect(l, &CList::OnClick, this, [this, l] { ultima_ = l; });
 
   Forms::make(this, {Frame5, "Frame5", Caption("Appunti")});
   auto *note = new QVBoxLayout(Frame5);
@@ -185,7 +187,8 @@ CList *VirtualDesktop::listaAttiva() const {
   for (QWidget *w = focusWidget(); w && w != this; w = w->parentWidget())
     for (CList *l : {lstAttivita, lstPosta, lstChiamate, lstPratiche})
       if (w == l) return l;
-  return nullptr;
+  // Brought forward by the click, the window took the focus for itself.
+  return ultima_;
 }
 
 void VirtualDesktop::Detail() {

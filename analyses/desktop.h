@@ -57,9 +57,10 @@ class VirtualDesktop : public Ui::Form {
  private:
   void newsCaricate(bool ok);
   void senzaNews();
-  CList *listaAttiva() const;
+  CList *listaAttiva() const;  // the list of the click or double click
 
   qint32 appunti_ = 0;
+  CList *ultima_ = nullptr;  // the list clicked last
 };
 
 // Registers "VirtualDesktop" and "Desktop_Clienti".

@@ -93,6 +93,8 @@ Desktop_Clienti::Desktop_Clienti() {
   riquadro(Frame2, "Frame2", "Attività da Svolgere", lstAttivita, "lstAttivita");
   riquadro(Frame3, "Frame3", "Rapportini", LstRapportini, "LstRapportini");
   riquadro(Frame4, "Frame4", "Pratiche", lstPratiche, "lstPratiche");
+  for (CList *l : {lstClienti, lstAttivita, LstRapportini, lstPratiche})
+    connect(l, &CList::OnClick, this, [this, l] { ultima_ = l; });
 
   Forms::make(this, {Frame5, "Frame5", Caption("Analisi")});
   Rendita = new QChartView(Frame5);
@@ -343,7 +345,8 @@ CList *Desktop_Clienti::listaAttiva() const {
   for (QWidget *w = focusWidget(); w && w != this; w = w->parentWidget())
     for (CList *l : {lstClienti, lstAttivita, LstRapportini, lstPratiche})
       if (w == l) return l;
-  return nullptr;
+  // Brought forward by the click, the window took the focus for itself.
+  return ultima_;
 }
 
 void Desktop_Clienti::Detail() {

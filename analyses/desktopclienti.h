@@ -83,9 +83,10 @@ class Desktop_Clienti : public Ui::Form {
   void disegna(const GraphData &dati);
   int anno() const;  // the year typed, else the last valid one
   QVariantList totali(const QString &condizione, qint32 clientiId) const;
-  CList *listaAttiva() const;
+  CList *listaAttiva() const;  // the list of the click or double click
 
   qint32 cliente_ = 0;
-  int inizioAnno_ = 0;  // the year whose 1 January starts the chart's billable reports
+  CList *ultima_ = nullptr;  // the list clicked last
+  int inizioAnno_ = 0;       // the year whose 1 January starts the chart's billable reports
   bool caricato_ = false;
 };

@@ -100,9 +100,9 @@ class DesktopTest : public ::testing::Test {
     list->setSelIndex(list->IndexOf(id));
     list->Click();
   }
+  // A double click's first press is a click.
   static void doubleClick(CList *list, qint32 id) {
-    list->ListView()->setFocus();
-    list->setSelIndex(list->IndexOf(id));
+    click(list, id);
     list->DoubleClick();
   }
   static QList<qint32> ids(const CList *list) {

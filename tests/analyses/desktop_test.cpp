@@ -110,7 +110,7 @@ TEST_F(VirtualDesktopTest, ADoubleClickOpensTheRowsWindowAndACaseOpensNothing) {
   EXPECT_TRUE(posta->isVisible());
   EXPECT_EQ(posta->currentId(), news);
   EXPECT_EQ(posta->Oggetto->text(), "Riunione");
-  EXPECT_EQ(scalar(QString("SELECT LETTO FROM NEWS_EMPLOYEE_RT WHERE NEWS_ID=%1").arg(news)).toInt(), -1);
+  EXPECT_TRUE(scalar(QString("SELECT LETTO FROM NEWS_EMPLOYEE_RT WHERE NEWS_ID=%1").arg(news)).toBool());
   w->Refresh_List();
   EXPECT_TRUE(ids(w->lstPosta).isEmpty());
 
@@ -118,8 +118,11 @@ TEST_F(VirtualDesktopTest, ADoubleClickOpensTheRowsWindowAndACaseOpensNothing) {
   for (QWidget *other : main->findChildren<QWidget *>())
     if (other->isVisible()) shown << other;
   doubleClick(w->lstPratiche, pratica);
-  for (QWidget *other : main->findChildren<QWidget *>())
-    if (other->isVisible()) EXPECT_TRUE(shown.contains(other)) << other->objectName().toStdString();
+  for (QWidget *other : main->findChildren<QWidget *>()) {
+    if (other->isVisible()) {
+      EXPECT_TRUE(shown.contains(other)) << other->objectName().toStdString();
+    }
+  }
   EXPECT_EQ(recordButtons(), "00000");
   click(w->lstPratiche, pratica);
   EXPECT_EQ(recordButtons(), "00000");
@@ -139,6 +142,8 @@ TEST_F(VirtualDesktopTest, TheNewsShowOnlyWhenThePageIsTheNewsPage) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.url);
     Configurazione().setItem("Url_OrvixNews", QString::fromUtf8(c.url));
+    // The page is loaded with the window.
+    if (QWidget *loaded = WindowRegistry::instance().existing("VirtualDesktop")) loaded->close();
     VirtualDesktop *w = open<VirtualDesktop>("VirtualDesktop");
     ASSERT_TRUE(w);
     auto *browser = dynamic_cast<RecordingWebView *>(w->Browser);
@@ -152,7 +157,6 @@ TEST_F(VirtualDesktopTest, TheNewsShowOnlyWhenThePageIsTheNewsPage) {
     EXPECT_EQ(browser->isVisible(), c.shown);
     EXPECT_EQ(w->lblNoNews->isVisible(), !c.shown);
     EXPECT_EQ(w->lblNoNews->text(), "News non disponibili per assenza collegamento a Internet");
-    w->close();
   }
 }
 

@@ -254,7 +254,9 @@ TEST_F(DesktopClientiTest, SearchAndDoubleClicksOpenTheClientActivityAndReport) 
     ASSERT_EQ(s->calls.size(), 1);
     EXPECT_EQ(s->calls[0].id, c.id);
     EXPECT_EQ(s->calls[0].withOpener, c.withOpener);
-    if (c.withOpener) EXPECT_EQ(s->calls[0].opener, w);
+    if (c.withOpener) {
+      EXPECT_EQ(s->calls[0].opener, w);
+    }
     EXPECT_TRUE(s->isVisible());
   }
 }
