@@ -3,8 +3,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "agenda/attivita.h"
+#include "agenda/attivitacallcenter.h"
 #include "desktop_fixture.h"
 #include "messages/postaricevuta.h"
+#include "registries/clienti.h"
+#include "timereports/rapportini.h"
 
 namespace {
 
@@ -199,6 +203,24 @@ TEST_F(VirtualDesktopTest, AFailedNoteWriteSaysSoAndKeepsTheText) {
   EXPECT_EQ(w->Appunti->toPlainText(), "Da ricordare");
   EXPECT_EQ(w->appuntiId(), 0);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 0);
+}
+
+// The stand-ins above answer the calls the desktops make by name; the real windows must too.
+TEST(DesktopCalls, TheWindowsOpenedByNameTakeTheDesktopsArguments) {
+  struct Case {
+    const QMetaObject &window;
+    const char *signature;
+  } const cases[] = {
+      {Attivita::staticMetaObject, "extDetail(int,QObject*)"},
+      {Attivita_call_center::staticMetaObject, "extDetail(int)"},
+      {Posta_Ricevuta::staticMetaObject, "extDetail(int)"},
+      {Clienti::staticMetaObject, "extDetail(int)"},
+      {Rapportini::staticMetaObject, "extDetail(int,QObject*)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.window.className());
+    EXPECT_GE(c.window.indexOfMethod(c.signature), 0) << c.signature;
+  }
 }
 
 }  // namespace

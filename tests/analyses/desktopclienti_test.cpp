@@ -214,6 +214,17 @@ TEST_F(DesktopClientiTest, TheClientsNoteNeedsAClientAndKeepsOneRow) {
               testo);
   }
   EXPECT_TRUE(scalar("SELECT EMPLOYEE_ID FROM APPUNTI").isNull());
+  // A write that fails says so, and nothing says it was saved.
+  db.exec(
+      "CREATE TRIGGER APPUNTI_BLOCCATI BEFORE UPDATE ON APPUNTI BEGIN SELECT RAISE(ABORT,'bloccato'); END");
+  w->AppuntiCliente->setPlainText("Terza");
+  boxes.answer(Ui::Answer::Ok);
+  w->Command1->click();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : "));
+  boxes.clear();
+  EXPECT_EQ(w->AppuntiCliente->toPlainText(), "Terza");
+  db.exec("DROP TRIGGER APPUNTI_BLOCCATI");
   click(w->lstClienti, alfa);
   EXPECT_TRUE(w->AppuntiCliente->toPlainText().isEmpty());
   click(w->lstClienti, beta);
