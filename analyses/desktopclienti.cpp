@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include "binders/typedinput.h"
 #include "controls/clist.h"
@@ -337,6 +338,14 @@ void Desktop_Clienti::disegna(const GraphData &dati) {
   }
   chart->addSeries(serie);
   chart->createDefaultAxes();
+  // Amounts from zero up; the two bars need no names of their own.
+  for (QAbstractAxis *asse : chart->axes(Qt::Vertical))
+    if (auto *valori = qobject_cast<QValueAxis *>(asse)) {
+      valori->setMin(0);
+      if (valori->max() <= 0) valori->setMax(1);
+      valori->applyNiceNumbers();
+    }
+  for (QAbstractAxis *asse : chart->axes(Qt::Horizontal)) asse->setLabelsVisible(false);
   chart->legend()->setAlignment(Qt::AlignBottom);
   chart->legend()->setVisible(true);
 }
