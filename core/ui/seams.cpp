@@ -99,7 +99,8 @@ SettingsStore *&currentSettings() {
 
 // ---- Web view ----
 
-// Used when the application installed no web engine: shows the address as a link.
+// Used when the application installed no web engine: shows the address as a link. It loads no
+// document, so each navigation ends, after the caller's own step, as a failed load without title.
 class PlainWebView final : public WebView {
  public:
   explicit PlainWebView(QWidget *parent) : WebView(parent), label_(new QLabel(this)) {
@@ -115,12 +116,15 @@ class PlainWebView final : public WebView {
     url_ = url;
     const QString shown = url.toDisplayString().toHtmlEscaped();
     label_->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString(QUrl::FullyEncoded), shown));
+    QMetaObject::invokeMethod(
+        this, [this] { emit loadFinished(false); }, Qt::QueuedConnection);
   }
   QUrl url() const override { return url_; }
   void setHtml(const QString &html) override {
     url_ = QUrl();
     label_->setText(html);
   }
+  QString title() const override { return {}; }
 
  private:
   QLabel *label_;

@@ -71,6 +71,11 @@ class WebView : public QWidget {
   virtual void navigate(const QUrl &url) = 0;
   virtual QUrl url() const = 0;                   // the address shown or being loaded
   virtual void setHtml(const QString &html) = 0;  // a page made by the program itself
+  virtual QString title() const = 0;              // the loaded document's title; empty while none
+
+ signals:
+  // Each document load that ended: ok false when the page could not be loaded.
+  void loadFinished(bool ok);
 };
 
 using WebViewFactory = std::function<WebView *(QWidget *parent)>;

@@ -40,6 +40,13 @@ class WebEnginePlugin : public QObject, public WebSvc::Engine {
   void setHtml(QWidget *view, const QString &html) override {
     static_cast<QWebEngineView *>(view)->setHtml(html);
   }
+  QString title(const QWidget *view) const override {
+    return static_cast<const QWebEngineView *>(view)->title();
+  }
+  void onLoadFinished(QWidget *view, QObject *context, std::function<void(bool)> done) override {
+    QObject::connect(static_cast<QWebEngineView *>(view), &QWebEngineView::loadFinished, context,
+                     std::move(done));
+  }
 
  private:
   bool started_ = false;

@@ -74,6 +74,7 @@ WebEngineWebView::WebEngineWebView(Engine &engine, QWidget *parent) : Ui::WebVie
   layout->setContentsMargins(0, 0, 0, 0);
   view_ = engine_.createView(this);
   layout->addWidget(view_);
+  engine_.onLoadFinished(view_, this, [this](bool ok) { emit loadFinished(ok); });
 }
 
 void WebEngineWebView::navigate(const QUrl &url) { engine_.navigate(view_, url); }
@@ -81,6 +82,8 @@ void WebEngineWebView::navigate(const QUrl &url) { engine_.navigate(view_, url);
 QUrl WebEngineWebView::url() const { return engine_.url(view_); }
 
 void WebEngineWebView::setHtml(const QString &html) { engine_.setHtml(view_, html); }
+
+QString WebEngineWebView::title() const { return engine_.title(view_); }
 
 void install() {
   Ui::setWebViewFactory([](QWidget *parent) -> Ui::WebView * {

@@ -17,6 +17,7 @@ class WebEngineWebView : public Ui::WebView {
   void navigate(const QUrl &url) override;
   QUrl url() const override;
   void setHtml(const QString &html) override;
+  QString title() const override;
 
  private:
   Engine &engine_;

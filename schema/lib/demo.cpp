@@ -16,6 +16,7 @@
 #include "demo_stopwatches.h"
 #include "demo_documents.h"
 #include "demo_agenda.h"
+#include "demo_desktop.h"
 
 namespace Schema {
 namespace {
@@ -364,6 +365,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     addDemoStopwatches(db);
     addDemoDocuments(db);
     addDemoAgenda(db, employees, n);
+    addDemoDesktop(db);
     db.commit();
   } catch (...) {
     db.rollback();

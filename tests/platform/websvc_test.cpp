@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QList>
 #include <QUrl>
 #include <QWidget>
 
@@ -18,8 +20,15 @@ TEST(WebView, WithoutTheEngineModuleWindowsGetThePlainView) {
   EXPECT_EQ(view->parent(), &window);
   EXPECT_EQ(qobject_cast<WebSvc::WebEngineWebView *>(view), nullptr);
   const QUrl address(QStringLiteral("https://servizi.example/lista.php?id=1"));
+  QList<bool> loads;
+  QObject::connect(view, &Ui::WebView::loadFinished, [&loads](bool ok) { loads << ok; });
   view->navigate(address);
   EXPECT_EQ(view->url(), address);
+  // It loads no document: the load ends as failed, after the caller's step, without a title.
+  EXPECT_TRUE(loads.isEmpty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(loads, QList<bool>{false});
+  EXPECT_TRUE(view->title().isEmpty());
   // A second view asks the missing module no more and falls back again.
   EXPECT_NE(Ui::createWebView(&window), nullptr);
   Ui::setWebViewFactory(nullptr);

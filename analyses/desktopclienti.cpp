@@ -1,0 +1,419 @@
+#include "desktopclienti.h"
+
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedBarSeries>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include "binders/typedinput.h"
+#include "controls/clist.h"
+#include "dal/clock.h"
+#include "dal/dal.h"
+#include "dal/literals.h"
+#include "dal/money.h"
+#include "forms/formbuilder.h"
+#include "services/costicliente.h"
+#include "ui/msgbox.h"
+#include "ui/toolbar.h"
+#include "ui/windowregistry.h"
+
+namespace {
+
+using Forms::Caption;
+
+// A number as the program writes it in a label: decimal comma, no grouping, every decimal it has.
+QString numero(double v) {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(v, 'f', QLocale::FloatingPointShortest);
+}
+
+double scalare(const QString &sql) {
+  const DAL::Recordset rs = DAL::OpenRecordset(sql);
+  return rs.Eof() ? 0 : rs.Fields(0).toDouble();  // NULL reads 0
+}
+
+QString lit(const QDate &d) { return DAL::SqlDate(d); }
+
+const char *const kDidascalie[15] = {"Tot Att. Cliente:",
+                                     "Tot Att. Studio:",
+                                     "Tot Ore Rapp. Cliente:",
+                                     "Tot Ore Rapp. studio:",
+                                     "Tot telefonate Cliente:",
+                                     "Tot Telefonate Studio:",
+                                     "",
+                                     "",
+                                     "",
+                                     "",
+                                     "",
+                                     "",
+                                     "Tot Pratiche Cliente:",
+                                     "Tot Prev. Pratiche :",
+                                     "Tot Costo Pratiche:"};
+
+const QString kPraticheAttive = QStringLiteral(" AND STATO NOT IN('Sospesa','Annullata')");
+
+}  // namespace
+
+Desktop_Clienti::Desktop_Clienti() {
+  setObjectName(QStringLiteral("Desktop_Clienti"));
+  setWindowTitle(QStringLiteral("Desktop Clienti"));
+
+  auto *cerca = new QWidget(this);
+  Forms::Grid(cerca).add({
+      {NomeCliente, "NomeCliente", Forms::Label("Desktop Cliente:", "Label1")},
+      {Anno, "Anno", Forms::Label("Anno in corso:", "Label2")},
+      {Ragione_Soc, "Ragione_Soc", Forms::Label("Ragione Sociale:", "Label3")},
+  });
+  Label1 = Forms::labelOf(NomeCliente);
+  Label2 = Forms::labelOf(Anno);
+  Label3 = Forms::labelOf(Ragione_Soc);
+  NomeCliente->setReadOnly(true);
+  Anno->setMaxLength(4);
+  Input::validateOnLeave(Anno, [this] { return annoValido(); });
+  connect(Ragione_Soc, &QLineEdit::textChanged, this, &Desktop_Clienti::cerca);
+
+  const auto riquadro = [this](QGroupBox *&frame, const char *name, const char *caption, CList *&list,
+                               const char *listName) {
+    Forms::make(this, {frame, QString::fromUtf8(name), Caption(QString::fromUtf8(caption))});
+    (new QVBoxLayout(frame))->addWidget(Forms::make(frame, {list, QString::fromUtf8(listName)}));
+  };
+  riquadro(Frame1, "Frame1", "Ricerca Cliente", lstClienti, "lstClienti");
+  riquadro(Frame2, "Frame2", "Attività da Svolgere", lstAttivita, "lstAttivita");
+  riquadro(Frame3, "Frame3", "Rapportini", LstRapportini, "LstRapportini");
+  riquadro(Frame4, "Frame4", "Pratiche", lstPratiche, "lstPratiche");
+  for (CList *l : {lstClienti, lstAttivita, LstRapportini, lstPratiche})
+    connect(l, &CList::OnClick, this, [this, l] { ultima_ = l; });
+
+  Forms::make(this, {Frame5, "Frame5", Caption("Analisi")});
+  Rendita = new QChartView(Frame5);
+  Rendita->setObjectName(QStringLiteral("Rendita"));
+  Rendita->setRenderHint(QPainter::Antialiasing);
+  Rendita->setMinimumSize(416, 313);
+  auto *chart = new QChart;
+  chart->legend()->setAlignment(Qt::AlignRight);
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  chart->setBackgroundRoundness(0);
+  Rendita->setChart(chart);
+  for (int i = 0; i < 15; ++i) {
+    Label4[i] = new QLabel(QString::fromUtf8(kDidascalie[i]), Frame5);
+    Label4[i]->setObjectName(QStringLiteral("Label4"));
+    Label4[i]->setProperty("Index", i);
+  }
+  for (int i = 0; i < 3; ++i) {
+    Label5[i] = new QLabel(QStringLiteral("%"), Frame5);
+    Label5[i]->setObjectName(QStringLiteral("Label5"));
+    Label5[i]->setProperty("Index", i);
+  }
+  Forms::make(Frame5, {TotPratiche, "TotPratiche"});
+  Forms::make(Frame5, {PratichePrev, "PratichePrev"});
+  Forms::make(Frame5, {PraticheCosto, "PraticheCosto"});
+  auto *cifre = new QGridLayout;
+  for (int r = 0; r < 6; ++r) {
+    cifre->addWidget(Label4[r], r, 0);
+    cifre->addWidget(Label4[r + 6], r, 1, Qt::AlignRight);
+    if (r % 2 == 0) cifre->addWidget(Label5[r / 2], r, 2, Qt::AlignRight);
+  }
+  QLabel *const pratiche[3] = {TotPratiche, PratichePrev, PraticheCosto};
+  for (int r = 0; r < 3; ++r) {
+    cifre->addWidget(Label4[12 + r], 6 + r, 0);
+    cifre->addWidget(pratiche[r], 6 + r, 1, Qt::AlignRight);
+  }
+  auto *analisi = new QVBoxLayout(Frame5);
+  analisi->addWidget(Rendita, 1);
+  analisi->addLayout(cifre);
+
+  Forms::make(this, {Frame6, "Frame6", Caption("Appunti")});
+  auto *note = new QVBoxLayout(Frame6);
+  note->addWidget(Forms::make(Frame6, {AppuntiCliente, "AppuntiCliente"}), 1);
+  note->addLayout(Forms::buttonRow(Frame6, {{Command1, "Command1", Caption("Salva")}}));
+  connect(Command1, &QPushButton::clicked, this, &Desktop_Clienti::SalvaAppunti);
+
+  auto *sinistra = new QVBoxLayout;
+  sinistra->addWidget(cerca);
+  sinistra->addWidget(Frame1, 1);
+  auto *centro = new QVBoxLayout;
+  for (QGroupBox *f : {Frame2, Frame3, Frame4}) centro->addWidget(f, 1);
+  auto *destra = new QVBoxLayout;
+  destra->addWidget(Frame5, 3);
+  destra->addWidget(Frame6, 1);
+  auto *layout = new QHBoxLayout(this);
+  layout->addLayout(sinistra, 1);
+  layout->addLayout(centro, 2);
+  layout->addLayout(destra, 2);
+}
+
+void Desktop_Clienti::loadStep() {
+  // A dashboard opened again starts with no client.
+  cliente_ = 0;
+  caricato_ = false;
+  const int adesso = Clock::today().year();
+  Anno->setText(QString::number(adesso));
+  inizioAnno_ = adesso;
+  Rendita->chart()->legend()->setAlignment(Qt::AlignRight);
+  try {
+    const QVariantList studio = GetTotaliStudio();
+    Label4[7]->setText(studio[0].toString());
+    Label4[9]->setText(numero(studio[1].toDouble()));
+    Label4[11]->setText(studio[2].toString());
+    lstClienti->setBaseQuery(
+        QStringLiteral("SELECT CLIENTI_ID AS ID,RAGIONE_SOCIALE AS [RAGIONE SOC] FROM CLIENTI C "));
+    lstClienti->Filter(QStringLiteral(" AND TIPO_ANAGRAFICA='Cliente'"));
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+  lstAttivita->setBaseQuery(
+      QStringLiteral("SELECT A.ACTIVITY_ID, A.TITOLO, A.DATA_PIANIFICATA, A.STATO "
+                     "FROM (ACTIVITY AS A LEFT JOIN CLIENTI AS C ON A.CLIENTI_ID = C.CLIENTI_ID) "
+                     "INNER JOIN EMPLOYEE AS E ON A.EMPLOYEE_ID = E.EMPLOYEE_ID"));
+  LstRapportini->setBaseQuery(
+      QStringLiteral("SELECT R.RAPPORTINI_ID AS ID,E.COGNOME AS [DIPENDENTE],RV.DESCRIZIONE AS [PRESTAZIONE],"
+                     " R.TEMPO_IMPIEGATO AS [TEMPO IMP] FROM EMPLOYEE AS V RIGHT JOIN (((RAPPORTINI AS "
+                     "R INNER JOIN CLIENTI AS C ON R.CLIENTI_ID=C.CLIENTI_ID) "
+                     "INNER JOIN EMPLOYEE AS E ON R.EMPLOYEE_ID=E.EMPLOYEE_ID) "
+                     "INNER JOIN RAPPORTINI_VOCI RV ON R.RAPPORTINI_VOCI_ID= RV.RAPPORTINI_VOCI_ID) "
+                     "ON V.EMPLOYEE_ID=R.VERIFICATO_DA "));
+  lstPratiche->setBaseQuery(
+      QStringLiteral("SELECT P.PRATICHE_ID AS ID, P.NOME, E.COGNOME AS [RESPONSABILE],P.STATO, "
+                     "P.VALORE_PREVENTIVATO AS  [VAL PREV],P.DATA_APERTURA AS [APERTA IL], "
+                     "P.DATA_SCADENZA AS [SCADENZA] FROM PRATICHE AS P INNER JOIN EMPLOYEE E "
+                     "ON E.EMPLOYEE_ID= P.RESPONSABILE "));
+  caricato_ = true;
+}
+
+void Desktop_Clienti::activateStep() {
+  ShowChildForm(this, false);
+  SetToolbarButtons(false, true, true, true, true);
+  RefreshAllList();
+}
+
+int Desktop_Clienti::anno() const { return DAL::parseAnno(Anno->text()).value_or(inizioAnno_); }
+
+bool Desktop_Clienti::annoValido() {
+  const std::optional<int> a = DAL::parseAnno(Anno->text());
+  if (!a) {
+    Ui::MsgBox(QStringLiteral("Anno non valido"), Ui::Buttons::Ok, QStringLiteral("Errore Immissione Anno"),
+               Ui::Icon::Critical);
+    return false;
+  }
+  inizioAnno_ = *a;
+  if (caricato_) RefreshAllList();
+  return true;
+}
+
+void Desktop_Clienti::cerca() {
+  try {
+    lstClienti->Filter(QStringLiteral(" AND C.RAGIONE_SOCIALE LIKE '%") +
+                       DAL::SqlEscape(Ragione_Soc->text()) +
+                       QStringLiteral("%' AND TIPO_ANAGRAFICA='Cliente'"));
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+}
+
+QVariantList Desktop_Clienti::totali(const QString &condizione, qint32 clientiId) const {
+  QDate d1(anno(), 1, 1), d2(anno(), 12, 31);
+  const QString periodo = QStringLiteral("SELECT COUNT(*) FROM ACTIVITY WHERE DATA_PIANIFICATA>=") + lit(d1) +
+                          QStringLiteral("AND DATA_PIANIFICATA<=") + lit(d2);
+  const qint64 attivita =
+      static_cast<qint64>(scalare(periodo + QStringLiteral(" AND TIPO<>'Telefonata'") + condizione));
+  // Each report's hours have two decimals: their sum is rounded to drop the binary remainder.
+  const double ore = Money::roundTo(DAL::GetRicaviOreCliente(clientiId, d1, d2)[0], 2);
+  const qint64 telefonate =
+      static_cast<qint64>(scalare(periodo + QStringLiteral(" AND TIPO='Telefonata'") + condizione));
+  return {attivita, ore, telefonate, QString()};
+}
+
+QVariantList Desktop_Clienti::GetTotaliCliente(int clientiId) const {
+  return totali(QStringLiteral(" AND CLIENTI_ID=") + QString::number(clientiId), clientiId);
+}
+
+QVariantList Desktop_Clienti::GetTotaliStudio() const { return totali(QString(), 0); }
+
+QString Desktop_Clienti::FormatPer(double value, double total) const {
+  if (total == 0) return QStringLiteral("0%");
+  return numero(Money::roundTo(value / total * 100, 2)) + QLatin1Char('%');
+}
+
+int Desktop_Clienti::GetNPratiche() const {
+  if (cliente_ == 0) return 0;
+  return static_cast<int>(scalare(QStringLiteral("SELECT COUNT(*) FROM PRATICHE WHERE CLIENTI_ID=") +
+                                  QString::number(cliente_) + kPraticheAttive));
+}
+
+double Desktop_Clienti::GetPrevPratiche() const {
+  if (cliente_ == 0) return 0;
+  return scalare(QStringLiteral("SELECT SUM(VALORE_PREVENTIVATO) FROM PRATICHE WHERE CLIENTI_ID=") +
+                 QString::number(cliente_) + kPraticheAttive);
+}
+
+double Desktop_Clienti::GetCostoPratiche() const {
+  if (cliente_ == 0) return 0;
+  return scalare(
+      QStringLiteral(
+          "SELECT SUM(IMPORTO) FROM RAPPORTINI WHERE PRATICHE_ID IN(SELECT PRATICHE_ID FROM PRATICHE "
+          "WHERE CLIENTI_ID=") +
+      QString::number(cliente_) + kPraticheAttive + QStringLiteral(" )"));
+}
+
+void Desktop_Clienti::RefreshAllList() {
+  const QDate d1(anno(), 1, 1), d2(anno(), 12, 31);
+  const QString id = QString::number(cliente_);
+  try {
+    const QVariantList cliente = GetTotaliCliente(cliente_);
+    const QVariantList studio = GetTotaliStudio();
+    lstAttivita->Filter(QStringLiteral(" AND C.CLIENTI_ID=") + id +
+                        QStringLiteral(" AND TIPO<>'Telefonata' AND DATA_PIANIFICATA>=") + lit(d1) +
+                        QStringLiteral(" AND DATA_PIANIFICATA<=") + lit(d2));
+    LstRapportini->Filter(QStringLiteral(" AND R.CLIENTI_ID=") + id +
+                          QStringLiteral(" AND DATA_CREAZIONE>=") + lit(d1) +
+                          QStringLiteral(" AND DATA_CREAZIONE<=") + lit(d2));
+    lstPratiche->Filter(QStringLiteral(" AND P.CLIENTI_ID=") + id + QStringLiteral(" AND P.DATA_APERTURA>=") +
+                        lit(d1) + QStringLiteral(" AND P.DATA_APERTURA<=") + lit(d2) +
+                        QStringLiteral(" AND P.STATO NOT IN ('Annullata','Sospesa','Eseguita')"));
+    for (int k = 0; k < 3; ++k) {
+      const QString valore = k == 1 ? numero(cliente[k].toDouble()) : cliente[k].toString();
+      const QString totale = k == 1 ? numero(studio[k].toDouble()) : studio[k].toString();
+      Label4[6 + 2 * k]->setText(valore);
+      Label5[k]->setText(FormatPer(cliente[k].toDouble(), studio[k].toDouble()));
+      Label4[7 + 2 * k]->setText(totale);
+    }
+    PratichePrev->setText(numero(GetPrevPratiche()));
+    PraticheCosto->setText(numero(GetCostoPratiche()));
+    TotPratiche->setText(QString::number(GetNPratiche()));
+    disegna(GetGraphData());
+    const DAL::Recordset rs =
+        DAL::OpenRecordset(QStringLiteral("SELECT * FROM APPUNTI WHERE CLIENTI_ID=") + id);
+    AppuntiCliente->setPlainText(rs.Eof() ? QString() : rs.Fields(QStringLiteral("Testo")).toString());
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+}
+
+Desktop_Clienti::GraphData Desktop_Clienti::GetGraphData() const {
+  GraphData g;
+  if (cliente_ == 0) return g;
+  const QString id = QString::number(cliente_);
+  QDate d1(anno(), 1, 1), d2(anno(), 12, 31);
+  const QString rapportini = QStringLiteral(" AND CLIENTI_ID=") + id +
+                             QStringLiteral(" AND DATA_CREAZIONE>=") + lit(QDate(inizioAnno_, 1, 1)) +
+                             QStringLiteral(" AND DATA_CREAZIONE<=") + lit(d2);
+  g.valori[0] = scalare(QStringLiteral("SELECT FORFAIT FROM CLIENTI WHERE CLIENTI_ID=") + id);
+  g.valori[1] =
+      scalare(QStringLiteral("SELECT SUM(IMPORTO) FROM RAPPORTINI  WHERE DA_FATTURARE") + rapportini);
+  g.valori[2] =
+      scalare(QStringLiteral("SELECT SUM(IMPORTO) FROM RAPPORTINI  WHERE NOT DA_FATTURARE") + rapportini);
+  g.valori[3] = DAL::CalcolaCostoCliente(cliente_, d1, d2);
+  const char *const didascalie[4] = {
+      "Forfait:", "Rapportini da Fatturare:", "Costo Totale:", "Costo fisso Cliente:"};
+  for (int k = 0; k < 4; ++k) g.etichette[k] = QString::fromUtf8(didascalie[k]) + numero(g.valori[k]);
+  return g;
+}
+
+void Desktop_Clienti::disegna(const GraphData &dati) {
+  QChart *chart = Rendita->chart();
+  chart->removeAllSeries();
+  for (QAbstractAxis *asse : chart->axes()) {
+    chart->removeAxis(asse);
+    delete asse;
+  }
+  // Two stacked bars: the flat fee under the billable reports, the fixed costs under the rest.
+  auto *serie = new QStackedBarSeries;
+  for (int k : {0, 1, 3, 2}) {
+    auto *set = new QBarSet(dati.etichette[k]);
+    *set << (k < 2 ? dati.valori[k] : 0) << (k < 2 ? 0 : dati.valori[k]);
+    serie->append(set);
+  }
+  chart->addSeries(serie);
+  chart->createDefaultAxes();
+  // Amounts from zero up; the two bars need no names of their own.
+  for (QAbstractAxis *asse : chart->axes(Qt::Vertical))
+    if (auto *valori = qobject_cast<QValueAxis *>(asse)) {
+      valori->setMin(0);
+      if (valori->max() <= 0) valori->setMax(1);
+      valori->applyNiceNumbers();
+    }
+  for (QAbstractAxis *asse : chart->axes(Qt::Horizontal)) asse->setLabelsVisible(false);
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  chart->legend()->setVisible(true);
+}
+
+CList *Desktop_Clienti::listaAttiva() const {
+  for (QWidget *w = focusWidget(); w && w != this; w = w->parentWidget())
+    for (CList *l : {lstClienti, lstAttivita, LstRapportini, lstPratiche})
+      if (w == l) return l;
+  // Brought forward by the click, the window took the focus for itself.
+  return ultima_;
+}
+
+void Desktop_Clienti::Detail() {
+  if (listaAttiva() != lstClienti) return;
+  cliente_ = lstClienti->RecordID();
+  try {
+    const DAL::Recordset rs = DAL::OpenRecordset(
+        QStringLiteral("Select Ragione_Sociale from clienti where clienti_id=") + QString::number(cliente_));
+    NomeCliente->setText(rs.Eof() ? QString() : rs.Fields(0).toString());
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+  RefreshAllList();
+}
+
+bool Desktop_Clienti::EditRow() {
+  CList *l = listaAttiva();
+  if (!l || l == lstPratiche) return false;
+  const qint32 id = l->RecordID();
+  WindowRegistry &registry = WindowRegistry::instance();
+  if (l == lstClienti) {
+    cliente_ = id;
+    if (QWidget *w = registry.open(QStringLiteral("Clienti"))) {
+      QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, id));
+      registry.show(QStringLiteral("Clienti"));
+    }
+  } else {
+    const QString nome = l == lstAttivita ? QStringLiteral("Attivita") : QStringLiteral("Rapportini");
+    if (QWidget *w = registry.open(nome)) {
+      QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, id), Q_ARG(QObject *, this));
+      registry.show(nome);
+    }
+  }
+  return false;
+}
+
+void Desktop_Clienti::SalvaAppunti() {
+  if (cliente_ == 0) {
+    Ui::MsgBox(QStringLiteral("Selezionare un cliente"), Ui::Buttons::Ok, QStringLiteral("Appunti"),
+               Ui::Icon::Exclamation);
+    return;
+  }
+  const QString id = QString::number(cliente_);
+  QString valore;
+  bool esiste = false;
+  try {
+    valore = DAL::SqlValueTextBox(AppuntiCliente);
+    esiste = !DAL::OpenRecordset(QStringLiteral("SELECT * FROM APPUNTI WHERE CLIENTI_ID=") + id).Eof();
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return;
+  }
+  const QString sql = esiste ? QStringLiteral("UPDATE APPUNTI SET TESTO=") + valore +
+                                   QStringLiteral(" WHERE CLIENTI_ID=") + id
+                             : QStringLiteral("INSERT INTO APPUNTI(TESTO,CLIENTI_ID)VALUES(") + valore +
+                                   QStringLiteral(", ") + id + QStringLiteral(" ) ");
+  // A failed write has shown its box: the typed note stays, and nothing says it was saved.
+  if (DAL::ExecuteSQL(sql)) return;
+  Ui::MsgBox(QStringLiteral("Appunti Salvati"), Ui::Buttons::Ok, QStringLiteral("Conferma Salvataggio"),
+             Ui::Icon::Exclamation);
+}

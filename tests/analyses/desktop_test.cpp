@@ -1,0 +1,226 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "agenda/attivita.h"
+#include "agenda/attivitacallcenter.h"
+#include "desktop_fixture.h"
+#include "messages/postaricevuta.h"
+#include "registries/clienti.h"
+#include "timereports/rapportini.h"
+
+namespace {
+
+using VirtualDesktopTest = DesktopTest;
+
+const QString kIeri = "'2024-03-09'", kOggi = "'2024-03-10'";
+
+TEST_F(VirtualDesktopTest, ListsTheOperatorsOpenWorkAndPaintsTheOverdueActivitiesRed) {
+  const qint32 scaduta = attivita(rossi, "Appuntamento", "'Pianificata'", QDate(2024, 3, 1), kIeri);
+  const qint32 inCorso = attivita(rossi, "Appuntamento", "'In Corso'", QDate(2024, 3, 5), kIeri);
+  const qint32 oggi = attivita(rossi, "Appuntamento", "'Sospesa'", QDate(2024, 3, 8), kOggi);
+  const qint32 senzaScadenza = attivita(rossi, "Appuntamento", "'Pianificata'", QDate(2024, 3, 20));
+  attivita(rossi, "Appuntamento", "'Eseguita'", QDate(2024, 3, 2), kIeri);
+  attivita(rossi, "Appuntamento", "'Annullata'", QDate(2024, 3, 2), kIeri);
+  attivita(bianchi, "Appuntamento", "'Pianificata'", QDate(2024, 3, 2), kIeri);
+
+  const qint32 chiamata = attivita(rossi, "Telefonata", "'Pianificata'", QDate(2024, 3, 1), kIeri, alfa);
+  const qint32 chiamataInCorso = attivita(rossi, "Telefonata", "'In Corso'", QDate(2024, 3, 4));
+  for (const char *stato : {"NULL", "'Eseguita'", "'Annullata'"})
+    attivita(rossi, "Telefonata", stato, QDate(2024, 3, 3));
+  attivita(bianchi, "Telefonata", "'Pianificata'", QDate(2024, 3, 3));
+
+  const auto messaggio = [&](qint32 mittente, qint32 destinatario, bool letto) {
+    const qint32 news = insert(
+        QString("INSERT INTO NEWS (OGGETTO,TESTO,MITTENTE) VALUES ('Oggetto','Testo',%1)").arg(mittente));
+    db.exec(QString("INSERT INTO NEWS_EMPLOYEE_RT (NEWS_ID,EMPLOYEE_ID,LETTO) VALUES (%1,%2,%3)")
+                .arg(news)
+                .arg(destinatario)
+                .arg(letto ? -1 : 0));
+    return news;
+  };
+  const qint32 nonLetto = messaggio(bianchi, rossi, false);
+  messaggio(bianchi, rossi, true);
+  messaggio(999, rossi, false);  // the sender is no employee any more
+  messaggio(rossi, bianchi, false);
+
+  const auto pratica = [&](const QString &stato, qint32 responsabile, qint32 clienteId) {
+    return insert(
+        QString("INSERT INTO PRATICHE (NOME,CLIENTI_ID,RESPONSABILE,STATO) VALUES ('Pratica',%1,%2,%3)")
+            .arg(clienteId)
+            .arg(responsabile)
+            .arg(stato));
+  };
+  const qint32 aperta = pratica("'In Corso'", rossi, alfa);
+  for (const char *stato : {"NULL", "'Sospesa'", "'Eseguita'", "'Annullata'"}) pratica(stato, rossi, alfa);
+  pratica("'In Corso'", bianchi, alfa);
+  pratica("'In Corso'", rossi, 999);  // its client is gone
+
+  VirtualDesktop *w = start();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Desktop");
+  EXPECT_EQ(w->Label1->text(), "Orvix Studio Virtual Desktop   Utente:");
+  EXPECT_EQ(w->NomeUtente->text(), "Rossi Mario");
+  EXPECT_EQ(ids(w->lstAttivita), (QList<qint32>{senzaScadenza, oggi, inCorso, scaduta}));
+  const QColor rosso(255, 0, 0);
+  EXPECT_EQ(color(w->lstAttivita, scaduta), rosso);
+  EXPECT_EQ(color(w->lstAttivita, inCorso), rosso);
+  EXPECT_NE(color(w->lstAttivita, oggi), rosso);
+  EXPECT_NE(color(w->lstAttivita, senzaScadenza), rosso);
+  EXPECT_EQ(ids(w->lstChiamate), (QList<qint32>{chiamataInCorso, chiamata}));
+  EXPECT_EQ(w->lstChiamate->ListItem(2).SubItems(2), "Alfa Srl");
+  EXPECT_EQ(ids(w->lstPosta), QList<qint32>{nonLetto});
+  EXPECT_EQ(ids(w->lstPratiche), QList<qint32>{aperta});
+  // The desktop has no record: every record button is off.
+  EXPECT_EQ(recordButtons(), "00000");
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(VirtualDesktopTest, ADoubleClickOpensTheRowsWindowAndACaseOpensNothing) {
+  const qint32 lavoro = attivita(rossi, "Appuntamento", "'Pianificata'", QDate(2024, 3, 12));
+  const qint32 chiamata = attivita(rossi, "Telefonata", "'Pianificata'", QDate(2024, 3, 12));
+  const qint32 news = insert(
+      QString("INSERT INTO NEWS (OGGETTO,TESTO,MITTENTE) VALUES ('Riunione','Alle 10',%1)").arg(bianchi));
+  db.exec(QString("INSERT INTO NEWS_EMPLOYEE_RT (NEWS_ID,EMPLOYEE_ID,LETTO) VALUES (%1,%2,0)")
+              .arg(news)
+              .arg(rossi));
+  const qint32 pratica = insert(
+      QString(
+          "INSERT INTO PRATICHE (NOME,CLIENTI_ID,RESPONSABILE,STATO) VALUES ('Bilancio',%1,%2,'In Corso')")
+          .arg(alfa)
+          .arg(rossi));
+  VirtualDesktop *w = start();
+  ASSERT_TRUE(w);
+
+  doubleClick(w->lstAttivita, lavoro);
+  ASSERT_TRUE(stub("Attivita"));
+  ASSERT_EQ(stub("Attivita")->calls.size(), 1);
+  EXPECT_EQ(stub("Attivita")->calls[0].id, lavoro);
+  EXPECT_TRUE(stub("Attivita")->calls[0].withOpener);
+  EXPECT_EQ(stub("Attivita")->calls[0].opener, nullptr);
+
+  doubleClick(w->lstChiamate, chiamata);
+  ASSERT_TRUE(stub("Attivita_call_center"));
+  ASSERT_EQ(stub("Attivita_call_center")->calls.size(), 1);
+  EXPECT_EQ(stub("Attivita_call_center")->calls[0].id, chiamata);
+  EXPECT_FALSE(stub("Attivita_call_center")->calls[0].withOpener);
+  EXPECT_TRUE(stub("Attivita_call_center")->isVisible());
+
+  doubleClick(w->lstPosta, news);
+  auto *posta = qobject_cast<Posta_Ricevuta *>(WindowRegistry::instance().existing("Posta_Ricevuta"));
+  ASSERT_TRUE(posta);
+  EXPECT_TRUE(posta->isVisible());
+  EXPECT_EQ(posta->currentId(), news);
+  EXPECT_EQ(posta->Oggetto->text(), "Riunione");
+  EXPECT_TRUE(scalar(QString("SELECT LETTO FROM NEWS_EMPLOYEE_RT WHERE NEWS_ID=%1").arg(news)).toBool());
+  w->Refresh_List();
+  EXPECT_TRUE(ids(w->lstPosta).isEmpty());
+
+  QList<QWidget *> shown;
+  for (QWidget *other : main->findChildren<QWidget *>())
+    if (other->isVisible()) shown << other;
+  doubleClick(w->lstPratiche, pratica);
+  for (QWidget *other : main->findChildren<QWidget *>()) {
+    if (other->isVisible()) {
+      EXPECT_TRUE(shown.contains(other)) << other->objectName().toStdString();
+    }
+  }
+  EXPECT_EQ(recordButtons(), "00000");
+  click(w->lstPratiche, pratica);
+  EXPECT_EQ(recordButtons(), "00000");
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(VirtualDesktopTest, TheNewsShowOnlyWhenThePageIsTheNewsPage) {
+  struct Case {
+    const char *url;
+    const char *title;
+    bool shown;
+  } const cases[] = {
+      {"", nullptr, false},
+      {"file:///srv/news/altro.html", "Altro", false},
+      {"file:///srv/news/orvix.html", "Orvix News", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.url);
+    Configurazione().setItem("Url_OrvixNews", QString::fromUtf8(c.url));
+    // The page is loaded with the window.
+    if (QWidget *loaded = WindowRegistry::instance().existing("VirtualDesktop")) loaded->close();
+    VirtualDesktop *w = open<VirtualDesktop>("VirtualDesktop");
+    ASSERT_TRUE(w);
+    auto *browser = dynamic_cast<RecordingWebView *>(w->Browser);
+    ASSERT_TRUE(browser);
+    if (c.title) {
+      ASSERT_EQ(browser->history(), QList<QUrl>{QUrl(QString::fromUtf8(c.url))});
+      browser->finishLoad(QString::fromUtf8(c.title));
+    } else {
+      EXPECT_TRUE(browser->history().isEmpty());  // no address of our own
+    }
+    EXPECT_EQ(browser->isVisible(), c.shown);
+    EXPECT_EQ(w->lblNoNews->isVisible(), !c.shown);
+    EXPECT_EQ(w->lblNoNews->text(), "News non disponibili per assenza collegamento a Internet");
+  }
+}
+
+TEST_F(VirtualDesktopTest, TheOperatorsNoteIsInsertedOnceThenUpdated) {
+  VirtualDesktop *w = start();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->Appunti->toPlainText().isEmpty());
+  const auto salva = [&](const QString &testo) {
+    w->Appunti->setPlainText(testo);
+    boxes.answer(Ui::Answer::Ok);
+    w->Command4->click();
+    expectBox("Appunti Salvati", "Conferma Salvataggio", Ui::Icon::Information);
+  };
+  salva("  Chiamare l'anno prossimo  ");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 1);
+  EXPECT_EQ(scalar("SELECT TESTO FROM APPUNTI WHERE EMPLOYEE_ID=" + QString::number(rossi)).toString(),
+            "Chiamare l'anno prossimo");
+  salva("l'anno");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 1);
+  w->close();
+  w = open<VirtualDesktop>("VirtualDesktop");
+  EXPECT_EQ(w->Appunti->toPlainText(), "l'anno");
+  salva("");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 1);
+  EXPECT_TRUE(scalar("SELECT TESTO FROM APPUNTI").isNull());
+  EXPECT_EQ(scalar("SELECT EMPLOYEE_ID FROM APPUNTI").toInt(), rossi);
+  EXPECT_TRUE(scalar("SELECT CLIENTI_ID FROM APPUNTI").isNull());
+}
+
+TEST_F(VirtualDesktopTest, AFailedNoteWriteSaysSoAndKeepsTheText) {
+  db.exec(
+      "CREATE TRIGGER APPUNTI_NEGATI BEFORE INSERT ON APPUNTI BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  VirtualDesktop *w = start();
+  ASSERT_TRUE(w);
+  w->Appunti->setPlainText("Da ricordare");
+  boxes.answer(Ui::Answer::Ok);
+  w->Command4->click();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : "));
+  EXPECT_EQ(w->Appunti->toPlainText(), "Da ricordare");
+  EXPECT_EQ(w->appuntiId(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 0);
+}
+
+// The stand-ins above answer the calls the desktops make by name; the real windows must too.
+TEST(DesktopCalls, TheWindowsOpenedByNameTakeTheDesktopsArguments) {
+  struct Case {
+    const QMetaObject &window;
+    const char *signature;
+  } const cases[] = {
+      {Attivita::staticMetaObject, "extDetail(int,QObject*)"},
+      {Attivita_call_center::staticMetaObject, "extDetail(int)"},
+      {Posta_Ricevuta::staticMetaObject, "extDetail(int)"},
+      {Clienti::staticMetaObject, "extDetail(int)"},
+      {Rapportini::staticMetaObject, "extDetail(int,QObject*)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.window.className());
+    EXPECT_GE(c.window.indexOfMethod(c.signature), 0) << c.signature;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedBarSeries>
+
+#include "desktop_fixture.h"
+
+namespace {
+
+class DesktopClientiTest : public DesktopTest {
+ protected:
+  Desktop_Clienti *dashboard() {
+    start();
+    return open<Desktop_Clienti>("Desktop_Clienti");
+  }
+  // A time report of the client: time spent as "H:MM", its cost, billable or not.
+  qint32 rapportino(qint32 clienteId, const QDate &giorno, const QString &tempo, double importo = 0,
+                    bool daFatturare = true, const QString &pratica = "NULL") {
+    return insert(
+        QString("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,RAPPORTINI_VOCI_ID,"
+                "TEMPO_IMPIEGATO,IMPORTO,DA_FATTURARE,PRATICHE_ID) VALUES (%1,%2,%3,%4,'%5',%6,%7,%8)")
+            .arg(DAL::SqlDate(giorno))
+            .arg(rossi)
+            .arg(clienteId)
+            .arg(voce())
+            .arg(tempo)
+            .arg(importo)
+            .arg(daFatturare ? -1 : 0)
+            .arg(pratica));
+  }
+  qint32 voce() {
+    if (!voce_)
+      voce_ = insert("INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,TIPO) VALUES ('Consulenza','Prestazione')");
+    return voce_;
+  }
+  static QString figure(const Desktop_Clienti *w, int k) { return w->Label4[k]->text(); }
+  static QString share(const Desktop_Clienti *w, int k) { return w->Label5[k]->text(); }
+  void leaveYear(Desktop_Clienti *w, const QString &anno) {
+    w->Anno->setText(anno);
+    w->Anno->setFocus(Qt::MouseFocusReason);
+    w->Ragione_Soc->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+  }
+
+ private:
+  qint32 voce_ = 0;
+};
+
+TEST_F(DesktopClientiTest, FiguresOfTheYearSetTheClientBesideTheOffice) {
+  const QDate marzo(2024, 3, 5);
+  attivita(rossi, "Appuntamento", "'Pianificata'", marzo, "NULL", alfa);
+  for (int i = 0; i < 3; ++i) attivita(rossi, "Appuntamento", "'Eseguita'", marzo, "NULL", beta);
+  attivita(rossi, "Appuntamento", "'Pianificata'", QDate(2023, 12, 31), "NULL", alfa);  // another year
+  attivita(rossi, "Telefonata", "'Pianificata'", marzo, "NULL", alfa);
+  attivita(rossi, "Telefonata", "'Pianificata'", marzo, "NULL", beta);
+  attivita(rossi, "Telefonata", "'Pianificata'", marzo);
+  rapportino(alfa, marzo, "1:20");
+  rapportino(alfa, marzo, "0:45");
+  rapportino(beta, marzo, "3:00");
+
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Desktop Clienti");
+  EXPECT_EQ(w->Anno->text(), "2024");
+  EXPECT_EQ(recordButtons(), "10000");
+  // No client chosen: its counts are 0, its hours are every client's.
+  EXPECT_EQ(figure(w, 6), "0");
+  EXPECT_EQ(share(w, 0), "0%");
+  EXPECT_EQ(figure(w, 8), "5,08");
+  EXPECT_EQ(share(w, 1), "100%");
+  EXPECT_EQ(figure(w, 10), "0");
+  EXPECT_EQ(share(w, 2), "0%");
+  EXPECT_EQ(w->TotPratiche->text(), "0");
+  EXPECT_EQ(w->PratichePrev->text(), "0");
+  EXPECT_EQ(w->PraticheCosto->text(), "0");
+  EXPECT_TRUE(w->GetGraphData().etichette[0].isEmpty());
+
+  click(w->lstClienti, alfa);
+  EXPECT_EQ(w->NomeCliente->text(), "Alfa Srl");
+  EXPECT_EQ(w->Label4[0]->text(), "Tot Att. Cliente:");
+  EXPECT_EQ(figure(w, 6), "1");
+  EXPECT_EQ(figure(w, 7), "4");
+  EXPECT_EQ(share(w, 0), "25%");
+  EXPECT_EQ(figure(w, 8), "2,08");
+  EXPECT_EQ(figure(w, 9), "5,08");
+  EXPECT_EQ(share(w, 1), "40,94%");
+  EXPECT_EQ(figure(w, 10), "1");
+  EXPECT_EQ(figure(w, 11), "3");
+  EXPECT_EQ(share(w, 2), "33,33%");
+  EXPECT_EQ(ids(w->lstAttivita).size(), 1);
+  EXPECT_EQ(ids(w->LstRapportini).size(), 2);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DesktopClientiTest, SharesAreRoundedAndAZeroTotalGivesZero) {
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  struct Case {
+    double value, total;
+    const char *text;
+  } const cases[] = {{1, 4, "25%"}, {1, 3, "33,33%"}, {2, 3, "66,67%"},
+                     {0, 0, "0%"},  {5, 0, "0%"},     {7, 7, "100%"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(w->FormatPer(c.value, c.total), c.text);
+  }
+}
+
+TEST_F(DesktopClientiTest, CasesCountEveryYearWhileTheListShowsTheYearsOpenOnes) {
+  const auto pratica = [&](const char *stato, const QDate &apertura, double valore) {
+    return insert(QString("INSERT INTO PRATICHE (NOME,CLIENTI_ID,RESPONSABILE,STATO,DATA_APERTURA,"
+                          "VALORE_PREVENTIVATO) VALUES ('Pratica',%1,%2,'%3',%4,%5)")
+                      .arg(alfa)
+                      .arg(rossi)
+                      .arg(stato, DAL::SqlDate(apertura))
+                      .arg(valore));
+  };
+  const qint32 eseguita = pratica("Eseguita", QDate(2023, 5, 1), 1000);
+  const qint32 sospesa = pratica("Sospesa", QDate(2024, 2, 1), 500);
+  const qint32 inCorso = pratica("In Corso", QDate(2024, 2, 1), 250.5);
+  rapportino(alfa, QDate(2023, 6, 1), "1:00", 40, true, QString::number(eseguita));
+  rapportino(alfa, QDate(2024, 12, 31), "2:00", 60, true, QString::number(inCorso));
+  rapportino(alfa, QDate(2024, 3, 1), "1:00", 99, true, QString::number(sospesa));
+  rapportino(alfa, QDate(2025, 1, 1), "4:00", 10);
+
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  click(w->lstClienti, alfa);
+  EXPECT_EQ(w->TotPratiche->text(), "2");
+  EXPECT_EQ(w->PratichePrev->text(), "1250,5");
+  EXPECT_EQ(w->PraticheCosto->text(), "100");
+  EXPECT_EQ(ids(w->lstPratiche), QList<qint32>{inCorso});
+  // 31 December belongs to the year, 1 January of the next does not.
+  EXPECT_EQ(ids(w->LstRapportini).size(), 2);
+  EXPECT_EQ(figure(w, 8), "3");
+}
+
+TEST_F(DesktopClientiTest, TheChartSetsFeeAndBillableReportsAgainstOtherCostsAndFixedCosts) {
+  db.exec("INSERT INTO COSTI (DESCRIZIONE,COSTO) VALUES ('Affitto',3000)");
+  db.exec("INSERT INTO COSTI (DESCRIZIONE,COSTO) VALUES ('Utenze',650)");
+  const QDate giorno(2023, 6, 1);
+  rapportino(alfa, giorno, "12:30", 100);
+  rapportino(alfa, giorno, "12:30", 50);
+  for (const char *tempo : {"23:00", "23:00", "23:00", "6:00"}) rapportino(beta, giorno, tempo, 10, false);
+  rapportino(alfa, QDate(2024, 1, 1), "1:00", 70);  // the next year
+
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  leaveYear(w, "2023");
+  click(w->lstClienti, alfa);
+  const Desktop_Clienti::GraphData g = w->GetGraphData();
+  EXPECT_EQ(g.etichette[0], "Forfait:0");
+  EXPECT_EQ(g.etichette[1], "Rapportini da Fatturare:150");
+  EXPECT_EQ(g.etichette[2], "Costo Totale:0");
+  EXPECT_EQ(g.etichette[3], "Costo fisso Cliente:912,5");
+  EXPECT_DOUBLE_EQ(g.valori[3], 912.5);
+
+  // Two stacked bars: fee and billable reports, then fixed costs and other reports.
+  const QList<QAbstractSeries *> series = w->Rendita->chart()->series();
+  ASSERT_EQ(series.size(), 1);
+  auto *barre = qobject_cast<QStackedBarSeries *>(series[0]);
+  ASSERT_TRUE(barre);
+  QStringList etichette;
+  for (QBarSet *set : barre->barSets()) etichette << set->label();
+  EXPECT_EQ(etichette, (QStringList{"Forfait:0", "Rapportini da Fatturare:150", "Costo fisso Cliente:912,5",
+                                    "Costo Totale:0"}));
+  EXPECT_DOUBLE_EQ(barre->barSets()[1]->at(0), 150);
+  EXPECT_DOUBLE_EQ(barre->barSets()[2]->at(1), 912.5);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DesktopClientiTest, AYearIsCheckedOnLeavingAndTwoDigitsComplete) {
+  attivita(rossi, "Appuntamento", "'Eseguita'", QDate(2006, 4, 1), "NULL", alfa);
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  click(w->lstClienti, alfa);
+  EXPECT_EQ(figure(w, 6), "0");
+  for (const char *anno : {"20x4", ""}) {
+    SCOPED_TRACE(anno);
+    boxes.answer(Ui::Answer::Ok);
+    leaveYear(w, anno);
+    expectBox("Anno non valido", "Errore Immissione Anno", Ui::Icon::Critical);
+    EXPECT_TRUE(w->Anno->hasFocus());
+  }
+  leaveYear(w, "06");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(figure(w, 6), "1");
+  EXPECT_EQ(figure(w, 7), "1");
+  EXPECT_EQ(ids(w->lstAttivita).size(), 1);
+}
+
+TEST_F(DesktopClientiTest, TheClientsNoteNeedsAClientAndKeepsOneRow) {
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  w->AppuntiCliente->setPlainText("Nota");
+  boxes.answer(Ui::Answer::Ok);
+  w->Command1->click();
+  expectBox("Selezionare un cliente", "Appunti", Ui::Icon::Exclamation);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 0);
+
+  click(w->lstClienti, beta);
+  for (const char *testo : {"Prima nota", "Seconda l'anno"}) {
+    SCOPED_TRACE(testo);
+    w->AppuntiCliente->setPlainText(testo);
+    boxes.answer(Ui::Answer::Ok);
+    w->Command1->click();
+    expectBox("Appunti Salvati", "Conferma Salvataggio", Ui::Icon::Exclamation);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT TESTO FROM APPUNTI WHERE CLIENTI_ID=" + QString::number(beta)).toString(),
+              testo);
+  }
+  EXPECT_TRUE(scalar("SELECT EMPLOYEE_ID FROM APPUNTI").isNull());
+  // A write that fails says so, and nothing says it was saved.
+  db.exec(
+      "CREATE TRIGGER APPUNTI_BLOCCATI BEFORE UPDATE ON APPUNTI BEGIN SELECT RAISE(ABORT,'bloccato'); END");
+  w->AppuntiCliente->setPlainText("Terza");
+  boxes.answer(Ui::Answer::Ok);
+  w->Command1->click();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : "));
+  boxes.clear();
+  EXPECT_EQ(w->AppuntiCliente->toPlainText(), "Terza");
+  db.exec("DROP TRIGGER APPUNTI_BLOCCATI");
+  click(w->lstClienti, alfa);
+  EXPECT_TRUE(w->AppuntiCliente->toPlainText().isEmpty());
+  click(w->lstClienti, beta);
+  EXPECT_EQ(w->AppuntiCliente->toPlainText(), "Seconda l'anno");
+
+  // Opened again, the dashboard starts with no client.
+  w->close();
+  w = open<Desktop_Clienti>("Desktop_Clienti");
+  EXPECT_EQ(w->clienteId(), 0);
+  EXPECT_TRUE(w->AppuntiCliente->toPlainText().isEmpty());
+}
+
+TEST_F(DesktopClientiTest, SearchAndDoubleClicksOpenTheClientActivityAndReport) {
+  const qint32 oro = cliente("Bottega d'Oro");
+  const qint32 lavoro = attivita(rossi, "Appuntamento", "'Pianificata'", QDate(2024, 3, 5), "NULL", oro);
+  const qint32 report = rapportino(oro, QDate(2024, 3, 5), "1:00");
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(ids(w->lstClienti).size(), 3);
+  w->Ragione_Soc->setText("d'oro");
+  EXPECT_EQ(ids(w->lstClienti), QList<qint32>{oro});
+  w->Ragione_Soc->clear();
+  EXPECT_EQ(ids(w->lstClienti).size(), 3);
+
+  click(w->lstClienti, oro);
+  doubleClick(w->lstClienti, oro);
+  doubleClick(w->lstAttivita, lavoro);
+  doubleClick(w->LstRapportini, report);
+  struct Case {
+    const char *window;
+    qint32 id;
+    bool withOpener;
+  } const cases[] = {{"Clienti", oro, false}, {"Attivita", lavoro, true}, {"Rapportini", report, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.window);
+    DesktopOpenedStub *s = stub(c.window);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->calls.size(), 1);
+    EXPECT_EQ(s->calls[0].id, c.id);
+    EXPECT_EQ(s->calls[0].withOpener, c.withOpener);
+    if (c.withOpener) {
+      EXPECT_EQ(s->calls[0].opener, w);
+    }
+    EXPECT_TRUE(s->isVisible());
+  }
+}
+
+}  // namespace
