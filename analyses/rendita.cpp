@@ -2,7 +2,6 @@
 
 #include <QGroupBox>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "clientiforfait.h"
