@@ -134,7 +134,7 @@ void Rendita_Clienti::CostoCliente(qint32 clienteId, double &costo) {
 void Rendita_Clienti::GetData() {
   QDate p1, p2;
   periodo(p1, p2);
-  eseguiOFallisci(QStringLiteral("DELETE FROM RENDITA_CLIENTI"));
+  Analyses::eseguiOFallisci(QStringLiteral("DELETE FROM RENDITA_CLIENTI"));
   DAL::Recordset clienti = DAL::OpenRecordset(
       QStringLiteral("SELECT * FROM CLIENTI WHERE STATO AND TIPOLOGIA_COMMERCIALE=") +
       DAL::SqlString(Tipologia_Commerciale->GetValue()) + QStringLiteral(" AND TIPO_ANAGRAFICA='CLIENTE'"));
@@ -149,12 +149,13 @@ void Rendita_Clienti::GetData() {
     const double base = forfait == 0 ? 1 : forfait;
     // 1 less a two-decimal share has two decimals too; rounding again drops the binary noise.
     const double rendita = Money::round2(1 - Money::round2((base - costo) / base));
-    eseguiOFallisci(
+    Analyses::eseguiOFallisci(
         QStringLiteral("INSERT INTO RENDITA_CLIENTI(RAGIONE_SOCIALE,FORFAIT,"
                        "COSTO,COSTO_FISSO,RENDITA) VALUES (") +
         DAL::SqlString(DAL::NullToStr(clienti.Fields(QStringLiteral("RAGIONE_SOCIALE")), DAL::vbString)) +
-        QLatin1Char(',') + sqlNumero(forfait) + QLatin1Char(',') + sqlNumero(costo) + QLatin1Char(',') +
-        sqlNumero(fisso) + QLatin1Char(',') + sqlNumero(rendita) + QLatin1Char(')'));
+        QLatin1Char(',') + Analyses::sqlNumero(forfait) + QLatin1Char(',') + Analyses::sqlNumero(costo) +
+        QLatin1Char(',') + Analyses::sqlNumero(fisso) + QLatin1Char(',') + Analyses::sqlNumero(rendita) +
+        QLatin1Char(')'));
   }
 }
 

@@ -8,10 +8,13 @@
 #include "analyses/clientiforfait.h"
 #include "analyses/rendita.h"
 #include "analyses_fixture.h"
+#include "controls/looks.h"
 #include "controls/lookup.h"
 #include "dal/clock.h"
+#include "dal/dal.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
+#include "ui/toolbar.h"
 
 namespace {
 
