@@ -17,11 +17,7 @@
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 
-namespace Analyses {
-
 namespace {
-
-const QColor kGrigio(0xE0, 0xE0, 0xE0);
 
 // A number as a statement reads it: decimal point, no grouping.
 QString sqlNumero(double v) { return QString::number(v, 'g', 15); }
@@ -29,6 +25,14 @@ QString sqlNumero(double v) { return QString::number(v, 'g', 15); }
 void eseguiOFallisci(const QString &sql) {
   if (auto error = DAL::ExecuteSQLSilent(sql)) throw *error;
 }
+
+}  // namespace
+
+namespace Analyses {
+
+namespace {
+
+const QColor kGrigio(0xE0, 0xE0, 0xE0);
 
 std::unique_ptr<StampaRendita> &istanza() {
   static std::unique_ptr<StampaRendita> s;
@@ -134,7 +138,7 @@ void Rendita_Clienti::CostoCliente(qint32 clienteId, double &costo) {
 void Rendita_Clienti::GetData() {
   QDate p1, p2;
   periodo(p1, p2);
-  Analyses::eseguiOFallisci(QStringLiteral("DELETE FROM RENDITA_CLIENTI"));
+  eseguiOFallisci(QStringLiteral("DELETE FROM RENDITA_CLIENTI"));
   DAL::Recordset clienti = DAL::OpenRecordset(
       QStringLiteral("SELECT * FROM CLIENTI WHERE STATO AND TIPOLOGIA_COMMERCIALE=") +
       DAL::SqlString(Tipologia_Commerciale->GetValue()) + QStringLiteral(" AND TIPO_ANAGRAFICA='CLIENTE'"));
@@ -149,13 +153,12 @@ void Rendita_Clienti::GetData() {
     const double base = forfait == 0 ? 1 : forfait;
     // 1 less a two-decimal share has two decimals too; rounding again drops the binary noise.
     const double rendita = Money::round2(1 - Money::round2((base - costo) / base));
-    Analyses::eseguiOFallisci(
+    eseguiOFallisci(
         QStringLiteral("INSERT INTO RENDITA_CLIENTI(RAGIONE_SOCIALE,FORFAIT,"
                        "COSTO,COSTO_FISSO,RENDITA) VALUES (") +
         DAL::SqlString(DAL::NullToStr(clienti.Fields(QStringLiteral("RAGIONE_SOCIALE")), DAL::vbString)) +
-        QLatin1Char(',') + Analyses::sqlNumero(forfait) + QLatin1Char(',') + Analyses::sqlNumero(costo) +
-        QLatin1Char(',') + Analyses::sqlNumero(fisso) + QLatin1Char(',') + Analyses::sqlNumero(rendita) +
-        QLatin1Char(')'));
+        QLatin1Char(',') + sqlNumero(forfait) + QLatin1Char(',') + sqlNumero(costo) + QLatin1Char(',') +
+        sqlNumero(fisso) + QLatin1Char(',') + sqlNumero(rendita) + QLatin1Char(')'));
   }
 }
 

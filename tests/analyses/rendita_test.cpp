@@ -33,6 +33,10 @@ class RenditaClientiTest : public AnalysesTest {
   }
   void TearDown() override {
     Analyses::resetStampaRendita();
+    if (Main::existing()) {
+      WindowRegistry::instance().reset();
+      Main::destroyInstance();
+    }
     AnalysesTest::TearDown();
   }
 
@@ -222,8 +226,6 @@ TEST_F(RenditaClientiTest, MenuEntriesOpenBothWindows) {
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(f->windowTitle(), "Inserimento Forfait");
   EXPECT_FALSE(Ui::CallByName(f, "SaveRow"));
-  WindowRegistry::instance().reset();
-  Main::destroyInstance();
 }
 
 }  // namespace
