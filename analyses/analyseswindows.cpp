@@ -1,6 +1,7 @@
 #include "analyseswindows.h"
 
 #include "desktop.h"
+#include "rendita.h"
 #include "reports.h"
 #include "selettori.h"
 #include "ui/windowregistry.h"
@@ -99,4 +100,5 @@ void registerAnalysesWindows() {
   for (const auto &def : filtri)
     registry.registerWindow(QString::fromUtf8(def.nome), [def] { return new FiltroReportPratiche(def); });
   registerDesktopWindows();
+  Analyses::registerRenditaWindows();
 }

@@ -90,6 +90,7 @@ const ItemDef kItems[] = {
     {"Amministrazione", "mnDatiStatCli", "Dati Statistici Clienti", Act::Show, "Dati_StatCliente"},
     {"Amministrazione", "ClientiTipologie", "Gestione Tipologie Comm.", Act::Show, "Clienti_Tipologia"},
     {"Amministrazione", "InserimentoForfait", "Inserimento Forfait", Act::Show, "Forfait"},
+    {"Amministrazione", "mnClientiForfait", "Forfait Clienti", Act::Show, "Clienti_Forfait"},
     {"Amministrazione", "DesktopClienti", "Desktop clienti", Act::Show, "Desktop_Clienti"},
     {"Amministrazione", "Separatore12", "-", Act::Separator, ""},
     {"Amministrazione", "ArchivioDoc", "Archivio Documenti", Act::Show, "Gestione_Documenti"},

@@ -1,0 +1,231 @@
+#include <QAction>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <map>
+
+#include "analyses/clientiforfait.h"
+#include "analyses/rendita.h"
+#include "analyses_fixture.h"
+#include "controls/looks.h"
+#include "controls/lookup.h"
+#include "dal/clock.h"
+#include "dal/dal.h"
+#include "ui/mainwindow.h"
+#include "ui/runstate.h"
+#include "ui/toolbar.h"
+
+namespace {
+
+struct Riga {
+  double forfait, costo, fisso, rendita;
+};
+
+class RenditaClientiTest : public AnalysesTest {
+ protected:
+  void SetUp() override {
+    AnalysesTest::SetUp();
+    for (const char *tipo : {"Piccole imprese", "Grandi imprese"})
+      db.exec(QString("INSERT INTO LOOKUP_ITEM (LOOKUP_ID,VALORE,STATO,ORDINAMENTO) VALUES ((SELECT "
+                      "LOOKUP_ID FROM LOOKUP WHERE NOME_ELENCO='Clienti_Tipologia_Commerciale'),'%1',-1,1)")
+                  .arg(tipo));
+  }
+  void TearDown() override {
+    Analyses::resetStampaRendita();
+    if (Main::existing()) {
+      WindowRegistry::instance().reset();
+      Main::destroyInstance();
+    }
+    AnalysesTest::TearDown();
+  }
+
+  qint32 cliente(const QString &nome, const QString &forfait, const QString &tipo = "Piccole imprese",
+                 int stato = -1, const QString &anagrafica = "Cliente") {
+    return insert(QString("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA,TIPOLOGIA_COMMERCIALE,STATO,"
+                          "FORFAIT) VALUES ('%1','%2','%3',%4,%5)")
+                      .arg(nome, anagrafica, tipo)
+                      .arg(stato)
+                      .arg(forfait));
+  }
+  // A time report of `tempo` hours and minutes costing `importo`.
+  void ore(qint32 c, const QDate &day, const QString &tempo, double importo) {
+    insert(QString("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,TEMPO_IMPIEGATO,IMPORTO) "
+                   "VALUES (%1,%2,%3,'%4',%5)")
+               .arg(DAL::SqlDate(day))
+               .arg(rossi)
+               .arg(c)
+               .arg(tempo)
+               .arg(importo));
+  }
+
+  // "Stampa" for that type and period.
+  Rendita_Clienti *stampa(const QString &tipo, const QDate &from, const QDate &to) {
+    auto *w = open<Rendita_Clienti>("Rendita_Clienti");
+    if (!w) return nullptr;
+    w->Tipologia_Commerciale->SetValue(tipo);
+    w->Data_Ini->setValue(from);
+    w->Data_Fine->setValue(to);
+    w->Search->click();
+    return w;
+  }
+  static std::map<QString, Riga> righe() {
+    std::map<QString, Riga> out;
+    for (DAL::Recordset rs = DAL::OpenRecordset("SELECT * FROM RENDITA_CLIENTI"); !rs.Eof(); rs.MoveNext())
+      out[rs["RAGIONE_SOCIALE"].toString()] = {rs["FORFAIT"].toDouble(), rs["COSTO"].toDouble(),
+                                               rs["COSTO_FISSO"].toDouble(), rs["RENDITA"].toDouble()};
+    return out;
+  }
+  static QStringList nomi() {
+    QStringList n;
+    for (const auto &[nome, r] : righe()) n << nome;
+    return n;
+  }
+  QStringList stampato() const {
+    return previews.previews.isEmpty() ? QStringList() : allTexts(previews.previews.back().pages);
+  }
+};
+
+const QDate k2006Ini(2006, 1, 1), k2006Fine(2006, 12, 31);
+
+TEST_F(RenditaClientiTest, FlatFeeAgainstTheCostOfEachClient) {
+  const qint32 uno = cliente("Uno Srl", "1200");
+  const qint32 due = cliente("Due Spa", "NULL");
+  ore(uno, QDate(2006, 3, 1), "02:00", 600);
+  ore(uno, QDate(2006, 12, 31), "01:00", 300);
+  ore(uno, QDate(2007, 1, 1), "01:00", 5000);  // outside the period
+  ore(due, QDate(2006, 1, 1), "01:00", 350);
+
+  stampa("Piccole imprese", k2006Ini, k2006Fine);
+  const auto r = righe();
+  ASSERT_EQ(r.size(), 2u);
+  const Riga &u = r.at("Uno Srl");
+  EXPECT_DOUBLE_EQ(u.forfait, 1200);
+  EXPECT_DOUBLE_EQ(u.costo, 900);
+  EXPECT_DOUBLE_EQ(u.fisso, 0);
+  EXPECT_DOUBLE_EQ(u.rendita, 0.75);
+  const Riga &d = r.at("Due Spa");  // no fee: the share is the cost itself
+  EXPECT_DOUBLE_EQ(d.forfait, 0);
+  EXPECT_DOUBLE_EQ(d.rendita, 350);
+
+  ASSERT_EQ(previews.previews.size(), 1);
+  EXPECT_EQ(previews.previews[0].caption, "Rendita Clienti");
+  const QStringList t = texts(previews.previews[0].pages, "Dettaglio");
+  const qsizetype at = t.indexOf("Uno Srl");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(t.mid(at, 5), (QStringList{"Uno Srl", "€ 1.200,00", "€ 900,00", "€ 0,00", "75,00%"}));
+}
+
+TEST_F(RenditaClientiTest, FeeProRatedToThePeriod) {
+  cliente("Uno Srl", "1200");
+  struct Case {
+    QDate from, to;
+    double forfait;
+  } cases[] = {
+      {QDate(2024, 1, 1), QDate(2024, 12, 31), 1203.29},  // 366 days
+      {QDate(2024, 3, 1), QDate(2024, 3, 1), 3.29},
+      {QDate(2006, 1, 1), QDate(2006, 6, 30), 595.07},  // 181 days
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString());
+    stampa("Piccole imprese", c.from, c.to);
+    EXPECT_DOUBLE_EQ(righe().at("Uno Srl").forfait, c.forfait);
+  }
+}
+
+TEST_F(RenditaClientiTest, FixedCostsSharedByHours) {
+  db.exec("INSERT INTO COSTI (DESCRIZIONE,COSTO) VALUES ('Affitto',3000)");
+  db.exec("INSERT INTO COSTI (DESCRIZIONE,COSTO) VALUES ('Utenze',650)");
+  const qint32 uno = cliente("Uno Srl", "1000");
+  const qint32 grande = cliente("Grande Spa", "NULL", "Grandi imprese");
+  ore(uno, QDate(2006, 2, 1), "20:00", 100);
+  ore(uno, QDate(2006, 2, 2), "05:00", 40);
+  for (int i = 0; i < 3; ++i) ore(grande, QDate(2006, 5, 1 + i), "20:00", 10);
+  ore(grande, QDate(2006, 5, 9), "15:00", 10);  // the office: 100 hours
+
+  stampa("Piccole imprese", k2006Ini, k2006Fine);
+  const Riga u = righe().at("Uno Srl");
+  EXPECT_DOUBLE_EQ(u.fisso, 912.5);
+  EXPECT_DOUBLE_EQ(u.costo, 140 + 912.5);
+  EXPECT_DOUBLE_EQ(u.rendita, 1.05);
+  EXPECT_TRUE(stampato().contains("€ 912,50"));
+  EXPECT_TRUE(stampato().contains("€ 1.052,50"));
+}
+
+TEST_F(RenditaClientiTest, EachRunHoldsOnlyItsOwnClientsAndAFailedRunKeepsThePrevious) {
+  cliente("Uno Srl", "100");
+  cliente("Spento Srl", "100", "Piccole imprese", 0);
+  cliente("Fornitore Srl", "100", "Piccole imprese", -1, "Fornitore");
+  cliente("Grande Spa", "100", "Grandi imprese");
+  cliente("Secondo Snc", "NULL");
+
+  stampa("Piccole imprese", k2006Ini, k2006Fine);
+  EXPECT_EQ(nomi(), (QStringList{"Secondo Snc", "Uno Srl"}));
+  stampa("Grandi imprese", k2006Ini, k2006Fine);
+  EXPECT_EQ(nomi(), QStringList{"Grande Spa"});
+  // The report open from the first run shows the second run's rows.
+  ASSERT_EQ(previews.previews.size(), 2);
+  EXPECT_TRUE(stampato().contains("Grande Spa"));
+  EXPECT_FALSE(stampato().contains("Uno Srl"));
+
+  db.db().execNative(
+      "CREATE TRIGGER rifiuta BEFORE INSERT ON RENDITA_CLIENTI WHEN NEW.RAGIONE_SOCIALE='Secondo Snc' "
+      "BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  boxes.answer(Ui::Answer::Ok);
+  stampa("Piccole imprese", k2006Ini, k2006Fine);
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : "));
+  EXPECT_TRUE(boxes.last().text.contains("disco pieno"));
+  EXPECT_EQ(nomi(), QStringList{"Grande Spa"});
+  EXPECT_EQ(previews.previews.size(), 2);
+}
+
+// The page header and the amounts, written as a PDF and read back as text.
+TEST_F(RenditaClientiTest, PdfShowsLetterheadHeaderAndAmounts) {
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils is needed";
+  db.exec("UPDATE STUDIO SET RAGIONE_SOCIALE='Studio Prova'");
+  cliente("Uno Srl", "1200");
+  stampa("Piccole imprese", QDate(2024, 1, 1), QDate(2024, 12, 31));
+  ASSERT_EQ(previews.previews.size(), 1);
+  const QStringList header = texts(previews.previews[0].pages, "IntestazionePagina");
+  for (const char *s : {"Lista Rendita Clienti", "Pagina 1 di 1", "Cliente", "Forfait", "Costo",
+                        "Costo Fisso", "% costo/forfait"})
+    EXPECT_TRUE(header.contains(QString::fromUtf8(s))) << s;
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rendita.pdf");
+  ASSERT_TRUE(Analyses::stampaRendita().report().writePdf(path));
+  QProcess p;
+  p.start(pdftotext, {"-layout", path, "-"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  for (const char *s : {"Studio Prova", "Lista Rendita Clienti", "% costo/forfait", "€ 1.203,29", "0,00%"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("Pagina\\s+1\\s+di\\s+1"))) << text.toStdString();
+}
+
+TEST_F(RenditaClientiTest, MenuEntriesOpenBothWindows) {
+  OperatoreCorrente().setItem(QStringLiteral("Supervisore"), true);
+  Main *main = Main::instance();
+  main->show();
+  main->menuItem("RenditaClienti")->trigger();
+  auto *w = qobject_cast<Rendita_Clienti *>(WindowRegistry::instance().existing("Rendita_Clienti"));
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Rendita Clienti");
+  const int year = Clock::today().year();
+  EXPECT_EQ(w->Data_Ini->date(), QDate(year, 1, 1));
+  EXPECT_EQ(w->Data_Fine->date(), QDate(year, 12, 31));
+  EXPECT_EQ(w->Tipologia_Commerciale->Combo()->count(), 2);
+
+  EXPECT_EQ(main->caption("mnClientiForfait"), "Forfait Clienti");
+  main->menuItem("mnClientiForfait")->trigger();
+  auto *f = qobject_cast<Clienti_Forfait *>(WindowRegistry::instance().existing("Clienti_Forfait"));
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->windowTitle(), "Inserimento Forfait");
+  EXPECT_FALSE(Ui::CallByName(f, "SaveRow"));
+}
+
+}  // namespace
