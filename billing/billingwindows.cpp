@@ -1,6 +1,7 @@
 #include "billingwindows.h"
 
 #include "billing/bilancio.h"
+#include "billing/bozzefatture.h"
 #include "billing/parcellecliente.h"
 #include "billing/wizardparcellazione.h"
 #include "ui/windowregistry.h"
@@ -15,4 +16,5 @@ void registerBillingWindows() {
   WindowRegistry::instance().registerWindow(QStringLiteral("Bilancio"), [] { return new Bilancio; });
   WindowRegistry::instance().registerWindow(QStringLiteral("Parcelle_Cliente"),
                                             [] { return new Parcelle_Cliente; });
+  registerBozzeFattureWindows();
 }
