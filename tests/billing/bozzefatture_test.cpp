@@ -229,7 +229,18 @@ TEST_F(BozzeFattureTest, TheShownHeaderIsSavedUnlessItsNumberIsAnotherDraftsOfAn
   EXPECT_TRUE(Main::ErrOnSave);
   EXPECT_EQ(recordButtons(), "00110");
 
+  // The number reaches the check only as a whole number.
+  w->Numero_Documento->setText("4 OR 1=1");
+  boxExpected();
+  w->SaveRow();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().title, "Dato non valido");
+  EXPECT_TRUE(boxes.last().text.startsWith("Il valore del campo \"Num Doc"));
+  boxes.clear();
+  EXPECT_TRUE(Main::ErrOnSave);
+
   db.exec(QString("UPDATE FATTURE SET NUMERO_DOCUMENTO=5 WHERE FATTURE_ID=%1").arg(altra));
+  w->Numero_Documento->setText("4");
   w->SaveRow();
   EXPECT_FALSE(Main::ErrOnSave);
   EXPECT_EQ(db.scalar(QString("SELECT NUMERO_DOCUMENTO FROM FATTURE WHERE FATTURE_ID=%1").arg(d)).toInt(), 4);
