@@ -1,6 +1,7 @@
 #include "billingwindows.h"
 
 #include "billing/bilancio.h"
+#include "billing/bozzefatture.h"
 #include "billing/parcellecliente.h"
 #include "billing/progressivi.h"
 #include "billing/wizardparcellazione.h"
@@ -17,4 +18,5 @@ void registerBillingWindows() {
   WindowRegistry::instance().registerWindow(QStringLiteral("Parcelle_Cliente"),
                                             [] { return new Parcelle_Cliente; });
   registerProgressiviWindows();
+  registerBozzeFattureWindows();
 }

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "billing/bozzefatture.h"
 #include "billing/totali.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
@@ -472,6 +473,10 @@ void dtrBozzeFatture::Prepara(const Dictionary &esclusioni) {
 void dtrBozzeFatture::MakeReport(const Dictionary &esclusioni) {
   Prepara(esclusioni);
   WindowRegistry::instance().unload(QStringLiteral("Wizard_Parcellazione"));
-  // The drafts and invoices windows reload their lists here once they exist.
+  // The document lists on screen show the document as saved.
+  for (const char *nome : {"Bozze", "Fatture"})
+    if (auto *elenco =
+            qobject_cast<ElencoDocumenti *>(WindowRegistry::instance().existing(QLatin1String(nome))))
+      if (elenco->isVisible()) elenco->AggiornaLista();
   show(Report::ShowMode::Modal);
 }

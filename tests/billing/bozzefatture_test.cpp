@@ -1,0 +1,320 @@
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include "billing/bozzefatture.h"
+#include "billing/stampadocumento.h"
+#include "billing/wizardparcellazione.h"
+#include "billing_fixture.h"
+#include "controls/clist.h"
+#include "controls/dtpicker.h"
+#include "controls/help.h"
+#include "controls/lookup.h"
+#include "dal/money.h"
+#include "services/costicliente.h"
+
+namespace {
+
+class BozzeFattureTest : public BillingTest {
+ protected:
+  void SetUp() override {
+    BillingTest::SetUp();
+    impiegato = insert("INSERT INTO EMPLOYEE (NOME,COGNOME) VALUES ('Anna','Rossi')");
+    iva20 = codiceIva("20", 20);
+    onorari = voce("Prestazione", iva20, true, true, "Consulenza");
+    alfa = cliente("Alfa Srl");
+    beta = cliente("Beta Spa");
+  }
+  // A report of an employee, as every report of the office has one.
+  qint32 rap(qint32 cliente, qint32 voce, double importo, QDate data = QDate(2024, 5, 2)) {
+    const qint32 r = rapportino(cliente, voce, importo, data);
+    db.exec(QString("UPDATE RAPPORTINI SET EMPLOYEE_ID=%1,TEMPO_IMPIEGATO='01:30:00' WHERE RAPPORTINI_ID=%2")
+                .arg(impiegato)
+                .arg(r));
+    return r;
+  }
+  // A saved document as the wizard leaves it: issued by an employee, with its totals row.
+  qint32 doc(const QString &tipo, qint64 numero, qint32 cliente, QDate data,
+             const QList<qint32> &rapportini = {}, double totale = 100) {
+    const qint32 d = documento(tipo, numero, cliente, rapportini, data);
+    db.exec(QString("UPDATE FATTURE SET EMESSA_DA=%1 WHERE FATTURE_ID=%2").arg(impiegato).arg(d));
+    db.exec(QString("INSERT INTO FATTURE_TOTALI (FATTURA,TOTALE_DOCUMENTO,TOTALE_IMPONIBILE,TOTALE_IVA,"
+                    "RITENUTA_ACCONTO,CASSA_PREVIDENZA) VALUES (%1,%2,%3,%4,%5,%6)")
+                .arg(d)
+                .arg(totale)
+                .arg(totale + 2)
+                .arg(totale / 5)
+                .arg(totale / 10)
+                .arg(2));
+    return d;
+  }
+  // The window from its menu entry, as the user opens it.
+  template <class W>
+  W *apri(const char *voce, const char *nome) {
+    QAction *entry = main->menuItem(voce);
+    EXPECT_TRUE(entry && entry->isEnabled());
+    if (entry) entry->trigger();
+    return qobject_cast<W *>(WindowRegistry::instance().existing(nome));
+  }
+  Bozze *bozze() { return apri<Bozze>("mnBozze", "Bozze"); }
+  Fatture *fatture() { return apri<Fatture>("mnFatture", "Fatture"); }
+
+  static QList<qint32> ids(const CList *list) {
+    QList<qint32> out;
+    for (const CListItem &it : list->Items()) out << it.Id();
+    return out;
+  }
+  static QStringList colonna(QTreeWidget *list, int c) {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(c);
+    return out;
+  }
+  // A click on the document's row of the list.
+  static void scegli(ElencoDocumenti *w, qint32 id) {
+    w->CList1->setRecordID(id);
+    ASSERT_EQ(w->currentId(), id);
+  }
+  QString recordButtons() const {
+    QString s;
+    for (const char *k : {"Nuovo", "Modifica", "Salva", "Annulla", "Cerca"})
+      s += main->Toolbar1()->isOn(QString::fromLatin1(k)) ? "1" : "0";
+    return s;
+  }
+  Wizard_Parcellazione *wizard() {
+    return qobject_cast<Wizard_Parcellazione *>(WindowRegistry::instance().existing("Wizard_Parcellazione"));
+  }
+  // The reports the wizard offers a new draft of the client.
+  QList<int> offerti(qint32 cliente) {
+    QAction *entry = main->menuItem("mnParcellazione");
+    entry->trigger();
+    Wizard_Parcellazione *w = wizard();
+    w->Tipo->SetValue("Bozza");
+    w->Cliente->SetValue(cliente);
+    w->NextStep_Click();
+    QList<int> out;
+    for (int i = 0; i < w->LstRapportini->topLevelItemCount(); ++i)
+      out << w->LstRapportini->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+    WindowRegistry::instance().unload("Wizard_Parcellazione");
+    return out;
+  }
+  qint64 righeDocumento(qint32 d) {
+    const QString id = QString::number(d);
+    return count("FATTURE", "FATTURE_ID=" + id) + count("FATTURE_TOTALI", "FATTURA=" + id) +
+           count("FATTURE_RAPPORTINI_RT", "FATTURA=" + id);
+  }
+
+  qint32 impiegato = 0, iva20 = 0, onorari = 0, alfa = 0, beta = 0;
+};
+
+}  // namespace
+
+TEST_F(BozzeFattureTest, DraftsNewestFirstAndTheSearchByClientAndDates) {
+  const qint32 vecchia = doc("Bozza", 1, alfa, QDate(2024, 3, 1), {}, 11);
+  const qint32 dueAlfa = doc("Bozza", 2, alfa, QDate(2024, 5, 1), {}, 22);
+  const qint32 treBeta = doc("Bozza", 3, beta, QDate(2024, 5, 1), {}, 33);
+  doc("Fattura", 9, alfa, QDate(2024, 5, 2));
+  const qint32 senzaTotali = documento("Bozza", 8, alfa, {}, QDate(2024, 5, 3));
+  db.exec(QString("UPDATE FATTURE SET EMESSA_DA=%1 WHERE FATTURE_ID=%2").arg(impiegato).arg(senzaTotali));
+
+  Bozze *w = bozze();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Bozze");
+  EXPECT_EQ(ids(w->CList1), QList<qint32>({treBeta, dueAlfa, vecchia}));
+  QAbstractItemModel *m = w->CList1->ListView()->model();
+  QStringList titoli;
+  for (int c = 0; c < m->columnCount(); ++c) titoli << m->headerData(c, Qt::Horizontal).toString();
+  EXPECT_EQ(titoli.join("|"), "Num doc|Data doc|Cliente|Totale netto");  // the list's rule for names
+  EXPECT_EQ(w->CList1->ListItem(1).SubItems(3), "33");
+  EXPECT_EQ(recordButtons(), "11000");
+  EXPECT_TRUE(w->btnAnnulla->isHidden());
+  // The search dates show today, unticked, and take any past date.
+  EXPECT_TRUE(w->Dataini->Value().isNull());
+  EXPECT_EQ(w->DataFine->date(), oggi());
+
+  w->srcCliente->SetValue(alfa);
+  w->Dataini->setValue(QDate(2024, 4, 1));
+  w->DataFine->setValue(QDate(2024, 5, 1));
+  w->Search_Click();
+  EXPECT_EQ(ids(w->CList1), QList<qint32>({dueAlfa}));
+
+  scegli(w, dueAlfa);
+  EXPECT_EQ(w->Numero_Documento->text(), "2");
+  EXPECT_EQ(w->Cliente->GetValue(), alfa);
+  EXPECT_EQ(w->Totale_Documento->text(), "22");
+  EXPECT_TRUE(w->Numero_Documento->isReadOnly());
+  EXPECT_FALSE(w->btnAnnulla->isHidden());
+  EXPECT_EQ(recordButtons(), "11000");
+
+  // A document saved and printed meanwhile: the list on screen shows it, still filtered.
+  const qint32 nuova = doc("Bozza", 4, alfa, QDate(2024, 4, 20));
+  doc("Bozza", 5, beta, QDate(2024, 4, 20));
+  dteBozzeFatture::instance().AppliFilter(nuova, alfa);
+  dtrBozzeFatture::instance().MakeReport(DAL::GetEsclusioniCliente(QString::number(alfa)));
+  EXPECT_EQ(ids(w->CList1), QList<qint32>({dueAlfa, nuova}));
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(BozzeFattureTest, ADraftIsRebuiltOnlyWhileItsReportsAreInNoOtherDocument) {
+  const qint32 fatturato = rap(alfa, onorari, 100);
+  const qint32 libero = rap(alfa, onorari, 50);
+  const qint32 giaFatturata = doc("Bozza", 1, alfa, QDate(2024, 5, 1), {fatturato});
+  doc("Fattura", 1, alfa, QDate(2024, 5, 2), {fatturato});
+  const qint32 libera = doc("Bozza", 2, alfa, QDate(2024, 5, 3), {libero});
+
+  Bozze *w = bozze();
+  scegli(w, giaFatturata);
+  boxExpected();
+  main->Toolbar1_ButtonClick("Modifica");
+  expectBox("Bozza già fatturata,modifica impossibile", "Bozza non modificabile");
+  EXPECT_FALSE(wizard() && wizard()->isVisible());
+  EXPECT_FALSE(w->CanEdit());
+
+  scegli(w, libera);
+  EXPECT_TRUE(w->CanEdit());
+  w->CList1->DoubleClick();
+  ASSERT_TRUE(wizard() && wizard()->isVisible());
+  EXPECT_EQ(wizard()->Fatture_Id(), libera);
+  EXPECT_EQ(wizard()->Numero_Documento->text(), "2");
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(BozzeFattureTest, DeletingADraftFreesItsReportsOrLeavesItWhole) {
+  db.exec("INSERT INTO NUMERI_BOZZE VALUES (2024,7)");
+  const qint32 r = rap(alfa, onorari, 100);
+  const qint32 d = doc("Bozza", 7, alfa, QDate(2024, 5, 1), {r});
+  EXPECT_EQ(offerti(alfa), QList<int>());
+  Bozze *w = bozze();
+  scegli(w, d);
+
+  // No keeps it; a failing delete of the links leaves it whole and says so.
+  boxes.answer(Ui::Answer::No);
+  w->btnAnnulla_Click();
+  expectBox("La bozza sta per essere eliminata,continuare", "Annullamento Bozza", Ui::Icon::Question);
+  db.exec(
+      "CREATE TRIGGER blocca BEFORE DELETE ON FATTURE_RAPPORTINI_RT BEGIN SELECT RAISE(ABORT,'bloccato'); "
+      "END");
+  boxes.answer(Ui::Answer::Yes);
+  boxExpected();
+  w->btnAnnulla_Click();
+  ASSERT_EQ(boxes.count(), 2);
+  EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : "));
+  boxes.clear();
+  EXPECT_EQ(righeDocumento(d), 3);
+  EXPECT_EQ(w->currentId(), d);
+
+  db.exec("DROP TRIGGER blocca");
+  boxes.answer(Ui::Answer::Yes);
+  w->btnAnnulla_Click();
+  boxes.clear();
+  EXPECT_EQ(righeDocumento(d), 0);
+  EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), 7);
+  EXPECT_EQ(w->currentId(), 0);
+  EXPECT_TRUE(w->btnAnnulla->isHidden());
+  EXPECT_TRUE(w->Numero_Documento->text().isEmpty());
+  EXPECT_EQ(w->CList1->RecordID(), 0);
+  EXPECT_EQ(offerti(alfa), QList<int>({r}));
+}
+
+TEST_F(BozzeFattureTest, TheShownHeaderIsSavedUnlessItsNumberIsAnotherDraftsOfAnyYear) {
+  const qint32 altra = doc("Bozza", 4, beta, QDate(2023, 2, 1));
+  const qint32 d = doc("Bozza", 4, alfa, QDate(2024, 5, 1));
+  Bozze *w = bozze();
+  scegli(w, d);
+  boxExpected();
+  w->SaveRow();
+  expectBox("Numero Bozza già esistente ,duplicazione impossibile", "Errore Duplicazione");
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(recordButtons(), "00110");
+
+  // The number reaches the check only as a whole number.
+  w->Numero_Documento->setText("4 OR 1=1");
+  boxExpected();
+  w->SaveRow();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().title, "Dato non valido");
+  EXPECT_TRUE(boxes.last().text.startsWith("Il valore del campo \"Num Doc"));
+  boxes.clear();
+  EXPECT_TRUE(Main::ErrOnSave);
+
+  db.exec(QString("UPDATE FATTURE SET NUMERO_DOCUMENTO=5 WHERE FATTURE_ID=%1").arg(altra));
+  w->Numero_Documento->setText("4");
+  w->SaveRow();
+  EXPECT_FALSE(Main::ErrOnSave);
+  EXPECT_EQ(db.scalar(QString("SELECT NUMERO_DOCUMENTO FROM FATTURE WHERE FATTURE_ID=%1").arg(d)).toInt(), 4);
+  EXPECT_TRUE(w->Numero_Documento->text().isEmpty());
+
+  // Nothing shown: the required fields are told and nothing is written.
+  boxExpected();
+  w->SaveRow();
+  expectBox("I campi \"Numero_Documento\",\"Data documento\" e \"Cliente\" sono obbligatori",
+            "Campi Obbligatori");
+  EXPECT_TRUE(Main::ErrOnSave);
+}
+
+TEST_F(BozzeFattureTest, DeletingAnInvoiceRecordsItsNumberAndYear) {
+  db.exec("INSERT INTO NUMERI_FATTURE VALUES (2006,12)");
+  const qint32 r = rap(alfa, onorari, 100, QDate(2006, 3, 1));
+  const qint32 f = doc("Fattura", 12, alfa, QDate(2006, 3, 10), {r});
+  Fatture *w = fatture();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Fatture");
+  EXPECT_EQ(recordButtons(), "10000");
+  EXPECT_TRUE(w->btnStampa->isHidden());
+  scegli(w, f);
+  EXPECT_FALSE(w->btnStampa->isHidden());
+  EXPECT_EQ(recordButtons(), "11000");
+
+  boxes.answer(Ui::Answer::Yes);
+  w->btnAnnulla_Click();
+  expectBox("La fattura sta per essere eliminata , dovrà essere ripristinata la numerazione, continuare",
+            "Annullamento Fattura", Ui::Icon::Exclamation);
+  EXPECT_EQ(count("FATTURE_ANNULLATE", "NUMERO_DOCUMENTO=12 AND ANNO_DOCUMENTO=2006"), 1);
+  EXPECT_EQ(count("FATTURE_ANNULLATE"), 1);
+  EXPECT_EQ(righeDocumento(f), 0);
+  EXPECT_EQ(progressivo("NUMERI_FATTURE", 2006).toInt(), 12);
+  EXPECT_EQ(w->currentId(), 0);
+  EXPECT_EQ(w->Numero_Documento->text(), "12");  // shown until another invoice is chosen
+  EXPECT_EQ(ids(w->CList1), QList<qint32>({0}));
+}
+
+TEST_F(BozzeFattureTest, ReportRowsAndTheReprintOfTheStoredTotals) {
+  const qint32 senzaIva = voce("Spesa", 0, false, false, "Bolli");
+  const qint32 conIva = rap(alfa, onorari, 100, QDate(2024, 5, 1));
+  const qint32 bolli = rap(alfa, senzaIva, 16, QDate(2024, 5, 2));
+  const qint32 b = doc("Bozza", 1, alfa, QDate(2024, 5, 3), {conIva, bolli});
+  const qint32 f = doc("Fattura", 1, alfa, QDate(2024, 5, 4), {conIva, bolli}, 116);
+
+  Bozze *wb = bozze();
+  scegli(wb, b);
+  wb->TabControl->setCurrentIndex(1);
+  EXPECT_EQ(colonna(wb->LstRapportini, 0), QStringList({"01/05/2024"}));
+  EXPECT_EQ(wb->LstRapportini->topLevelItem(0)->data(0, Qt::UserRole).toInt(), conIva);
+  EXPECT_EQ(wb->LstRapportini->headerItem()->text(4), "Cod. Iva");
+  EXPECT_EQ(colonna(wb->LstRapportini, 1), QStringList({"Consulenza"}));
+  EXPECT_EQ(colonna(wb->LstRapportini, 4), QStringList({"Iva 20"}));
+  EXPECT_EQ(colonna(wb->LstRapportini, 5), QStringList({"Si"}));
+
+  Fatture *w = fatture();
+  w->TabControl->setCurrentIndex(1);
+  scegli(w, f);
+  EXPECT_EQ(colonna(w->LstRapportini, 1), QStringList({"Consulenza", "Bolli"}));
+  EXPECT_EQ(colonna(w->LstRapportini, 4), QStringList({"Iva 20", ""}));
+  EXPECT_EQ(colonna(w->LstRapportini, 6), QStringList({"Si", "No"}));
+
+  // The office's settings changed since: the reprint keeps the stored totals and writes nothing.
+  impostazioni(true, 4, true, 20, false, iva20);
+  const qint64 prima = count("FATTURE") + count("FATTURE_TOTALI") + count("FATTURE_RAPPORTINI_RT");
+  const int stampe = previews.previews.size();
+  w->btnStampa_Click();
+  ASSERT_EQ(previews.previews.size(), stampe + 1);
+  EXPECT_EQ(dtrBozzeFatture::instance().totali().value("lblTotDocumento"), Money::formatEuro(116));
+  EXPECT_EQ(dtrBozzeFatture::instance().totali().value("lblCassa"), Money::formatEuro(2));
+  EXPECT_EQ(count("FATTURE") + count("FATTURE_TOTALI") + count("FATTURE_RAPPORTINI_RT"), prima);
+  EXPECT_EQ(
+      db.scalar(QString("SELECT TOTALE_DOCUMENTO FROM FATTURE_TOTALI WHERE FATTURA=%1").arg(f)).toDouble(),
+      116);
+  EXPECT_EQ(boxes.count(), 0);
+}
