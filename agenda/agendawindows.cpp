@@ -9,6 +9,7 @@
 #include "attivitalistapopup.h"
 #include "attivitastampa.h"
 #include "dal/clock.h"
+#include "riunioniwindows.h"
 #include "ui/windowregistry.h"
 #include "ui/windowsteps.h"
 #include "verificawindows.h"
@@ -34,4 +35,5 @@ void registerAgendaWindows() {
   registry.registerWindow(QStringLiteral("Agenda_Stampa"), [] { return new Agenda_Stampa; });
   registry.registerWindow(QStringLiteral("Attivita_Stampa"), [] { return new Attivita_Stampa; });
   registerVerificaWindows();
+  registerRiunioniWindows();
 }

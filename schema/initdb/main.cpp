@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "agenda/riunioniwindows.h"
 #include "billing/demo.h"
 #include "dal/connection.h"
 #include "dal/dal.h"
@@ -103,6 +104,7 @@ int main(int argc, char **argv) {
       // The billing code writes through the program's own connection.
       DAL::setDatabasePath(path);
       Billing::addDemoDocuments();
+      AgendaDemo::addDemoMeeting();
       DAL::ChiudiConnessione();
     }
   } catch (const DAL::DbError &e) {

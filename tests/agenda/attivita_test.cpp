@@ -81,10 +81,10 @@ TEST_F(AttivitaTest, OpensFromMenuAndToolbarOnTheOperatorsPlannedActivities) {
 TEST_F(AttivitaTest, SubjectAndAssigneeAreRequiredAlsoBeforeARecurrence) {
   StubWindow *ricorrenze = nullptr;
   Attivita *w = open();
-  // Without the recurrence and room windows their buttons stay off.
+  // Without the recurrence window its button stays off; the room picker is the agenda's own.
   click("Nuovo");
   EXPECT_FALSE(w->btnRicorrenza->isEnabled());
-  EXPECT_FALSE(w->btnSala->isEnabled());
+  EXPECT_TRUE(w->btnSala->isEnabled());
   click("Annulla");
 
   ricorrenze = stub("Attivita_Ricorrenti", {"Activity_id"});

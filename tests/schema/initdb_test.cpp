@@ -80,6 +80,13 @@ TEST(InitDb, DemoOfficeIsALivingOffice) {
             3);
   EXPECT_EQ(count("SELECT COUNT(DISTINCT TIPO) FROM RAPPORTINI_VOCI"), 3);
   EXPECT_GT(count("SELECT COUNT(*) FROM ACTIVITY"), 0);
+  // One meeting of three, one confirmed, each participant with the meeting's agenda entry.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RIUNIONI"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RIUNIONI_EMPLOYEE_RT"), 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RIUNIONI_EMPLOYEE_RT WHERE CONFERMATO"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ACTIVITY A INNER JOIN RIUNIONI_EMPLOYEE_RT RT ON "
+                  "A.RIUNIONI_ID=RT.RIUNIONI_ID AND A.EMPLOYEE_ID=RT.EMPLOYEE_ID WHERE A.TIPO='Riunione'"),
+            3);
   // The address book and the clients' classification have something to show.
   EXPECT_GE(
       count("SELECT COUNT(*) FROM CLIENTI WHERE TIPO_ANAGRAFICA='Contatto' AND COGNOME<>'' AND NOME<>'' "

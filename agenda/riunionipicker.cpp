@@ -1,0 +1,280 @@
+#include "riunionipicker.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "controls/dtpicker.h"
+#include "dal/clock.h"
+#include "dal/dal.h"
+#include "dal/literals.h"
+#include "forms/formbuilder.h"
+#include "services/disponibilita.h"
+#include "ui/msgbox.h"
+#include "ui/runstate.h"
+#include "ui/windowregistry.h"
+
+namespace {
+
+const QString kRiunioni = QStringLiteral("Riunioni");
+
+qint32 operatore() { return OperatoreCorrente().Item(QStringLiteral("Employee_Id")).toInt(); }
+
+void esegui(const QString &sql) {
+  if (auto e = DAL::ExecuteSQLSilent(sql)) throw *e;
+}
+
+QTreeWidget *nuovaLista(QWidget *parent, const QStringList &colonne) {
+  QTreeWidget *lista = nullptr;
+  Forms::make(parent, {lista, "Lista"});
+  lista->setColumnCount(static_cast<int>(colonne.size()));
+  lista->setHeaderLabels(colonne);
+  lista->setRootIsDecorated(false);
+  lista->setSelectionMode(QAbstractItemView::SingleSelection);
+  lista->header()->setSectionResizeMode(QHeaderView::Stretch);
+  return lista;
+}
+
+// The interval a caller shows: its day, start and length pickers.
+struct Intervallo {
+  QDate data;
+  QTime ora;
+  QTime durata;
+};
+
+Intervallo intervalloDi(QWidget *window, const char *data, const char *ora, const char *durata) {
+  Intervallo i;
+  if (!window) return i;
+  if (auto *d = window->findChild<DTPicker *>(QString::fromLatin1(data))) i.data = d->date();
+  if (auto *o = window->findChild<DTPicker *>(QString::fromLatin1(ora))) i.ora = o->time();
+  if (auto *t = window->findChild<DTPicker *>(QString::fromLatin1(durata))) i.durata = t->time();
+  return i;
+}
+
+QString siNo(bool on) { return on ? QStringLiteral("Si") : QStringLiteral("No"); }
+
+}  // namespace
+
+// ---- Riunioni_Partecipanti -------------------------------------------------------------------
+
+Riunioni_Partecipanti::Riunioni_Partecipanti() {
+  setObjectName(QStringLiteral("Riunioni_Partecipanti"));
+  setWindowTitle(QStringLiteral("Selezione Partecipanti"));
+  setChildWindow(false);
+  resize(480, 420);
+  Lista = nuovaLista(this, {QStringLiteral("Cognome"), QStringLiteral("Nome"), QStringLiteral("Confermato"),
+                            QStringLiteral("Disponibile")});
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(Lista, 1);
+  layout->addLayout(Forms::buttonRow(this, {{Command1, "Command1", Forms::Caption("Ok")},
+                                            {Command2, "Command2", Forms::Caption("Annulla")}}));
+  connect(Command1, &QPushButton::clicked, this, &Riunioni_Partecipanti::ok);
+  connect(Command2, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+void Riunioni_Partecipanti::showEvent(QShowEvent *event) {
+  Ui::Form::showEvent(event);
+  if (!event->spontaneous()) Refresh_List();
+}
+
+void Riunioni_Partecipanti::closeEvent(QCloseEvent *event) {
+  event->ignore();
+  hide();
+}
+
+void Riunioni_Partecipanti::inserisciPartecipante(qint32 meeting, qint32 employee, bool confermato) {
+  esegui(QStringLiteral(
+             "INSERT INTO RIUNIONI_EMPLOYEE_RT (RIUNIONI_ID,EMPLOYEE_ID,CONFERMATO) VALUES ( %1,%2,%3 )")
+             .arg(meeting)
+             .arg(employee)
+             .arg(confermato ? 1 : 0));
+}
+
+void Riunioni_Partecipanti::creaAttivita(qint32 meeting, qint32 employee, qint32 operatore) {
+  esegui(QStringLiteral(
+             "INSERT INTO ACTIVITY (RIUNIONI_ID,TITOLO, DESCRIZIONE_ESTESA, DATA_CREAZIONE, "
+             "DATA_PIANIFICATA, ORA_PIANIFICATA,DATA_SCADENZA, EMPLOYEE_ID, STATO, TEMPO_STIMATO, TIPO, "
+             "CREATA_DA,CLIENTI_ID,SALE_RIUNIONI_ID ) SELECT RIUNIONI_ID,'Riunione:' & Argomento,"
+             "Annotazioni,%1,Data,Ora,Data,%2,'Pianificata',DURATA_PREVISTA,'Riunione',%3,CLIENTI_ID,"
+             "SALE_RIUNIONI_ID FROM RIUNIONI WHERE RIUNIONI_ID=%4")
+             .arg(DAL::SqlDate(Clock::today()))
+             .arg(employee)
+             .arg(operatore)
+             .arg(meeting));
+}
+
+bool Riunioni_Partecipanti::InsertInRT(qint32 employee, qint32 meeting, bool confermato) {
+  try {
+    inserisciPartecipante(meeting == 0 ? Riunioni_Id : meeting, employee, confermato);
+    return true;
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return false;
+  }
+}
+
+bool Riunioni_Partecipanti::MakeActivity(qint32 employee, qint32 meeting) {
+  try {
+    creaAttivita(meeting == 0 ? Riunioni_Id : meeting, employee, operatore());
+    return true;
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return false;
+  }
+}
+
+bool Riunioni_Partecipanti::SaveFromNew(int meeting) {
+  if (!temp_) return true;
+  DAL::Transaction tx;
+  for (const QString &id : *temp_)
+    if (!InsertInRT(id.toInt(), meeting, false) || !MakeActivity(id.toInt(), meeting)) return false;
+  tx.commit();
+  return true;
+}
+
+void Riunioni_Partecipanti::ClearTempEmpList() {
+  if (temp_) temp_->clear();
+}
+
+void Riunioni_Partecipanti::Refresh_List() {
+  Lista->clear();
+  const QString id = QString::number(Riunioni_Id);
+  const Intervallo i =
+      intervalloDi(WindowRegistry::instance().existing(kRiunioni), "Data", "Ora", "Durata_Prevista");
+  try {
+    DAL::Recordset rs = DAL::OpenRecordset(
+        QStringLiteral(
+            "SELECT E.EMPLOYEE_ID AS ID,COGNOME,NOME,True as Sel, CONFERMATO FROM EMPLOYEE E INNER "
+            "JOIN RIUNIONI_EMPLOYEE_RT RT ON E.EMPLOYEE_ID=RT.EMPLOYEE_ID WHERE RIUNIONI_ID=") +
+        id +
+        QStringLiteral(
+            " UNION ALL SELECT EMPLOYEE_ID AS ID,COGNOME,NOME,False as Sel, False AS CONFERMATO FROM "
+            "EMPLOYEE WHERE EMPLOYEE_ID NOT IN(SELECT EMPLOYEE_ID FROM RIUNIONI_EMPLOYEE_RT WHERE "
+            "RIUNIONI_ID=") +
+        id + QLatin1Char(')'));
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const qint32 employee = rs.Fields(0).toInt();
+      const bool libero = DAL::VerificaDisponibilitaDipendente(i.data, i.ora, i.durata, employee, 0);
+      auto *item = new QTreeWidgetItem(Lista);
+      item->setText(0, DAL::NullToStr(rs.Fields(1), DAL::vbString));
+      item->setText(1, DAL::NullToStr(rs.Fields(2), DAL::vbString));
+      item->setText(2, siNo(rs.Fields(4).toBool()));
+      item->setText(3, siNo(libero));
+      item->setData(0, Qt::UserRole, employee);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      const bool spuntato = Riunioni_Id != 0
+                                ? rs.Fields(3).toBool()
+                                : temp_.has_value() && temp_->contains(QString::number(employee));
+      item->setCheckState(0, spuntato ? Qt::Checked : Qt::Unchecked);
+    }
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+}
+
+bool Riunioni_Partecipanti::scrivi() {
+  const QString id = QString::number(Riunioni_Id);
+  DAL::Transaction tx;
+  // All or nothing: a failure leaves the participants and their entries as they were.
+  if (DAL::ExecuteSQL(QStringLiteral("DELETE FROM RIUNIONI_EMPLOYEE_RT WHERE RIUNIONI_ID=") + id) ||
+      DAL::ExecuteSQL(QStringLiteral("DELETE FROM ACTIVITY WHERE RIUNIONI_ID=") + id))
+    return false;
+  for (int n = 0; n < Lista->topLevelItemCount(); ++n) {
+    const QTreeWidgetItem *item = Lista->topLevelItem(n);
+    if (item->checkState(0) != Qt::Checked) continue;
+    const qint32 employee = item->data(0, Qt::UserRole).toInt();
+    if (!InsertInRT(employee, 0, item->text(2) == QLatin1String("Si")) || !MakeActivity(employee, 0))
+      return false;
+  }
+  tx.commit();
+  return true;
+}
+
+void Riunioni_Partecipanti::ok() {
+  if (Riunioni_Id != 0) {
+    if (!scrivi()) return;  // the picker stays open on the ticks given
+  } else {
+    temp_ = QStringList();
+  }
+  QString testo;
+  for (int n = 0; n < Lista->topLevelItemCount(); ++n) {
+    const QTreeWidgetItem *item = Lista->topLevelItem(n);
+    if (item->checkState(0) != Qt::Checked) continue;
+    testo += item->text(0) + QLatin1Char(' ') + item->text(1) + QLatin1Char(';');
+    if (Riunioni_Id == 0) temp_->append(QString::number(item->data(0, Qt::UserRole).toInt()));
+  }
+  if (QWidget *riunioni = WindowRegistry::instance().existing(kRiunioni))
+    if (auto *label = riunioni->findChild<QLabel *>(QStringLiteral("Partecipanti"))) label->setText(testo);
+  hide();
+}
+
+// ---- Selezione_Sala_Riunioni -----------------------------------------------------------------
+
+Selezione_Sala_Riunioni::Selezione_Sala_Riunioni() {
+  setObjectName(QStringLiteral("Selezione_Sala_Riunioni"));
+  setWindowTitle(QStringLiteral("Selezione Sala Riunioni"));
+  setChildWindow(false);
+  resize(420, 320);
+  Lista = nuovaLista(this, {QStringLiteral("Descrizione"), QStringLiteral("Posti Disponibili")});
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(Lista, 1);
+  connect(Lista, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { scegli(item); });
+}
+
+void Selezione_Sala_Riunioni::showEvent(QShowEvent *event) {
+  Ui::Form::showEvent(event);
+  if (!event->spontaneous()) Refresh_List();
+}
+
+void Selezione_Sala_Riunioni::closeEvent(QCloseEvent *event) {
+  event->ignore();
+  hide();
+}
+
+QWidget *Selezione_Sala_Riunioni::chiamante() const {
+  return WindowRegistry::instance().existing(Tipo == 0 ? kRiunioni : QStringLiteral("Attivita"));
+}
+
+void Selezione_Sala_Riunioni::Refresh_List() {
+  Lista->clear();
+  try {
+    DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT * FROM SALE_RIUNIONI"));
+    const Intervallo i =
+        Tipo == 0 ? intervalloDi(chiamante(), "Data", "Ora", "Durata_Prevista")
+                  : intervalloDi(chiamante(), "Data_Pianificata", "Ora_Pianificata", "Tempo_Stimato");
+    Data = i.data;
+    Ora = i.ora;
+    Durata = i.durata;
+    if (rs.Eof()) {
+      new QTreeWidgetItem(Lista, {QStringLiteral("Nessuna sala disponibile")});
+      return;
+    }
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const qint32 sala = rs.Fields(QStringLiteral("SALE_RIUNIONI_ID")).toInt();
+      if (!DAL::VerificaDisponibilitaSala(Data, Ora, Durata, sala)) continue;
+      auto *item = new QTreeWidgetItem(
+          Lista, {DAL::NullToStr(rs.Fields(QStringLiteral("DESCRIZIONE")), DAL::vbString),
+                  DAL::NullToStr(rs.Fields(QStringLiteral("POSTI_DISPONIBILI")), DAL::vbString)});
+      item->setData(0, Qt::UserRole, QString::number(sala));
+    }
+    auto *nessuna = new QTreeWidgetItem(Lista, {QStringLiteral("Nessuna Sala")});
+    nessuna->setData(0, Qt::UserRole, QStringLiteral("NULL"));
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+}
+
+void Selezione_Sala_Riunioni::scegli(QTreeWidgetItem *item) {
+  if (!item) return;
+  if (QWidget *w = chiamante()) {
+    if (auto *key = w->findChild<QLineEdit *>(QStringLiteral("Sale_Riunioni_Id")))
+      key->setText(item->data(0, Qt::UserRole).toString());
+    if (auto *sala = w->findChild<QLabel *>(QStringLiteral("Sala"))) sala->setText(item->text(0));
+  }
+  hide();
+}

@@ -1,0 +1,600 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "agenda/attivita.h"
+#include "agenda/riunioni.h"
+#include "agenda/riunionipicker.h"
+#include "agenda_fixture.h"
+#include "controls/clist.h"
+#include "controls/dtpicker.h"
+
+namespace {
+
+// The office of the agenda's fixture, its employees named Mario Rossi (the operator), Laura
+// Bianchi and Gino Verdi, with the meetings window open from the menu.
+class RiunioniTest : public AgendaTest {
+ protected:
+  void SetUp() override {
+    AgendaTest::SetUp();
+    const char *nomi[] = {"Mario", "Laura", "Gino"};
+    for (int i = 0; i < 3; ++i)
+      db.exec(QString("UPDATE EMPLOYEE SET NOME='%1' WHERE EMPLOYEE_ID=%2").arg(nomi[i]).arg(employees[i]));
+  }
+
+  Riunioni *open() {
+    Riunioni *w = openFromMenu<Riunioni>("mnRiunioni", "Riunioni");
+    if (w) w->CList1->Refresh();
+    return w;
+  }
+  qint32 room(const QString &descrizione, int posti = 4) {
+    return insert(QString("INSERT INTO SALE_RIUNIONI (DESCRIZIONE,POSTI_DISPONIBILI) VALUES ('%1',%2)")
+                      .arg(descrizione)
+                      .arg(posti));
+  }
+  // A stored meeting on the fixture's Monday; participants as (employee, confirmed).
+  qint32 meeting(const QString &argomento, qint32 creator, const QList<std::pair<qint32, bool>> &who = {},
+                 const QString &sala = "NULL") {
+    const qint32 id =
+        insert(QString("INSERT INTO RIUNIONI (ARGOMENTO,DATA,ORA,DURATA_PREVISTA,SALE_RIUNIONI_ID,"
+                       "CREATA_DA) VALUES ('%1','2024-03-11','15:00','01:00',%2,%3)")
+                   .arg(argomento, sala)
+                   .arg(creator));
+    for (const auto &[employee, confermato] : who) {
+      db.exec(
+          QString("INSERT INTO RIUNIONI_EMPLOYEE_RT (RIUNIONI_ID,EMPLOYEE_ID,CONFERMATO) VALUES (%1,%2,%3)")
+              .arg(id)
+              .arg(employee)
+              .arg(confermato ? 1 : 0));
+      db.exec(
+          QString("INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,EMPLOYEE_ID,CREATA_DA,DATA_PIANIFICATA,"
+                  "ORA_PIANIFICATA,TEMPO_STIMATO,RIUNIONI_ID) VALUES ('Riunione:%1','Riunione','Pianificata',"
+                  "%2,%3,'2024-03-11','15:00','01:00',%4)")
+              .arg(argomento)
+              .arg(employee)
+              .arg(creator)
+              .arg(id));
+    }
+    return id;
+  }
+  void select(Riunioni *w, qint32 id) {
+    w->CList1->Refresh();
+    w->CList1->setSelIndex(w->CList1->IndexOf(id));
+  }
+  // Participants of a meeting as "employee:confirmed", by employee.
+  QStringList partecipanti(qint32 id) {
+    QStringList out;
+    DAL::Recordset rs = db.db().query(QString("SELECT EMPLOYEE_ID,CONFERMATO FROM RIUNIONI_EMPLOYEE_RT WHERE "
+                                              "RIUNIONI_ID=%1 ORDER BY EMPLOYEE_ID")
+                                          .arg(id));
+    for (; !rs.Eof(); rs.MoveNext())
+      out << QString("%1:%2").arg(rs.Fields(0).toInt()).arg(rs.Fields(1).toBool() ? 1 : 0);
+    return out;
+  }
+  // A meeting's agenda entries as "key:employee:day time:state".
+  QStringList entries(qint32 id) {
+    QStringList out;
+    DAL::Recordset rs =
+        db.db().query(QString("SELECT ACTIVITY_ID,EMPLOYEE_ID,DATA_PIANIFICATA,ORA_PIANIFICATA,"
+                              "STATO FROM ACTIVITY WHERE RIUNIONI_ID=%1 ORDER BY EMPLOYEE_ID")
+                          .arg(id));
+    for (; !rs.Eof(); rs.MoveNext())
+      out << QString("%1:%2:%3 %4:%5")
+                 .arg(rs.Fields(0).toInt())
+                 .arg(rs.Fields(1).toInt())
+                 .arg(rs.Fields(2).toDate().toString(Qt::ISODate), rs.Fields(3).toTime().toString("HH:mm"),
+                      rs.Fields(4).toString());
+    return out;
+  }
+
+  // Answers the next opening of the participant picker: notes its rows as
+  // "surname:confirmed:free:ticked", ticks the surnames in `tick` (all others unticked unless
+  // keep) and presses "Ok"; a picker still open afterwards is closed with "Annulla".
+  void onPartecipanti(const QStringList &tick, bool keep = false, QStringList *rows = nullptr,
+                      bool *stayedOpen = nullptr) {
+    QTimer::singleShot(0, [=] {
+      auto *p =
+          qobject_cast<Riunioni_Partecipanti *>(WindowRegistry::instance().existing("Riunioni_Partecipanti"));
+      if (!p || !p->isVisible()) {
+        ADD_FAILURE() << "the participant picker is not shown";
+        return;
+      }
+      for (int i = 0; i < p->Lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = p->Lista->topLevelItem(i);
+        if (rows)
+          *rows << QStringList{item->text(0), item->text(2), item->text(3),
+                               item->checkState(0) == Qt::Checked ? "x" : ""}
+                       .join(':');
+        if (!keep) item->setCheckState(0, tick.contains(item->text(0)) ? Qt::Checked : Qt::Unchecked);
+      }
+      p->Command1->click();
+      if (stayedOpen) *stayedOpen = p->isVisible();
+      if (p->isVisible()) p->Command2->click();
+    });
+  }
+};
+
+TEST_F(RiunioniTest, RoomsNeedADescriptionAndWholeSeats) {
+  auto *w = openFromMenu<Sale_Riunioni>("SaleRiunioni", "Sale_Riunioni");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Sale Riunioni");
+  struct Case {
+    const char *descrizione, *posti, *text, *title;
+  } cases[] = {
+      {"", "4", "Il Campo \"Descrizione\" è Obbligatorio", "Campo Obbligatorio"},
+      {"Sala Grande", "abc", "Il valore del campo \"Posti\" non è valido", "Dato non valido"},
+      {"Sala Grande", "4.5", "Il valore del campo \"Posti\" non è valido", "Dato non valido"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.posti);
+    click("Nuovo");
+    w->Descrizione->setText(c.descrizione);
+    w->Posti_Disponibili->setText(c.posti);
+    boxes.answer(Ui::Answer::Ok);
+    click("Salva");
+    expectBox(c.text, c.title);
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_EQ(recordButtons(), "0011");
+    EXPECT_TRUE(w->Dettaglio->isVisible());
+    EXPECT_EQ(w->Posti_Disponibili->text(), c.posti);
+    EXPECT_EQ(count("SALE_RIUNIONI"), 0);
+    click("Annulla");
+  }
+  // Empty seats are no seats; a stored room is edited in place, never deleted.
+  click("Nuovo");
+  w->Descrizione->setText("Saletta");
+  click("Salva");
+  EXPECT_FALSE(w->Dettaglio->isVisible());
+  EXPECT_TRUE(db.scalar("SELECT POSTI_DISPONIBILI FROM SALE_RIUNIONI WHERE DESCRIZIONE='Saletta'").isNull());
+  w->CList1->setSelIndex(w->CList1->IndexOf(
+      static_cast<qint32>(db.scalar("SELECT SALE_RIUNIONI_ID FROM SALE_RIUNIONI").toInt())));
+  click("Modifica");
+  w->Posti_Disponibili->setText("6");
+  click("Salva");
+  EXPECT_EQ(db.scalar("SELECT POSTI_DISPONIBILI FROM SALE_RIUNIONI").toInt(), 6);
+  EXPECT_EQ(count("SALE_RIUNIONI"), 1);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(RiunioniTest, DetailShowsRoomParticipantsAndConfirmation) {
+  const qint32 sala = room("Sala Grande");
+  struct Case {
+    const char *argomento;
+    QList<std::pair<qint32, bool>> who;
+    bool withRoom;
+    const char *confermata, *sala, *partecipanti;
+  } cases[] = {
+      {"Nessuno", {}, false, "No", "Nessuna sala", ""},
+      {"Tutti",
+       {{employees[2], true}, {employees[0], true}, {employees[1], true}},
+       true,
+       "Si",
+       "Sala Grande",
+       "Laura Bianchi;Mario Rossi;Gino Verdi;"},
+      {"Uno no",
+       {{employees[0], true}, {employees[1], false}},
+       false,
+       "No",
+       "Nessuna sala",
+       "Laura Bianchi;Mario Rossi;"},
+  };
+  Riunioni *w = open();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Riunioni");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.argomento);
+    const qint32 id = meeting(c.argomento, op, c.who, c.withRoom ? QString::number(sala) : "NULL");
+    select(w, id);
+    w->CList1->Click();
+    EXPECT_TRUE(w->Dettaglio->isVisible());
+    EXPECT_EQ(w->Argomento->text(), c.argomento);
+    EXPECT_TRUE(w->Argomento->isReadOnly());
+    EXPECT_EQ(w->Confermata->text(), c.confermata);
+    EXPECT_EQ(w->Sala->text(), c.sala);
+    EXPECT_EQ(w->Partecipanti->text(), c.partecipanti);
+    EXPECT_FALSE(w->Command1->isEnabled() || w->Command2->isEnabled() || w->Annullamento->isEnabled());
+  }
+
+  // "Nuovo" after a full meeting: an hour long, no room, nobody yet.
+  click("Nuovo");
+  EXPECT_EQ(w->Durata_Prevista->time(), QTime(1, 0));
+  EXPECT_EQ(w->Sala->text(), "");
+  EXPECT_EQ(w->Partecipanti->text(), "");
+  EXPECT_EQ(w->Confermata->text(), "");
+  EXPECT_EQ(w->Sale_Riunioni_Id->text(), "");
+  EXPECT_TRUE(w->Command1->isEnabled() && w->Command2->isEnabled());
+  EXPECT_FALSE(w->Annullamento->isEnabled());
+  const qint64 before = count("RIUNIONI");
+  boxes.answer(Ui::Answer::Ok);
+  click("Salva");
+  expectBox("Il Campo \"Argomento\" è Obbligatorio", "Campo Obbligatorio");
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_EQ(count("RIUNIONI"), before);
+
+  // Saved without a room or anyone: the meeting alone, its room NULL, its creator the operator.
+  w->Argomento->setText("Da solo");
+  click("Salva");
+  EXPECT_EQ(count("RIUNIONI", "ARGOMENTO='Da solo' AND SALE_RIUNIONI_ID IS NULL AND CREATA_DA=" +
+                                  QString::number(op) + " AND DURATA_PREVISTA='01:00:00'"),
+            1);
+  EXPECT_EQ(count("RIUNIONI_EMPLOYEE_RT",
+                  "RIUNIONI_ID=(SELECT RIUNIONI_ID FROM RIUNIONI WHERE ARGOMENTO='Da solo')"),
+            0);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(RiunioniTest, NewMeetingStoresTheParticipantsTickedBeforeItsFirstSave) {
+  // Another operator's meeting lands right after ours: the participants still go to ours.
+  db.exec(
+      "CREATE TRIGGER ALTRO_OPERATORE AFTER INSERT ON RIUNIONI WHEN NEW.ARGOMENTO='Budget' BEGIN "
+      "INSERT INTO RIUNIONI (ARGOMENTO,CREATA_DA) VALUES ('Altrui',2); END");
+  Riunioni *w = open();
+  ASSERT_TRUE(w);
+  click("Nuovo");
+  w->Argomento->setText("Budget");
+  w->Annotazioni->setText("Conti del trimestre");
+  w->Data->setValue(QDate(2024, 3, 14));
+  w->Ora->setValue(QTime(11, 30));
+
+  boxes.answer(Ui::Answer::Ok);  // the check of day and time
+  QStringList rows;
+  onPartecipanti({"Rossi", "Bianchi", "Verdi"}, false, &rows);
+  w->Command2->click();
+  expectBox("Controllare che la data,l'ora e la durata della riunione sia stata indicata correttamente",
+            "Controllo Dati", Ui::Icon::None);
+  EXPECT_EQ(rows.size(), 3);
+  EXPECT_EQ(w->Partecipanti->text(), "Rossi Mario;Bianchi Laura;Verdi Gino;");
+  EXPECT_EQ(count("RIUNIONI_EMPLOYEE_RT"), 0);  // kept until the save
+
+  // Reopened before the save, the picker shows the same ticks.
+  rows.clear();
+  boxes.answer(Ui::Answer::Ok);
+  onPartecipanti({}, true, &rows);
+  w->Command2->click();
+  boxes.clear();
+  for (const QString &r : rows) EXPECT_TRUE(r.endsWith(":x")) << r.toStdString();
+
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  const qint32 id = db.scalar("SELECT RIUNIONI_ID FROM RIUNIONI WHERE ARGOMENTO='Budget'").toInt();
+  EXPECT_EQ(partecipanti(id),
+            (QStringList{QString("%1:0").arg(employees[0]), QString("%1:0").arg(employees[1]),
+                         QString("%1:0").arg(employees[2])}));
+  EXPECT_EQ(count("ACTIVITY", QString("RIUNIONI_ID=%1 AND TITOLO='Riunione:Budget' AND TIPO='Riunione' AND "
+                                      "STATO='Pianificata' AND TEMPO_STIMATO='01:00:00' AND "
+                                      "DATA_PIANIFICATA='2024-03-14' AND ORA_PIANIFICATA='11:30:00' AND "
+                                      "DESCRIZIONE_ESTESA='Conti del trimestre' AND CREATA_DA=%2")
+                                  .arg(id)
+                                  .arg(op)),
+            3);
+  EXPECT_EQ(count("ACTIVITY"), 3);
+
+  // The next new meeting starts with nobody ticked.
+  click("Nuovo");
+  rows.clear();
+  boxes.answer(Ui::Answer::Ok);
+  onPartecipanti({}, true, &rows);
+  w->Command2->click();
+  boxes.clear();
+  for (const QString &r : rows) EXPECT_FALSE(r.endsWith(":x")) << r.toStdString();
+}
+
+TEST_F(RiunioniTest, OnlyTheCreatorChangesAMeeting) {
+  for (const bool supervisore : {true, false}) {
+    SCOPED_TRACE(supervisore);
+    OperatoreCorrente().setItem("Supervisore", supervisore);
+    const qint32 id = meeting(supervisore ? "Di Bianchi" : "Sempre di Bianchi", employees[1]);
+    Riunioni *w = open();
+    ASSERT_TRUE(w);
+    select(w, id);
+    boxes.answer(Ui::Answer::Ok);
+    click("Modifica");
+    expectBox("Impossibile modificare questa riunione", "Errore di protezione", Ui::Icon::None);
+    EXPECT_TRUE(w->Argomento->isReadOnly());
+    EXPECT_FALSE(w->Annullamento->isEnabled());
+
+    // The toolbar lets "Salva" through: the write is refused all the same.
+    w->Argomento->setText("Cambiata");
+    boxes.answer(Ui::Answer::Ok);
+    click("Salva");
+    expectBox("Impossibile modificare questa riunione", "Errore di protezione", Ui::Icon::None);
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_TRUE(on("Salva") && on("Annulla"));
+    EXPECT_EQ(
+        count("RIUNIONI",
+              QString("RIUNIONI_ID=%1 AND ARGOMENTO<>'Cambiata' AND CREATA_DA=%2").arg(id).arg(employees[1])),
+        1);
+    click("Annulla");
+  }
+}
+
+TEST_F(RiunioniTest, TheCreatorsSaveMovesTheEntriesToTheNewRoomOnly) {
+  const qint32 sala = room("Sala Grande");
+  const qint32 id = meeting("Budget", op, {{employees[0], true}, {employees[1], false}});
+  const QStringList prima = entries(id);
+  Riunioni *w = open();
+  select(w, id);
+  click("Modifica");
+  EXPECT_FALSE(w->Argomento->isReadOnly());
+  EXPECT_TRUE(w->Annullamento->isEnabled());
+  w->Argomento->setText("Budget annuale");
+  w->Ora->setValue(QTime(16, 0));
+  w->Sale_Riunioni_Id->setText(QString::number(sala));
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_FALSE(w->Dettaglio->isVisible());
+  EXPECT_EQ(count("RIUNIONI",
+                  QString("ARGOMENTO='Budget annuale' AND ORA='16:00:00' AND SALE_RIUNIONI_ID=%1").arg(sala)),
+            1);
+  EXPECT_EQ(entries(id), prima);  // day and time stay until the picker rebuilds them
+  EXPECT_EQ(count("ACTIVITY", QString("SALE_RIUNIONI_ID=%1").arg(sala)), 2);
+
+  // "NULL" from the picker's "Nessuna Sala" clears the room of the meeting and of its entries.
+  select(w, id);
+  click("Modifica");
+  w->Sale_Riunioni_Id->setText("NULL");
+  click("Salva");
+  EXPECT_EQ(count("ACTIVITY", "SALE_RIUNIONI_ID IS NULL"), 2);
+  EXPECT_TRUE(
+      db.scalar(QString("SELECT SALE_RIUNIONI_ID FROM RIUNIONI WHERE RIUNIONI_ID=%1").arg(id)).isNull());
+}
+
+TEST_F(RiunioniTest, CancellationWarnsEveryParticipantAtOnceOrNotAtAll) {
+  struct Case {
+    const char *motivo;
+    bool fallisce;
+  } cases[] = {{"Malattia", false}, {"", false}, {"Malattia", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.motivo) + (c.fallisce ? " failing" : ""));
+    db.exec("DELETE FROM NEWS");
+    db.exec("DELETE FROM NEWS_EMPLOYEE_RT");
+    const qint32 id =
+        meeting("Budget", op, {{employees[0], true}, {employees[1], false}, {employees[2], false}});
+    if (c.fallisce)
+      db.exec("CREATE TRIGGER NO_DELETE BEFORE DELETE ON RIUNIONI BEGIN SELECT RAISE(ABORT,'bloccata'); END");
+    Riunioni *w = open();
+    select(w, id);
+    click("Modifica");
+    boxes.answer(Ui::Answer::Yes);
+    boxes.inputAnswer(c.motivo);
+    if (c.fallisce) boxes.answer(Ui::Answer::Ok);
+    w->Annullamento->click();
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, "L'operazione è irreversibile,continuare?");
+    EXPECT_EQ(boxes.shown()[0].title, "Annullamento Riunione");
+    EXPECT_EQ(boxes.shown()[0].buttons, Ui::Buttons::YesNo);
+    ASSERT_GE(boxes.count(), 2);
+    EXPECT_EQ(boxes.shown()[1].text, "Inserire la motivazione dell'annullamento");
+    EXPECT_EQ(boxes.shown()[1].title, "Descrizione Annullamento");
+
+    if (c.fallisce) {
+      ASSERT_EQ(boxes.count(), 3);
+      EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query"))
+          << boxes.last().text.toStdString();
+      EXPECT_EQ(count("NEWS"), 0);
+      EXPECT_EQ(count("NEWS_EMPLOYEE_RT"), 0);
+      EXPECT_EQ(partecipanti(id).size(), 3);
+      EXPECT_EQ(count("ACTIVITY", QString("RIUNIONI_ID=%1 AND STATO='Pianificata'").arg(id)), 3);
+      EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1").arg(id)), 1);
+      db.exec("DROP TRIGGER NO_DELETE");
+      boxes.clear();
+      continue;
+    }
+    EXPECT_EQ(boxes.count(), 2);
+    boxes.clear();
+    // One message to each participant, each with its own recipient row; no alert for oneself.
+    QStringList messaggi;
+    DAL::Recordset rs = db.db().query(
+        "SELECT N.EMPLOYEE_ID,N.SHOWALERT,N.TESTO,N.MITTENTE FROM NEWS N INNER JOIN NEWS_EMPLOYEE_RT RT ON "
+        "RT.NEWS_ID=N.NEWS_ID AND RT.EMPLOYEE_ID=N.EMPLOYEE_ID WHERE N.OGGETTO='Annullamento "
+        "Riunione:Budget' "
+        "AND N.DATA_PUB='2024-03-11' AND N.DATA_SCADENZA='2024-03-11' ORDER BY N.EMPLOYEE_ID");
+    for (; !rs.Eof(); rs.MoveNext())
+      messaggi << QString("%1:%2:%3:%4")
+                      .arg(rs.Fields(0).toInt())
+                      .arg(rs.Fields(1).toBool() ? 1 : 0)
+                      .arg(rs.Fields(2).isNull() ? "NULL" : rs.Fields(2).toString())
+                      .arg(rs.Fields(3).toInt());
+    const QString testo = *c.motivo ? QString(c.motivo) : QString("NULL");
+    EXPECT_EQ(messaggi, (QStringList{QString("%1:0:%2:%1").arg(employees[0]).arg(testo),
+                                     QString("%1:1:%2:%3").arg(employees[1]).arg(testo).arg(op),
+                                     QString("%1:1:%2:%3").arg(employees[2]).arg(testo).arg(op)}));
+    EXPECT_EQ(count("NEWS"), 3);
+    EXPECT_EQ(count("NEWS_EMPLOYEE_RT"), 3);
+    EXPECT_EQ(count("RIUNIONI_EMPLOYEE_RT"), 0);
+    EXPECT_EQ(count("ACTIVITY", "STATO='Annullata' AND RIUNIONI_ID IS NULL AND TITOLO='Riunione:Budget'"), 3);
+    EXPECT_EQ(count("RIUNIONI"), 0);
+    EXPECT_FALSE(w->Dettaglio->isVisible());
+    EXPECT_EQ(recordButtons(), "1001");
+    db.exec("DELETE FROM ACTIVITY");
+  }
+}
+
+TEST_F(RiunioniTest, RoomPickerListsTheFreeRoomsThenNessunaSala) {
+  const qint32 occupata = room("Occupata", 10);
+  const qint32 libera = room("Libera", 6);
+  const qint32 annullata = room("Solo annullate", 3);
+  const QDate day(2024, 3, 11);
+  db.exec(QString("UPDATE ACTIVITY SET SALE_RIUNIONI_ID=%1 WHERE ACTIVITY_ID=%2")
+              .arg(occupata)
+              .arg(activity("Cliente", employees[1], day, "Pianificata", "10:00", "1:00")));
+  db.exec(QString("UPDATE ACTIVITY SET SALE_RIUNIONI_ID=%1 WHERE ACTIVITY_ID=%2")
+              .arg(annullata)
+              .arg(activity("Saltata", employees[1], day, "Annullata", "10:00", "1:00")));
+  Riunioni *w = open();
+  click("Nuovo");
+  w->Data->setValue(day);
+  w->Ora->setValue(QTime(10, 30));
+  w->Durata_Prevista->setValue(QTime(0, 30));
+
+  // Shows the picker from the meetings window, notes its entries and clicks the one named.
+  auto pick = [&](const QString &entry) {
+    QStringList shown;
+    boxes.answer(Ui::Answer::Ok);
+    QTimer::singleShot(0, [&shown, entry] {
+      auto *p = qobject_cast<Selezione_Sala_Riunioni *>(
+          WindowRegistry::instance().existing("Selezione_Sala_Riunioni"));
+      if (!p || !p->isVisible()) {
+        ADD_FAILURE() << "the room picker is not shown";
+        return;
+      }
+      EXPECT_EQ(p->windowTitle(), "Selezione Sala Riunioni");
+      for (int i = 0; i < p->Lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = p->Lista->topLevelItem(i);
+        shown << item->text(0) + "|" + item->text(1);
+        if (item->text(0) == entry) emit p->Lista->itemClicked(item, 0);
+      }
+      if (p->isVisible()) p->close();
+    });
+    w->Command1->click();
+    boxes.clear();
+    return shown;
+  };
+  EXPECT_EQ(pick("Libera"), (QStringList{"Libera|6", "Solo annullate|3", "Nessuna Sala|"}));
+  EXPECT_EQ(w->Sale_Riunioni_Id->text(), QString::number(libera));
+  EXPECT_EQ(w->Sala->text(), "Libera");
+  pick("Nessuna Sala");
+  EXPECT_EQ(w->Sale_Riunioni_Id->text(), "NULL");
+  EXPECT_EQ(w->Sala->text(), "Nessuna Sala");
+
+  // At 11:00 the busy room is free again.
+  w->Ora->setValue(QTime(11, 0));
+  EXPECT_EQ(pick("").size(), 4);
+
+  db.exec("DELETE FROM SALE_RIUNIONI");
+  EXPECT_EQ(pick("Nessuna sala disponibile"), QStringList{"Nessuna sala disponibile|"});
+  EXPECT_EQ(w->Sale_Riunioni_Id->text(), "");
+  EXPECT_EQ(w->Sala->text(), "Nessuna sala disponibile");
+}
+
+TEST_F(RiunioniTest, TheActivitysRoomButtonPicksForTheActivity) {
+  const qint32 sala = room("Saletta");
+  auto *a = openFromMenu<Attivita>("ListaAttività", "Attivita");
+  ASSERT_TRUE(a);
+  click("Nuovo");
+  a->Titolo->setText("Colloquio");
+  a->Data_Pianificata->setValue(QDate(2024, 3, 12));
+  a->Ora_Pianificata->setValue(QTime(9, 0));
+  a->Tempo_Stimato->setValue(QTime(1, 0));
+  QTimer::singleShot(0, [] {
+    auto *p = qobject_cast<Selezione_Sala_Riunioni *>(
+        WindowRegistry::instance().existing("Selezione_Sala_Riunioni"));
+    ASSERT_TRUE(p && p->isVisible());
+    EXPECT_EQ(p->Tipo, 1);
+    EXPECT_EQ(p->Data, QDate(2024, 3, 12));
+    emit p->Lista->itemClicked(p->Lista->topLevelItem(0), 0);
+  });
+  a->btnSala->click();
+  EXPECT_EQ(a->Sale_Riunioni_Id->text(), QString::number(sala));
+  EXPECT_EQ(a->Sala->text(), "Saletta");
+  click("Salva");
+  EXPECT_EQ(count("ACTIVITY", QString("TITOLO='Colloquio' AND SALE_RIUNIONI_ID=%1").arg(sala)), 1);
+}
+
+TEST_F(RiunioniTest, PickerOkRebuildsEntriesFromTheStoredMeetingAllOrNothing) {
+  const qint32 id = meeting("Budget", op, {{employees[0], true}, {employees[1], false}});
+  activity("Altro impegno", employees[1], QDate(2024, 3, 11), "Pianificata", "8:00", "0:30");
+  Riunioni *w = open();
+  select(w, id);
+  click("Modifica");
+  // Rossi's only open entry that day is the meeting's own: free. Bianchi has another: busy.
+  QStringList rows;
+  boxes.answer(Ui::Answer::Ok);
+  onPartecipanti({}, true, &rows);
+  w->Command2->click();
+  boxes.clear();
+  EXPECT_EQ(rows, (QStringList{"Rossi:Si:Si:x", "Bianchi:No:No:x", "Verdi:No:Si:"}));
+  EXPECT_EQ(w->Partecipanti->text(), "Rossi Mario;Bianchi Laura;");
+
+  // Day and time changed and saved: the entries stay until "Ok" rebuilds them.
+  select(w, id);
+  click("Modifica");
+  w->Data->setValue(QDate(2024, 3, 13));
+  w->Ora->setValue(QTime(9, 30));
+  click("Salva");
+  const QStringList prima = entries(id);
+  ASSERT_EQ(prima.size(), 2);
+  EXPECT_TRUE(prima[0].contains("2024-03-11 15:00"));
+
+  // A failure on the second entry leaves participants and entries as they were.
+  db.exec(
+      "CREATE TRIGGER SECONDA BEFORE INSERT ON ACTIVITY WHEN (SELECT COUNT(*) FROM ACTIVITY WHERE "
+      "RIUNIONI_ID=NEW.RIUNIONI_ID)>=1 BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  select(w, id);
+  click("Modifica");
+  bool stayedOpen = false;
+  boxes.answer(Ui::Answer::Ok);
+  boxes.answer(Ui::Answer::Ok);
+  onPartecipanti({}, true, nullptr, &stayedOpen);
+  w->Command2->click();
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(boxes.count(), 2);
+  EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query"));
+  boxes.clear();
+  EXPECT_EQ(entries(id), prima);
+  EXPECT_EQ(partecipanti(id),
+            (QStringList{QString("%1:1").arg(employees[0]), QString("%1:0").arg(employees[1])}));
+  db.exec("DROP TRIGGER SECONDA");
+
+  // "Ok" with nothing changed: new entries on the stored day and time, confirmations kept.
+  boxes.answer(Ui::Answer::Ok);
+  onPartecipanti({}, true);
+  w->Command2->click();
+  boxes.clear();
+  const QStringList dopo = entries(id);
+  ASSERT_EQ(dopo.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(dopo[i].section(':', 0, 0), prima[i].section(':', 0, 0));  // new keys
+    EXPECT_EQ(dopo[i].section(':', 1), QString("%1:2024-03-13 09:30:Pianificata").arg(employees[i]));
+  }
+  EXPECT_EQ(partecipanti(id),
+            (QStringList{QString("%1:1").arg(employees[0]), QString("%1:0").arg(employees[1])}));
+
+  // Unticking Bianchi and ticking Verdi: his row and entry go, Verdi's come unconfirmed.
+  boxes.answer(Ui::Answer::Ok);
+  onPartecipanti({"Rossi", "Verdi"});
+  w->Command2->click();
+  boxes.clear();
+  EXPECT_EQ(partecipanti(id),
+            (QStringList{QString("%1:1").arg(employees[0]), QString("%1:0").arg(employees[2])}));
+  EXPECT_EQ(count("ACTIVITY", QString("RIUNIONI_ID=%1 AND EMPLOYEE_ID=%2").arg(id).arg(employees[1])), 0);
+  EXPECT_EQ(entries(id).size(), 2);
+}
+
+TEST_F(RiunioniTest, FromTheAgendaTheOperatorConfirmsOnlyHisOwnAttendance) {
+  const qint32 id = meeting("Budget", employees[1], {{employees[0], true}, {employees[1], true}});
+  const qint32 altra = meeting("Senza di me", employees[1], {{employees[1], true}});
+  auto *w = qobject_cast<Riunioni_Da_Agenda *>(WindowRegistry::instance().open("Riunioni_Da_Agenda"));
+  ASSERT_TRUE(w);
+  struct Case {
+    qint32 riunione;
+    bool spunta;
+    QStringList atteso;
+  } cases[] = {
+      {id, false, {QString("%1:0").arg(employees[0]), QString("%1:1").arg(employees[1])}},
+      {id, true, {QString("%1:1").arg(employees[0]), QString("%1:1").arg(employees[1])}},
+      {altra, true, {QString("%1:1").arg(employees[1])}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.riunione);
+    QMetaObject::invokeMethod(w, "extDetail", Qt::DirectConnection, Q_ARG(int, c.riunione));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Riunione");
+    EXPECT_FALSE(w->Confermato->isChecked());  // even when already confirmed
+    EXPECT_FALSE(w->Confermato->isEnabled());
+    EXPECT_TRUE(w->Argomento->isReadOnly());
+    EXPECT_EQ(w->Sala->text(), "Nessuna sala");
+    click("Modifica");
+    EXPECT_TRUE(w->Confermato->isEnabled());
+    w->Confermato->setChecked(c.spunta);
+    click("Salva");
+    EXPECT_FALSE(w->Confermato->isEnabled());
+    EXPECT_EQ(w->Confermato->isChecked(), c.spunta);
+    EXPECT_EQ(partecipanti(c.riunione), c.atteso);
+  }
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+}  // namespace
