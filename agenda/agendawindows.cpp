@@ -9,6 +9,7 @@
 #include "attivitalistapopup.h"
 #include "attivitastampa.h"
 #include "dal/clock.h"
+#include "disponibilitasale.h"
 #include "ui/windowregistry.h"
 #include "ui/windowsteps.h"
 
@@ -32,4 +33,5 @@ void registerAgendaWindows() {
       WindowRegistry::Kind::TopLevel);
   registry.registerWindow(QStringLiteral("Agenda_Stampa"), [] { return new Agenda_Stampa; });
   registry.registerWindow(QStringLiteral("Attivita_Stampa"), [] { return new Attivita_Stampa; });
+  registerDisponibilitaSaleWindows();
 }

@@ -1,5 +1,6 @@
 #include "analyseswindows.h"
 
+#include "analisidipendenti.h"
 #include "reports.h"
 #include "selettori.h"
 #include "ui/windowregistry.h"
@@ -97,4 +98,5 @@ void registerAnalysesWindows() {
   };
   for (const auto &def : filtri)
     registry.registerWindow(QString::fromUtf8(def.nome), [def] { return new FiltroReportPratiche(def); });
+  registerDipendentiWindows();
 }
