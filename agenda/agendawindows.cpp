@@ -10,6 +10,7 @@
 #include "attivitastampa.h"
 #include "dal/clock.h"
 #include "riunioniwindows.h"
+#include "disponibilitasale.h"
 #include "ui/windowregistry.h"
 #include "ui/windowsteps.h"
 #include "verificawindows.h"
@@ -36,4 +37,5 @@ void registerAgendaWindows() {
   registry.registerWindow(QStringLiteral("Attivita_Stampa"), [] { return new Attivita_Stampa; });
   registerVerificaWindows();
   registerRiunioniWindows();
+  registerDisponibilitaSaleWindows();
 }

@@ -2,6 +2,7 @@
 
 #include "desktop.h"
 #include "rendita.h"
+#include "analisidipendenti.h"
 #include "reports.h"
 #include "selettori.h"
 #include "ui/windowregistry.h"
@@ -101,4 +102,5 @@ void registerAnalysesWindows() {
     registry.registerWindow(QString::fromUtf8(def.nome), [def] { return new FiltroReportPratiche(def); });
   registerDesktopWindows();
   Analyses::registerRenditaWindows();
+  registerDipendentiWindows();
 }

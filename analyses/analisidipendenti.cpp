@@ -1,0 +1,233 @@
+#include "analisidipendenti.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "dal/clock.h"
+#include "dal/dal.h"
+#include "dal/dberror.h"
+#include "dal/literals.h"
+#include "dal/money.h"
+#include "forms/formbuilder.h"
+#include "ui/msgbox.h"
+#include "ui/windowregistry.h"
+
+namespace Analyses {
+
+namespace {
+
+// The employee's share of an office total: "33,33%", or "0 %" when the office has none.
+QString quota(double figura, double totale) {
+  if (totale == 0) return QStringLiteral("0 %");
+  return DAL::NullToStr(Money::roundTo(figura / totale * 100, 2), DAL::vbDouble) + QLatin1Char('%');
+}
+
+qint32 conta(const QString &sql) {
+  const DAL::Recordset rs = DAL::OpenRecordset(sql);
+  return rs.Eof() ? 0 : DAL::NullToStr(rs.Fields(0), DAL::vbLong).toInt();
+}
+
+}  // namespace
+
+Analisi_Dipendenti::Analisi_Dipendenti() {
+  setObjectName(QStringLiteral("Analisi_Dipendenti"));
+  setWindowTitle(QStringLiteral("Analisi Dipendenti"));
+
+  Statistiche = new QTreeWidget(this);
+  Statistiche->setObjectName(QStringLiteral("Statistiche"));
+  Statistiche->setRootIsDecorated(false);
+  Statistiche->setHeaderLabels({"Dipendente", "N.Att", "Tot Att", "%", "Tempo Rapp.", "Tot Rapp.", "%",
+                                "N Clienti", "Tot Clienti", "%"});
+  Statistiche->header()->setSectionsClickable(true);
+  connect(Statistiche->header(), &QHeaderView::sectionClicked, this, &Analisi_Dipendenti::ordina);
+
+  auto *filtri = new QWidget(this);
+  Forms::Grid(filtri, 3).add({
+      {Mese, "Mese", Forms::Label("Mese:", "Label1")},
+      {Anno, "Anno", Forms::Label("Anno in corso", "Label2")},
+      {btnRefresh, "btnRefresh", Forms::Caption("Refresh")},
+  });
+  MonthGrid::controllaAnno(Anno);
+  connect(btnRefresh, &QPushButton::clicked, this, [this] {
+    // A year refused on leaving its box keeps the grid shown until it is corrected.
+    if (!DAL::parseAnno(Anno->text())) return;
+    ClearTimeSheet();
+    MakeTimeSheet();
+  });
+
+  TabStrip = new QTabBar(this);
+  TabStrip->setObjectName(QStringLiteral("TabStrip"));
+  const struct {
+    const char *testo, *suggerimento;
+  } schede[] = {{"Attivita", "Mostra la disponibilità dei vari dipendenti"},
+                {"Rapportini", "Tempo impiegato sui rapportini"}};
+  for (const auto &s : schede) {
+    const int i = TabStrip->addTab(QString::fromUtf8(s.testo));
+    TabStrip->setTabData(i, QString::fromUtf8(s.testo));
+    TabStrip->setTabToolTip(i, QString::fromUtf8(s.suggerimento));
+  }
+  connect(TabStrip, &QTabBar::currentChanged, this, [this] {
+    if (!isLoaded() || !DAL::parseAnno(Anno->text())) return;
+    ClearTimeSheet();
+    MakeTimeSheet();
+  });
+
+  Grafico = new MonthGrid(QStringLiteral("lblEmployee"), QStringLiteral("Dipend.:"));
+  Grafico->setObjectName(QStringLiteral("Grafico"));
+  Grafico->setTitle(QStringLiteral("Disponibilità"));
+  connect(Grafico, &MonthGrid::cellClicked, this, &Analisi_Dipendenti::apriGiorno);
+  connect(Grafico, &MonthGrid::dayClicked, this, [this](const QDate &day) { apriGiorno(day, 0); });
+  auto *scorri = new QScrollArea(this);
+  scorri->setWidget(Grafico);
+  scorri->setWidgetResizable(true);
+
+  Frame1 = MonthGrid::legenda(this);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(Statistiche, 1);
+  layout->addWidget(filtri);
+  layout->addWidget(TabStrip);
+  layout->addWidget(scorri, 1);
+  layout->addWidget(Frame1);
+  resize(800, 640);
+}
+
+void Analisi_Dipendenti::loadStep() {
+  Anno->setText(QString::number(Clock::today().year()));
+  anno_ = Clock::today().year();
+  try {
+    MakeList();
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+  MonthGrid::riempiMesi(Mese);
+  Mese->setCurrentIndex(Clock::today().month() - 1);
+  MakeTimeSheet();
+}
+
+QString Analisi_Dipendenti::tabKey() const { return TabStrip->tabData(TabStrip->currentIndex()).toString(); }
+
+double Analisi_Dipendenti::GetTotRapportini(qint32 employeeId) const {
+  QString sql = QStringLiteral("SELECT TEMPO_IMPIEGATO FROM RAPPORTINI WHERE Year(DATA_CREAZIONE)=") +
+                QString::number(anno_);
+  if (employeeId != 0) sql += QStringLiteral(" AND EMPLOYEE_ID=") + QString::number(employeeId);
+  DAL::Recordset rs = DAL::OpenRecordset(sql);
+  double ore = 0;
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) ore += DAL::OreDecimali(rs.Fields(0));
+  return ore;
+}
+
+QVariantList Analisi_Dipendenti::GetTotaliStudio() const {
+  const QString attivita =
+      QString::number(conta(QStringLiteral("SELECT COUNT(*) FROM ACTIVITY WHERE Year(DATA_PIANIFICATA)=") +
+                            QString::number(anno_) + QStringLiteral(" AND TIPO<>'Telefonata'")));
+  const QString clienti = QString::number(
+      conta(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE STATO AND TIPO_ANAGRAFICA='CLIENTE'")));
+  return {attivita, GetTotRapportini(), clienti, QVariant()};
+}
+
+QList<QVariantList> Analisi_Dipendenti::GeneraStatistiche() {
+  const QVariantList totali = GetTotaliStudio();
+  // Office totals as 32-bit numbers: a large office outgrows 16 bits.
+  const qint32 totAttivita = totali[0].toString().toInt();
+  const double totOre = totali[1].toDouble();
+  const qint32 totClienti = totali[2].toString().toInt();
+
+  dipendenti_.clear();
+  DAL::Recordset rs =
+      DAL::OpenRecordset(QStringLiteral("SELECT EMPLOYEE_ID AS ID,COGNOME FROM EMPLOYEE WHERE STATO"));
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+    dipendenti_.append({rs.Fields(0).toInt(), DAL::NullToStr(rs.Fields(1), DAL::vbString)});
+
+  QList<QVariantList> tabella;
+  for (const MonthGrid::Row &d : dipendenti_) {
+    const qint32 attivita = GetAttPerEmp(d.key);
+    const double ore = GetTotRapportini(d.key);
+    const qint32 clienti = GetCliForEmp(d.key);
+    tabella.append({d.name, attivita, totAttivita, quota(attivita, totAttivita), ore, totOre,
+                    quota(ore, totOre), clienti, totClienti, quota(clienti, totClienti), QVariant(),
+                    QVariant()});
+  }
+  return tabella;
+}
+
+qint32 Analisi_Dipendenti::GetCliForEmp(qint32 employeeId) const {
+  // Reports without a client count as one more client.
+  return DAL::OpenRecordset(QStringLiteral("SELECT DISTINCT CLIENTI_ID FROM RAPPORTINI WHERE EMPLOYEE_ID=") +
+                            QString::number(employeeId) + QStringLiteral(" AND Year(DATA_CREAZIONE)= ") +
+                            QString::number(anno_))
+      .RecordCount();
+}
+
+qint32 Analisi_Dipendenti::GetAttPerEmp(qint32 employeeId) const {
+  return conta(QStringLiteral("SELECT COUNT(*) FROM ACTIVITY WHERE Year(DATA_PIANIFICATA)=") +
+               QString::number(anno_) + QStringLiteral(" AND TIPO<>'Telefonata' AND EMPLOYEE_ID=") +
+               QString::number(employeeId));
+}
+
+void Analisi_Dipendenti::MakeList() {
+  for (const QVariantList &riga : GeneraStatistiche()) {
+    QStringList testi;
+    for (int c = 0; c < Statistiche->columnCount(); ++c) testi << DAL::NullToStr(riga[c], DAL::vbString);
+    Statistiche->addTopLevelItem(new QTreeWidgetItem(testi));
+  }
+}
+
+void Analisi_Dipendenti::ordina(int colonna) {
+  // One order for every column: each click turns it, whichever header was clicked.
+  discendente_ = !discendente_;
+  const Qt::SortOrder ordine = discendente_ ? Qt::DescendingOrder : Qt::AscendingOrder;
+  Statistiche->sortItems(colonna, ordine);
+  Statistiche->header()->setSortIndicatorShown(true);
+  Statistiche->header()->setSortIndicator(colonna, ordine);
+}
+
+void Analisi_Dipendenti::MakeTimeSheet() {
+  const auto anno = DAL::parseAnno(Anno->text());
+  if (!anno) return;
+  const bool rapportini = tabKey() == QLatin1String("Rapportini");
+  Grafico->setTitle(rapportini ? QStringLiteral("Tempo Impiegato Per Rapportini")
+                               : QStringLiteral("Disponibilità"));
+  const QString sql = rapportini ? QStringLiteral(
+                                       "SELECT TEMPO_IMPIEGATO,DATA_CREAZIONE AS [DATA] FROM RAPPORTINI "
+                                       "WHERE DATA_CREAZIONE=")
+                                 : QStringLiteral(
+                                       "SELECT TEMPO_STIMATO,DATA_PIANIFICATA AS [DATA] FROM ACTIVITY "
+                                       "WHERE DATA_PIANIFICATA=");
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  btnRefresh->setEnabled(false);
+  try {
+    Grafico->MakeTimeSheet(
+        QDate(*anno, Mese->currentData().toInt(), 1), dipendenti_, [&sql](qint32 employee, const QDate &day) {
+          DAL::Recordset rs = DAL::OpenRecordset(
+              sql + DAL::SqlDate(day) + QStringLiteral(" AND EMPLOYEE_ID=") + QString::number(employee));
+          return SumHourInDay(rs, day);
+        });
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+  btnRefresh->setEnabled(true);
+  QApplication::restoreOverrideCursor();
+}
+
+void Analisi_Dipendenti::apriGiorno(const QDate &day, qint32 employee) const {
+  if (tabKey() == QLatin1String("Rapportini"))
+    MonthGrid::apriLista(QStringLiteral("Rapportini_In_Giornata"),
+                         {{"Data", day}, {"Employee_Id", employee}});
+  else
+    MonthGrid::apriLista(QStringLiteral("Attivita_Lista_PopUp"),
+                         {{"Data", day}, {"Employee_Id", employee}, {"Sale_Riunioni_Id", 0}});
+}
+
+void registerDipendentiWindows() {
+  WindowRegistry::instance().registerWindow(QStringLiteral("Analisi_Dipendenti"),
+                                            [] { return new Analisi_Dipendenti; });
+}
+
+}  // namespace Analyses

@@ -1,0 +1,234 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "agenda/attivitalistapopup.h"
+#include "agenda/disponibilitasale.h"
+#include "agenda_fixture.h"
+#include "controls/clist.h"
+#include "dal/literals.h"
+
+namespace {
+
+const QColor kGrigio(224, 224, 224), kGiallo(255, 255, 0), kRosso(255, 128, 128), kVerde(0, 192, 0);
+
+// Two rooms, A and B; the window opened from its menu entry on March 2024.
+class DisponibilitaSaleTest : public AgendaTest {
+ protected:
+  void SetUp() override {
+    AgendaTest::SetUp();
+    salaA = insert("INSERT INTO SALE_RIUNIONI (DESCRIZIONE) VALUES ('Sala A')");
+    salaB = insert("INSERT INTO SALE_RIUNIONI (DESCRIZIONE) VALUES ('Sala B')");
+  }
+  Disponibilita_Sale *apri() { return openFromMenu<Disponibilita_Sale>("mnDispSale", "Disponibilita_Sale"); }
+  void mostra(Disponibilita_Sale *w, int mese, const QString &anno = "2024") {
+    w->Mese->setCurrentIndex(w->Mese->findData(mese));
+    w->Anno->setText(anno);
+    w->Refresh->click();
+  }
+  // An activity booked in a room; meeting 0 for none.
+  qint32 inSala(qint32 sala, const QDate &day, const QString &durata, const QString &stato = "Pianificata",
+                qint32 riunione = 0, qint32 employee = 0) {
+    const qint32 id = activity("In sala", employee ? employee : op, day, stato, "9:00", durata);
+    db.exec(
+        QString(
+            "UPDATE ACTIVITY SET SALE_RIUNIONI_ID=%1,RIUNIONI_ID=%2,TEMPO_STIMATO=%3 WHERE ACTIVITY_ID=%4")
+            .arg(sala)
+            .arg(riunione ? QString::number(riunione) : "NULL")
+            .arg(durata.isEmpty() ? "NULL" : "'" + durata + "'")
+            .arg(id));
+    return id;
+  }
+  static QColor colore(const MonthGrid *g, int row, int day) {
+    const QPushButton *c = g->cell(row, day);
+    return c ? MonthGrid::coloreDi(c) : QColor();
+  }
+  static QStringList titoli(const Attivita_Lista_PopUp *lista) {
+    QStringList t;
+    for (const CListItem &item : lista->CList1->Items()) t << item.Text();
+    t.sort();
+    return t;
+  }
+  void lasciaAnno(Disponibilita_Sale *w) {
+    QApplication::setActiveWindow(main);
+    w->Anno->setFocus(Qt::MouseFocusReason);
+    w->Mese->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+  }
+
+  qint32 salaA = 0, salaB = 0;
+};
+
+TEST_F(DisponibilitaSaleTest, TheGridHasARowPerRoomAndADayColumnPerDayOfTheChosenMonth) {
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Disponibilità Sale");
+  EXPECT_EQ(w->Frame2->title(), "Disponibilità Sale ");
+  EXPECT_EQ(w->Frame1->title(), "Legenda");
+  EXPECT_EQ(w->Anno->text(), "2024");
+  EXPECT_EQ(w->Mese->currentData().toInt(), 3);
+  EXPECT_EQ(w->Mese->itemText(0), "Gennaio");
+  MonthGrid *g = w->Frame2;
+  EXPECT_EQ(g->rowLabel(0)->text(), "Sale");
+  EXPECT_EQ(g->rowLabel(1)->text(), "Sala A");
+  EXPECT_EQ(g->rowLabel(2)->text(), "Sala B");
+  EXPECT_EQ(g->days(), 31);
+
+  const struct {
+    int mese;
+    const char *anno;
+    int giorni;
+  } mesi[] = {{2, "2024", 29}, {4, "2024", 30}, {2, "2023", 28}, {3, "2024", 31}};
+  QPointer<QPushButton> precedente;
+  for (const auto &m : mesi) {
+    SCOPED_TRACE(m.mese);
+    mostra(w, m.mese, m.anno);
+    ASSERT_EQ(g->days(), m.giorni);
+    EXPECT_EQ(g->dayButton(m.giorni)->text(), QString::number(m.giorni));
+    EXPECT_EQ(g->dayButton(m.giorni)->property("Data").toDate(),
+              QDate(QString(m.anno).toInt(), m.mese, m.giorni));
+    EXPECT_EQ(g->cell(2, m.giorni + 1), nullptr);
+    // Nothing of the earlier build is left: the cells shown are this build's.
+    EXPECT_TRUE(precedente.isNull());
+    int celle = 0;
+    for (const QPushButton *b : g->findChildren<QPushButton *>("Rettangolo")) celle += b->isVisibleTo(g);
+    EXPECT_EQ(celle, 2 * m.giorni);
+    precedente = g->cell(1, 1);
+  }
+  // March after February: day 31 in its own column, row 2 below row 1.
+  EXPECT_EQ(MonthGrid::twips(g->dayButton(31)), QRect(10020, 360, 255, 255));
+  EXPECT_EQ(MonthGrid::twips(g->cell(2, 31)), QRect(10020, 1060, 255, 255));
+  EXPECT_EQ(MonthGrid::twips(g->cell(1, 1)), QRect(1020, 710, 255, 255));
+  EXPECT_EQ(MonthGrid::twips(g->rowLabel(2)), QRect(120, 1060, 1215, 255));
+  EXPECT_EQ(g->cell(2, 31)->property("Key").toInt(), salaB);
+  EXPECT_EQ(g->cell(2, 31)->property("Data").toDate(), QDate(2024, 3, 31));
+
+  // The rooms are those of the window's loading.
+  insert("INSERT INTO SALE_RIUNIONI (DESCRIZIONE) VALUES ('Sala C')");
+  mostra(w, 3);
+  EXPECT_EQ(g->rows(), 2);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DisponibilitaSaleTest, WithNoRoomThereIsNeitherRowNorDayNumber) {
+  db.exec("DELETE FROM SALE_RIUNIONI");
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->Frame2->rows(), 0);
+  EXPECT_EQ(w->Frame2->days(), 0);
+  EXPECT_EQ(w->Frame2->rowLabel(0)->text(), "Sale");
+  EXPECT_TRUE(w->Refresh->isEnabled());
+}
+
+TEST_F(DisponibilitaSaleTest, ARoomsDayCountsItsEntriesAndEachMeetingOnce) {
+  // A meeting of two hours with three participants, each with an entry in the room.
+  const QDate riunione(2024, 3, 5);
+  const qint32 r = insert(
+      "INSERT INTO RIUNIONI (ARGOMENTO,DATA,ORA,DURATA_PREVISTA,SALE_RIUNIONI_ID) VALUES "
+      "('Budget','2024-03-05','10:00','02:00'," +
+      QString::number(salaA) + ")");
+  for (qint32 e : employees) {
+    inSala(salaA, riunione, "2:00", "Pianificata", r, e);
+    db.exec(
+        QString("INSERT INTO RIUNIONI_EMPLOYEE_RT (RIUNIONI_ID,EMPLOYEE_ID) VALUES (%1,%2)").arg(r).arg(e));
+  }
+  // A cancelled meeting: its row is gone, its entries cancelled.
+  for (qint32 e : employees) inSala(salaA, QDate(2024, 3, 6), "2:00", "Annullata", 999, e);
+  inSala(salaA, QDate(2024, 3, 7), "");  // no estimated time
+  inSala(salaB, QDate(2024, 3, 4), "3:59");
+  inSala(salaB, QDate(2024, 3, 5), "4:00");
+  inSala(salaB, QDate(2024, 3, 6), "5:00");
+  inSala(salaB, QDate(2024, 3, 6), "3:00");
+  inSala(salaB, QDate(2024, 3, 7), "8:00", "Annullata");
+  inSala(salaB, QDate(2024, 4, 7), "8:00");  // another month
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  const struct {
+    const char *label;
+    int row, day;
+    QColor atteso;
+  } cases[] = {
+      {"meeting counted once", 1, 5, kGiallo},
+      {"cancelled meeting", 1, 6, kGrigio},
+      {"no estimated time", 1, 7, kGrigio},
+      {"empty day", 1, 1, kGrigio},
+      {"3:59", 2, 4, kGiallo},
+      {"exactly 4:00", 2, 5, kRosso},
+      {"5:00 + 3:00", 2, 6, kVerde},
+      {"cancelled activity", 2, 7, kGrigio},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.label);
+    EXPECT_EQ(colore(w->Frame2, k.row, k.day), k.atteso);
+  }
+  EXPECT_DOUBLE_EQ(Disponibilita_Sale::oreSala(salaA, riunione), 2.0);
+  EXPECT_DOUBLE_EQ(Disponibilita_Sale::oreSala(salaB, QDate(2024, 3, 6)), 8.0);
+  // The caption stays, and so does the button.
+  EXPECT_EQ(w->Frame2->title(), "Disponibilità Sale ");
+  EXPECT_TRUE(w->Refresh->isEnabled());
+}
+
+TEST_F(DisponibilitaSaleTest, ACellListsTheRoomsDayAndADayNumberTheWholeDay) {
+  const QDate day(2024, 3, 12);
+  inSala(salaA, day, "1:00");
+  db.exec("UPDATE ACTIVITY SET TITOLO='A aperta'");
+  db.exec(QString("UPDATE ACTIVITY SET TITOLO='A annullata' WHERE ACTIVITY_ID=%1")
+              .arg(inSala(salaA, day, "1:00", "Annullata")));
+  db.exec(QString("UPDATE ACTIVITY SET TITOLO='B' WHERE ACTIVITY_ID=%1").arg(inSala(salaB, day, "1:00")));
+  activity("Fuori sala", employees[1], day);
+  activity("Altro giorno", op, day.addDays(1));
+  auto *w = apri();
+  ASSERT_TRUE(w);
+
+  const struct {
+    const char *label;
+    QPushButton *tasto;
+    int sala;
+    QStringList titoli;
+  } cases[] = {
+      {"room A", w->Frame2->cell(1, 12), salaA, {"A aperta"}},
+      {"room B", w->Frame2->cell(2, 12), salaB, {"B"}},
+      {"day number", w->Frame2->dayButton(12), 0, {"A annullata", "A aperta", "B", "Fuori sala"}},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.label);
+    ASSERT_TRUE(k.tasto);
+    k.tasto->click();
+    auto *lista =
+        qobject_cast<Attivita_Lista_PopUp *>(WindowRegistry::instance().existing("Attivita_Lista_PopUp"));
+    ASSERT_TRUE(lista && lista->isVisible());
+    EXPECT_EQ(lista->Data, day);
+    EXPECT_EQ(lista->Employee_Id, 0);
+    EXPECT_EQ(lista->Sale_Riunioni_Id, k.sala);
+    EXPECT_EQ(titoli(lista), k.titoli);
+  }
+}
+
+TEST_F(DisponibilitaSaleTest, AYearIsCheckedOnLeavingItsBoxAndReadAsTheDataLayerCompletesIt) {
+  inSala(salaA, QDate(2006, 2, 14), "4:00");
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  for (const char *anno : {"abc", ""}) {
+    SCOPED_TRACE(anno);
+    w->Anno->setText(anno);
+    boxes.answer(Ui::Answer::Ok);
+    lasciaAnno(w);
+    expectBox("Anno non valido", "Errore Immissione Anno");
+    EXPECT_TRUE(w->Anno->hasFocus());
+  }
+  // The grid shown stays until the year is corrected.
+  w->Mese->setCurrentIndex(w->Mese->findData(2));
+  w->Refresh->click();
+  EXPECT_EQ(w->Frame2->days(), 31);
+
+  mostra(w, 2, "06");
+  EXPECT_EQ(boxes.count(), 0);
+  ASSERT_EQ(w->Frame2->days(), 28);
+  EXPECT_EQ(w->Frame2->dayButton(14)->property("Data").toDate(), QDate(2006, 2, 14));
+  EXPECT_EQ(colore(w->Frame2, 1, 14), kRosso);
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "agenda/agendawindows.h"
+#include "analyses/analisidipendenti.h"
+#include "analyses_fixture.h"
+#include "dal/clock.h"
+#include "timereports/timereportswindows.h"
+#include "ui/mainwindow.h"
+#include "ui/runstate.h"
+
+namespace {
+
+using Analyses::Analisi_Dipendenti;
+
+const QColor kGrigio(224, 224, 224), kGiallo(255, 255, 0), kRosso(255, 128, 128), kVerde(0, 192, 0);
+
+// The office of the analyses' tests (Rossi and Bianchi active), on Monday 11 March 2024, with the
+// day lists of the agenda and the time reports registered.
+class AnalisiDipendentiTest : public AnalysesTest {
+ protected:
+  void SetUp() override {
+    AnalysesTest::SetUp();
+    Clock::setOverride([] { return QDateTime(QDate(2024, 3, 11), QTime(10, 0)); });
+    registerAgendaWindows();
+    registerTimereportsWindows();
+  }
+  void TearDown() override {
+    AnalysesTest::TearDown();
+    Main::destroyInstance();
+    Clock::setOverride({});
+  }
+  Analisi_Dipendenti *apri() { return open<Analisi_Dipendenti>("Analisi_Dipendenti"); }
+  // Through the frame's menu, as the user opens it.
+  Analisi_Dipendenti *openFromMenu() {
+    OperatoreCorrente().setItem("Employee_Id", rossi);
+    OperatoreCorrente().setItem("Supervisore", true);
+    Main *main = Main::instance();
+    main->show();
+    QAction *a = main->menuItem("AnalisiDipendenti");
+    EXPECT_TRUE(a && a->isEnabled());
+    if (a) a->trigger();
+    auto *w = qobject_cast<Analisi_Dipendenti *>(WindowRegistry::instance().existing("Analisi_Dipendenti"));
+    EXPECT_TRUE(w && w->isVisible());
+    return w;
+  }
+
+  qint32 attivita(qint32 employee, const QDate &day, const QString &durata = "1:00",
+                  const QString &tipo = "Appuntamento", const QString &stato = "Pianificata") {
+    return insert(
+        QString("INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,EMPLOYEE_ID,DATA_PIANIFICATA,TEMPO_STIMATO) "
+                "VALUES ('X','%1','%2',%3,%4,'%5')")
+            .arg(tipo, stato)
+            .arg(employee)
+            .arg(DAL::SqlDate(day), durata));
+  }
+  qint32 rapportino(qint32 employee, const QDate &day, const QString &tempo, const QString &cliente) {
+    return insert(QString("INSERT INTO RAPPORTINI (EMPLOYEE_ID,CLIENTI_ID,DATA_CREAZIONE,TEMPO_IMPIEGATO) "
+                          "VALUES (%1,%2,%3,'%4')")
+                      .arg(employee)
+                      .arg(cliente, DAL::SqlDate(day), tempo));
+  }
+  static QStringList riga(const QTreeWidget *t, int r) {
+    QStringList out;
+    for (int c = 0; c < t->columnCount(); ++c) out << t->topLevelItem(r)->text(c);
+    return out;
+  }
+  static QStringList colonna(const QTreeWidget *t, int c) {
+    QStringList out;
+    for (int r = 0; r < t->topLevelItemCount(); ++r) out << t->topLevelItem(r)->text(c);
+    return out;
+  }
+  static QColor colore(const MonthGrid *g, int row, int day) {
+    const QPushButton *c = g->cell(row, day);
+    return c ? MonthGrid::coloreDi(c) : QColor();
+  }
+};
+
+TEST_F(AnalisiDipendentiTest, StatisticsShowEachEmployeesShareOfTheOfficesYear) {
+  const QDate d(2024, 2, 10);
+  attivita(rossi, d);
+  attivita(bianchi, d);
+  attivita(bianchi, d, "1:00", "Appuntamento", "Annullata");  // cancelled ones count
+  attivita(rossi, d, "0:10", "Telefonata");                   // calls count nowhere
+  attivita(rossi, QDate(2023, 12, 31));                       // another year
+  attivita(bianchi, QDate(2025, 1, 1));
+  rapportino(rossi, d, "1:00", QString::number(alfa));
+  rapportino(rossi, d, "1:00", "NULL");  // without a client: one more client
+  rapportino(rossi, QDate(2023, 5, 5), "5:00", QString::number(beta));
+  const qint32 neri = insert("INSERT INTO EMPLOYEE (COGNOME,STATO) VALUES ('Neri',0)");
+  rapportino(neri, d, "1:00", QString::number(beta));  // no row, but in the office's hours
+
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Analisi Dipendenti");
+  QTreeWidget *t = w->Statistiche;
+  const QStringList titoli{"Dipendente", "N.Att", "Tot Att",   "%",           "Tempo Rapp.",
+                           "Tot Rapp.",  "%",     "N Clienti", "Tot Clienti", "%"};
+  ASSERT_EQ(t->columnCount(), titoli.size());
+  for (int c = 0; c < titoli.size(); ++c) EXPECT_EQ(t->headerItem()->text(c), titoli[c]);
+  ASSERT_EQ(t->topLevelItemCount(), 2);
+  EXPECT_EQ(riga(t, 0), QStringList({"Rossi", "1", "3", "33,33%", "2", "3", "66,67%", "2", "3", "66,67%"}));
+  EXPECT_EQ(riga(t, 1), QStringList({"Bianchi", "2", "3", "66,67%", "0", "3", "0%", "0", "3", "0%"}));
+  EXPECT_DOUBLE_EQ(w->GetTotRapportini(), 3.0);
+  EXPECT_EQ(boxes.count(), 0);
+
+  // An office without activities or time reports this year.
+  db.exec("DELETE FROM ACTIVITY");
+  db.exec("DELETE FROM RAPPORTINI");
+  ASSERT_TRUE(WindowRegistry::instance().unload("Analisi_Dipendenti"));
+  w = apri();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(riga(w->Statistiche, 0),
+            QStringList({"Rossi", "0", "0", "0 %", "0", "0", "0 %", "0", "3", "0%"}));
+}
+
+TEST_F(AnalisiDipendentiTest, EachHeaderClickTurnsTheOneSortOrder) {
+  insert("INSERT INTO EMPLOYEE (COGNOME) VALUES ('Verdi')");
+  for (int i = 0; i < 2; ++i) attivita(bianchi, QDate(2024, 1, 2));
+  for (int i = 0; i < 10; ++i) attivita(rossi, QDate(2024, 1, 2));
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  QTreeWidget *t = w->Statistiche;
+  // Until a header is clicked, the order of the employees as read.
+  EXPECT_EQ(colonna(t, 0), QStringList({"Rossi", "Bianchi", "Verdi"}));
+  const struct {
+    int header;
+    QStringList atteso;
+  } clicks[] = {
+      {0, {"Verdi", "Rossi", "Bianchi"}},  // descending first
+      {1, {"Verdi", "Rossi", "Bianchi"}},  // then ascending, on the shown texts: "0" < "10" < "2"
+      {1, {"Bianchi", "Rossi", "Verdi"}},
+      {0, {"Bianchi", "Rossi", "Verdi"}},
+  };
+  for (const auto &k : clicks) {
+    SCOPED_TRACE(k.header);
+    emit t->header()->sectionClicked(k.header);
+    EXPECT_EQ(colonna(t, 0), k.atteso);
+  }
+}
+
+TEST_F(AnalisiDipendentiTest, TheTimeSheetColoursEachEmployeesDayByTheChosenTab) {
+  attivita(rossi, QDate(2024, 3, 4), "3:59");
+  attivita(rossi, QDate(2024, 3, 5), "4:00");
+  attivita(rossi, QDate(2024, 3, 6), "5:00", "Telefonata");  // calls and cancelled ones count here
+  attivita(rossi, QDate(2024, 3, 6), "3:00", "Appuntamento", "Annullata");
+  attivita(bianchi, QDate(2024, 3, 8), "1:20");
+  for (int i = 0; i < 3; ++i) rapportino(rossi, QDate(2024, 3, 7), "0:20", QString::number(alfa));
+  rapportino(bianchi, QDate(2024, 3, 8), "8:00", QString::number(alfa));
+
+  auto *w = openFromMenu();
+  ASSERT_TRUE(w);
+  MonthGrid *g = w->Grafico;
+  EXPECT_EQ(g->title(), "Disponibilità");
+  EXPECT_EQ(w->Frame1->title(), "Legenda");
+  ASSERT_EQ(w->TabStrip->count(), 2);
+  EXPECT_EQ(w->TabStrip->tabText(0), "Attivita");
+  EXPECT_EQ(w->TabStrip->tabToolTip(0), "Mostra la disponibilità dei vari dipendenti");
+  EXPECT_EQ(w->TabStrip->tabText(1), "Rapportini");
+  EXPECT_EQ(w->TabStrip->tabToolTip(1), "Tempo impiegato sui rapportini");
+  EXPECT_EQ(g->rowLabel(0)->text(), "Dipend.:");
+  EXPECT_EQ(g->rowLabel(1)->text(), "Rossi");
+  EXPECT_EQ(g->rowLabel(2)->text(), "Bianchi");
+  ASSERT_EQ(g->days(), 31);
+  EXPECT_EQ(MonthGrid::twips(g->cell(2, 31)), QRect(10020, 1060, 255, 255));
+  EXPECT_TRUE(w->btnRefresh->isEnabled());
+
+  const struct {
+    const char *label;
+    int tab, row, day;
+    QColor atteso;
+  } cases[] = {
+      {"no activity", 0, 1, 1, kGrigio},
+      {"3:59", 0, 1, 4, kGiallo},
+      {"exactly 4:00", 0, 1, 5, kRosso},
+      {"call and cancelled: 8:00", 0, 1, 6, kVerde},
+      {"time reports do not count", 0, 1, 7, kGrigio},
+      {"1:20", 0, 2, 8, kGiallo},
+      {"three reports of 0:20", 1, 1, 7, kGiallo},
+      {"activities do not count", 1, 1, 5, kGrigio},
+      {"exactly 8:00", 1, 2, 8, kVerde},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.label);
+    w->TabStrip->setCurrentIndex(k.tab);
+    EXPECT_EQ(g->title(), k.tab ? "Tempo Impiegato Per Rapportini" : "Disponibilità");
+    EXPECT_EQ(colore(g, k.row, k.day), k.atteso);
+  }
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(AnalisiDipendentiTest, ACellOpensTheDayListOfItsEmployeeAndADayNumberOfEverybody) {
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  const QDate day(2024, 3, 12);
+  const struct {
+    const char *label;
+    int tab;
+    QPushButton *(*tasto)(const MonthGrid *);
+    const char *lista;
+    qint32 employee;
+  } cases[] = {
+      {"activities, cell", 0, [](const MonthGrid *g) { return g->cell(2, 12); }, "Attivita_Lista_PopUp",
+       bianchi},
+      {"activities, day", 0, [](const MonthGrid *g) { return g->dayButton(12); }, "Attivita_Lista_PopUp", 0},
+      {"reports, cell", 1, [](const MonthGrid *g) { return g->cell(1, 12); }, "Rapportini_In_Giornata",
+       rossi},
+      {"reports, day", 1, [](const MonthGrid *g) { return g->dayButton(12); }, "Rapportini_In_Giornata", 0},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.label);
+    w->TabStrip->setCurrentIndex(k.tab);
+    QPushButton *tasto = k.tasto(w->Grafico);
+    ASSERT_TRUE(tasto);
+    tasto->click();
+    QWidget *lista = WindowRegistry::instance().existing(k.lista);
+    ASSERT_TRUE(lista && lista->isVisible());
+    EXPECT_EQ(lista->property("Data").toDate(), day);
+    EXPECT_EQ(lista->property("Employee_Id").toInt(), k.employee);
+    if (k.tab == 0) {
+      EXPECT_EQ(lista->property("Sale_Riunioni_Id").toInt(), 0);
+    }
+    ASSERT_TRUE(WindowRegistry::instance().unload(k.lista));
+  }
+}
+
+TEST_F(AnalisiDipendentiTest, AYearIsCheckedOnLeavingItsBoxAndReadAsTheDataLayerCompletesIt) {
+  attivita(rossi, QDate(2006, 2, 14), "8:00");
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(w->window());
+  for (const char *anno : {"abc", ""}) {
+    SCOPED_TRACE(anno);
+    w->Anno->setText(anno);
+    boxes.answer(Ui::Answer::Ok);
+    w->Anno->setFocus(Qt::MouseFocusReason);
+    w->Mese->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, "Anno non valido");
+    EXPECT_EQ(boxes.last().title, "Errore Immissione Anno");
+    EXPECT_EQ(boxes.last().icon, Ui::Icon::Critical);
+    boxes.clear();
+    EXPECT_TRUE(w->Anno->hasFocus());
+  }
+  // The grid shown stays until the year is corrected.
+  w->Mese->setCurrentIndex(w->Mese->findData(2));
+  w->btnRefresh->click();
+  w->TabStrip->setCurrentIndex(1);
+  EXPECT_EQ(w->Grafico->days(), 31);
+
+  w->TabStrip->setCurrentIndex(0);
+  w->Anno->setText("06");
+  w->btnRefresh->click();
+  EXPECT_EQ(boxes.count(), 0);
+  ASSERT_EQ(w->Grafico->days(), 28);
+  EXPECT_EQ(w->Grafico->dayButton(14)->property("Data").toDate(), QDate(2006, 2, 14));
+  EXPECT_EQ(colore(w->Grafico, 1, 14), kVerde);
+}
+
+}  // namespace
