@@ -1,8 +1,8 @@
 #include "analyseswindows.h"
 
+#include "analisidipendenti.h"
 #include "desktop.h"
 #include "rendita.h"
-#include "analisidipendenti.h"
 #include "reports.h"
 #include "selettori.h"
 #include "ui/windowregistry.h"
