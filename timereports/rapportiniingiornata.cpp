@@ -15,9 +15,6 @@ Rapportini_In_Giornata::Rapportini_In_Giornata() {
   Forms::make(this, {CList1, "CList1"});
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(CList1, 1);
-}
-
-void Rapportini_In_Giornata::loadStep() {
   // The validator's join is outer: reports nobody validated yet are listed too.
   CList1->setBaseQuery(
       QStringLiteral("SELECT R.RAPPORTINI_ID AS ID,E.COGNOME AS [DIPENDENTE],"
@@ -30,6 +27,14 @@ void Rapportini_In_Giornata::loadStep() {
                      "INNER JOIN RAPPORTINI_VOCI RV ON R.RAPPORTINI_VOCI_ID= "
                      "RV.RAPPORTINI_VOCI_ID) "
                      "ON V.EMPLOYEE_ID=R.VERIFICATO_DA "));
+}
+
+void Rapportini_In_Giornata::setVisible(bool visible) {
+  if (visible) refresh();
+  Ui::Form::setVisible(visible);
+}
+
+void Rapportini_In_Giornata::refresh() {
   QString filtro = QStringLiteral(" AND Data_CREAZIONE= ") + DAL::SqlDate(Data);
   if (Employee_Id != 0) filtro += QStringLiteral(" AND R.EMPLOYEE_ID=") + QString::number(Employee_Id);
   try {

@@ -7,8 +7,9 @@
 class CList;
 
 // "Rapportini in giornata": the time reports of one day, of one employee or of everybody. The
-// opener sets Data and Employee_Id (0 = every employee) by name before showing it; the rows
-// are read when the window loads, so a request while it is open shows what it already lists.
+// opener sets Data and Employee_Id (0 = every employee) by name before showing it. Openers reach
+// it loaded (the registry loads what it opens) and may ask for another day while it is open, so
+// the rows are read each time it is shown.
 class Rapportini_In_Giornata : public Ui::Form {
   Q_OBJECT
   Q_PROPERTY(QDate Data MEMBER Data)
@@ -21,6 +22,8 @@ class Rapportini_In_Giornata : public Ui::Form {
 
   CList *CList1;
 
- protected:
-  void loadStep() override;
+  void setVisible(bool visible) override;
+
+ private:
+  void refresh();
 };

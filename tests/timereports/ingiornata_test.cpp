@@ -38,8 +38,20 @@ TEST_F(RapportiniInGiornataTest, ListsTheDayOfEveryoneOrOfOneEmployee) {
   EXPECT_EQ(items[0].SubItems(5), "Rossi");
   EXPECT_EQ(items[1].SubItems(5), "");
 
-  // The rows are read on load: a new request while the window is open keeps them.
-  EXPECT_EQ(dayList(day, bianchi), (QList<qint32>{r1, b1}));
-  ASSERT_TRUE(WindowRegistry::instance().unload("Rapportini_In_Giornata"));
+  // A new request while the window is open lists the new day and employee.
   EXPECT_EQ(dayList(day, bianchi), QList<qint32>{b1});
+  EXPECT_EQ(dayList(day.addDays(1), 0).size(), 1);
+}
+
+TEST_F(RapportiniInGiornataTest, AnOpenerThatLoadsTheWindowFirstStillGetsItsDay) {
+  as(rossi);
+  const QDate day(2024, 4, 22);
+  const qint32 r1 = reportOn(rossi, day);
+  // The registry loads what it opens: the day comes after the load.
+  QWidget *w = WindowRegistry::instance().open("Rapportini_In_Giornata");
+  ASSERT_TRUE(w);
+  w->setProperty("Data", day);
+  w->setProperty("Employee_Id", rossi);
+  WindowRegistry::instance().show("Rapportini_In_Giornata");
+  EXPECT_EQ(listed(w->findChild<CList *>("CList1")), QList<qint32>{r1});
 }
