@@ -36,12 +36,6 @@ const struct {
   int minutes;
 } kAnticipi[] = {{"Immediato", 0}, {"5min", 5}, {"10min", 10}, {"15min", 15}, {"30min", 30}, {"1ora", 60}};
 
-QString joined(const QList<qint32> &ids) {
-  QStringList out;
-  for (qint32 id : ids) out << QString::number(id);
-  return out.join(QLatin1Char(','));
-}
-
 }  // namespace
 
 Attivita_Verifica::Attivita_Verifica() {
@@ -163,7 +157,7 @@ void Attivita_Verifica::activateStep() { ShowChildForm(this, true); }
 void Attivita_Verifica::spunta() {
   // The verifier's surname is the fourth further column; a verifier no longer in EMPLOYEE reads
   // as none.
-  for (CListItem item : CList1->Items()) item.setChecked(!item.SubItems(4).trimmed().isEmpty());
+  CList1->CheckWhereFilled(4);
 }
 
 void Attivita_Verifica::Detail() {
@@ -196,19 +190,11 @@ void Attivita_Verifica::Cerca() {
   }
 }
 
-void Attivita_Verifica::SelezionaTutti(bool ticked) {
-  for (CListItem item : CList1->Items()) item.setChecked(ticked);
-}
+void Attivita_Verifica::SelezionaTutti(bool ticked) { CList1->setAllChecked(ticked); }
 
 void Attivita_Verifica::btnVerifica_Click() {
   if (!Admin::richiediSupervisore()) return;
-  QList<qint32> spuntate, tolte;
-  for (const CListItem &item : CList1->Items()) {
-    const qint32 id = item.Id();
-    if (id == 0) continue;  // the row of an empty list
-    QList<qint32> &set = item.Checked() ? spuntate : tolte;
-    if (!set.contains(id)) set << id;
-  }
+  const QList<qint32> spuntate = CList1->CheckedIds(), tolte = CList1->UncheckedIds();
   // Stamping and clearing go together: a failure in either leaves every stamp as it was.
   try {
     DAL::Transaction transaction;
@@ -217,12 +203,13 @@ void Attivita_Verifica::btnVerifica_Click() {
       ok = !DAL::ExecuteSQL(QStringLiteral("UPDATE ACTIVITY SET VERIFICATA_DA=") +
                             QString::number(OperatoreCorrente().Item(QStringLiteral("Employee_Id")).toInt()) +
                             QStringLiteral(",VERIFICATA_IL=") + DAL::SqlDate(Clock::today()) +
-                            QStringLiteral(" WHERE ACTIVITY_ID IN (") + joined(spuntate) + QLatin1Char(')'));
+                            QStringLiteral(" WHERE ACTIVITY_ID IN (") + DAL::SqlIdList(spuntate) +
+                            QLatin1Char(')'));
     if (ok && !tolte.isEmpty())
       ok = !DAL::ExecuteSQL(
           QStringLiteral(
               "UPDATE ACTIVITY SET VERIFICATA_DA=NULL ,VERIFICATA_IL=NULL WHERE ACTIVITY_ID IN (") +
-          joined(tolte) + QLatin1Char(')'));
+          DAL::SqlIdList(tolte) + QLatin1Char(')'));
     if (ok) transaction.commit();
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);

@@ -25,12 +25,6 @@ const QString kFrom = QStringLiteral(
     "INNER JOIN RAPPORTINI_VOCI RV ON R.RAPPORTINI_VOCI_ID=RV.RAPPORTINI_VOCI_ID) "
     "ON V.EMPLOYEE_ID=R.VERIFICATO_DA ");
 
-QString ids(const QList<qint32> &list) {
-  QStringList out;
-  for (qint32 id : list) out << QString::number(id);
-  return out.join(QLatin1Char(','));
-}
-
 }  // namespace
 
 Rapportini_Validazione::Rapportini_Validazione() {
@@ -146,7 +140,7 @@ void Rapportini_Validazione::activateStep() { ShowChildForm(this, false); }
 void Rapportini_Validazione::spunta() {
   // The validator is the last column: the seventh for a supervisor, the sixth without the cost.
   const int validatore = Timereports::supervisore() ? 6 : 5;
-  for (CListItem item : CList1->Items()) item.setChecked(!item.SubItems(validatore).trimmed().isEmpty());
+  CList1->CheckWhereFilled(validatore);
 }
 
 void Rapportini_Validazione::Detail() {
@@ -173,30 +167,22 @@ void Rapportini_Validazione::Cerca() {
   }
 }
 
-void Rapportini_Validazione::SelezionaTutti(bool ticked) {
-  for (CListItem item : CList1->Items()) item.setChecked(ticked);
-}
+void Rapportini_Validazione::SelezionaTutti(bool ticked) { CList1->setAllChecked(ticked); }
 
 void Rapportini_Validazione::Conferma_Click() {
   if (!Timereports::supervisore()) return;
-  QList<qint32> spuntati, tolti;
-  for (const CListItem &item : CList1->Items()) {
-    const qint32 id = item.Id();
-    if (id == 0) continue;  // the row of an empty list
-    QList<qint32> &set = item.Checked() ? spuntati : tolti;
-    if (!set.contains(id)) set << id;
-  }
+  const QList<qint32> spuntati = CList1->CheckedIds(), tolti = CList1->UncheckedIds();
   if (spuntati.isEmpty() && tolti.isEmpty()) return;
   try {
     DAL::Transaction transaction;
-    if (!spuntati.isEmpty() &&
-        DAL::ExecuteSQL(QStringLiteral("UPDATE RAPPORTINI SET VERIFICATO_DA=") +
-                        QString::number(Timereports::operatore()) +
-                        QStringLiteral(" WHERE RAPPORTINI_ID IN (") + ids(spuntati) + QLatin1Char(')')))
+    if (!spuntati.isEmpty() && DAL::ExecuteSQL(QStringLiteral("UPDATE RAPPORTINI SET VERIFICATO_DA=") +
+                                               QString::number(Timereports::operatore()) +
+                                               QStringLiteral(" WHERE RAPPORTINI_ID IN (") +
+                                               DAL::SqlIdList(spuntati) + QLatin1Char(')')))
       return;
     if (!tolti.isEmpty() && DAL::ExecuteSQL(QStringLiteral("UPDATE RAPPORTINI SET VERIFICATO_DA=NULL "
                                                            "WHERE RAPPORTINI_ID IN (") +
-                                            ids(tolti) + QLatin1Char(')')))
+                                            DAL::SqlIdList(tolti) + QLatin1Char(')')))
       return;
     transaction.commit();
     CList1->Refresh();

@@ -655,6 +655,25 @@ QList<qint32> CList::CheckedIds() const {
   return ids;
 }
 
+QList<qint32> CList::UncheckedIds() const {
+  QList<qint32> ids;
+  if (model_->isPlaceholder()) return ids;
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    const int raw = model_->rawOf(row);
+    const qint32 id = tagToId(model_->tag(raw));
+    if (!model_->checkedAt(raw) && !ids.contains(id)) ids << id;
+  }
+  return ids;
+}
+
+void CList::setAllChecked(bool on) {
+  for (CListItem item : Items()) item.setChecked(on);
+}
+
+void CList::CheckWhereFilled(int k) {
+  for (CListItem item : Items()) item.setChecked(!item.SubItems(k).trimmed().isEmpty());
+}
+
 QObject *CList::recordWindow() const {
   for (QWidget *w = parentWidget(); w; w = w->parentWidget())
     if (qobject_cast<Ui::Form *>(w) || w->isWindow()) return w;

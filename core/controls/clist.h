@@ -91,6 +91,11 @@ class CList : public QWidget {
   CListItem ListItem(int position) const;  // 1-based
   QList<CListItem> Items() const;          // every row, in the order shown
   QList<qint32> CheckedIds() const;        // ids of the ticked rows, in the order shown
+  QList<qint32> UncheckedIds() const;      // ids of the unticked rows, each once
+  void setAllChecked(bool on);
+  // Ticks the rows whose k-th further column (1-based) is not blank, unticks the others: the
+  // checklist windows show what is stored that way after each load.
+  void CheckWhereFilled(int k);
 
   QTableView *ListView() const { return view_; }
 

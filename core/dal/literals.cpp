@@ -180,6 +180,13 @@ QString SqlTime(const QTime &t) {
   return QStringLiteral("'%1:%2'").arg(t.hour()).arg(t.minute(), 2, 10, QLatin1Char('0'));
 }
 
+QString SqlIdList(const QList<qint32> &ids) {
+  QStringList out;
+  out.reserve(ids.size());
+  for (qint32 id : ids) out << QString::number(id);
+  return out.join(QLatin1Char(','));
+}
+
 QString SqlDecimal(const QString &s) { return QString(s).replace(QLatin1Char(','), QLatin1Char('.')); }
 
 double OreDecimali(const QVariant &v) {

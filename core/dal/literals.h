@@ -36,6 +36,7 @@ QString SqlDate(const QDateTime &d);
 QString SqlTime(const QString &s);  // throws ValueError when s is not a time of day
 QString SqlTime(const QTime &t);    // '9:30': hour and minute, the seconds dropped
 QString SqlDecimal(const QString &s);
+QString SqlIdList(const QList<qint32> &ids);  // "3,7,12": for IN (...)
 double OreDecimali(const QVariant &timeOfDay);
 
 // The rules typed text is read by; each refuses (false, out untouched) the empty text and any
