@@ -387,11 +387,7 @@ void Attivita::SaveRow() {
     auto fields = collectFields();
     if (!fields) return;
     try {
-      const QString sala = Sale_Riunioni_Id->text().trimmed();
-      fields->setItem(QStringLiteral("Sale_Riunioni_Id"),
-                      sala.isEmpty() || sala.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0
-                          ? QStringLiteral("NULL")
-                          : Input::literal(Sale_Riunioni_Id, {.kind = Input::Kind::Whole}));
+      fields->setItem(QStringLiteral("Sale_Riunioni_Id"), Input::pickedKeyLiteral(Sale_Riunioni_Id));
     } catch (const DAL::FieldError &e) {
       showFieldError(e);
       Main::ErrOnSave = true;

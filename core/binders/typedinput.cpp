@@ -204,6 +204,13 @@ QVariant read(QWidget *box, const Rule &rule) {
 
 QString literal(QWidget *box, const Rule &rule) { return literalOfBox(box, textOf(box), rule); }
 
+QString pickedKeyLiteral(QWidget *box) {
+  const QString text = textOf(box).trimmed();
+  if (text.isEmpty() || text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("NULL");
+  return literal(box, {.kind = Kind::Whole});
+}
+
 void checkOnLeave(QLineEdit *box, std::function<void()> refuse) { new LeaveCheck(box, std::move(refuse)); }
 
 void validateOnLeave(QLineEdit *box, std::function<bool()> check) {

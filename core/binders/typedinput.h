@@ -64,6 +64,9 @@ void setRule(QWidget *box, const Rule &rule);
 // A text box read by the rule; throws DAL::FieldError naming the box.
 QVariant read(QWidget *box, const Rule &rule);
 QString literal(QWidget *box, const Rule &rule);
+// A hidden key a picker fills: empty, or the text "NULL" the pickers write for no choice, is
+// NULL; anything else must be a whole number. Throws DAL::FieldError naming the box.
+QString pickedKeyLiteral(QWidget *box);
 
 // The check of a box by its rule when the user leaves it for another control of its window (Tab,
 // a click), once per leaving: a text the rule refuses runs `refuse` (the window's message box)
