@@ -49,7 +49,7 @@ dtrRendita_Clienti::dtrRendita_Clienti(dteRenditaClienti &dte)
   auto &ph = pageHeader(QStringLiteral("IntestazionePagina"), 680);
   ph.box(0, 0, 10091, 675, kGrigio);
   ph.label(113, 30, 4000, QStringLiteral("Lista Rendita Clienti")).setBold();
-  ph.label(8050, 30, 2000, QStringLiteral("Pagina %p di %P"));
+  numeroPagina(ph, 8050, 30);
   struct Caption {
     int left, width;
     const char *text;
@@ -63,10 +63,7 @@ dtrRendita_Clienti::dtrRendita_Clienti(dteRenditaClienti &dte)
   auto &d = detail(QStringLiteral("Dettaglio"), 398);
   d.field(QStringLiteral("RAGIONE_SOCIALE"), 226, 0, 3402);
   const std::pair<const char *, int> importi[] = {{"FORFAIT", 3969}, {"COSTO", 5330}, {"COSTO_FISSO", 6690}};
-  for (const auto &[name, left] : importi)
-    d.field(QString::fromUtf8(name), left, 0, 1140)
-        .setFormat(Report::Format::money)
-        .setAlign(Report::Align::Right);
+  for (const auto &[name, left] : importi) denaro(d.field(QString::fromUtf8(name), left, 0, 1140));
   d.field(QStringLiteral("RENDITA"), 8504, 0, 1350)
       .setFormat([](const QVariant &v) { return v.isNull() ? QString() : Report::Format::percent(v); })
       .setAlign(Report::Align::Right);

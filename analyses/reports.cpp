@@ -10,21 +10,19 @@ namespace {
 
 const QColor kGrigio(0xE0, 0xE0, 0xE0);
 
-// Money as the prints show it: "€ 1.234,50".
-Report::Item &denaro(Report::Item &item) {
-  return item.setFormat(Report::Format::money).setAlign(Report::Align::Right);
-}
-
-// "Pagina n di N", as one text so the words keep their spacing in any font.
-void numeroPagina(Report::Section &s, int left) {
-  s.label(left, 60, 1900, QStringLiteral("Pagina %p di %P"));
-}
-
 void captions(Report::Section &s, int top, const std::initializer_list<std::pair<int, const char *>> &list) {
   for (const auto &[left, text] : list) s.label(left, top, 1700, QString::fromUtf8(text));
 }
 
 }  // namespace
+
+Report::Item &StampaComando::denaro(Report::Item &item) {
+  return item.setFormat(Report::Format::money).setAlign(Report::Align::Right);
+}
+
+void StampaComando::numeroPagina(Report::Section &s, int left, int top) {
+  s.label(left, top, 1900, QStringLiteral("Pagina %p di %P"));
+}
 
 QPointer<QWidget> StampaComando::Mostra() { return showReplacing(preview_); }
 
@@ -127,7 +125,7 @@ void rapportiniPerGruppo(StampaComando &r, const QString &titolo, int larghezzaG
   auto &ph = r.pageHeader(QStringLiteral("IntestazionePagina"), 705);
   ph.box(0, 0, 9645, 570, kGrigio);
   ph.label(120, 60, 3000, titolo).setBold();
-  numeroPagina(ph, 7170);
+  StampaComando::numeroPagina(ph, 7170);
   auto &gh = r.groupHeader(QStringLiteral("Command1_Intestazione"), 1200);
   gh.field(QStringLiteral("DESCRIZIONE"), 60, 60, larghezzaGruppo).setBold().setFromMaster();
   gh.box(0, 585, 9645, 285, kGrigio);
@@ -141,16 +139,16 @@ void rapportiniPerGruppo(StampaComando &r, const QString &titolo, int larghezzaG
   auto &d = r.detail(QStringLiteral("Command2_Dettaglio"), 465);
   d.field(QStringLiteral("DATA_CREAZIONE"), 30, 0, 1380).setFormat(Report::Format::shortDate);
   d.field(QStringLiteral("PRESTAZIONE"), 1590, 0, 2205);
-  denaro(d.field(QStringLiteral("IMPORTO"), 3945, 0, 1530));
+  StampaComando::denaro(d.field(QStringLiteral("IMPORTO"), 3945, 0, 1530));
   d.field(QStringLiteral("TEMPO_IMPIEGATO"), 5670, 0, 1545);
   d.field(QStringLiteral("COGNOME"), 7365, 0, 1170);
   d.field(QStringLiteral("RAGIONE_SOCIALE"), 8580, 0, 1050);
-  denaro(r.groupFooter(QStringLiteral("Command1_PieDiPagina"), 360)
-             .sum(QStringLiteral("IMPORTO"), 3945, 60, 1530))
+  StampaComando::denaro(r.groupFooter(QStringLiteral("Command1_PieDiPagina"), 360)
+                            .sum(QStringLiteral("IMPORTO"), 3945, 60, 1530))
       .setBold();
   r.pageFooter(QStringLiteral("PieDiPaginaPagina"), 360);
-  denaro(r.reportFooter(QStringLiteral("PieDiPaginaReport"), 360)
-             .sum(QStringLiteral("IMPORTO"), 3945, 60, 1530, Report::SumOver::Report))
+  StampaComando::denaro(r.reportFooter(QStringLiteral("PieDiPaginaReport"), 360)
+                            .sum(QStringLiteral("IMPORTO"), 3945, 60, 1530, Report::SumOver::Report))
       .setBold();
 }
 
@@ -188,7 +186,7 @@ rptClientiRapportini::rptClientiRapportini()
   d.field(QStringLiteral("Dipendente"), 1300, 0, 1550);
   d.field(QStringLiteral("Prestazione"), 2900, 0, 2450);
   d.field(QStringLiteral("Tempo Imp"), 5400, 0, 1050);
-  denaro(d.field(QStringLiteral("Importo"), 6500, 0, 1400));
+  StampaComando::denaro(d.field(QStringLiteral("Importo"), 6500, 0, 1400));
   d.field(QStringLiteral("Verificato Da"), 8000, 0, 1500);
 }
 

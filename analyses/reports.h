@@ -24,6 +24,11 @@ class StampaComando : public Report::BandedReport {
   QPointer<QWidget> Mostra();
   bool inAnteprima() const { return !preview_.isNull(); }
 
+  // Money as the prints show it: "€ 1.234,50".
+  static Report::Item &denaro(Report::Item &item);
+  // "Pagina n di N", as one text so the words keep their spacing in any font.
+  static void numeroPagina(Report::Section &s, int left, int top = 60);
+
  protected:
   // The letterhead band every report starts with.
   void datiStudio(int height);
