@@ -286,7 +286,9 @@ void ShowChildForm(QWidget *window, bool canEdit) {
   // A window left in edit mode comes back to it: what it holds can still be saved or dropped.
   if (window && DAL::IsEditing(window)) SetToolbarButtons(true, true, false, false, true);
   if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Allega"), false);
-  if (window && window->isVisible()) window->setFocus();
+  // Like a form's own SetFocus, a control of the window that has the focus keeps it: the window
+  // may be coming forward because that control was clicked, and its handlers ask who has it.
+  if (window && window->isVisible() && !window->isAncestorOf(QApplication::focusWidget())) window->setFocus();
 }
 
 void AbilitaAllega(qint32 recordId, qint32 kind) {

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSet>
 #include <QStyle>
@@ -57,6 +58,24 @@ TEST_F(ToolbarTest, ActivationPutsTheToolbarInBrowseState) {
   allOn();
   WindowRegistry::instance().show("Rapportini_Validazione");  // a plain window: canEdit false
   EXPECT_EQ(states(), "100000");
+}
+
+TEST_F(ToolbarTest, BringingAWindowForwardLeavesTheFocusOnTheControlThatHasIt) {
+  RecordWindow *w = clienti();
+  ASSERT_TRUE(w);
+  auto *lista = new QLineEdit(w);
+  lista->show();
+  main->activateWindow();
+  lista->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), lista);
+  // A click on a control of a window not in front: the window comes forward, the control keeps
+  // the focus, so the window's handlers can tell which control it was.
+  ShowChildForm(w, true);
+  EXPECT_EQ(QApplication::focusWidget(), lista);
+  lista->clearFocus();
+  ShowChildForm(w, true);
+  EXPECT_TRUE(w->hasFocus());
 }
 
 TEST_F(ToolbarTest, RecordButtonsCallTheActiveWindowByName) {
