@@ -44,9 +44,7 @@ void dteAttivita::ApplyFilter() {
 }
 
 dtrAttivita::dtrAttivita() : BandedReport(QStringLiteral("Stampa lista attività")) {
-  reportHeader(QStringLiteral("DatiStudio"), 615)
-      .label(0, 0, 6795, QString(), 570)
-      .setName(QStringLiteral("lblStudio"));
+  Report::addLetterheadBand(*this, 615, 6795);
   auto &ph = pageHeader(QStringLiteral("Section2"), 720);
   ph.box(0, 0, 10998, 680, QColor(0xE0E0E0));
   ph.label(0, 0, 6803, QStringLiteral("Lista Attivita pagina %p di %P"));

@@ -27,9 +27,7 @@ void StampaComando::numeroPagina(Report::Section &s, int left, int top) {
 QPointer<QWidget> StampaComando::Mostra() { return showReplacing(preview_); }
 
 void StampaComando::datiStudio(int height) {
-  reportHeader(QStringLiteral("DatiStudio"), height)
-      .label(0, 0, 9000, QString(), height)
-      .setName(QStringLiteral("lblStudio"));
+  Report::addLetterheadBand(*this, height, 9000, height);
   Report::SetIntestazioneReport(*this);
 }
 

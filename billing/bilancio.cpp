@@ -77,9 +77,7 @@ void intestazione(Report::BandedReport &r, int altezza, int larghezzaTitolo) {
 }  // namespace
 
 rptBilancio::rptBilancio() : BandedReport(QStringLiteral("Bilancio")) {
-  reportHeader(QStringLiteral("DatiStudio"), 630)
-      .label(0, 0, 8504, QString(), 570)
-      .setName(QStringLiteral("lblStudio"));
+  Report::addLetterheadBand(*this, 630, 8504);
   intestazione(*this, 1380, 6123);
   auto &det = detail(QStringLiteral("Section1"), 345);
   det.field(QStringLiteral("Categoria"), 113, 0, 2040).setName(QStringLiteral("TextBox1"));
@@ -106,9 +104,7 @@ void rptBilancio::DataReport_Initialize(const PeriodoBilancio &p) {
 }
 
 rptBilancio_Esteso::rptBilancio_Esteso() : BandedReport(QStringLiteral("Bilancio Esteso")) {
-  reportHeader(QStringLiteral("DatiStudio"), 570)
-      .label(0, 0, 6795, QString(), 570)
-      .setName(QStringLiteral("lblStudio"));
+  Report::addLetterheadBand(*this, 570, 6795);
   intestazione(*this, 1275, 4989);
   auto &gh = groupHeader(QStringLiteral("Categorie_Intestazione"), 375);
   gh.field(QStringLiteral("Categoria"), 227, 0, 3510).setName(QStringLiteral("TextBox1")).setBold();

@@ -22,9 +22,7 @@ const QColor kLinea(0xC0C0C0);
 
 Parcelle_Per_Cliente::Parcelle_Per_Cliente() : BandedReport(QStringLiteral("Parcelle per clienti")) {
   using Report::Align;
-  reportHeader(QStringLiteral("DatiStudio"), 585)
-      .label(0, 0, 8490, QString(), 570)
-      .setName(QStringLiteral("lblStudio"));
+  Report::addLetterheadBand(*this, 585, 8490);
   auto &in = pageHeader(QStringLiteral("Intestazione"), 660);
   in.box(0, 0, 11225, 570, kGrigio);
   in.label(113, 113, 5000, QString()).setName(QStringLiteral("lblTitolo")).setBold();

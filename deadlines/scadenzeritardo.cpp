@@ -78,9 +78,7 @@ void dteScadenzeRitardoDip::ApplyFilter() {
 }
 
 dtrScadenzeRitardo::dtrScadenzeRitardo() : BandedReport(QStringLiteral("Lista Ritardi Scadenze")) {
-  reportHeader(QStringLiteral("DatiStudio"), 615)
-      .label(0, 0, 6795, QString(), 570)
-      .setName(QStringLiteral("lblStudio"));
+  Report::addLetterheadBand(*this, 615, 6795);
   auto &ph = pageHeader(QStringLiteral("Intestazione"), 900);
   ph.label(0, 0, 7000, QStringLiteral("Lista Ritardi Scadenze")).setFont(titolo());
   ph.box(0, 420, 8000, 300, QColor(0xE0E0E0));
@@ -102,9 +100,7 @@ void dtrScadenzeRitardo::init(const Report::ReportData &rows) {
 
 dtrScadenzeRitardo_Dipendente::dtrScadenzeRitardo_Dipendente()
     : BandedReport(QStringLiteral("Analisi ritardo medio per dipendente")) {
-  reportHeader(QStringLiteral("DatiStudio"), 615)
-      .label(0, 0, 6795, QString(), 570)
-      .setName(QStringLiteral("lblStudio"));
+  Report::addLetterheadBand(*this, 615, 6795);
   auto &ph = pageHeader(QStringLiteral("Intestazione"), 450);
   ph.label(0, 0, 7000, QStringLiteral("Analisi ritardo medio per dipendente")).setFont(titolo());
   ph.label(8500, 0, 2700, QStringLiteral("Pagina %p di %P")).setAlign(Report::Align::Right);

@@ -79,9 +79,7 @@ void dteScadenzeCliente::ApplyFilter() {
 }
 
 dtrScadenze::dtrScadenze() : BandedReport(QStringLiteral("Stampa Scadenze")) {
-  reportHeader(QStringLiteral("DatiStudio"), 615)
-      .label(0, 0, 6795, QString(), 570)
-      .setName(QStringLiteral("lblStudio"));
+  Report::addLetterheadBand(*this, 615, 6795);
   auto &ph = pageHeader(QStringLiteral("Intestazione"), 900);
   ph.label(0, 0, 6000, QStringLiteral("Lista Scadenze"))
       .setName(QStringLiteral("lblTitolo"))
@@ -111,9 +109,7 @@ void dtrScadenze::init(const dteScadenze &dte) {
 }
 
 dtrScadenzeClienti::dtrScadenzeClienti() : BandedReport(QStringLiteral("Scadenze per cliente")) {
-  reportHeader(QStringLiteral("DatiStudio"), 615)
-      .label(0, 0, 6795, QString(), 570)
-      .setName(QStringLiteral("lblStudio"));
+  Report::addLetterheadBand(*this, 615, 6795);
   auto &ph = pageHeader(QStringLiteral("Intestazione"), 450);
   ph.label(0, 0, 6000, QStringLiteral("Scadenze per cliente"))
       .setName(QStringLiteral("lblTitolo"))

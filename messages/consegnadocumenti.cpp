@@ -35,7 +35,7 @@ void dteConsegna::FixDetail(int id) {
 }
 
 Stampa_Ricevuta::Stampa_Ricevuta() : Report::BandedReport(QStringLiteral("Stampa Ricevuta")) {
-  reportHeader(QStringLiteral("DatiStudio"), 1305).label(113, 0, 9071, QString(), 1245).setName("lblStudio");
+  Report::addLetterheadBand(*this, 1305, 9071, 1245, 113);
   auto &det = detail(QStringLiteral("Section1"), 4649);
   det.line(113, 113, 9071);
   det.label(113, 453, 2040, QStringLiteral("Si consegna in data"));

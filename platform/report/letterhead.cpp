@@ -38,6 +38,12 @@ std::optional<QString> composeLetterhead(const DAL::Recordset &studio) {
   return text;
 }
 
+Item &addLetterheadBand(BandedReport &report, int height, int width, int labelHeight, int left) {
+  return report.reportHeader(QStringLiteral("DatiStudio"), height)
+      .label(left, 0, width, QString(), labelHeight)
+      .setName(QStringLiteral("lblStudio"));
+}
+
 void SetIntestazioneReport(BandedReport &report) {
   Item &label = report.item(QStringLiteral("DatiStudio"), QStringLiteral("lblStudio"));
   const auto text = composeLetterhead(DAL::OpenRecordset(QStringLiteral("SELECT * FROM STUDIO ")));

@@ -6,7 +6,7 @@
 //
 //   // A list with the office letterhead, a page header and one line per row.
 //   Report::BandedReport r("Stampa lista attività");
-//   r.reportHeader("DatiStudio", 615).label(0, 0, 6795, "", 570).setName("lblStudio");
+//   Report::addLetterheadBand(r, 615, 6795);                // "DatiStudio" with "lblStudio"
 //   auto &ph = r.pageHeader("Section2", 720);
 //   ph.box(0, 0, 10998, 680, QColor(0xE0E0E0));
 //   ph.label(0, 0, 6803, "Lista Attivita pagina %p di %P");   // page number and page count
