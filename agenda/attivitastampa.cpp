@@ -48,17 +48,12 @@ dtrAttivita::dtrAttivita() : BandedReport(QStringLiteral("Stampa lista attività
   auto &ph = pageHeader(QStringLiteral("Section2"), 720);
   ph.box(0, 0, 10998, 680, QColor(0xE0E0E0));
   ph.label(0, 0, 6803, QStringLiteral("Lista Attivita pagina %p di %P"));
-  ph.label(0, 340, 2494, QStringLiteral("Titolo"));
-  ph.label(2608, 340, 1710, QStringLiteral("Assegnata a:"));
-  ph.label(4649, 340, 1710, QStringLiteral("Data Pianificata"));
-  ph.label(6576, 340, 1695, QStringLiteral("Data Scadenza"));
-  ph.label(8844, 340, 2154, QStringLiteral("Stato"));
-  auto &det = detail(QStringLiteral("Section1"), 405);
-  det.field(QStringLiteral("TITOLO"), 0, 0, 2494);
-  det.field(QStringLiteral("ASSEGNATA_A"), 2608, 0, 1710);
-  det.field(QStringLiteral("DATA_PIANIFICATA"), 4649, 0, 1710);
-  det.field(QStringLiteral("DATA_SCADENZA"), 6576, 0, 1695);
-  det.field(QStringLiteral("STATO"), 8844, 0, 2154);
+  ph.columns(340, detail(QStringLiteral("Section1"), 405),
+             {{"Titolo", "TITOLO", 0, 2494},
+              {"Assegnata a:", "ASSEGNATA_A", 2608, 1710},
+              {"Data Pianificata", "DATA_PIANIFICATA", 4649, 1710},
+              {"Data Scadenza", "DATA_SCADENZA", 6576, 1695},
+              {"Stato", "STATO", 8844, 2154}});
   pageFooter(QStringLiteral("Section3"), 360);
   reportFooter(QStringLiteral("Section5"), 360);
 }

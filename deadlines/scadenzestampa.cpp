@@ -86,19 +86,13 @@ dtrScadenze::dtrScadenze() : BandedReport(QStringLiteral("Stampa Scadenze")) {
       .setFont(titolo());
   ph.label(8500, 0, 2700, QStringLiteral("Pagina %p di %P")).setAlign(Report::Align::Right);
   ph.box(0, 420, 11200, 300, QColor(0xE0E0E0));
-  ph.label(0, 460, 1100, QStringLiteral("Data"));
-  ph.label(1150, 460, 2000, QStringLiteral("Tipo"));
-  ph.label(3200, 460, 1700, QStringLiteral("Responsabile"));
-  ph.label(4950, 460, 2600, QStringLiteral("Cliente"));
-  ph.label(7600, 460, 1100, QStringLiteral("Eseguita il"));
-  ph.label(8750, 460, 2450, QStringLiteral("Descrizione:"));
-  auto &det = detail(QStringLiteral("Dettaglio"), 300);
-  det.field(QStringLiteral("Data"), 0, 0, 1100);
-  det.field(QStringLiteral("Tipo"), 1150, 0, 2000);
-  det.field(QStringLiteral("Responsabile"), 3200, 0, 1700);
-  det.field(QStringLiteral("Cliente"), 4950, 0, 2600);
-  det.field(QStringLiteral("Eseguita_Il"), 7600, 0, 1100);
-  det.field(QStringLiteral("Descrizione"), 8750, 0, 2450);
+  ph.columns(460, detail(QStringLiteral("Dettaglio"), 300),
+             {{"Data", "Data", 0, 1100},
+              {"Tipo", "Tipo", 1150, 2000},
+              {"Responsabile", "Responsabile", 3200, 1700},
+              {"Cliente", "Cliente", 4950, 2600},
+              {"Eseguita il", "Eseguita_Il", 7600, 1100},
+              {"Descrizione:", "Descrizione", 8750, 2450}});
   pageFooter(QStringLiteral("PiePagina"), 0);
   reportFooter(QStringLiteral("PieReport"), 0);
 }
@@ -120,19 +114,13 @@ dtrScadenzeClienti::dtrScadenzeClienti() : BandedReport(QStringLiteral("Scadenze
   gh.label(0, 340, 1100, QStringLiteral("Cliente")).setBold();
   gh.field(QStringLiteral("RAGIONE_SOCIALE"), 1150, 340, 8000).setBold();
   gh.box(0, 660, 11200, 300, QColor(0xE0E0E0));
-  gh.label(0, 700, 1100, QStringLiteral("Data"));
-  gh.label(1150, 700, 2600, QStringLiteral("Tipo"));
-  gh.label(3800, 700, 1900, QStringLiteral("Responsabile"));
-  gh.label(5750, 700, 1300, QStringLiteral("Eseguita il"));
-  gh.label(7100, 700, 2000, QStringLiteral("Eseguita da:"));
-  gh.label(9150, 700, 2050, QStringLiteral("Verificata da:"));
-  auto &det = detail(QStringLiteral("Dettaglio"), 300);
-  det.field(QStringLiteral("Data"), 0, 0, 1100);
-  det.field(QStringLiteral("Tipo"), 1150, 0, 2600);
-  det.field(QStringLiteral("Responsabile"), 3800, 0, 1900);
-  det.field(QStringLiteral("Eseguita_Il"), 5750, 0, 1300);
-  det.field(QStringLiteral("Eseguita_Da"), 7100, 0, 2000);
-  det.field(QStringLiteral("Verificata_Da"), 9150, 0, 2050);
+  gh.columns(700, detail(QStringLiteral("Dettaglio"), 300),
+             {{"Data", "Data", 0, 1100},
+              {"Tipo", "Tipo", 1150, 2600},
+              {"Responsabile", "Responsabile", 3800, 1900},
+              {"Eseguita il", "Eseguita_Il", 5750, 1300},
+              {"Eseguita da:", "Eseguita_Da", 7100, 2000},
+              {"Verificata da:", "Verificata_Da", 9150, 2050}});
   groupFooter(QStringLiteral("PieCliente"), 200);
   pageFooter(QStringLiteral("PiePagina"), 0);
   reportFooter(QStringLiteral("PieReport"), 0);

@@ -60,6 +60,13 @@ Item &Section::label(int left, int top, int width, const QString &text, int heig
   return add(std::move(it));
 }
 
+void Section::columns(int top, Section &rows, std::initializer_list<Column> list) {
+  for (const Column &c : list) {
+    label(c.left, top, c.width, QString::fromUtf8(c.caption));
+    rows.field(QString::fromUtf8(c.field), c.left, 0, c.width);
+  }
+}
+
 Item &Section::field(const QString &field, int left, int top, int width, int height) {
   Item it(Item::Kind::Field, QRect(left, top, width, height));
   it.field_ = field;

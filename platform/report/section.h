@@ -228,6 +228,15 @@ class Section {
   Item &box(int left, int top, int width, int height, const QColor &fill);
   Item &frame(int left, int top, int width, int height);
 
+  // A list's columns: each caption in this section at `top`, its field on the detail line `rows`
+  // at top 0, both at the column's left and width.
+  struct Column {
+    const char *caption;
+    const char *field;
+    int left, width;
+  };
+  void columns(int top, Section &rows, std::initializer_list<Column> list);
+
   // Items by name, without regard to letter case; item() throws ReportError when missing.
   Item &item(const QString &name);
   Item *findItem(const QString &name);
