@@ -151,7 +151,11 @@ void MonthGrid::MakeTimeSheet(const QDate &firstDay, const QList<Row> &rows, con
       label->hide();
       labels_ << label;
     }
-    labels_[n]->setText(row.name);
+    // The first day's cell covers the label's right end: a long name is shortened before it and
+    // shown whole as the label's tip.
+    const int visibile = pixels(kDayLeft + kDayStep - kLabelLeft) - 4;
+    labels_[n]->setText(labels_[n]->fontMetrics().elidedText(row.name, Qt::ElideRight, visibile));
+    labels_[n]->setToolTip(row.name);
     cells_.append(QList<QPushButton *>());
     rows_ = n;
     for (QDate day = firstDay; day.month() == mese; day = day.addDays(1)) {
