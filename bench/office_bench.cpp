@@ -302,14 +302,14 @@ std::map<QString, double> measureOffice(const Office &o, const QString &mode, in
       std::fprintf(stderr, "%s: il programma è finito prima del tempo\n", qPrintable(o.label));
       return out;
     }
-    out[current] = -capSeconds;
+    out[current] = -capSeconds * 1000.0;
     if (order && std::find(order->begin(), order->end(), current) == order->end()) order->push_back(current);
     from = currentIndex + 1;
   }
 }
 
 QString figure(double ms) {
-  if (ms < 0) return QStringLiteral(">%1 s").arg(-ms);
+  if (ms < 0) return QStringLiteral(">%1 s").arg(-ms / 1000);
   if (ms >= 1000) return QStringLiteral("%1 s").arg(ms / 1000, 0, 'f', 2);
   return QStringLiteral("%1 ms").arg(ms, 0, 'f', ms < 10 ? 2 : 1);
 }
@@ -354,7 +354,8 @@ int runParent(int argc, char **argv) {
     results[i] = measureOffice(offices[i], QStringLiteral("all"), n, capSeconds, &order);
     if (!logins.empty()) results[i][QStringLiteral("accesso fino al desktop")] = median(logins);
   }
-  std::printf("\n%-42s %14s %14s %10s\n", "mediana di " /* runs */, "studio ampliato", "demo", "rapporto");
+  std::printf("\n%-42s %14s %14s %10s\n", qPrintable(QStringLiteral("mediana di %1 esecuzioni").arg(n)),
+              "studio ampliato", "demo", "rapporto");
   for (const QString &name : order) {
     const double big = results[0].count(name) ? results[0][name] : 0;
     const double demo = results[1].count(name) ? results[1][name] : 0;
