@@ -1,11 +1,14 @@
 // A 1,000-page banded report: layout alone, and layout plus PDF writing. Prints the time of each
 // and the peak resident memory of the process (getrusage ru_maxrss).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QDate>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -93,13 +96,78 @@ void BM_Pdf1000Pages(benchmark::State &state) {
   state.counters["peak_rss_MB"] = peakMegabytes();
 }
 
+// The report's PDF writing alone, the page model made once: what the yardstick below is held to.
+void BM_WritePdf1000Pages(benchmark::State &state) {
+  const Report::PageModel m = makeReport()->layout();
+  QTemporaryDir dir;
+  const QString path = dir.filePath("report.pdf");
+  for (auto _ : state)
+    if (!Report::writePdf(m, path)) state.SkipWithError("PDF not written");
+  state.counters["ms_per_page"] =
+      benchmark::Counter(m.pageCount() / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+
+// Yardstick: a bare QPdfWriter drawing the same texts, lines and boxes at the same places, one
+// font object per item as a plain program would make it.
+void BM_BareQPdfWriter1000Pages(benchmark::State &state) {
+  const Report::PageModel m = makeReport()->layout();
+  QTemporaryDir dir;
+  const QString path = dir.filePath("bare.pdf");
+  for (auto _ : state) {
+    QPdfWriter writer(path);
+    writer.setResolution(1440);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p(&writer);
+    for (int i = 0; i < m.pages.size(); ++i) {
+      if (i > 0) writer.newPage();
+      for (const Report::PlacedItem &it : m.pages[i].items) {
+        switch (it.kind) {
+          case Report::PlacedItem::Kind::Text: {
+            QFont f(it.font.family, 1);
+            f.setPointSizeF(it.font.pointSize);
+            f.setBold(it.font.bold);
+            p.setFont(f);
+            p.setPen(it.color);
+            p.drawText(it.rect, Qt::AlignLeft | Qt::AlignTop, it.lines.join(QLatin1Char('\n')));
+            break;
+          }
+          case Report::PlacedItem::Kind::Line:
+            p.setPen(it.color);
+            p.drawLine(it.rect.topLeft(), it.rect.topRight());
+            break;
+          case Report::PlacedItem::Kind::Box:
+            p.fillRect(it.rect, it.color);
+            break;
+          case Report::PlacedItem::Kind::Frame:
+            p.setPen(it.color);
+            p.drawRect(it.rect);
+            break;
+        }
+      }
+    }
+    p.end();
+  }
+  state.counters["ms_per_page"] =
+      benchmark::Counter(m.pageCount() / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(BM_WritePdf1000Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareQPdfWriter1000Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Layout1000Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Pdf1000Pages)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // REPORT_BENCH_MALLOPT=1: the allocator settings the program starts with (app/main.cpp).
+  if (qEnvironmentVariableIntValue("REPORT_BENCH_MALLOPT") == 1) {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+  }
   QGuiApplication app(argc, argv);  // fonts and PDF painting need it
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -15,6 +15,7 @@
 #include "dal/dal.h"
 #include "dbinit.h"
 #include "demo.h"
+#include "officescale.h"
 
 namespace {
 
@@ -58,7 +59,17 @@ int main(int argc, char **argv) {
       QStringLiteral("demo-password"),
       QStringLiteral("password degli operatori dimostrativi (obbligatoria con --demo)"),
       QStringLiteral("password"));
-  p.addOptions({adminName, password, demo, demoPassword});
+  QCommandLineOption officeScale(
+      QStringLiteral("office-scale"),
+      QStringLiteral("con --demo: porta lo studio a cinque anni di lavoro di uno studio reale "
+                     "(2.000 clienti, 200.000 rapportini...), per misurare la velocità"));
+  QCommandLineOption seed(QStringLiteral("seed"),
+                          QStringLiteral("con --office-scale: il seme dei dati (lo stesso seme, gli stessi dati)"),
+                          QStringLiteral("numero"), QStringLiteral("1"));
+  QCommandLineOption scale(QStringLiteral("scale"),
+                           QStringLiteral("con --office-scale: fattore sulle quantità (1 = studio intero)"),
+                           QStringLiteral("fattore"), QStringLiteral("1"));
+  p.addOptions({adminName, password, demo, demoPassword, officeScale, seed, scale});
   p.process(app);
 
   QTextStream err(stderr);
@@ -70,6 +81,16 @@ int main(int argc, char **argv) {
   if (p.isSet(demo) && p.value(demoPassword).trimmed().isEmpty()) {
     err << "Con --demo serve --demo-password.\n";
     return 2;
+  }
+  Schema::OfficeScale grow;
+  if (p.isSet(officeScale)) {
+    bool seedOk = false, scaleOk = false;
+    grow.seed = p.value(seed).toUInt(&seedOk);
+    grow.scale = p.value(scale).toDouble(&scaleOk);
+    if (!p.isSet(demo) || !seedOk || !scaleOk || grow.scale <= 0 || grow.scale > 10) {
+      err << "--office-scale vuole --demo, un seme intero e un fattore tra 0 e 10.\n";
+      return 2;
+    }
   }
   const QDir dir(args.first());
   if (!dir.exists() && !QDir().mkpath(dir.path())) {
@@ -106,6 +127,10 @@ int main(int argc, char **argv) {
       Billing::addDemoDocuments();
       AgendaDemo::addDemoMeeting();
       DAL::ChiudiConnessione();
+    }
+    if (p.isSet(officeScale)) {
+      DAL::Connection db(path);
+      Schema::growToOfficeScale(db, grow);
     }
   } catch (const DAL::DbError &e) {
     err << "Errore: " << e.description << "\n";
