@@ -122,7 +122,7 @@ double median(std::vector<double> v) {
 // ------------------------------------------------------------------------------------------
 // The generators: the rows they write, then the engine's own time for the same rows.
 
-const QString kSuffissoSqlite = QStringLiteral(": SQLite, stesse righe");
+const QString kSuffissoSqlite = QStringLiteral(" (SQLite)");
 
 void report(const QString &name, double ms);
 
@@ -557,6 +557,9 @@ std::map<QString, double> measureOffice(const Office &o, const QString &mode, in
   }
 }
 
+// The first column, padded by characters: printf would count the bytes of "à".
+QString nome(const QString &name) { return name.leftJustified(42); }
+
 QString figure(double ms) {
   if (ms < 0) return QStringLiteral(">%1 s").arg(-ms / 1000);
   if (ms >= 1000) return QStringLiteral("%1 s").arg(ms / 1000, 0, 'f', 2);
@@ -611,7 +614,7 @@ int runParent(int argc, char **argv) {
     QString ratio = QStringLiteral("-");
     if (big > 0 && demo > 0) ratio = QStringLiteral("%1x").arg(big / demo, 0, 'f', 1);
     if (big < 0 && demo > 0) ratio = QStringLiteral(">%1x").arg(-big / demo, 0, 'f', 0);
-    std::printf("%-42s %14s %14s %10s\n", qPrintable(name), qPrintable(figure(big)), qPrintable(figure(demo)),
+    std::printf("%s %14s %14s %10s\n", qPrintable(nome(name)), qPrintable(figure(big)), qPrintable(figure(demo)),
                 qPrintable(ratio));
   }
 
@@ -623,7 +626,7 @@ int runParent(int argc, char **argv) {
   std::printf("\n");
   for (const QString &name : order) {
     if (!results[0].count(kRighe + name) && !results[1].count(kRighe + name)) continue;
-    std::printf("%-42s", qPrintable(name));
+    std::printf("%s", qPrintable(nome(name)));
     for (const auto &r : results) {
       const auto figura = [&r](const QString &key) { return r.count(key) ? r.at(key) : 0.0; };
       const double righe = figura(kRighe + name), ms = figura(name), sqlite = figura(name + kSuffissoSqlite);
