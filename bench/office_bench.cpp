@@ -9,7 +9,15 @@
 // and the parent collects them. An operation that runs longer than --cap seconds is stopped with
 // its process (">N s" in the table) and the measuring goes on after it; one that takes more than
 // 10 s is run once only.
+//
+// The two generators are measured on rows they write into the office, deleted after each run.
+// Beside each stands the engine's own time for the same rows inserted through one prepared
+// statement in one transaction, on the program's connection (so with its storage rules), and a
+// table of rows per second.
+#include <sqlite3.h>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
@@ -17,8 +25,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -31,8 +41,11 @@
 #include "billing/selezione.h"
 #include "billing/totali.h"
 #include "calvastoapp.h"
+#include "controls/dtpicker.h"
+#include "controls/help.h"
 #include "controls/lookup.h"
 #include "dal/dal.h"
+#include "dal/literals.h"
 #include "report/presenter.h"
 #include "analyses/rendita.h"
 #include "startup/login.h"
@@ -57,19 +70,30 @@ const char *kWindows[] = {"Clienti",          "Rapportini",        "Agenda",
 // ------------------------------------------------------------------------------------------
 // The measured side: the program itself, driven as the tests drive it.
 
-// No box may stop a run: every question is answered No (an alert then opens nothing).
+// No box may stop a run: every question is answered No (an alert then opens nothing), except
+// while a generator runs: its question is answered Yes and its boxes are expected.
 class SilentBoxes : public Ui::MessageBoxService {
  public:
+  bool generating = false;
+
   Ui::Answer show(const Ui::MessageBoxRequest &r) override {
-    std::fprintf(stderr, "box: %s: %s\n", qPrintable(r.title), qPrintable(r.text));
-    return Ui::Answer::No;
+    if (!generating || !r.title.startsWith(QLatin1String("Generazione")))
+      std::fprintf(stderr, "box: %s: %s\n", qPrintable(r.title), qPrintable(r.text));
+    return generating ? Ui::Answer::Yes : Ui::Answer::No;
   }
   bool input(const QString &, const QString &, QString &) override { return false; }
 };
 
+SilentBoxes &boxes() {
+  static SilentBoxes b;
+  return b;
+}
+
+// `run` alone is timed; `before` and `after` frame every run, `finish` follows the last one.
 struct Operation {
   QString name;
   std::function<void()> run;
+  std::function<void()> before = {}, after = {}, finish = {};
 };
 
 // The client with the most reports still to bill: the large one on the grown office.
@@ -87,6 +111,221 @@ Billing::Selezione selezione() {
   s.cliente = cliente;
   s.tipo = QStringLiteral("Fattura");
   return s;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// ------------------------------------------------------------------------------------------
+// The generators: the rows they write, then the engine's own time for the same rows.
+
+const QString kSuffissoSqlite = QStringLiteral(" (SQLite)");
+
+void report(const QString &name, double ms);
+
+void nativo(const QString &sql) {
+  if (auto e = DAL::connection().execNative(sql)) throw *e;
+}
+
+qint64 sequenza(const QString &table) {
+  DAL::Recordset rs = DAL::connection().queryNative(
+      QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=%1").arg(DAL::SqlString(table)));
+  return rs.Eof() ? 0 : rs.Fields(0).toLongLong();
+}
+
+// The next key as it was, once the rows are gone, so every run writes the same keys.
+void ripristinaSequenza(const QString &table, qint64 seq) {
+  nativo(QStringLiteral("UPDATE sqlite_sequence SET seq=%1 WHERE name=%2").arg(seq).arg(DAL::SqlString(table)));
+}
+
+// The rows `where` selects from `table` (native SQL) are read, deleted, inserted again through one
+// prepared statement in one transaction, timed, and deleted again. Their key is left to the engine
+// as the generator leaves it. Returns the time and, in `righe`, their number.
+double stesseRighe(const QString &table, const QString &where, qint64 *righe) {
+  sqlite3 *db = DAL::connection().handle();
+  QStringList colonne;
+  for (DAL::Recordset rs = DAL::connection().queryNative(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+       !rs.Eof(); rs.MoveNext())
+    if (rs.Fields(QStringLiteral("pk")).toInt() == 0) colonne << rs.Fields(QStringLiteral("name")).toString();
+  const QString lista = colonne.join(QLatin1Char(','));
+
+  std::vector<std::vector<sqlite3_value *>> valori;
+  sqlite3_stmt *st = nullptr;
+  const QByteArray leggi =
+      QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid").arg(lista, table, where).toUtf8();
+  if (sqlite3_prepare_v2(db, leggi.constData(), -1, &st, nullptr) != SQLITE_OK)
+    throw DAL::DbError{sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    valori.emplace_back();
+    for (int i = 0; i < colonne.size(); ++i) valori.back().push_back(sqlite3_value_dup(sqlite3_column_value(st, i)));
+  }
+  sqlite3_finalize(st);
+  const QString elimina = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
+  nativo(elimina);
+  *righe = static_cast<qint64>(valori.size());
+
+  QStringList segnaposto;
+  for (int i = 0; i < colonne.size(); ++i) segnaposto << QStringLiteral("?");
+  const QByteArray inserisci =
+      QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(table, lista, segnaposto.join(QLatin1Char(','))).toUtf8();
+  QElapsedTimer t;
+  t.start();
+  int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, inserisci.constData(), -1, &st, nullptr);
+  for (size_t r = 0; rc == SQLITE_OK && r < valori.size(); ++r) {
+    for (int i = 0; i < colonne.size(); ++i) sqlite3_bind_value(st, i + 1, valori[r][i]);
+    rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  const double ms = t.nsecsElapsed() / 1e6;
+  if (rc != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(table), sqlite3_errmsg(db));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  for (auto &riga : valori)
+    for (sqlite3_value *v : riga) sqlite3_value_free(v);
+  nativo(elimina);
+  return ms;
+}
+
+// What a generator row keeps between its runs: the engine's times and the rows written.
+struct Generatore {
+  std::vector<double> sqlite;
+  qint64 righe = 0;
+  qint64 sequenza = 0;
+
+  void misura(const QString &table, const QString &where) {
+    sqlite.push_back(stesseRighe(table, where, &righe));
+    ripristinaSequenza(table, sequenza);
+  }
+  void riporta(const QString &name) {
+    std::printf("RIGHE\t%s\t%lld\n", qPrintable(name), static_cast<long long>(righe));
+    if (!sqlite.empty()) report(name + kSuffissoSqlite, median(sqlite));
+    sqlite.clear();
+  }
+};
+
+template <typename T>
+T *controllo(QWidget *w, const char *name) {
+  T *c = w->findChild<T *>(QString::fromLatin1(name));
+  if (!c) std::fprintf(stderr, "%s: manca %s\n", qPrintable(w->objectName()), name);
+  return c;
+}
+
+// The deadlines of every active client with an accounting type (all of them on the grown office),
+// monthly for ten months: 18,870 rows on the grown office, 200 on the demo office. Marked by their
+// description, so rows left by a stopped run go at the next one.
+const QString kScadenzeMarca = QStringLiteral("Versamento F24 (prova dei tempi)");
+const QString kScadenzeDove = QStringLiteral("DESCRIZIONE=") + DAL::SqlString(kScadenzeMarca);
+const QString kScadenze = QStringLiteral("Generazione automatica scadenze");
+
+Operation generazioneScadenze() {
+  static Generatore g;
+  static QWidget *w = nullptr;
+  Operation op{kScadenze, [] { controllo<QPushButton>(w, "btnOk")->click(); }};
+  op.before = [] {
+    if (!w) {
+      nativo(QStringLiteral("DELETE FROM SCADENZE WHERE ") + kScadenzeDove);
+      g.sequenza = sequenza(QStringLiteral("SCADENZE"));
+      w = WindowRegistry::instance().show(QStringLiteral("Scadenze_Generazione_Automatica"));
+      if (!w) throw DAL::DbError{0, QStringLiteral("finestra non aperta")};
+      QCoreApplication::processEvents();
+      // "Applica per i clienti...": every accounting type ticked in the set window shown modally.
+      QTimer::singleShot(0, w, [] {
+        QWidget *insieme = WindowRegistry::instance().existing(QStringLiteral("Definizione_Insieme_Clienti"));
+        if (!insieme) return;
+        if (auto *l = controllo<QListWidget>(insieme, "Tipi_Contabilita"))
+          for (int i = 0; i < l->count(); ++i) l->item(i)->setCheckState(Qt::Checked);
+        controllo<QPushButton>(insieme, "btnOk")->click();
+        if (insieme->isVisible()) insieme->hide();
+      });
+      controllo<QPushButton>(w, "btnDefLista")->click();
+      controllo<QLineEdit>(w, "Descrizione")->setText(kScadenzeMarca);
+      DAL::Recordset tipo = DAL::OpenRecordset(QStringLiteral("SELECT MIN(TIPI_SCADENZE_ID) FROM TIPI_SCADENZE"));
+      controllo<help>(w, "Tipo")->SetValue(tipo.Fields(0).toInt());
+    }
+    // A run leaves the daily criterion selected.
+    controllo<QRadioButton>(w, "opMensile")->setChecked(true);
+    controllo<QLineEdit>(w, "OgniXMesi")->setText(QStringLiteral("1"));
+    controllo<QRadioButton>(w, "alGiorno")->setChecked(true);
+    controllo<QLineEdit>(w, "GiornoMese")->setText(QStringLiteral("16"));
+    controllo<DTPicker>(w, "DataInizio")->setValue(QDate(QDate::currentDate().year(), 1, 1));
+    controllo<QRadioButton>(w, "opNOccorrenze")->setChecked(true);
+    controllo<QLineEdit>(w, "nOccorrenze")->setText(QStringLiteral("10"));
+    boxes().generating = true;
+  };
+  op.after = [] {
+    boxes().generating = false;
+    g.misura(QStringLiteral("SCADENZE"), kScadenzeDove);
+  };
+  op.finish = [] {
+    g.riporta(kScadenze);
+    WindowRegistry::instance().unload(QStringLiteral("Scadenze_Generazione_Automatica"));
+    w = nullptr;
+  };
+  return op;
+}
+
+// One activity copied onto 5,000 days. Its source is a copy of the office's first activity
+// under a title of its own, which marks the copies too.
+const QString kAttivitaMarca = QStringLiteral("Riunione di studio (prova dei tempi)");
+const QString kRicorrenza = QStringLiteral("Attività ricorrente, 5.000 date");
+
+Operation attivitaRicorrente() {
+  static Generatore g;
+  static qint64 sorgente = 0, sequenzaIniziale = 0;
+  static QWidget *w = nullptr;
+  Operation op{kRicorrenza, [] { controllo<QPushButton>(w, "btnOk")->click(); }};
+  op.before = [] {
+    if (!sorgente) {
+      nativo(QStringLiteral("DELETE FROM ACTIVITY WHERE TITOLO=") + DAL::SqlString(kAttivitaMarca));
+      sequenzaIniziale = sequenza(QStringLiteral("ACTIVITY"));
+      if (auto e = DAL::ExecuteSQL(
+              QStringLiteral("INSERT INTO ACTIVITY (TITOLO,DESCRIZIONE_ESTESA,TIPO,STATO,EMPLOYEE_ID,CLIENTI_ID,"
+                             "DATA_PIANIFICATA,ORA_PIANIFICATA,DATA_SCADENZA,TEMPO_STIMATO,CREATA_DA,"
+                             "DATA_CREAZIONE) SELECT TOP 1 %1,DESCRIZIONE_ESTESA,TIPO,STATO,EMPLOYEE_ID,"
+                             "CLIENTI_ID,DATA_PIANIFICATA,ORA_PIANIFICATA,DATA_SCADENZA,TEMPO_STIMATO,CREATA_DA,"
+                             "DATA_CREAZIONE FROM ACTIVITY WHERE EMPLOYEE_ID IS NOT NULL ORDER BY ACTIVITY_ID")
+                  .arg(DAL::SqlString(kAttivitaMarca))))
+        throw *e;
+      sorgente = DAL::LastInsertId();
+      g.sequenza = sequenza(QStringLiteral("ACTIVITY"));
+    }
+    // Shown as the activity window shows it, without its modal loop.
+    w = WindowRegistry::instance().open(QStringLiteral("Attivita_Ricorrenti"));
+    if (!w) throw DAL::DbError{0, QStringLiteral("finestra non aperta")};
+    w->setProperty("Activity_id", static_cast<int>(sorgente));
+    w->show();
+    QCoreApplication::processEvents();
+    controllo<QRadioButton>(w, "opGiorno")->setChecked(true);
+    controllo<QLineEdit>(w, "OgniXGiorni")->setText(QStringLiteral("1"));
+    controllo<DTPicker>(w, "DataInizio")->setValue(QDate(QDate::currentDate().year(), 1, 1));
+    controllo<QRadioButton>(w, "opNOccorrenze")->setChecked(true);
+    controllo<QLineEdit>(w, "nOccorrenze")->setText(QStringLiteral("5000"));
+    boxes().generating = true;
+  };
+  op.after = [] {
+    boxes().generating = false;
+    if (w->isVisible()) w->hide();
+    g.misura(QStringLiteral("ACTIVITY"),
+             QStringLiteral("TITOLO=%1 AND ACTIVITY_ID<>%2").arg(DAL::SqlString(kAttivitaMarca)).arg(sorgente));
+  };
+  op.finish = [] {
+    g.riporta(kRicorrenza);
+    WindowRegistry::instance().unload(QStringLiteral("Attivita_Ricorrenti"));
+    w = nullptr;
+    if (sorgente) {
+      nativo(QStringLiteral("DELETE FROM ACTIVITY WHERE ACTIVITY_ID=%1").arg(sorgente));
+      ripristinaSequenza(QStringLiteral("ACTIVITY"), sequenzaIniziale);
+      sorgente = 0;
+    }
+  };
+  return op;
 }
 
 std::vector<Operation> operations() {
@@ -121,6 +360,8 @@ std::vector<Operation> operations() {
                  }});
   ops.push_back({QStringLiteral("Avvisi: attività assegnate"), [] { ControllaNuoveAttivita(); }});
   ops.push_back({QStringLiteral("Avvisi: telefonate assegnate"), [] { ControllaNuoveTelefonate(); }});
+  ops.push_back(generazioneScadenze());
+  ops.push_back(attivitaRicorrente());
   for (const char *name : kWindows) {
     const QString window = QString::fromLatin1(name);
     ops.push_back({QStringLiteral("apre ") + window, [window] {
@@ -136,12 +377,6 @@ std::vector<Operation> operations() {
 void closeAfter(const QString &operation) {
   if (operation.startsWith(QLatin1String("apre "))) WindowRegistry::instance().unload(operation.mid(5));
   QCoreApplication::processEvents();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void report(const QString &name, double ms) {
@@ -189,20 +424,30 @@ class Driver : public QObject {
         std::fflush(stdout);
         std::vector<double> times;
         double total = 0;
+        const Operation &op = ops[i];
+        auto attempt = [&op](const std::function<void()> &step) {
+          if (!step) return true;
+          try {
+            step();
+            return true;
+          } catch (const DAL::DbError &e) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(op.name), qPrintable(e.description));
+            return false;
+          }
+        };
         for (int r = 0; r < runs_; ++r) {
+          if (!attempt(op.before)) break;
           QElapsedTimer t;
           t.start();
-          try {
-            ops[i].run();
-          } catch (const DAL::DbError &e) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(ops[i].name), qPrintable(e.description));
-          }
+          attempt(op.run);
           times.push_back(t.nsecsElapsed() / 1e6);
-          closeAfter(ops[i].name);
+          attempt(op.after);
+          closeAfter(op.name);
           total += times.back();
           if (total > kRepeatLimitMs) break;
         }
-        report(ops[i].name, median(times));
+        if (!times.empty()) report(op.name, median(times));
+        attempt(op.finish);
       }
     }
     std::printf("DONE\n");
@@ -220,8 +465,7 @@ int runChild(int argc, char **argv) {
   const bool loginOnly = qEnvironmentVariable(kChildEnv) == QLatin1String("login");
   const int from = qEnvironmentVariableIntValue(kFromEnv);
   const int runs = std::max(1, qEnvironmentVariableIntValue(kRunsEnv));
-  static SilentBoxes boxes;
-  Ui::setMessageBoxService(&boxes);
+  Ui::setMessageBoxService(&boxes());
   return CalvastoApp::run(argc, argv, [&](QApplication &app) {
     app.installEventFilter(new Driver(loginOnly, from, runs));
   });
@@ -233,6 +477,9 @@ int runChild(int argc, char **argv) {
 struct Office {
   QString label, dir;
 };
+
+// Where a generator's row count sits among an office's figures.
+const QString kRighe = QStringLiteral("righe:");
 
 bool makeOffice(const QString &dir, bool grown) {
   if (QFileInfo::exists(QDir(dir).filePath(QStringLiteral("Vazazuru_Ravarad.mdb")))) return true;
@@ -284,6 +531,8 @@ std::map<QString, double> measureOffice(const Office &o, const QString &mode, in
           if (order && std::find(order->begin(), order->end(), f.value(1)) == order->end())
             order->push_back(f.value(1));
           current.clear();
+        } else if (f.value(0) == QLatin1String("RIGHE")) {
+          out[kRighe + f.value(1)] = f.value(2).toDouble();
         } else if (f.value(0) == QLatin1String("DONE")) {
           done = true;
         }
@@ -307,6 +556,9 @@ std::map<QString, double> measureOffice(const Office &o, const QString &mode, in
     from = currentIndex + 1;
   }
 }
+
+// The first column, padded by characters: printf would count the bytes of "à".
+QString nome(const QString &name) { return name.leftJustified(42); }
 
 QString figure(double ms) {
   if (ms < 0) return QStringLiteral(">%1 s").arg(-ms / 1000);
@@ -362,8 +614,29 @@ int runParent(int argc, char **argv) {
     QString ratio = QStringLiteral("-");
     if (big > 0 && demo > 0) ratio = QStringLiteral("%1x").arg(big / demo, 0, 'f', 1);
     if (big < 0 && demo > 0) ratio = QStringLiteral(">%1x").arg(-big / demo, 0, 'f', 0);
-    std::printf("%-42s %14s %14s %10s\n", qPrintable(name), qPrintable(figure(big)), qPrintable(figure(demo)),
+    std::printf("%s %14s %14s %10s\n", qPrintable(nome(name)), qPrintable(figure(big)), qPrintable(figure(demo)),
                 qPrintable(ratio));
+  }
+
+  // The generators against the engine writing the same rows (goal: at least half its rate).
+  std::printf("\n%-42s", "righe al secondo");
+  for (const Office &o : offices) std::printf(" | %-37s", qPrintable(o.label));
+  std::printf("\n%-42s", "");
+  for (size_t i = 0; i < offices.size(); ++i) std::printf(" | %7s %11s %11s %5s", "righe", "generatore", "SQLite", "%");
+  std::printf("\n");
+  for (const QString &name : order) {
+    if (!results[0].count(kRighe + name) && !results[1].count(kRighe + name)) continue;
+    std::printf("%s", qPrintable(nome(name)));
+    for (const auto &r : results) {
+      const auto figura = [&r](const QString &key) { return r.count(key) ? r.at(key) : 0.0; };
+      const double righe = figura(kRighe + name), ms = figura(name), sqlite = figura(name + kSuffissoSqlite);
+      if (righe > 0 && ms > 0 && sqlite > 0)
+        std::printf(" | %7.0f %11.0f %11.0f %4.0f%%", righe, righe * 1000 / ms, righe * 1000 / sqlite,
+                    100 * sqlite / ms);
+      else
+        std::printf(" | %7.0f %11s %11s %5s", righe, "-", "-", "-");
+    }
+    std::printf("\n");
   }
   return 0;
 }
