@@ -546,7 +546,8 @@ bool Wizard_Parcellazione::controllaNumero() {
   }
   if (numero.isNull()) return true;  // the step's required-field check asks for it
   try {
-    if (!Billing::numeroUsato(Tipo->GetValue(), numero.toLongLong(), fattureId_)) return true;
+    if (!Billing::numeroUsato(Tipo->GetValue(), numero.toLongLong(), fattureId_, Data_Documento->date()))
+      return true;
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
     return false;
@@ -578,6 +579,15 @@ void Wizard_Parcellazione::btnStampa_Click() {
     Main::ErrOnSave = true;
     Ui::MsgBox(Billing::messaggioNumeroUsato(d.tipo), Ui::Buttons::Ok, QStringLiteral("Errore Progressivo"),
                Ui::Icon::Critical);
+    return;
+  }
+  if (esito.stato == Billing::EsitoSalvataggio::RapportiniCambiati) {
+    Main::ErrOnSave = true;
+    Ui::MsgBox(Billing::messaggioRapportiniCambiati(esito.cambiati), Ui::Buttons::Ok,
+               QStringLiteral("Parcellazione"), Ui::Icon::Exclamation);
+    // Back to the list as it now stands, to choose again.
+    prevStep_Click();
+    Refresh_LstRapportini();
     return;
   }
   if (esito.stato == Billing::EsitoSalvataggio::Errore) {

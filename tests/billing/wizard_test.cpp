@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "billing/salvataggio.h"
 #include "billing/wizardparcellazione.h"
 #include "billing_fixture.h"
 #include "controls/dtpicker.h"
@@ -429,4 +430,87 @@ TEST_F(WizardTest, AFailedSaveLeavesNothingAndAddedReportsComeBackTicked) {
   EXPECT_EQ(w->currentStep(), 3);
   EXPECT_FALSE(w->btnStampa->isHidden());
   EXPECT_TRUE(Main::ErrOnSave);
+}
+
+// Two desks on one office file, each with its own connection: desk A bills through the wizard
+// while desk B, from the same candidate list, saves first or deletes a report.
+TEST_F(WizardTest, ReportsTakenOrDeletedByAnotherDeskAreNeverBilledTwice) {
+  enum class AltraScrivania { Fattura, Bozza, Elimina };
+  const struct {
+    const char *caso;
+    const char *tipo;  // the document desk A saves
+    AltraScrivania altra;
+    int cambiati;  // 0: desk A's save goes through
+  } cases[] = {
+      {"invoice after another desk's invoice", "Fattura", AltraScrivania::Fattura, 2},
+      {"draft beside another desk's draft", "Bozza", AltraScrivania::Bozza, 0},
+      {"draft with a report deleted meanwhile", "Bozza", AltraScrivania::Elimina, 1},
+      {"invoice with a report deleted meanwhile", "Fattura", AltraScrivania::Elimina, 1},
+  };
+  DAL::Connection scrivaniaB(db.path());
+  int numero = 40;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.caso);
+    numero += 2;
+    const qint32 cl = cliente(QString("Cliente %1").arg(numero));
+    const QList<qint32> r{rapportino(cl, onorari, 100), rapportino(cl, onorari, 200),
+                          rapportino(cl, onorari, 300)};
+    Wizard_Parcellazione *w = apri();
+    aStep2(w, cl, c.tipo);
+    w->Numero_Documento->setText(QString::number(numero));
+    w->NextStep_Click();
+    ASSERT_EQ(w->currentStep(), 3);
+
+    // Desk B reads the same candidates and bills the first two, or deletes the first.
+    if (c.altra == AltraScrivania::Elimina) {
+      ASSERT_FALSE(scrivaniaB.exec(QString("DELETE FROM RAPPORTINI WHERE RAPPORTINI_ID=%1").arg(r[0])));
+    } else {
+      Billing::Selezione s;
+      s.cliente = cl;
+      s.tipo = c.altra == AltraScrivania::Fattura ? "Fattura" : "Bozza";
+      DAL::Recordset lista = scrivaniaB.query(Billing::GetBaseRapportiniQuery(s));
+      QList<qint32> candidati;
+      for (lista.MoveFirst(); !lista.Eof(); lista.MoveNext()) candidati << lista.Fields("ID").toInt();
+      ASSERT_EQ(candidati, r);
+      Billing::Documento d;
+      d.tipo = s.tipo;
+      d.numero = numero + 1;
+      d.data = oggi();
+      d.cliente = cl;
+      d.rapportini = candidati.mid(0, 2);
+      ASSERT_EQ(Billing::SalvaDocumento(d, scrivaniaB).stato, Billing::EsitoSalvataggio::Salvato);
+    }
+
+    const qint64 documenti = count("FATTURE"), link = count("FATTURE_RAPPORTINI_RT"),
+                 totali = count("FATTURE_TOTALI");
+    const QVariant contatore = progressivo(Billing::tabellaNumeri(c.tipo));
+    if (c.cambiati > 0) boxExpected();
+    w->btnStampa_Click();
+    if (c.cambiati == 0) {
+      EXPECT_EQ(boxes.count(), 0);
+      EXPECT_EQ(count("FATTURE"), documenti + 1);
+      continue;
+    }
+    expectBox(Billing::messaggioRapportiniCambiati(c.cambiati), "Parcellazione", Ui::Icon::Exclamation);
+    EXPECT_EQ(count("FATTURE"), documenti);
+    EXPECT_EQ(count("FATTURE_RAPPORTINI_RT"), link);
+    EXPECT_EQ(count("FATTURE_TOTALI"), totali);
+    EXPECT_EQ(progressivo(Billing::tabellaNumeri(c.tipo)), contatore);
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_EQ(w->Fatture_Id(), 0);
+    // The list as it now stands: only the report nobody took.
+    EXPECT_EQ(w->currentStep(), 2);
+    EXPECT_EQ(ids(w->LstRapportini),
+              c.altra == AltraScrivania::Elimina ? QList<int>({r[1], r[2]}) : QList<int>({r[2]}));
+    w->NextStep_Click();
+    w->btnStampa_Click();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("FATTURE"), documenti + 1);
+  }
+  // Every report in at most one invoice.
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM (SELECT RT.RAPPORTINO FROM FATTURE_RAPPORTINI_RT RT "
+                      "INNER JOIN FATTURE F ON RT.FATTURA=F.FATTURE_ID WHERE F.TIPO='Fattura' "
+                      "GROUP BY RT.RAPPORTINO HAVING COUNT(*)>1)")
+                .toInt(),
+            0);
 }
