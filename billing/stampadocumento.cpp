@@ -53,7 +53,41 @@ QString selectPerTipo(const QString &tipo, const QString &d) {
          QStringLiteral("WHERE RV.TIPO='") + tipo + QStringLiteral("' AND RT.FATTURA=") + d;
 }
 
+// "43100 Parma(PR)", without the parentheses when there is no province.
+QString citta(const DAL::Recordset &rs, const QString &suffisso) {
+  QString t = testo(rs, QStringLiteral("CAP") + suffisso) + QLatin1Char(' ') + testo(rs, QStringLiteral("CITTA") + suffisso);
+  const QString provincia = testo(rs, QStringLiteral("PROVINCIA") + suffisso);
+  if (!provincia.trimmed().isEmpty()) t += QLatin1Char('(') + provincia + QLatin1Char(')');
+  return t;
+}
+
+bool pieno(const DAL::Recordset &rs, std::initializer_list<const char *> campi) {
+  for (const char *c : campi)
+    if (!testo(rs, QString::fromLatin1(c)).trimmed().isEmpty()) return true;
+  return false;
+}
+
 }  // namespace
+
+namespace Billing {
+
+QString destinatario(const DAL::Recordset &cli) {
+  if (pieno(cli, {"RAGIONE_SOCIALE_SPED", "INDIRIZZO_SPED", "CAP_SPED", "CITTA_SPED"}))
+    return testo(cli, "RAGIONE_SOCIALE_SPED") + kCrLf + testo(cli, "INDIRIZZO_SPED") + kCrLf +
+           citta(cli, QStringLiteral("_SPED"));
+  QString t = testo(cli, "RAGIONE_SOCIALE") + kCrLf + testo(cli, "INDIRIZZO") + kCrLf + citta(cli, QString());
+  const QString partitaIva = testo(cli, "PARTITA_IVA").trimmed();
+  if (!partitaIva.isEmpty()) t += kCrLf + QStringLiteral("P.IVA ") + partitaIva;
+  return t;
+}
+
+bool haIndirizzo(qint32 cliente) {
+  const DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT * FROM CLIENTI WHERE CLIENTI_ID=") +
+                                               QString::number(cliente));
+  return !rs.Eof() && pieno(rs, {"INDIRIZZO_SPED", "CITTA_SPED", "INDIRIZZO", "CITTA"});
+}
+
+}  // namespace Billing
 
 dteBozzeFatture &dteBozzeFatture::instance() {
   static dteBozzeFatture d;
@@ -247,7 +281,8 @@ void dtrBozzeFatture::limitaNote(Report::SectionEvent &e) const {
   e.setText(QStringLiteral("TextBox1"), tenute.join(QLatin1Char('\n')));
 }
 
-QString dtrBozzeFatture::MyFormat(double value) { return Report::Format::moneyOrZero(value); }
+// Every amount to the cent, a zero too: a bare "0" beside "€ 16,00" reads as a missing value.
+QString dtrBozzeFatture::MyFormat(double value) { return Report::Format::money(value); }
 
 QString dtrBozzeFatture::dFormat_Format(const QVariant &v) { return MyFormat(numero(v)); }
 QString dtrBozzeFatture::stdPrestazioni_Format(const QVariant &v) { return MyFormat(numero(v)); }
@@ -290,10 +325,7 @@ void dtrBozzeFatture::SetIntestazioneReportFatture() {
       QStringLiteral("WHERE CLIENTI_ID=") + QString::number(dte.ClienteId));
   QString indirizzo, pagamento, titolo;
   if (!cli.Eof()) {
-    indirizzo = testo(cli, "RAGIONE_SOCIALE_SPED") + kCrLf + testo(cli, "INDIRIZZO_SPED") + kCrLf +
-                testo(cli, "CAP_SPED") + QLatin1Char(' ') + testo(cli, "CITTA_SPED");
-    const QString provincia = testo(cli, "PROVINCIA_SPED");
-    if (!provincia.trimmed().isEmpty()) indirizzo += QLatin1Char('(') + provincia + QLatin1Char(')');
+    indirizzo = Billing::destinatario(cli);
     pagamento = testo(cli, "DESCRIZIONE_PAGAMENTO");
     titolo = testo(cli, "TITOLO");
   }

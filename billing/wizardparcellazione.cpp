@@ -423,6 +423,12 @@ void Wizard_Parcellazione::NextStep_Click() {
     }
   }
   if (currentStep() == 1 && CheckField()) {
+    // The number as on leaving its box: a click or a shortcut on "Avanti" need not leave it first.
+    if (!controllaNumero()) {
+      Numero_Documento->setFocus();
+      return;
+    }
+    avvisaSenzaIndirizzo();
     TabStep1->hide();
     TabStep2->show();
     TabStep2->raise();
@@ -534,6 +540,18 @@ void Wizard_Parcellazione::CalcolaTotali() {
   }
   lblFondi->setText(Money::formatEuro(t.fondi));
   totaliValidi_ = true;
+}
+
+void Wizard_Parcellazione::avvisaSenzaIndirizzo() {
+  try {
+    if (Billing::haIndirizzo(Cliente->GetValue())) return;
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return;
+  }
+  Ui::MsgBox(QStringLiteral("Il cliente non ha né l'indirizzo di spedizione né quello della sede: "
+                            "il documento stampato riporterà soltanto la ragione sociale."),
+             Ui::Buttons::Ok, QStringLiteral("Parcellazione"), Ui::Icon::Exclamation);
 }
 
 bool Wizard_Parcellazione::controllaNumero() {

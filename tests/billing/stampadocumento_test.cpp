@@ -111,6 +111,43 @@ TEST_F(StampaDocumentoTest, LetterheadOnlyWhenTheOfficeAsksAndTheClientsAddress)
   EXPECT_EQ(testo(p, "lblDesc_Pag"), "");
 }
 
+// A client saved with its seat's data only: the document is addressed to the seat, with the
+// VAT number, on the page and in the PDF; shipping data, where present, win.
+TEST_F(StampaDocumentoTest, WithoutAShippingAddressTheClientsOwnAddressAndVatNumberArePrinted) {
+  const qint32 sede = insert(
+      "INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,PARTITA_IVA,INDIRIZZO,CAP,CITTA,PROVINCIA) "
+      "VALUES ('Cliente','Gamma Snc','09876543210','Corso Italia 5','20100','Milano','MI')");
+  const qint32 d = documento("Bozza", 3, sede, {rapportino(sede, onorari, 100)});
+  totali(d, 100, 20, 0, 0);
+  const struct {
+    const char *spedizione;
+    const char *indirizzo;
+  } cases[] = {
+      {"NULL", "Gamma Snc\nCorso Italia 5\n20100 Milano(MI)\nP.IVA 09876543210"},
+      {"''", "Gamma Snc\nCorso Italia 5\n20100 Milano(MI)\nP.IVA 09876543210"},
+      {"'Magazzino'", "Gamma Snc\nMagazzino\n "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.spedizione);
+    db.exec(QString("UPDATE CLIENTI SET INDIRIZZO_SPED=%1 WHERE CLIENTI_ID=%2").arg(c.spedizione).arg(sede));
+    if (QString(c.spedizione) == "'Magazzino'")
+      db.exec(QString("UPDATE CLIENTI SET RAGIONE_SOCIALE_SPED='Gamma Snc' WHERE CLIENTI_ID=%1").arg(sede));
+    EXPECT_EQ(testo(stampa(d, sede).pages.value(0), "lblCliente"), QString::fromUtf8(c.indirizzo));
+  }
+
+  db.exec(QString("UPDATE CLIENTI SET INDIRIZZO_SPED=NULL,RAGIONE_SOCIALE_SPED=NULL WHERE CLIENTI_ID=%1").arg(sede));
+  stampa(d, sede);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("documento.pdf");
+  ASSERT_TRUE(dtrBozzeFatture::instance().writePdf(pdf));
+  QProcess pdftotext;
+  pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(pdftotext.waitForFinished(20000));
+  const QString out = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  for (const char *t : {"Spettabile", "Gamma Snc", "Corso Italia 5", "20100 Milano(MI)", "P.IVA 09876543210"})
+    EXPECT_TRUE(out.contains(QString::fromUtf8(t))) << t << "\n" << out.toStdString();
+}
+
 TEST_F(StampaDocumentoTest, RowsByDateWithTheirAmountInTheirOwnColumn) {
   const qint32 spese = voce("Spesa", iva20, false, false, "Bolli");
   const qint32 fondi = voce("Fondo", 0, false, false, "Anticipo");
@@ -125,9 +162,9 @@ TEST_F(StampaDocumentoTest, RowsByDateWithTheirAmountInTheirOwnColumn) {
   const Report::Page p = stampa(d, cli).pages.value(0);
   EXPECT_EQ(colonna(p, "TextBox2"), QStringList({"01/05/2024", "02/05/2024", "03/05/2024"}));
   EXPECT_EQ(colonna(p, "TextBox3"), QStringList({"Bolli", "Anticipo", "Consulenza"}));
-  EXPECT_EQ(colonna(p, "TextBox4"), QStringList({"0", "0", "€ 1.234,50"}));
-  EXPECT_EQ(colonna(p, "TextBox5"), QStringList({"€ 16,00", "0", "0"}));
-  EXPECT_EQ(colonna(p, "TextBox6"), QStringList({"0", "€ 50,00", "0"}));
+  EXPECT_EQ(colonna(p, "TextBox4"), QStringList({"€ 0,00", "€ 0,00", "€ 1.234,50"}));
+  EXPECT_EQ(colonna(p, "TextBox5"), QStringList({"€ 16,00", "€ 0,00", "€ 0,00"}));
+  EXPECT_EQ(colonna(p, "TextBox6"), QStringList({"€ 0,00", "€ 50,00", "€ 0,00"}));
   EXPECT_EQ(colonna(p, "Quantita").value(0), "3");
   EXPECT_EQ(colonna(p, "Quantita").value(2), "01:30");
   EXPECT_EQ(colonna(p, "Um"), QStringList({"pz", "pz", "pz"}));

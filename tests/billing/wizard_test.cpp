@@ -228,6 +228,7 @@ TEST_F(WizardTest, AnInvoiceTakesTheReportsOfChosenDraftsOnce) {
   documento("Bozza", 3, cli, {inBozze, fatturato});
   documento("Bozza", 5, cli, {inBozze});
   documento("Fattura", 1, cli, {fatturato});
+  db.exec("INSERT INTO NUMERI_FATTURE VALUES (2024,1)");
 
   Wizard_Parcellazione *w = apri();
   w->Tipo->SetValue("Fattura");
@@ -513,4 +514,45 @@ TEST_F(WizardTest, ReportsTakenOrDeletedByAnotherDeskAreNeverBilledTwice) {
                       "GROUP BY RT.RAPPORTINO HAVING COUNT(*)>1)")
                 .toInt(),
             0);
+}
+
+TEST_F(WizardTest, AvantiChecksTheNumberAndWarnsOfAClientWithoutAnyAddress) {
+  rapportino(cli, onorari, 100);
+  documento("Bozza", 5, cli, {});
+  Wizard_Parcellazione *w = apri();
+  w->Cliente->SetValue(cli);
+  const struct {
+    const char *text;
+    const char *box;
+    const char *title;
+  } cases[] = {
+      {"12a", "Il valore del campo \"Numero\" non è valido", "Dato non valido"},
+      {"5", "Numero documento per Bozza già utilizzato,impossibile duplicare bozze o fatture",
+       "Errore Progressivo"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    w->Numero_Documento->setText(c.text);
+    boxExpected();
+    w->NextStep_Click();
+    expectBox(QString::fromUtf8(c.box), c.title);
+    EXPECT_EQ(w->currentStep(), 1);
+  }
+  w->Numero_Documento->setText("6");
+  w->NextStep_Click();
+  EXPECT_EQ(w->currentStep(), 2);
+  EXPECT_EQ(boxes.count(), 0);
+
+  // Neither a shipping nor a seat address: told, and the wizard goes on.
+  w->prevStep_Click();
+  const qint32 senza = insert("INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE) VALUES ('Cliente','Delta')");
+  rapportino(senza, onorari, 100);
+  w->Cliente->SetValue(senza);
+  boxExpected();
+  w->NextStep_Click();
+  expectBox(QString::fromUtf8("Il cliente non ha né l'indirizzo di spedizione né quello della sede: "
+                              "il documento stampato riporterà soltanto la ragione sociale."),
+            "Parcellazione", Ui::Icon::Exclamation);
+  EXPECT_EQ(w->currentStep(), 2);
+  EXPECT_EQ(w->LstRapportini->topLevelItemCount(), 1);
 }
