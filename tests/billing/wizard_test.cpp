@@ -556,3 +556,46 @@ TEST_F(WizardTest, AvantiChecksTheNumberAndWarnsOfAClientWithoutAnyAddress) {
   EXPECT_EQ(w->currentStep(), 2);
   EXPECT_EQ(w->LstRapportini->topLevelItemCount(), 1);
 }
+
+// Each step under its caption; on step 3 every text whole in its label.
+TEST_F(WizardTest, StepCaptionsAndStepThreeLabelsShowTheirWholeText) {
+  impostazioni(true, 4, true, 20, false, iva20);
+  db.exec("UPDATE CODICI_IVA SET DESCRIZIONE='Aliquota ordinaria'");
+  rapportino(cli, onorari, 507.684);
+  Wizard_Parcellazione *w = apri();
+  const char *captions[] = {"Step1:Dati Documento", "Step 2:Lista Prestazioni", "Step 3:Dati Riepilogo"};
+  auto caption = [&](int step) {
+    return w->findChild<QLabel *>(QString("lblStep%1").arg(step));
+  };
+  aStep2(w, cli);
+  w->NextStep_Click();
+  ASSERT_EQ(w->currentStep(), 3);
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(caption(step));
+    EXPECT_EQ(caption(step)->text(), captions[step - 1]);
+    EXPECT_EQ(caption(step)->isVisibleTo(w), step == 3);
+  }
+  for (const QLabel *l : w->TabStep3->findChildren<QLabel *>()) {
+    if (l->text().isEmpty()) continue;
+    SCOPED_TRACE(l->text().toStdString());
+    EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()));
+  }
+  EXPECT_EQ(w->lblDescrizioneIva[0]->text(), "Aliquota ordinaria");
+}
+
+// Editing hides every derivation rule, the drafts' one of an invoice too.
+TEST_F(WizardTest, EditingAnInvoiceHidesTheDraftsRuleWithTheOthers) {
+  const qint32 f = documento("Fattura", 1, cli, {rapportino(cli, onorari, 100)});
+  Wizard_Parcellazione *w = apri();
+  w->Tipo->SetValue("Fattura");
+  EXPECT_TRUE(w->frmBozze->isVisibleTo(w));
+  EXPECT_EQ(w->frmBozze->parentWidget(), w->Frame1);
+  w->Edit_Fattura(f);
+  EXPECT_EQ(w->Tipo->GetValue(), "Fattura");
+  EXPECT_FALSE(w->Frame1->isVisibleTo(w));
+  EXPECT_FALSE(w->frmBozze->isVisibleTo(w));
+  for (QWidget *rule : std::initializer_list<QWidget *>{w->flBozze, w->NumeroDa, w->NumeroA, w->flRap})
+    EXPECT_FALSE(rule->isVisibleTo(w)) << rule->objectName().toStdString();
+  EXPECT_EQ(boxes.count(), 0);
+}
