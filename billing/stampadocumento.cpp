@@ -141,9 +141,11 @@ dtrBozzeFatture::dtrBozzeFatture() : BandedReport(QStringLiteral("Stampa Bozze/F
   in.label(7885, 354, 1775, QString()).setName(QStringLiteral("lblDesc_Pag")).setCanGrow();
   in.box(0, 850, 9660, 345, kGrigio);
   in.label(113, 910, 1300, QStringLiteral("Data"));
-  in.label(1474, 910, 2800, QStringLiteral("Descrizione"));
-  in.label(4422, 910, 567, QStringLiteral("Qnt")).setAlign(Align::Right);
-  in.label(5103, 910, 453, QStringLiteral("Um")).setAlign(Align::Right);
+  // Quantity and unit take room from the description and the fees' left margin: a unit such as
+  // "cedolino" or a time such as "01:30" prints whole.
+  in.label(1474, 910, 2450, QStringLiteral("Descrizione"));
+  in.label(3980, 910, 650, QStringLiteral("Qnt")).setAlign(Align::Right);
+  in.label(4700, 910, 1100, QStringLiteral("Um"));
   in.label(5895, 910, 1135, QStringLiteral("Prestazioni")).setAlign(Align::Right);
   in.label(7144, 910, 1134, QStringLiteral("Spese")).setAlign(Align::Right);
   in.label(8470, 910, 1134, QStringLiteral("Anti/Fondi")).setAlign(Align::Right);
@@ -154,13 +156,13 @@ dtrBozzeFatture::dtrBozzeFatture() : BandedReport(QStringLiteral("Stampa Bozze/F
   det.field(QStringLiteral("DATA"), 113, 0, 1248, 225)
       .setName(QStringLiteral("TextBox2"))
       .setFormat(dataBreve);
-  det.field(QStringLiteral("DESCRIZIONE"), 1474, 0, 2835, 225).setName(QStringLiteral("TextBox3"));
-  det.field(QStringLiteral("Quantita"), 4523, 0, 466, 225)
+  det.field(QStringLiteral("DESCRIZIONE"), 1474, 0, 2450, 225).setName(QStringLiteral("TextBox3")).setCanGrow();
+  det.field(QStringLiteral("Quantita"), 3980, 0, 650, 225)
       .setName(QStringLiteral("Quantita"))
       .setAlign(Align::Right)
       .setFormat(stdTFormat_Format);
-  det.field(QStringLiteral("UM"), 5103, 0, 453, 225).setName(QStringLiteral("Um")).setAlign(Align::Right);
-  det.field(QStringLiteral("Prestazioni"), 5670, 0, 1360, 225)
+  det.field(QStringLiteral("UM"), 4700, 0, 1100, 225).setName(QStringLiteral("Um"));
+  det.field(QStringLiteral("Prestazioni"), 5850, 0, 1180, 225)
       .setName(QStringLiteral("TextBox4"))
       .setAlign(Align::Right)
       .setFormat(stdPrestazioni_Format);

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "billing/stampadocumento.h"
+#include "report/textmetrics.h"
 #include "billing/wizardparcellazione.h"
 #include "billing_fixture.h"
 #include "controls/help.h"
@@ -368,4 +369,33 @@ TEST_F(StampaDocumentoTest, TheWizardPrintsWhatItSavedAndCloses) {
   EXPECT_EQ(testo(p, "lblTotNetto"), "€ 1.024,00");
   EXPECT_EQ(colonna(p, "TextBox4"), QStringList({"€ 1.000,00"}));
   EXPECT_EQ(WindowRegistry::instance().existing("Wizard_Parcellazione"), nullptr);
+}
+
+// Units, quantities and descriptions print whole: each cell's text fits its width, and a long
+// description goes on below instead of losing its last words.
+TEST_F(StampaDocumentoTest, UnitsQuantitiesAndLongDescriptionsPrintWhole) {
+  const qint32 cedolini = voce("Prestazione", iva20, true, true, "Elaborazione cedolini");
+  const qint32 pratica = voce("Prestazione", iva20, true, true,
+                              "Tenuta contabilità ordinaria con registrazioni e liquidazioni periodiche");
+  db.exec(QString("UPDATE RAPPORTINI_VOCI SET UM='cedolino' WHERE RAPPORTINI_VOCI_ID=%1").arg(cedolini));
+  db.exec(QString("UPDATE RAPPORTINI_VOCI SET UM='pratica' WHERE RAPPORTINI_VOCI_ID=%1").arg(pratica));
+  const qint32 a = rapportino(cli, cedolini, 185, QDate(2024, 5, 1));
+  const qint32 b = rapportino(cli, pratica, 250, QDate(2024, 5, 2));
+  db.exec(QString("UPDATE RAPPORTINI SET QUANTITA=10 WHERE RAPPORTINI_ID=%1").arg(a));
+  db.exec(QString("UPDATE RAPPORTINI SET TEMPO_IMPIEGATO='01:30:00' WHERE RAPPORTINI_ID=%1").arg(b));
+  const qint32 d = documento("Bozza", 1, cli, {a, b});
+  totali(d, 435, 87, 0, 0);
+  const Report::Page p = stampa(d, cli).pages.value(0);
+  EXPECT_EQ(colonna(p, "Um"), QStringList({"cedolino", "pratica"}));
+  EXPECT_EQ(colonna(p, "Quantita"), QStringList({"10", "01:30"}));
+  Report::detail::TextMeasurer misura;
+  for (const Report::PlacedItem &it : p.items) {
+    if (it.row < 0 || it.kind != Report::PlacedItem::Kind::Text) continue;
+    SCOPED_TRACE(it.name.toStdString() + " " + it.text.toStdString());
+    for (const QString &riga : it.lines)
+      EXPECT_LE(misura.metrics(it.font).fm.horizontalAdvance(riga), it.rect.width());
+    EXPECT_EQ(it.lines.join(' '), QString(it.text).replace('\n', ' '));
+  }
+  EXPECT_EQ(colonna(p, "TextBox3").value(1),
+            "Tenuta contabilità ordinaria con registrazioni e liquidazioni periodiche");
 }
