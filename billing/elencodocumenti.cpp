@@ -17,6 +17,7 @@
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
+#include "dal/money.h"
 #include "forms/formbuilder.h"
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
@@ -31,6 +32,12 @@ const QString kOrdine = QStringLiteral(" ORDER BY DATA_DOCUMENTO DESC,NUMERO_DOC
 QString testo(const QVariant &v) {
   if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("Si") : QStringLiteral("No");
   return DAL::NullToStr(v, DAL::vbString);
+}
+
+// An amount as shown, to the cent (507.684 gives "507,68"); no value stays empty.
+QString euro(const QVariant &v) {
+  if (v.isNull() || !v.isValid()) return {};
+  return Money::format(v.toDouble());
 }
 
 }  // namespace
@@ -116,7 +123,7 @@ void ElencoDocumenti::loadStep() {
   CList1->setBaseQuery(QStringLiteral("SELECT FATTURE.FATTURE_ID AS ID,FATTURE.NUMERO_DOCUMENTO ") +
                        QStringLiteral("AS [NUM DOC], FATTURE.DATA_DOCUMENTO AS [DATA DOC], ") +
                        QStringLiteral("CLIENTI.RAGIONE_SOCIALE AS CLIENTE, ") +
-                       QStringLiteral("FATTURE_TOTALI.TOTALE_DOCUMENTO AS [TOTALE NETTO] ") +
+                       QStringLiteral("Format(FATTURE_TOTALI.TOTALE_DOCUMENTO,'#,##0.00') AS [TOTALE NETTO] ") +
                        QStringLiteral("FROM ((FATTURE INNER JOIN FATTURE_TOTALI ON ") +
                        QStringLiteral("FATTURE.FATTURE_ID = FATTURE_TOTALI.FATTURA) INNER ") +
                        QStringLiteral("JOIN CLIENTI ON FATTURE.CLIENTE = CLIENTI.CLIENTI_ID) ") +
@@ -169,10 +176,16 @@ void ElencoDocumenti::mostra(qint32 id) {
   id_ = id;
   svuota();
   try {
-    DAL::RecordToForm(
-        this, DAL::OpenRecordset(QStringLiteral("SELECT * FROM FATTURE F ") +
-                                 QStringLiteral("INNER JOIN FATTURE_TOTALI FT ON F.FATTURE_ID=FT.FATTURA ") +
-                                 QStringLiteral("WHERE FATTURE_ID=") + QString::number(id)));
+    const DAL::Recordset rs =
+        DAL::OpenRecordset(QStringLiteral("SELECT * FROM FATTURE F ") +
+                           QStringLiteral("INNER JOIN FATTURE_TOTALI FT ON F.FATTURE_ID=FT.FATTURA ") +
+                           QStringLiteral("WHERE FATTURE_ID=") + QString::number(id));
+    DAL::RecordToForm(this, rs);
+    // Stored amounts keep every decimal the computation gave; shown, they are money, to the cent.
+    if (!rs.Eof())
+      for (QLineEdit *importo :
+           {Totale_Imponibile, Totale_Iva, Ritenuta_Acconto, Totale_Documento, Cassa_Previdenza})
+        importo->setText(euro(rs.Fields(importo->objectName())));
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }
@@ -190,11 +203,12 @@ void ElencoDocumenti::RefreshList() {
     Ui::showQueryError(e);
     return;
   }
+  const int importo = rs.FieldIndex(QStringLiteral("IMPORTO_FATTURAZIONE"));
   for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
     auto *riga = new QTreeWidgetItem(LstRapportini);
     riga->setText(0, testo(rs.Fields(1)));
     riga->setData(0, Qt::UserRole, rs.Fields(0).toInt());
-    for (int i = 2; i < 8; ++i) riga->setText(i - 1, testo(rs.Fields(i)));
+    for (int i = 2; i < 8; ++i) riga->setText(i - 1, i == importo ? euro(rs.Fields(i)) : testo(rs.Fields(i)));
   }
 }
 

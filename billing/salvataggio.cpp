@@ -1,7 +1,10 @@
 #include "salvataggio.h"
 
+#include <QSet>
+
 #include "billing/selezione.h"
 #include "binders/binders.h"
+#include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
 
@@ -12,12 +15,69 @@ struct Fallito {
   DAL::DbError errore;
 };
 
-void esegui(const QString &sql) {
-  if (auto e = DAL::ExecuteSQLSilent(sql)) {
+void esegui(DAL::Connection &db, const QString &sql) {
+  if (auto e = db.exec(sql)) {
     DAL::DbError shown = *e;
     shown.statement = sql;
     throw Fallito{shown};
   }
+}
+
+// The desk's own transaction: rolled back when left without commit.
+class Transazione {
+ public:
+  explicit Transazione(DAL::Connection &db) : db_(db), owner_(!db.inTransaction()) {
+    if (owner_) db_.begin();
+  }
+  ~Transazione() {
+    if (owner_ && !done_) db_.rollback();
+  }
+  void commit() {
+    if (owner_ && !done_) db_.commit();
+    done_ = true;
+  }
+
+ private:
+  DAL::Connection &db_;
+  bool owner_;
+  bool done_ = false;
+};
+
+bool numeroUsato(DAL::Connection &db, const QString &tipo, qint64 numero, qint32 escluso, const QDate &data) {
+  if (escluso != 0) {
+    const DAL::Recordset stored = db.query(QStringLiteral("SELECT NUMERO_DOCUMENTO FROM FATTURE WHERE FATTURE_ID=") +
+                                           QString::number(escluso));
+    if (!stored.Eof() && !stored.Fields(0).isNull() && stored.Fields(0).toLongLong() == numero) return false;
+  }
+  // The year as a date range, so the date's index serves.
+  const int anno = (data.isValid() ? data : Clock::today()).year();
+  QString sql = QStringLiteral("SELECT NUMERO_DOCUMENTO FROM FATTURE ") + QStringLiteral("WHERE DATA_DOCUMENTO>=") +
+                DAL::SqlDate(QDate(anno, 1, 1)) + QStringLiteral(" AND DATA_DOCUMENTO<") +
+                DAL::SqlDate(QDate(anno + 1, 1, 1)) + QStringLiteral(" AND NUMERO_DOCUMENTO=") +
+                QString::number(numero) + QStringLiteral(" AND TIPO=") + DAL::SqlString(tipoNumerazione(tipo));
+  if (escluso != 0) sql += QStringLiteral(" AND FATTURE_ID<>") + QString::number(escluso);
+  return !db.query(sql).Eof();
+}
+
+// The ticked reports that can no longer go into the document: deleted since the list was read,
+// or, for an invoice, held by another document that is not a draft.
+int rapportiniCambiati(DAL::Connection &db, const Documento &d) {
+  if (d.rapportini.isEmpty()) return 0;
+  const QString ids = idList(d.rapportini);
+  QSet<qint32> cambiati(d.rapportini.cbegin(), d.rapportini.cend());
+  DAL::Recordset esistenti =
+      db.query(QStringLiteral("SELECT RAPPORTINI_ID FROM RAPPORTINI WHERE RAPPORTINI_ID IN(") + ids +
+               QStringLiteral(")"));
+  for (esistenti.MoveFirst(); !esistenti.Eof(); esistenti.MoveNext()) cambiati.remove(esistenti.Fields(0).toInt());
+  if (tipoNumerazione(d.tipo) == QLatin1String("Fattura")) {
+    DAL::Recordset altrove =
+        db.query(QStringLiteral("SELECT RT.RAPPORTINO FROM FATTURE_RAPPORTINI_RT RT ") +
+                 QStringLiteral("INNER JOIN FATTURE F ON RT.FATTURA=F.FATTURE_ID ") +
+                 QStringLiteral("WHERE F.TIPO<>'Bozza' AND RT.FATTURA<>") + QString::number(d.id) +
+                 QStringLiteral(" AND RT.RAPPORTINO IN(") + ids + QStringLiteral(")"));
+    for (altrove.MoveFirst(); !altrove.Eof(); altrove.MoveNext()) cambiati.insert(altrove.Fields(0).toInt());
+  }
+  return static_cast<int>(cambiati.size());
 }
 
 }  // namespace
@@ -43,18 +103,22 @@ qint64 GetProgressivo(const QString &tipo) {
   return rs.Fields(0).toLongLong() + 1;
 }
 
-bool numeroUsato(const QString &tipo, qint64 numero, qint32 escluso) {
-  QString sql = QStringLiteral("SELECT NUMERO_DOCUMENTO FROM FATTURE ") +
-                QStringLiteral("WHERE Year(Data_Documento)=YEAR(DATE()) ") +
-                QStringLiteral("AND NUMERO_DOCUMENTO=") + QString::number(numero) +
-                QStringLiteral(" AND TIPO=") + DAL::SqlString(tipoNumerazione(tipo));
-  if (escluso != 0) sql += QStringLiteral(" AND FATTURE_ID<>") + QString::number(escluso);
-  return !DAL::OpenRecordset(sql).Eof();
+bool numeroUsato(const QString &tipo, qint64 numero, qint32 escluso, const QDate &data) {
+  return numeroUsato(DAL::connection(), tipo, numero, escluso, data);
 }
 
 QString messaggioNumeroUsato(const QString &tipo) {
   return QStringLiteral("Numero documento per ") + tipoNumerazione(tipo) +
          QStringLiteral(" già utilizzato,impossibile duplicare bozze o fatture");
+}
+
+QString messaggioRapportiniCambiati(int quanti) {
+  const QString cosa = quanti == 1
+                           ? QStringLiteral("1 rapportino selezionato è stato fatturato o eliminato")
+                           : QString::number(quanti) +
+                                 QStringLiteral(" rapportini selezionati sono stati fatturati o eliminati");
+  return cosa + QStringLiteral(" da un altro operatore: il documento non è stato salvato, la lista dei "
+                               "rapportini verrà ricaricata.");
 }
 
 QString NumeroSql(double value) {
@@ -64,13 +128,29 @@ QString NumeroSql(double value) {
 }
 
 EsitoSalvataggio SalvaDocumento(const Documento &d) {
+  try {
+    return SalvaDocumento(d, DAL::connection());
+  } catch (const DAL::DbError &e) {  // the connection could not be opened
+    EsitoSalvataggio esito;
+    esito.errore = e;
+    return esito;
+  }
+}
+
+EsitoSalvataggio SalvaDocumento(const Documento &d, DAL::Connection &db) {
   EsitoSalvataggio esito;
   try {
-    DAL::Transaction tx;
-    // Checked again inside the transaction: a number taken meanwhile is never issued twice.
-    if (numeroUsato(d.tipo, d.numero, d.id)) {
+    Transazione tx(db);
+    // Checked again inside the transaction, which holds the other desks' writes off: a number
+    // taken meanwhile is never issued twice, a report is never billed twice.
+    if (numeroUsato(db, d.tipo, d.numero, d.id, d.data)) {
       esito.stato = EsitoSalvataggio::NumeroUsato;
       return esito;  // rolled back
+    }
+    if (const int n = rapportiniCambiati(db, d); n > 0) {
+      esito.stato = EsitoSalvataggio::RapportiniCambiati;
+      esito.cambiati = n;
+      return esito;
     }
     DAL::FieldSet f;
     f.Add(QStringLiteral("Numero_Documento"), QString::number(d.numero));
@@ -83,15 +163,15 @@ EsitoSalvataggio SalvaDocumento(const Documento &d) {
     qint32 id = d.id;
     const QString chiave = QString::number(id);
     if (id != 0) {
-      esegui(DAL::BuildSQL(f, DAL::sqlUpdate, QStringLiteral("FATTURE")) +
-             QStringLiteral(" WHERE FATTURE_ID=") + chiave);
-      esegui(QStringLiteral("DELETE FROM FATTURE_TOTALI WHERE FATTURA=") + chiave);
-      esegui(QStringLiteral("DELETE FROM FATTURE_RAPPORTINI_RT WHERE FATTURA=") + chiave);
+      esegui(db, DAL::BuildSQL(f, DAL::sqlUpdate, QStringLiteral("FATTURE")) +
+                     QStringLiteral(" WHERE FATTURE_ID=") + chiave);
+      esegui(db, QStringLiteral("DELETE FROM FATTURE_TOTALI WHERE FATTURA=") + chiave);
+      esegui(db, QStringLiteral("DELETE FROM FATTURE_RAPPORTINI_RT WHERE FATTURA=") + chiave);
     } else {
-      esegui(DAL::BuildSQL(f, DAL::sqlInsert, QStringLiteral("FATTURE")));
-      id = static_cast<qint32>(DAL::LastInsertId());
-      esegui(QStringLiteral("UPDATE ") + tabellaNumeri(d.tipo) +
-             QStringLiteral(" SET PROGRESSIVO=PROGRESSIVO+1 ") + QStringLiteral("WHERE ANNO=YEAR(DATE())"));
+      esegui(db, DAL::BuildSQL(f, DAL::sqlInsert, QStringLiteral("FATTURE")));
+      id = static_cast<qint32>(db.lastInsertId());
+      esegui(db, QStringLiteral("UPDATE ") + tabellaNumeri(d.tipo) +
+                     QStringLiteral(" SET PROGRESSIVO=PROGRESSIVO+1 ") + QStringLiteral("WHERE ANNO=YEAR(DATE())"));
     }
     const QString doc = QString::number(id);
     f.RemoveAll();
@@ -102,14 +182,14 @@ EsitoSalvataggio SalvaDocumento(const Documento &d) {
     f.Add(QStringLiteral("Cassa_Previdenza"), NumeroSql(d.cassaPrevidenza));
     f.Add(QStringLiteral("Fattura"), doc);
     if (!d.rapportini.isEmpty())
-      esegui(QStringLiteral("INSERT INTO FATTURE_RAPPORTINI_RT(FATTURA,RAPPORTINO)") +
-             QStringLiteral("SELECT ") + doc + QStringLiteral(",RAPPORTINI_ID FROM RAPPORTINI ") +
-             QStringLiteral("WHERE RAPPORTINI_ID IN(") + idList(d.rapportini) + QStringLiteral(")"));
-    esegui(DAL::BuildSQL(f, DAL::sqlInsert, QStringLiteral("FATTURE_TOTALI")));
-    esegui(QStringLiteral("UPDATE RAPPORTINI SET CREATO_DA_PARCELLAZIONE=0 ") +
-           QStringLiteral("WHERE RAPPORTINI_ID IN") +
-           QStringLiteral("(SELECT RAPPORTINO FROM FATTURE_RAPPORTINI_RT ") +
-           QStringLiteral("WHERE FATTURA=") + doc + QStringLiteral(")"));
+      esegui(db, QStringLiteral("INSERT INTO FATTURE_RAPPORTINI_RT(FATTURA,RAPPORTINO)") +
+                     QStringLiteral("SELECT ") + doc + QStringLiteral(",RAPPORTINI_ID FROM RAPPORTINI ") +
+                     QStringLiteral("WHERE RAPPORTINI_ID IN(") + idList(d.rapportini) + QStringLiteral(")"));
+    esegui(db, DAL::BuildSQL(f, DAL::sqlInsert, QStringLiteral("FATTURE_TOTALI")));
+    esegui(db, QStringLiteral("UPDATE RAPPORTINI SET CREATO_DA_PARCELLAZIONE=0 ") +
+                   QStringLiteral("WHERE RAPPORTINI_ID IN") +
+                   QStringLiteral("(SELECT RAPPORTINO FROM FATTURE_RAPPORTINI_RT ") +
+                   QStringLiteral("WHERE FATTURA=") + doc + QStringLiteral(")"));
     tx.commit();
     esito.stato = EsitoSalvataggio::Salvato;
     esito.id = id;

@@ -8,6 +8,10 @@
 
 #include "dal/dberror.h"
 
+namespace DAL {
+class Connection;
+}
+
 // Numbering and saving of a billing document, without any window: the yearly counters of drafts
 // and invoices, the used-number check and the save of the header, its totals row and its links in
 // one transaction.
@@ -31,9 +35,12 @@ struct Documento {
 };
 
 struct EsitoSalvataggio {
-  enum Stato { Salvato, NumeroUsato, Errore };
+  // RapportiniCambiati: since the list was read, some of the reports went into another invoice
+  // (another desk billed them) or were deleted.
+  enum Stato { Salvato, NumeroUsato, RapportiniCambiati, Errore };
   Stato stato = Errore;
   qint32 id = 0;
+  int cambiati = 0;                    // how many reports, for RapportiniCambiati
   std::optional<DAL::DbError> errore;  // the refused statement, for Errore
 };
 
@@ -44,18 +51,24 @@ QString tabellaNumeri(const QString &tipo);  // NUMERI_FATTURE or NUMERI_BOZZE
 // The next number of the type in this year; creates the year's counter at 0 when missing.
 // Throws DAL::DbError.
 qint64 GetProgressivo(const QString &tipo);
-// Whether another document of the type dated this year has the number; `escluso` is the
-// document being edited (0 for none). Throws DAL::DbError.
-bool numeroUsato(const QString &tipo, qint64 numero, qint32 escluso);
+// Whether another document of the type dated in the year of `data` has the number. `escluso` is
+// the document being edited (0 for none): while it keeps its stored number nothing is checked, so
+// an old document can be saved again whatever was numbered since. Throws DAL::DbError.
+bool numeroUsato(const QString &tipo, qint64 numero, qint32 escluso, const QDate &data);
 // "Numero documento per Bozza già utilizzato,..."
 QString messaggioNumeroUsato(const QString &tipo);
+// "3 rapportini ... la lista verrà ricaricata": the refusal of RapportiniCambiati.
+QString messaggioRapportiniCambiati(int quanti);
 
 // A value as SQL text: up to 15 significant digits, decimal point, never rounded to cents.
 QString NumeroSql(double value);
 
 // Writes the document in one transaction: header (a new one advances its year's counter by
 // one), links to its reports (each once), its totals row, and clears the reports' mark of
-// "created from the wizard". A number used meanwhile or a refused statement writes nothing.
+// "created from the wizard". A number used meanwhile, a report deleted meanwhile, for an invoice
+// a report that another invoice holds, or a refused statement writes nothing. A report may stand
+// in several drafts. `db` is the desk's connection (the program's own by default).
 EsitoSalvataggio SalvaDocumento(const Documento &d);
+EsitoSalvataggio SalvaDocumento(const Documento &d, DAL::Connection &db);
 
 }  // namespace Billing

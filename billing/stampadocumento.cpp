@@ -53,7 +53,41 @@ QString selectPerTipo(const QString &tipo, const QString &d) {
          QStringLiteral("WHERE RV.TIPO='") + tipo + QStringLiteral("' AND RT.FATTURA=") + d;
 }
 
+// "43100 Parma(PR)", without the parentheses when there is no province.
+QString citta(const DAL::Recordset &rs, const QString &suffisso) {
+  QString t = testo(rs, QStringLiteral("CAP") + suffisso) + QLatin1Char(' ') + testo(rs, QStringLiteral("CITTA") + suffisso);
+  const QString provincia = testo(rs, QStringLiteral("PROVINCIA") + suffisso);
+  if (!provincia.trimmed().isEmpty()) t += QLatin1Char('(') + provincia + QLatin1Char(')');
+  return t;
+}
+
+bool pieno(const DAL::Recordset &rs, std::initializer_list<const char *> campi) {
+  for (const char *c : campi)
+    if (!testo(rs, QString::fromLatin1(c)).trimmed().isEmpty()) return true;
+  return false;
+}
+
 }  // namespace
+
+namespace Billing {
+
+QString destinatario(const DAL::Recordset &cli) {
+  if (pieno(cli, {"RAGIONE_SOCIALE_SPED", "INDIRIZZO_SPED", "CAP_SPED", "CITTA_SPED"}))
+    return testo(cli, "RAGIONE_SOCIALE_SPED") + kCrLf + testo(cli, "INDIRIZZO_SPED") + kCrLf +
+           citta(cli, QStringLiteral("_SPED"));
+  QString t = testo(cli, "RAGIONE_SOCIALE") + kCrLf + testo(cli, "INDIRIZZO") + kCrLf + citta(cli, QString());
+  const QString partitaIva = testo(cli, "PARTITA_IVA").trimmed();
+  if (!partitaIva.isEmpty()) t += kCrLf + QStringLiteral("P.IVA ") + partitaIva;
+  return t;
+}
+
+bool haIndirizzo(qint32 cliente) {
+  const DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT * FROM CLIENTI WHERE CLIENTI_ID=") +
+                                               QString::number(cliente));
+  return !rs.Eof() && pieno(rs, {"INDIRIZZO_SPED", "CITTA_SPED", "INDIRIZZO", "CITTA"});
+}
+
+}  // namespace Billing
 
 dteBozzeFatture &dteBozzeFatture::instance() {
   static dteBozzeFatture d;
@@ -107,9 +141,11 @@ dtrBozzeFatture::dtrBozzeFatture() : BandedReport(QStringLiteral("Stampa Bozze/F
   in.label(7885, 354, 1775, QString()).setName(QStringLiteral("lblDesc_Pag")).setCanGrow();
   in.box(0, 850, 9660, 345, kGrigio);
   in.label(113, 910, 1300, QStringLiteral("Data"));
-  in.label(1474, 910, 2800, QStringLiteral("Descrizione"));
-  in.label(4422, 910, 567, QStringLiteral("Qnt")).setAlign(Align::Right);
-  in.label(5103, 910, 453, QStringLiteral("Um")).setAlign(Align::Right);
+  // Quantity and unit take room from the description and the fees' left margin: a unit such as
+  // "cedolino" or a time such as "01:30" prints whole.
+  in.label(1474, 910, 2450, QStringLiteral("Descrizione"));
+  in.label(3980, 910, 650, QStringLiteral("Qnt")).setAlign(Align::Right);
+  in.label(4700, 910, 1100, QStringLiteral("Um"));
   in.label(5895, 910, 1135, QStringLiteral("Prestazioni")).setAlign(Align::Right);
   in.label(7144, 910, 1134, QStringLiteral("Spese")).setAlign(Align::Right);
   in.label(8470, 910, 1134, QStringLiteral("Anti/Fondi")).setAlign(Align::Right);
@@ -120,13 +156,13 @@ dtrBozzeFatture::dtrBozzeFatture() : BandedReport(QStringLiteral("Stampa Bozze/F
   det.field(QStringLiteral("DATA"), 113, 0, 1248, 225)
       .setName(QStringLiteral("TextBox2"))
       .setFormat(dataBreve);
-  det.field(QStringLiteral("DESCRIZIONE"), 1474, 0, 2835, 225).setName(QStringLiteral("TextBox3"));
-  det.field(QStringLiteral("Quantita"), 4523, 0, 466, 225)
+  det.field(QStringLiteral("DESCRIZIONE"), 1474, 0, 2450, 225).setName(QStringLiteral("TextBox3")).setCanGrow();
+  det.field(QStringLiteral("Quantita"), 3980, 0, 650, 225)
       .setName(QStringLiteral("Quantita"))
       .setAlign(Align::Right)
       .setFormat(stdTFormat_Format);
-  det.field(QStringLiteral("UM"), 5103, 0, 453, 225).setName(QStringLiteral("Um")).setAlign(Align::Right);
-  det.field(QStringLiteral("Prestazioni"), 5670, 0, 1360, 225)
+  det.field(QStringLiteral("UM"), 4700, 0, 1100, 225).setName(QStringLiteral("Um"));
+  det.field(QStringLiteral("Prestazioni"), 5850, 0, 1180, 225)
       .setName(QStringLiteral("TextBox4"))
       .setAlign(Align::Right)
       .setFormat(stdPrestazioni_Format);
@@ -247,7 +283,8 @@ void dtrBozzeFatture::limitaNote(Report::SectionEvent &e) const {
   e.setText(QStringLiteral("TextBox1"), tenute.join(QLatin1Char('\n')));
 }
 
-QString dtrBozzeFatture::MyFormat(double value) { return Report::Format::moneyOrZero(value); }
+// Every amount to the cent, a zero too: a bare "0" beside "€ 16,00" reads as a missing value.
+QString dtrBozzeFatture::MyFormat(double value) { return Report::Format::money(value); }
 
 QString dtrBozzeFatture::dFormat_Format(const QVariant &v) { return MyFormat(numero(v)); }
 QString dtrBozzeFatture::stdPrestazioni_Format(const QVariant &v) { return MyFormat(numero(v)); }
@@ -290,10 +327,7 @@ void dtrBozzeFatture::SetIntestazioneReportFatture() {
       QStringLiteral("WHERE CLIENTI_ID=") + QString::number(dte.ClienteId));
   QString indirizzo, pagamento, titolo;
   if (!cli.Eof()) {
-    indirizzo = testo(cli, "RAGIONE_SOCIALE_SPED") + kCrLf + testo(cli, "INDIRIZZO_SPED") + kCrLf +
-                testo(cli, "CAP_SPED") + QLatin1Char(' ') + testo(cli, "CITTA_SPED");
-    const QString provincia = testo(cli, "PROVINCIA_SPED");
-    if (!provincia.trimmed().isEmpty()) indirizzo += QLatin1Char('(') + provincia + QLatin1Char(')');
+    indirizzo = Billing::destinatario(cli);
     pagamento = testo(cli, "DESCRIZIONE_PAGAMENTO");
     titolo = testo(cli, "TITOLO");
   }

@@ -16,6 +16,19 @@
 // MakeReport closes the billing wizard, refreshes the visible document lists and shows the
 // preview modally; it returns when the preview closes.
 
+namespace DAL {
+class Recordset;
+}
+
+namespace Billing {
+// The addressee block of a printed document, from the client's row: the shipping name and
+// address, else the client's own name, address and VAT number, so a client saved without a
+// shipping address is never printed without an addressee.
+QString destinatario(const DAL::Recordset &cliente);
+// Whether the client has a shipping address or an address of its own. Throws DAL::DbError.
+bool haIndirizzo(qint32 cliente);
+}  // namespace Billing
+
 // The document and its time reports as a master/detail command.
 class dteBozzeFatture : public Report::DataCommand {
  public:

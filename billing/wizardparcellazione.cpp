@@ -42,9 +42,15 @@ const QString kFattura = QStringLiteral("Fattura");
 const QString kBozza = QStringLiteral("Bozza");
 
 QLabel *etichetta(QWidget *parent, const QString &name, const QString &text, int left, int top, int width = 0,
-                  int height = 255) {
+                  int height = 255, bool bold = false) {
   auto *l = new QLabel(text, parent);
   if (!name.isEmpty()) l->setObjectName(name);
+  if (bold) {
+    // Before the size is taken: a bold text is wider.
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+  }
   l->move(tw(left), tw(top));
   if (width > 0)
     l->resize(tw(width), tw(height));
@@ -61,6 +67,17 @@ void intestazioni(QTreeWidget *list, const QStringList &titles, const QList<int>
   list->header()->setStretchLastSection(false);
   list->header()->setMinimumSectionSize(0);
   for (int i = 0; i < widths.size(); ++i) list->setColumnWidth(i, tw(widths[i]));
+}
+
+// The caption over a step's frame.
+QLabel *titoloStep(QWidget *step, const QString &name, const QString &text) {
+  auto *l = new QLabel(text, step);
+  l->setObjectName(name);
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
+  l->adjustSize();
+  return l;
 }
 
 QString testo(const QVariant &v) { return DAL::NullToStr(v, DAL::vbString); }
@@ -89,7 +106,8 @@ Wizard_Parcellazione::Wizard_Parcellazione() {
       {Dataini, "Dataini", "Data Da:"},
       {DataFine, "DataFine", "Data a:"},
   });
-  Forms::make(TabStep1, {frmBozze, "frmBozze", Forms::Caption("Bozze")});
+  // The draft rule is one of the derivation rules: hidden with them while a document is edited.
+  Forms::Grid(Frame1, 2).addRow({frmBozze, "frmBozze", Forms::Caption("Bozze")});
   Forms::Grid(frmBozze, 2)
       .add({
           {flBozze, "flBozze", Forms::Caption("inserisci Bozze")},
@@ -102,9 +120,9 @@ Wizard_Parcellazione::Wizard_Parcellazione() {
       });
   for (DTPicker *d : {Dataini, DataFine, BozzeDa, BozzeA}) d->setCheckBox(true);
   auto *step1 = new QVBoxLayout(TabStep1);
+  step1->addWidget(titoloStep(TabStep1, QStringLiteral("lblStep1"), QStringLiteral("Step1:Dati Documento")));
   step1->addWidget(Dettaglio);
   step1->addWidget(Frame1);
-  step1->addWidget(frmBozze);
   step1->addStretch(1);
 
   // Step 2: the candidate reports.
@@ -113,6 +131,7 @@ Wizard_Parcellazione::Wizard_Parcellazione() {
   intestazioni(LstRapportini, {"Data", "N Bozza", "Prestazione", "Tipo Prestazione", "Importo", "Verificato"},
                {1540, 500, 5000, 1440, 1440, 500});
   auto *step2 = new QVBoxLayout(TabStep2);
+  step2->addWidget(titoloStep(TabStep2, QStringLiteral("lblStep2"), QStringLiteral("Step 2:Lista Prestazioni")));
   step2->addWidget(LstRapportini, 1);
   step2->addLayout(
       Forms::buttonRow(TabStep2, {{btnSelAll, "btnSelAll", Forms::Caption("Seleziona Tutto")},
@@ -125,9 +144,10 @@ Wizard_Parcellazione::Wizard_Parcellazione() {
   Forms::make(TabStep3, {lstRiepilogo, "lstRiepilogo"});
   intestazioni(lstRiepilogo, {"Data", "Descrizione", "Prestazioni", "Spese", "Anticipazioni/Fondi"},
                {1440, 3000, 1440, 1440, 1440});
-  lstRiepilogo->setGeometry(tw(240), tw(120), tw(10200), tw(3600));
+  titoloStep(TabStep3, QStringLiteral("lblStep3"), QStringLiteral("Step 3:Dati Riepilogo"))->move(tw(240), 0);
+  lstRiepilogo->setGeometry(tw(240), tw(360), tw(10200), tw(3360));
   QWidget *t3 = TabStep3;
-  etichetta(t3, "lblTotaliDocumento", "Totali Documento", 240, 3840)->setStyleSheet("font-weight: bold");
+  etichetta(t3, "lblTotaliDocumento", "Totali Documento", 240, 3840, 0, 255, true);
   etichetta(t3, {}, "PRESTAZIONI:", 240, 4200);
   etichetta(t3, {}, "SPESE:", 240, 4440);
   etichetta(t3, {}, "ANTICIPAZIONI:", 240, 4680);
@@ -141,7 +161,7 @@ Wizard_Parcellazione::Wizard_Parcellazione() {
   etichetta(t3, {}, "Imponibile IVA", 3240, 5400);
   etichetta(t3, {}, "Importo IVA", 4920, 5400);
   lblCodIva << etichetta(t3, "lblCodIva", {}, 240, kTopIva, 1095);
-  lblDescrizioneIva << etichetta(t3, "lblDescrizioneIva", {}, 1560, kTopIva, 1215);
+  lblDescrizioneIva << etichetta(t3, "lblDescrizioneIva", {}, 1560, kTopIva, 1620);
   lblImpIva << etichetta(t3, "lblImpIva", {}, 3240, kTopIva, 1455);
   lblImportoIva << etichetta(t3, "lblImportoIva", {}, 4920, kTopIva, 1215);
   etichetta(t3, {}, "% Ritenute", 240, 7440);
@@ -152,7 +172,7 @@ Wizard_Parcellazione::Wizard_Parcellazione() {
   etichetta(t3, "lblDescrizioneRa", "Ritenuta", 1680, 7680);
   Imponibile_Ra = etichetta(t3, "Imponibile_Ra", {}, 3240, 7680, 1455);
   lblRa = etichetta(t3, "lblRa", {}, 4920, 7680, 1215);
-  etichetta(t3, "lblRiepilogo", "Riepilogo", 6480, 3840)->setStyleSheet("font-weight: bold");
+  etichetta(t3, "lblRiepilogo", "Riepilogo", 6480, 3840, 0, 255, true);
   etichetta(t3, {}, "Totale Documento:", 6360, 4080);
   etichetta(t3, {}, "Totale IVA:", 6360, 4440);
   etichetta(t3, {}, "TOTALE LORDO:", 6360, 5040);
@@ -165,8 +185,7 @@ Wizard_Parcellazione::Wizard_Parcellazione() {
   lblTotLordo = etichetta(t3, "lblTotLordo", {}, 8520, 5040, 1815);
   lblRitenuta = etichetta(t3, "lblRitenuta", {}, 8400, 5880, 1815);
   lblFondi = etichetta(t3, "lblFondi", {}, 8400, 6240, 1815);
-  lblTotNetto = etichetta(t3, "lblTotNetto", {}, 8385, 7560, 1815, 375);
-  lblTotNetto->setStyleSheet("font-weight: bold");
+  lblTotNetto = etichetta(t3, "lblTotNetto", {}, 8385, 7560, 1815, 375, true);
 
   auto *steps = new QGridLayout;
   steps->addWidget(TabStep1, 0, 0);
@@ -423,6 +442,12 @@ void Wizard_Parcellazione::NextStep_Click() {
     }
   }
   if (currentStep() == 1 && CheckField()) {
+    // The number as on leaving its box: a click or a shortcut on "Avanti" need not leave it first.
+    if (!controllaNumero()) {
+      Numero_Documento->setFocus();
+      return;
+    }
+    avvisaSenzaIndirizzo();
     TabStep1->hide();
     TabStep2->show();
     TabStep2->raise();
@@ -536,6 +561,18 @@ void Wizard_Parcellazione::CalcolaTotali() {
   totaliValidi_ = true;
 }
 
+void Wizard_Parcellazione::avvisaSenzaIndirizzo() {
+  try {
+    if (Billing::haIndirizzo(Cliente->GetValue())) return;
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return;
+  }
+  Ui::MsgBox(QStringLiteral("Il cliente non ha né l'indirizzo di spedizione né quello della sede: "
+                            "il documento stampato riporterà soltanto la ragione sociale."),
+             Ui::Buttons::Ok, QStringLiteral("Parcellazione"), Ui::Icon::Exclamation);
+}
+
 bool Wizard_Parcellazione::controllaNumero() {
   QVariant numero;
   try {
@@ -546,7 +583,8 @@ bool Wizard_Parcellazione::controllaNumero() {
   }
   if (numero.isNull()) return true;  // the step's required-field check asks for it
   try {
-    if (!Billing::numeroUsato(Tipo->GetValue(), numero.toLongLong(), fattureId_)) return true;
+    if (!Billing::numeroUsato(Tipo->GetValue(), numero.toLongLong(), fattureId_, Data_Documento->date()))
+      return true;
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
     return false;
@@ -578,6 +616,15 @@ void Wizard_Parcellazione::btnStampa_Click() {
     Main::ErrOnSave = true;
     Ui::MsgBox(Billing::messaggioNumeroUsato(d.tipo), Ui::Buttons::Ok, QStringLiteral("Errore Progressivo"),
                Ui::Icon::Critical);
+    return;
+  }
+  if (esito.stato == Billing::EsitoSalvataggio::RapportiniCambiati) {
+    Main::ErrOnSave = true;
+    Ui::MsgBox(Billing::messaggioRapportiniCambiati(esito.cambiati), Ui::Buttons::Ok,
+               QStringLiteral("Parcellazione"), Ui::Icon::Exclamation);
+    // Back to the list as it now stands, to choose again.
+    prevStep_Click();
+    Refresh_LstRapportini();
     return;
   }
   if (esito.stato == Billing::EsitoSalvataggio::Errore) {

@@ -116,6 +116,7 @@ class Wizard_Parcellazione : public Ui::Form {
   void CalcolaTotali();
   void svuotaTotali();
   bool controllaNumero();  // the number box on leaving: a whole number not used yet
+  void avvisaSenzaIndirizzo();  // a notice, not a stop: the print would have no address
   Billing::Selezione selezione() const;
   QList<qint32> checkedIds() const;
   void mostraRapportini(QWidget *rapportini);

@@ -329,7 +329,7 @@ class Engine {
                 it.kind() == Item::Kind::Field ? fieldValue(s, it, ctx) : QVariant(sumValue(s, it, ctx));
             text = it.format() ? it.format()(v) : Format::defaultText(v);
           }
-          QStringList lines = measure_.lines(font, text, rect.width());
+          QStringList lines = measure_.lines(font, text, rect.width(), it.canGrow());
           if (it.canGrow()) {
             const int need = int(std::ceil((lines.size() - 1) * m.lineSpacing + m.height));
             if (need > rect.height()) {

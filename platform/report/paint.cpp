@@ -61,11 +61,20 @@ void paintPage(QPainter &p, const Page &page) {
           const QString &line = it.lines[i];
           if (line.isEmpty()) continue;
           double x = r.x();
-          if (it.align != Align::Left) {
-            const double free = r.width() - m.fm.horizontalAdvance(line);
-            x += it.align == Align::Right ? free : free / 2;
+          const double free = r.width() - m.fm.horizontalAdvance(line);
+          const QPointF at(x, r.y() + i * m.lineSpacing + m.ascent);
+          if (free < 0) {
+            // A word wider than a fixed field: its start shows, cut at the field's edge.
+            p.save();
+            p.setClipRect(QRectF(r.x(), r.y(), r.width(), std::max(r.height(), (i + 1) * m.lineSpacing)));
+            p.drawText(at, line);
+            p.restore();
+            font = nullptr;  // restore() took the font and pen back
+            pen = QColor();
+            continue;
           }
-          p.drawText(QPointF(x, r.y() + i * m.lineSpacing + m.ascent), line);
+          if (it.align != Align::Left) x += it.align == Align::Right ? free : free / 2;
+          p.drawText(QPointF(x, at.y()), line);
         }
         break;
       }

@@ -1,6 +1,8 @@
 #include "presenter.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -30,6 +32,31 @@ PreviewService *setPreviewService(PreviewService *service) {
   return old;
 }
 
+QString fileNameFor(const QString &caption) {
+  QString name;
+  for (const QChar c : caption.trimmed())
+    name += (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QLatin1Char('-') : c;
+  while (name.endsWith(QLatin1Char('.'))) name.chop(1);  // not a name some systems refuse
+  return name.trimmed().isEmpty() ? QStringLiteral("Stampa") : name.trimmed();
+}
+
+QString proposedPdfPath(const QString &caption) {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+  return QDir(folder).filePath(fileNameFor(caption) + QStringLiteral(".pdf"));
+}
+
+namespace {
+
+// The file the print dialog proposes comes from the document's name, or the output file when
+// printing to a file is all there is.
+void nameDocument(QPrinter &printer, const QString &caption) {
+  printer.setDocName(fileNameFor(caption));
+  if (printer.outputFormat() == QPrinter::PdfFormat) printer.setOutputFileName(proposedPdfPath(caption));
+}
+
+}  // namespace
+
 bool PrintWindowImage(QWidget *widget, const QString &title) {
   if (!widget) return false;
   return previewService().printWidget(widget, title.isNull() ? widget->windowTitle() : title);
@@ -42,7 +69,7 @@ QPointer<QWidget> QtPreviewService::preview(std::shared_ptr<const PageModel> pag
   auto *printer = new QPrinter(QPrinter::HighResolution);
   printer->setPageLayout(pageLayout(*pages));
   printer->setFullPage(true);
-  printer->setDocName(request.caption);
+  nameDocument(*printer, request.caption);
   auto *dialog = new QPrintPreviewDialog(printer, request.parent);
   dialog->setWindowTitle(request.caption);
   QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
@@ -63,7 +90,7 @@ QPointer<QWidget> QtPreviewService::preview(std::shared_ptr<const PageModel> pag
 
 bool QtPreviewService::printWidget(QWidget *widget, const QString &title) {
   QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(title);
+  nameDocument(printer, title);
   QPrintDialog dialog(&printer, widget->window());
   if (!title.isEmpty()) dialog.setWindowTitle(title);
   if (dialog.exec() != QDialog::Accepted) return false;

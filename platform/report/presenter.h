@@ -38,6 +38,13 @@ PreviewService &previewService();
 // Installs a service; returns the previous one. Pass nullptr for the default.
 PreviewService *setPreviewService(PreviewService *service);
 
+// The PDF file the print dialog proposes for "Stampa su file": the caption as a file name (path
+// separators and the characters file systems refuse turned into "-") in the user's documents
+// folder, or the home folder when there is none. A caption like "Stampa Bozze/Fatture" would
+// otherwise name a folder that does not exist.
+QString fileNameFor(const QString &caption);
+QString proposedPdfPath(const QString &caption);
+
 // Prints a window's image after the printer dialog, through the installed service.
 bool PrintWindowImage(QWidget *widget, const QString &title = {});
 

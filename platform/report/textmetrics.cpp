@@ -1,7 +1,5 @@
 #include "textmetrics.h"
 
-#include <QTextLayout>
-#include <QTextOption>
 
 namespace Report::detail {
 
@@ -24,14 +22,52 @@ int TextMeasurer::fontIndex(const Font &f) {
   return int(fonts_.size()) - 1;
 }
 
-QStringList TextMeasurer::lines(const Font &f, const QString &text, int width) {
+namespace {
+
+// Greedy wrapping of one paragraph (no line breaks) at blanks.
+QStringList wrap(const QFontMetricsF &fm, const QString &para, int width, bool breakWords) {
+  QStringList out;
+  QString line;
+  auto fits = [&](const QString &t) { return fm.horizontalAdvance(t) <= width; };
+  for (const QString &word : para.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (fits(joined)) {
+      line = joined;
+      continue;
+    }
+    if (fits(word)) {  // the word starts the next line
+      if (!line.isEmpty()) out << line;
+      line = word;
+      continue;
+    }
+    if (!breakWords) {  // kept whole where it stands, clipped when painted
+      line = joined;
+      continue;
+    }
+    if (!line.isEmpty()) out << line;
+    line.clear();
+    for (const QChar c : word) {
+      if (!line.isEmpty() && !fits(line + c)) {
+        out << line;
+        line.clear();
+      }
+      line += c;
+    }
+  }
+  out << line;
+  return out;
+}
+
+}  // namespace
+
+QStringList TextMeasurer::lines(const Font &f, const QString &text, int width, bool breakWords) {
   const int fi = fontIndex(f);
   const QFontMetricsF &fm = fonts_[fi].fm;
   const bool breaks = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
   // Most texts are one line that fits: no copy, no cache.
   if (!breaks && (width <= 0 || text.isEmpty() || fm.horizontalAdvance(text) <= width)) return {text};
 
-  Key key{fi, width, text};
+  Key key{fi, width, breakWords, text};
   auto found = wrapped_.constFind(key);
   if (found != wrapped_.constEnd()) return found.value();
 
@@ -40,22 +76,10 @@ QStringList TextMeasurer::lines(const Font &f, const QString &text, int width) {
   normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   QStringList out;
   for (const QString &para : normal.split(QLatin1Char('\n'))) {
-    if (width <= 0 || para.isEmpty() || fm.horizontalAdvance(para) <= width) {
+    if (width <= 0 || para.isEmpty() || fm.horizontalAdvance(para) <= width)
       out << para;
-      continue;
-    }
-    QTextLayout layout(para, fonts_[fi].font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(width);
-      QString piece = para.mid(line.textStart(), line.textLength());
-      while (piece.endsWith(QLatin1Char(' '))) piece.chop(1);
-      out << piece;
-    }
-    layout.endLayout();
+    else
+      out << wrap(fm, para, width, breakWords);
   }
   wrapped_.insert(std::move(key), out);
   return out;

@@ -26,17 +26,20 @@ class TextMeasurer {
   };
   const Metrics &metrics(const Font &f) { return fonts_[fontIndex(f)]; }
   // Splits text into the lines it prints as: at line breaks (CR LF, LF or CR) and, when width
-  // is positive, wrapped at word boundaries (inside a word when one word is too wide).
-  QStringList lines(const Font &f, const QString &text, int width);
+  // is positive, wrapped at word boundaries. A word wider than the width is broken across lines
+  // when `breakWords` (a growing field); otherwise it stays whole on the line it follows, to be
+  // clipped at the field's edge (a fixed field, whose later lines may not show).
+  QStringList lines(const Font &f, const QString &text, int width, bool breakWords = true);
 
  private:
   struct Key {
     int font;
     int width;
+    bool breakWords;
     QString text;
     bool operator==(const Key &o) const = default;
   };
-  friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.font, k.width, k.text); }
+  friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.font, k.width, k.breakWords, k.text); }
   int fontIndex(const Font &f);
   std::deque<Metrics> fonts_;  // few per report, found by a linear search; references stay valid
   QHash<Key, QStringList> wrapped_;

@@ -105,9 +105,10 @@ class BillingTest : public ::testing::Test {
             .arg(cassa ? -1 : 0)
             .arg(ra ? -1 : 0));
   }
+  // A client with its seat's address only.
   qint32 cliente(const QString &nome, bool escludiIva = false, bool escludiRa = false) {
-    return insert(QString("INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,ESCLUDI_IVA,ESCLUDI_RA) "
-                          "VALUES ('Cliente','%1',%2,%3)")
+    return insert(QString("INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,INDIRIZZO,CITTA,ESCLUDI_IVA,"
+                          "ESCLUDI_RA) VALUES ('Cliente','%1','Via Roma 1','Parma',%2,%3)")
                       .arg(nome)
                       .arg(escludiIva ? -1 : 0)
                       .arg(escludiRa ? -1 : 0));

@@ -127,7 +127,7 @@ TEST_F(BozzeFattureTest, DraftsNewestFirstAndTheSearchByClientAndDates) {
   QStringList titoli;
   for (int c = 0; c < m->columnCount(); ++c) titoli << m->headerData(c, Qt::Horizontal).toString();
   EXPECT_EQ(titoli.join("|"), "Num doc|Data doc|Cliente|Totale netto");  // the list's rule for names
-  EXPECT_EQ(w->CList1->ListItem(1).SubItems(3), "33");
+  EXPECT_EQ(w->CList1->ListItem(1).SubItems(3), "33,00");
   EXPECT_EQ(recordButtons(), "11000");
   EXPECT_TRUE(w->btnAnnulla->isHidden());
   // The search dates show today, unticked, and take any past date.
@@ -143,7 +143,7 @@ TEST_F(BozzeFattureTest, DraftsNewestFirstAndTheSearchByClientAndDates) {
   scegli(w, dueAlfa);
   EXPECT_EQ(w->Numero_Documento->text(), "2");
   EXPECT_EQ(w->Cliente->GetValue(), alfa);
-  EXPECT_EQ(w->Totale_Documento->text(), "22");
+  EXPECT_EQ(w->Totale_Documento->text(), "22,00");
   EXPECT_TRUE(w->Numero_Documento->isReadOnly());
   EXPECT_FALSE(w->btnAnnulla->isHidden());
   EXPECT_EQ(recordButtons(), "11000");
@@ -316,5 +316,38 @@ TEST_F(BozzeFattureTest, ReportRowsAndTheReprintOfTheStoredTotals) {
   EXPECT_EQ(
       db.scalar(QString("SELECT TOTALE_DOCUMENTO FROM FATTURE_TOTALI WHERE FATTURA=%1").arg(f)).toDouble(),
       116);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+// Totals are stored with every decimal the computation gave; both windows show them to the cent,
+// as the printed document does, and leave the stored values as they are.
+TEST_F(BozzeFattureTest, AmountsAreShownToTheCentInBothWindows) {
+  const qint32 r = rap(alfa, onorari, 49.995);
+  const qint32 bozza = doc("Bozza", 1, alfa, QDate(2024, 5, 1), {r}, 507.684);
+  const qint32 fattura = doc("Fattura", 1, alfa, QDate(2024, 5, 1), {r}, 1507.684);
+  db.exec("UPDATE FATTURE_TOTALI SET TOTALE_IVA=93.43048,CASSA_PREVIDENZA=16.334,RITENUTA_ACCONTO=NULL");
+  const struct {
+    ElencoDocumenti *w;
+    qint32 id;
+    const char *lista, *totale, *imponibile;
+  } cases[] = {
+      {bozze(), bozza, "507,68", "507,68", "509,68"},
+      {fatture(), fattura, "1.507,68", "1.507,68", "1.509,68"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.w->objectName().toStdString());
+    c.w->AggiornaLista();
+    EXPECT_EQ(c.w->CList1->ListItem(1).SubItems(3), c.lista);
+    scegli(c.w, c.id);
+    EXPECT_EQ(c.w->Totale_Documento->text(), c.totale);
+    EXPECT_EQ(c.w->Totale_Imponibile->text(), c.imponibile);
+    EXPECT_EQ(c.w->Totale_Iva->text(), "93,43");
+    EXPECT_EQ(c.w->Cassa_Previdenza->text(), "16,33");
+    EXPECT_EQ(c.w->Ritenuta_Acconto->text(), "");
+    c.w->TabControl->setCurrentIndex(1);
+    EXPECT_EQ(colonna(c.w->LstRapportini, 3), QStringList({"50,00"}));
+  }
+  EXPECT_DOUBLE_EQ(db.scalar(QString("SELECT TOTALE_IVA FROM FATTURE_TOTALI WHERE FATTURA=%1").arg(bozza)).toDouble(),
+                   93.43048);
   EXPECT_EQ(boxes.count(), 0);
 }

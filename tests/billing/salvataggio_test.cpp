@@ -45,25 +45,48 @@ TEST_F(SalvataggioTest, CountersAreMadeOnDemandAndProposeTheNextNumber) {
   EXPECT_EQ(progressivo("NUMERI_FATTURE").toInt(), 0);
 }
 
-TEST_F(SalvataggioTest, ANumberIsUsedOnlyBySameTypeDatedThisYearAndAnotherDocument) {
+TEST_F(SalvataggioTest, ANumberIsUsedOnlyBySameTypeDatedInTheDocumentsYearAndAnotherDocument) {
   const qint32 bozza5 = documento("Bozza", 5, cli, {});
-  documento("Bozza", 6, cli, {}, QDate(2023, 12, 31));
+  const qint32 bozza6 = documento("Bozza", 6, cli, {}, QDate(2023, 12, 31));
   documento("Fattura", 8, cli, {});
+  documento("Bozza", 2, cli, {}, QDate(2023, 1, 1));
+  documento("Bozza", 6, cli, {}, QDate(2023, 6, 1));  // numbered twice before the check existed
+  const QDate y2023(2023, 4, 1);
   const struct {
     const char *tipo;
     qint64 numero;
     qint32 escluso;
+    QDate data;
     bool usato;
   } cases[] = {
-      {"Bozza", 5, 0, true},  {"", 5, 0, true},        {"Fattura", 5, 0, false}, {"Bozza", 5, bozza5, false},
-      {"Bozza", 6, 0, false}, {"Fattura", 8, 0, true}, {"Bozza", 8, 0, false},
+      {"Bozza", 5, 0, oggi(), true},
+      {"", 5, 0, oggi(), true},
+      {"Fattura", 5, 0, oggi(), false},
+      {"Bozza", 5, bozza5, oggi(), false},
+      {"Bozza", 6, 0, oggi(), false},
+      {"Fattura", 8, 0, oggi(), true},
+      {"Bozza", 8, 0, oggi(), false},
+      // The document's own year, not the current one.
+      {"Bozza", 6, 0, y2023, true},
+      {"Bozza", 5, 0, y2023, false},
+      // An earlier year's draft keeping its stored number: no check at all.
+      {"Bozza", 6, bozza6, y2023, false},
+      {"Bozza", 2, bozza6, y2023, true},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(QString("%1 %2 %3").arg(c.tipo).arg(c.numero).arg(c.escluso).toStdString());
-    EXPECT_EQ(numeroUsato(c.tipo, c.numero, c.escluso), c.usato);
+    SCOPED_TRACE(QString("%1 %2 %3 %4").arg(c.tipo).arg(c.numero).arg(c.escluso).arg(c.data.year()).toStdString());
+    EXPECT_EQ(numeroUsato(c.tipo, c.numero, c.escluso, c.data), c.usato);
   }
   EXPECT_EQ(messaggioNumeroUsato("Bozza"),
             "Numero documento per Bozza già utilizzato,impossibile duplicare bozze o fatture");
+
+  // Saved again with its stored number while this year's draft 6 exists.
+  documento("Bozza", 6, cli, {});
+  Documento d = nuovo("Bozza", 6);
+  d.id = bozza6;
+  d.data = QDate(2023, 12, 31);
+  EXPECT_EQ(SalvaDocumento(d).stato, EsitoSalvataggio::Salvato);
+  EXPECT_EQ(count("FATTURE", QString("FATTURE_ID=%1 AND NUMERO_DOCUMENTO=6").arg(bozza6)), 1);
 }
 
 TEST_F(SalvataggioTest, NumeroSqlKeepsFifteenDigitsWithADecimalPoint) {

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "billing/stampadocumento.h"
+#include "report/textmetrics.h"
 #include "billing/wizardparcellazione.h"
 #include "billing_fixture.h"
 #include "controls/help.h"
@@ -111,6 +112,43 @@ TEST_F(StampaDocumentoTest, LetterheadOnlyWhenTheOfficeAsksAndTheClientsAddress)
   EXPECT_EQ(testo(p, "lblDesc_Pag"), "");
 }
 
+// A client saved with its seat's data only: the document is addressed to the seat, with the
+// VAT number, on the page and in the PDF; shipping data, where present, win.
+TEST_F(StampaDocumentoTest, WithoutAShippingAddressTheClientsOwnAddressAndVatNumberArePrinted) {
+  const qint32 sede = insert(
+      "INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,PARTITA_IVA,INDIRIZZO,CAP,CITTA,PROVINCIA) "
+      "VALUES ('Cliente','Gamma Snc','09876543210','Corso Italia 5','20100','Milano','MI')");
+  const qint32 d = documento("Bozza", 3, sede, {rapportino(sede, onorari, 100)});
+  totali(d, 100, 20, 0, 0);
+  const struct {
+    const char *spedizione;
+    const char *indirizzo;
+  } cases[] = {
+      {"NULL", "Gamma Snc\nCorso Italia 5\n20100 Milano(MI)\nP.IVA 09876543210"},
+      {"''", "Gamma Snc\nCorso Italia 5\n20100 Milano(MI)\nP.IVA 09876543210"},
+      {"'Magazzino'", "Gamma Snc\nMagazzino\n "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.spedizione);
+    db.exec(QString("UPDATE CLIENTI SET INDIRIZZO_SPED=%1 WHERE CLIENTI_ID=%2").arg(c.spedizione).arg(sede));
+    if (QString(c.spedizione) == "'Magazzino'")
+      db.exec(QString("UPDATE CLIENTI SET RAGIONE_SOCIALE_SPED='Gamma Snc' WHERE CLIENTI_ID=%1").arg(sede));
+    EXPECT_EQ(testo(stampa(d, sede).pages.value(0), "lblCliente"), QString::fromUtf8(c.indirizzo));
+  }
+
+  db.exec(QString("UPDATE CLIENTI SET INDIRIZZO_SPED=NULL,RAGIONE_SOCIALE_SPED=NULL WHERE CLIENTI_ID=%1").arg(sede));
+  stampa(d, sede);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("documento.pdf");
+  ASSERT_TRUE(dtrBozzeFatture::instance().writePdf(pdf));
+  QProcess pdftotext;
+  pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(pdftotext.waitForFinished(20000));
+  const QString out = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  for (const char *t : {"Spettabile", "Gamma Snc", "Corso Italia 5", "20100 Milano(MI)", "P.IVA 09876543210"})
+    EXPECT_TRUE(out.contains(QString::fromUtf8(t))) << t << "\n" << out.toStdString();
+}
+
 TEST_F(StampaDocumentoTest, RowsByDateWithTheirAmountInTheirOwnColumn) {
   const qint32 spese = voce("Spesa", iva20, false, false, "Bolli");
   const qint32 fondi = voce("Fondo", 0, false, false, "Anticipo");
@@ -125,9 +163,9 @@ TEST_F(StampaDocumentoTest, RowsByDateWithTheirAmountInTheirOwnColumn) {
   const Report::Page p = stampa(d, cli).pages.value(0);
   EXPECT_EQ(colonna(p, "TextBox2"), QStringList({"01/05/2024", "02/05/2024", "03/05/2024"}));
   EXPECT_EQ(colonna(p, "TextBox3"), QStringList({"Bolli", "Anticipo", "Consulenza"}));
-  EXPECT_EQ(colonna(p, "TextBox4"), QStringList({"0", "0", "€ 1.234,50"}));
-  EXPECT_EQ(colonna(p, "TextBox5"), QStringList({"€ 16,00", "0", "0"}));
-  EXPECT_EQ(colonna(p, "TextBox6"), QStringList({"0", "€ 50,00", "0"}));
+  EXPECT_EQ(colonna(p, "TextBox4"), QStringList({"€ 0,00", "€ 0,00", "€ 1.234,50"}));
+  EXPECT_EQ(colonna(p, "TextBox5"), QStringList({"€ 16,00", "€ 0,00", "€ 0,00"}));
+  EXPECT_EQ(colonna(p, "TextBox6"), QStringList({"€ 0,00", "€ 50,00", "€ 0,00"}));
   EXPECT_EQ(colonna(p, "Quantita").value(0), "3");
   EXPECT_EQ(colonna(p, "Quantita").value(2), "01:30");
   EXPECT_EQ(colonna(p, "Um"), QStringList({"pz", "pz", "pz"}));
@@ -331,4 +369,33 @@ TEST_F(StampaDocumentoTest, TheWizardPrintsWhatItSavedAndCloses) {
   EXPECT_EQ(testo(p, "lblTotNetto"), "€ 1.024,00");
   EXPECT_EQ(colonna(p, "TextBox4"), QStringList({"€ 1.000,00"}));
   EXPECT_EQ(WindowRegistry::instance().existing("Wizard_Parcellazione"), nullptr);
+}
+
+// Units, quantities and descriptions print whole: each cell's text fits its width, and a long
+// description goes on below instead of losing its last words.
+TEST_F(StampaDocumentoTest, UnitsQuantitiesAndLongDescriptionsPrintWhole) {
+  const qint32 cedolini = voce("Prestazione", iva20, true, true, "Elaborazione cedolini");
+  const qint32 pratica = voce("Prestazione", iva20, true, true,
+                              "Tenuta contabilità ordinaria con registrazioni e liquidazioni periodiche");
+  db.exec(QString("UPDATE RAPPORTINI_VOCI SET UM='cedolino' WHERE RAPPORTINI_VOCI_ID=%1").arg(cedolini));
+  db.exec(QString("UPDATE RAPPORTINI_VOCI SET UM='pratica' WHERE RAPPORTINI_VOCI_ID=%1").arg(pratica));
+  const qint32 a = rapportino(cli, cedolini, 185, QDate(2024, 5, 1));
+  const qint32 b = rapportino(cli, pratica, 250, QDate(2024, 5, 2));
+  db.exec(QString("UPDATE RAPPORTINI SET QUANTITA=10 WHERE RAPPORTINI_ID=%1").arg(a));
+  db.exec(QString("UPDATE RAPPORTINI SET TEMPO_IMPIEGATO='01:30:00' WHERE RAPPORTINI_ID=%1").arg(b));
+  const qint32 d = documento("Bozza", 1, cli, {a, b});
+  totali(d, 435, 87, 0, 0);
+  const Report::Page p = stampa(d, cli).pages.value(0);
+  EXPECT_EQ(colonna(p, "Um"), QStringList({"cedolino", "pratica"}));
+  EXPECT_EQ(colonna(p, "Quantita"), QStringList({"10", "01:30"}));
+  Report::detail::TextMeasurer misura;
+  for (const Report::PlacedItem &it : p.items) {
+    if (it.row < 0 || it.kind != Report::PlacedItem::Kind::Text) continue;
+    SCOPED_TRACE(it.name.toStdString() + " " + it.text.toStdString());
+    for (const QString &riga : it.lines)
+      EXPECT_LE(misura.metrics(it.font).fm.horizontalAdvance(riga), it.rect.width());
+    EXPECT_EQ(it.lines.join(' '), QString(it.text).replace('\n', ' '));
+  }
+  EXPECT_EQ(colonna(p, "TextBox3").value(1),
+            "Tenuta contabilità ordinaria con registrazioni e liquidazioni periodiche");
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "billing/salvataggio.h"
 #include "billing/wizardparcellazione.h"
 #include "billing_fixture.h"
 #include "controls/dtpicker.h"
@@ -227,6 +228,7 @@ TEST_F(WizardTest, AnInvoiceTakesTheReportsOfChosenDraftsOnce) {
   documento("Bozza", 3, cli, {inBozze, fatturato});
   documento("Bozza", 5, cli, {inBozze});
   documento("Fattura", 1, cli, {fatturato});
+  db.exec("INSERT INTO NUMERI_FATTURE VALUES (2024,1)");
 
   Wizard_Parcellazione *w = apri();
   w->Tipo->SetValue("Fattura");
@@ -429,4 +431,171 @@ TEST_F(WizardTest, AFailedSaveLeavesNothingAndAddedReportsComeBackTicked) {
   EXPECT_EQ(w->currentStep(), 3);
   EXPECT_FALSE(w->btnStampa->isHidden());
   EXPECT_TRUE(Main::ErrOnSave);
+}
+
+// Two desks on one office file, each with its own connection: desk A bills through the wizard
+// while desk B, from the same candidate list, saves first or deletes a report.
+TEST_F(WizardTest, ReportsTakenOrDeletedByAnotherDeskAreNeverBilledTwice) {
+  enum class AltraScrivania { Fattura, Bozza, Elimina };
+  const struct {
+    const char *caso;
+    const char *tipo;  // the document desk A saves
+    AltraScrivania altra;
+    int cambiati;  // 0: desk A's save goes through
+  } cases[] = {
+      {"invoice after another desk's invoice", "Fattura", AltraScrivania::Fattura, 2},
+      {"draft beside another desk's draft", "Bozza", AltraScrivania::Bozza, 0},
+      {"draft with a report deleted meanwhile", "Bozza", AltraScrivania::Elimina, 1},
+      {"invoice with a report deleted meanwhile", "Fattura", AltraScrivania::Elimina, 1},
+  };
+  DAL::Connection scrivaniaB(db.path());
+  int numero = 40;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.caso);
+    numero += 2;
+    const qint32 cl = cliente(QString("Cliente %1").arg(numero));
+    const QList<qint32> r{rapportino(cl, onorari, 100), rapportino(cl, onorari, 200),
+                          rapportino(cl, onorari, 300)};
+    Wizard_Parcellazione *w = apri();
+    aStep2(w, cl, c.tipo);
+    w->Numero_Documento->setText(QString::number(numero));
+    w->NextStep_Click();
+    ASSERT_EQ(w->currentStep(), 3);
+
+    // Desk B reads the same candidates and bills the first two, or deletes the first.
+    if (c.altra == AltraScrivania::Elimina) {
+      ASSERT_FALSE(scrivaniaB.exec(QString("DELETE FROM RAPPORTINI WHERE RAPPORTINI_ID=%1").arg(r[0])));
+    } else {
+      Billing::Selezione s;
+      s.cliente = cl;
+      s.tipo = c.altra == AltraScrivania::Fattura ? "Fattura" : "Bozza";
+      DAL::Recordset lista = scrivaniaB.query(Billing::GetBaseRapportiniQuery(s));
+      QList<qint32> candidati;
+      for (lista.MoveFirst(); !lista.Eof(); lista.MoveNext()) candidati << lista.Fields("ID").toInt();
+      ASSERT_EQ(candidati, r);
+      Billing::Documento d;
+      d.tipo = s.tipo;
+      d.numero = numero + 1;
+      d.data = oggi();
+      d.cliente = cl;
+      d.rapportini = candidati.mid(0, 2);
+      ASSERT_EQ(Billing::SalvaDocumento(d, scrivaniaB).stato, Billing::EsitoSalvataggio::Salvato);
+    }
+
+    const qint64 documenti = count("FATTURE"), link = count("FATTURE_RAPPORTINI_RT"),
+                 totali = count("FATTURE_TOTALI");
+    const QVariant contatore = progressivo(Billing::tabellaNumeri(c.tipo));
+    if (c.cambiati > 0) boxExpected();
+    w->btnStampa_Click();
+    if (c.cambiati == 0) {
+      EXPECT_EQ(boxes.count(), 0);
+      EXPECT_EQ(count("FATTURE"), documenti + 1);
+      continue;
+    }
+    expectBox(Billing::messaggioRapportiniCambiati(c.cambiati), "Parcellazione", Ui::Icon::Exclamation);
+    EXPECT_EQ(count("FATTURE"), documenti);
+    EXPECT_EQ(count("FATTURE_RAPPORTINI_RT"), link);
+    EXPECT_EQ(count("FATTURE_TOTALI"), totali);
+    EXPECT_EQ(progressivo(Billing::tabellaNumeri(c.tipo)), contatore);
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_EQ(w->Fatture_Id(), 0);
+    // The list as it now stands: only the report nobody took.
+    EXPECT_EQ(w->currentStep(), 2);
+    EXPECT_EQ(ids(w->LstRapportini),
+              c.altra == AltraScrivania::Elimina ? QList<int>({r[1], r[2]}) : QList<int>({r[2]}));
+    w->NextStep_Click();
+    w->btnStampa_Click();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("FATTURE"), documenti + 1);
+  }
+  // Every report in at most one invoice.
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM (SELECT RT.RAPPORTINO FROM FATTURE_RAPPORTINI_RT RT "
+                      "INNER JOIN FATTURE F ON RT.FATTURA=F.FATTURE_ID WHERE F.TIPO='Fattura' "
+                      "GROUP BY RT.RAPPORTINO HAVING COUNT(*)>1)")
+                .toInt(),
+            0);
+}
+
+TEST_F(WizardTest, AvantiChecksTheNumberAndWarnsOfAClientWithoutAnyAddress) {
+  rapportino(cli, onorari, 100);
+  documento("Bozza", 5, cli, {});
+  Wizard_Parcellazione *w = apri();
+  w->Cliente->SetValue(cli);
+  const struct {
+    const char *text;
+    const char *box;
+    const char *title;
+  } cases[] = {
+      {"12a", "Il valore del campo \"Numero\" non è valido", "Dato non valido"},
+      {"5", "Numero documento per Bozza già utilizzato,impossibile duplicare bozze o fatture",
+       "Errore Progressivo"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    w->Numero_Documento->setText(c.text);
+    boxExpected();
+    w->NextStep_Click();
+    expectBox(QString::fromUtf8(c.box), c.title);
+    EXPECT_EQ(w->currentStep(), 1);
+  }
+  w->Numero_Documento->setText("6");
+  w->NextStep_Click();
+  EXPECT_EQ(w->currentStep(), 2);
+  EXPECT_EQ(boxes.count(), 0);
+
+  // Neither a shipping nor a seat address: told, and the wizard goes on.
+  w->prevStep_Click();
+  const qint32 senza = insert("INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE) VALUES ('Cliente','Delta')");
+  rapportino(senza, onorari, 100);
+  w->Cliente->SetValue(senza);
+  boxExpected();
+  w->NextStep_Click();
+  expectBox(QString::fromUtf8("Il cliente non ha né l'indirizzo di spedizione né quello della sede: "
+                              "il documento stampato riporterà soltanto la ragione sociale."),
+            "Parcellazione", Ui::Icon::Exclamation);
+  EXPECT_EQ(w->currentStep(), 2);
+  EXPECT_EQ(w->LstRapportini->topLevelItemCount(), 1);
+}
+
+// Each step under its caption; on step 3 every text whole in its label.
+TEST_F(WizardTest, StepCaptionsAndStepThreeLabelsShowTheirWholeText) {
+  impostazioni(true, 4, true, 20, false, iva20);
+  db.exec("UPDATE CODICI_IVA SET DESCRIZIONE='Aliquota ordinaria'");
+  rapportino(cli, onorari, 507.684);
+  Wizard_Parcellazione *w = apri();
+  const char *captions[] = {"Step1:Dati Documento", "Step 2:Lista Prestazioni", "Step 3:Dati Riepilogo"};
+  auto caption = [&](int step) {
+    return w->findChild<QLabel *>(QString("lblStep%1").arg(step));
+  };
+  aStep2(w, cli);
+  w->NextStep_Click();
+  ASSERT_EQ(w->currentStep(), 3);
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(caption(step));
+    EXPECT_EQ(caption(step)->text(), captions[step - 1]);
+    EXPECT_EQ(caption(step)->isVisibleTo(w), step == 3);
+  }
+  for (const QLabel *l : w->TabStep3->findChildren<QLabel *>()) {
+    if (l->text().isEmpty()) continue;
+    SCOPED_TRACE(l->text().toStdString());
+    EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()));
+  }
+  EXPECT_EQ(w->lblDescrizioneIva[0]->text(), "Aliquota ordinaria");
+}
+
+// Editing hides every derivation rule, the drafts' one of an invoice too.
+TEST_F(WizardTest, EditingAnInvoiceHidesTheDraftsRuleWithTheOthers) {
+  const qint32 f = documento("Fattura", 1, cli, {rapportino(cli, onorari, 100)});
+  Wizard_Parcellazione *w = apri();
+  w->Tipo->SetValue("Fattura");
+  EXPECT_TRUE(w->frmBozze->isVisibleTo(w));
+  EXPECT_EQ(w->frmBozze->parentWidget(), w->Frame1);
+  w->Edit_Fattura(f);
+  EXPECT_EQ(w->Tipo->GetValue(), "Fattura");
+  EXPECT_FALSE(w->Frame1->isVisibleTo(w));
+  EXPECT_FALSE(w->frmBozze->isVisibleTo(w));
+  for (QWidget *rule : std::initializer_list<QWidget *>{w->flBozze, w->NumeroDa, w->NumeroA, w->flRap})
+    EXPECT_FALSE(rule->isVisibleTo(w)) << rule->objectName().toStdString();
+  EXPECT_EQ(boxes.count(), 0);
 }

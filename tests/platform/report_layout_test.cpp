@@ -332,3 +332,29 @@ TEST(ReportLayout, DefinitionMistakesAreReported) {
 }
 
 }  // namespace
+
+// A word wider than its field is never dropped: a growing field breaks it across lines, a fixed
+// one prints it on its line, clipped at the field's edge when painted.
+TEST(ReportLayout, AWordWiderThanItsFieldIsBrokenInAGrowingFieldAndKeptInAFixedOne) {
+  const QString parola = QString(60, QLatin1Char('x'));
+  const QString testo = QStringLiteral("Lungo ") + parola;
+  for (bool cresce : {true, false}) {
+    SCOPED_TRACE(cresce ? "growing" : "fixed");
+    BandedReport r("Parole lunghe");
+    auto &d = r.detail("Dettaglio", 300);
+    d.field("NOTE", 0, 0, 2000, 225).setName("Note").setCanGrow(cresce);
+    r.setData(table({"NOTE"}, {{testo}}));
+    const PageModel m = r.layout();
+    const PlacedItem *it = itemOfRow(m.pages.value(0), 0, "Note");
+    ASSERT_TRUE(it);
+    const QString stampato = it->lines.join(QString());
+    EXPECT_EQ(QString(stampato).remove(QLatin1Char(' ')), QString(testo).remove(QLatin1Char(' ')))
+        << it->lines.join("|").toStdString();
+    if (cresce) {
+      EXPECT_GT(it->lines.size(), 2);
+      EXPECT_EQ(it->lines.first(), "Lungo");
+    } else {
+      EXPECT_EQ(it->lines, QStringList({testo}));
+    }
+  }
+}

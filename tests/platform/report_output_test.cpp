@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPrintPreviewDialog>
@@ -149,3 +153,28 @@ TEST(ReportPresenter, ProductionPreviewOpensModelessAndClosesItself) {
 }
 
 }  // namespace
+
+// "Stampa su file" proposes a file that can be written at once: the caption as a plain file name
+// in the user's documents folder (the home folder when there is none).
+TEST(ReportPresenter, PrintToFileProposesAPlainFileNameInTheDocumentsFolder) {
+  const struct {
+    const char *caption;
+    const char *file;
+  } cases[] = {
+      {"Stampa Bozze/Fatture", "Stampa Bozze-Fatture"},
+      {"Lista attività", "Lista attività"},
+      {"A\\b:c*d?e\"f<g>h|i", "A-b-c-d-e-f-g-h-i"},
+      {" ../.. ", "..-"},
+      {"", "Stampa"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.caption);
+    EXPECT_EQ(Report::fileNameFor(QString::fromUtf8(c.caption)), QString::fromUtf8(c.file));
+    const QFileInfo proposto(Report::proposedPdfPath(QString::fromUtf8(c.caption)));
+    EXPECT_EQ(proposto.fileName(), QString::fromUtf8(c.file) + ".pdf");
+    EXPECT_TRUE(proposto.dir().exists());
+    const QString documenti = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(proposto.absolutePath(),
+              QDir(!documenti.isEmpty() && QDir(documenti).exists() ? documenti : QDir::homePath()).absolutePath());
+  }
+}
