@@ -14,6 +14,7 @@
 #include "startup/corewindows.h"
 #include "startup/startup.h"
 #include "timereports/timereportswindows.h"
+#include "ui/mainwindow.h"
 #include "ui/msgbox.h"
 #include "websvc/webengineview.h"
 
@@ -41,6 +42,7 @@ int run(int &argc, char **argv, const std::function<void(QApplication &)> &befor
   registerMessagesWindows();
   registerAnalysesWindows();
 
+  Main::setPreloadAfterFirstPaint(true);
   if (beforeLogin) beforeLogin(app);
   return Startup::run(app);
 }

@@ -23,6 +23,11 @@ QPointer<Main> &theMain() {
   return m;
 }
 
+bool &preloadAfterFirstPaint() {
+  static bool on = false;
+  return on;
+}
+
 std::function<void()> &caricaPromemoriaHandler() {
   static std::function<void()> f;
   return f;
@@ -288,12 +293,16 @@ Main::Main() {
   reg.setMdiArea(mdi_);
   reg.setAccessCheck([this](const QString &w) { return isWindowAllowed(w); });
 
+  const QString desktop = QString::fromLatin1(kPreload[0][1]);
   for (const auto &p : kPreload) {
     preload_.append({QString::fromLatin1(p[0]), QString::fromLatin1(p[1])});
-    reg.create(preload_.last().window);  // a window not built yet has no factory: skipped
+    // A window not built yet has no factory: skipped. Deferred, only the desktop is built now.
+    if (!preloadAfterFirstPaint() || preload_.last().window == desktop) reg.create(preload_.last().window);
   }
   refreshCommands();
 }
+
+void Main::setPreloadAfterFirstPaint(bool on) { preloadAfterFirstPaint() = on; }
 
 Main::~Main() {
   WindowRegistry &reg = WindowRegistry::instance();
@@ -397,8 +406,55 @@ void Main::Load() {
   // reminders after the change; the other windows load on first use.
   if (ForzaAccesso) return;
   WindowRegistry &reg = WindowRegistry::instance();
-  for (const Preload &p : preload_) reg.load(p.window);
+  if (!preloadAfterFirstPaint()) {
+    for (const Preload &p : preload_) reg.load(p.window);
+    reg.show(QStringLiteral("VirtualDesktop"));
+    runReminders();
+    return;
+  }
+  // The operator sees the desktop as soon as it is ready; the other windows (some read many
+  // rows) are built while he looks at it.
   reg.show(QStringLiteral("VirtualDesktop"));
+  for (const Preload &p : preload_)
+    if (p.window != QLatin1String("VirtualDesktop")) pending_ << p.window;
+  remindersPending_ = true;
+  waitingForPaint_ = true;
+  // Should no paint come (a frame shown minimized), the preload starts all the same.
+  QTimer::singleShot(1000, this, [this] {
+    if (waitingForPaint_) {
+      waitingForPaint_ = false;
+      preloadNext();
+    }
+  });
+}
+
+bool Main::event(QEvent *e) {
+  const bool done = QMainWindow::event(e);
+  if (waitingForPaint_ && e->type() == QEvent::Paint) {
+    waitingForPaint_ = false;
+    QTimer::singleShot(0, this, &Main::preloadNext);
+  }
+  return done;
+}
+
+void Main::preloadNext() {
+  if (!pending_.isEmpty()) {
+    // A window the operator opened meanwhile is already built and loaded: load() does nothing.
+    WindowRegistry::instance().load(pending_.takeFirst());
+    QTimer::singleShot(0, this, &Main::preloadNext);
+    return;
+  }
+  if (remindersPending_) runReminders();
+}
+
+void Main::finishPreload() {
+  waitingForPaint_ = false;
+  while (!pending_.isEmpty()) WindowRegistry::instance().load(pending_.takeFirst());
+  if (remindersPending_) runReminders();
+}
+
+void Main::runReminders() {
+  remindersPending_ = false;
   if (caricaPromemoriaHandler()) caricaPromemoriaHandler()();
 }
 
@@ -489,6 +545,8 @@ void Main::closeEvent(QCloseEvent *event) {
   }
   event->accept();
   preload_.clear();
+  pending_.clear();
+  remindersPending_ = waitingForPaint_ = false;
   DAL::ChiudiConnessione();
   Startup::EndProgram(0);
 }

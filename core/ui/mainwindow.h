@@ -57,6 +57,14 @@ class Main : public QMainWindow {
   bool isLoaded() const { return loaded_; }
   void Load();  // the load step, unless it already ran
 
+  // The program shows the desktop first and builds and loads the other preloaded windows, one
+  // per turn of the event loop, once the frame has been painted; the reminders follow them.
+  // Off (the default), the whole preload runs inside the load step.
+  static void setPreloadAfterFirstPaint(bool on);
+  // Builds and loads at once whatever the preload still has waiting (nothing when it finished).
+  void finishPreload();
+  bool isPreloadPending() const { return !pending_.isEmpty() || remindersPending_; }
+
   void setVisible(bool visible) override;
 
  public slots:
@@ -65,12 +73,15 @@ class Main : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  bool event(QEvent *event) override;
 
  private:
   Main();
   void buildMenus();
   void runMenuItem(const QString &name);
   void fillWindowList();
+  void preloadNext();
+  void runReminders();
 
   struct Preload {
     QString key;
@@ -84,5 +95,8 @@ class Main : public QMainWindow {
   QStringList controlOrder_;
   QHash<QString, QString> topOf_;  // entry -> its top-level menu
   QList<Preload> preload_;
+  QStringList pending_;  // preloaded windows still to build and load after the first paint
+  bool remindersPending_ = false;
+  bool waitingForPaint_ = false;
   bool loaded_ = false;
 };

@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -394,6 +396,56 @@ TEST_F(MainTest, ClosingTheFrameClosesChildrenFirst) {
   EXPECT_EQ(WindowRegistry::instance().existing("Categorie"), nullptr);
   EXPECT_FALSE(DAL::isOpen());
   EXPECT_TRUE(Startup::programEnded());
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own start: the desktop is shown and painted first; the other preloaded windows
+// are built and loaded after it, the reminders last, and a window opened meanwhile is not loaded
+// twice.
+TEST_F(MainTest, TheDesktopIsPaintedBeforeTheOtherPreloadedWindowsAreBuilt) {
+  struct Restore {
+    ~Restore() {
+      Main::setPreloadAfterFirstPaint(false);
+      Main::setAlertHandlers(nullptr, nullptr);
+    }
+  } restore;
+  Main::setPreloadAfterFirstPaint(true);
+  QStringList order;
+  WindowRegistry &reg = WindowRegistry::instance();
+  for (const char *name : {"VirtualDesktop", "Agenda", "Rapportini", "Cronometri"})
+    reg.registerWindow(name, [&order, name] {
+      order << QString::fromLatin1(name);
+      return new RecordWindow;
+    });
+  int reminders = 0;
+  Main::setAlertHandlers([&] { order << "reminders"; ++reminders; }, nullptr);
+
+  Main *main = Main::instance();
+  main->show();
+  EXPECT_EQ(order, QStringList({"VirtualDesktop"}));
+  ASSERT_TRUE(reg.existing("VirtualDesktop"));
+  EXPECT_TRUE(reg.existing("VirtualDesktop")->isVisible());
+  EXPECT_FALSE(reg.existing("Agenda"));
+  EXPECT_TRUE(main->isPreloadPending());
+
+  reg.show("Rapportini");  // the operator is quicker than the preload
+  QElapsedTimer waited;
+  waited.start();
+  while (main->isPreloadPending() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_FALSE(main->isPreloadPending());
+  EXPECT_EQ(order, QStringList({"VirtualDesktop", "Rapportini", "Agenda", "Cronometri", "reminders"}));
+  for (const char *name : {"Agenda", "Rapportini", "Cronometri"}) {
+    SCOPED_TRACE(name);
+    RecordWindow *w = record(name);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->loads, 1);
+  }
+  EXPECT_FALSE(reg.existing("Agenda")->isVisible());
+  main->finishPreload();
+  EXPECT_EQ(reminders, 1);
 }
 
 }  // namespace
