@@ -237,6 +237,10 @@ void Attivita::SetShortMode() {
 }
 
 void Attivita::ExtNew(const QDateTime &data, const QDateTime &ora, QObject *caller, int employeeId) {
+  // Whatever was opened before is no longer shown: showing the window must not offer its
+  // attachments.
+  id_ = 0;
+  openedOnRecord_ = false;
   SetShortMode();
   extData_Pianificata = data;
   extOra_Pianificata = ora;
@@ -344,6 +348,7 @@ bool Attivita::EditRow() {
 
 void Attivita::NewRow() {
   id_ = 0;
+  AbilitaAllega(0, 0);
   const qint32 preset = Employee_Id->GetValue();
   const qint32 assignee = preset != 0 ? preset : operatore();
   Dettaglio->show();
@@ -401,7 +406,8 @@ void Attivita::SaveRow() {
 
     const bool free =
         DAL::VerificaDisponibilitaDipendente(Data_Pianificata->date(), Ora_Pianificata->time(),
-                                             Tempo_Stimato->time(), Employee_Id->GetValue(), id_);
+                                             Tempo_Stimato->time(), Employee_Id->GetValue(), id_,
+                                             DAL::SingleEntry::Compared);
     if (free || Ui::MsgBox(QStringLiteral("L'attività che si sta inserendo è in conflitto con altre attivita "
                                           "continuare"),
                            Ui::Buttons::YesNo, QStringLiteral("Attività Sovrapposte")) == Ui::Answer::Yes) {

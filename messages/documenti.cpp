@@ -111,11 +111,16 @@ bool DocumentiEditor::checkRequired() {
   if (isEmpty(Titolo) || isEmpty(Percorso))
     return refuse(QStringLiteral("I Campi \"Titolo\" e \"File\" sono campi obbligaori"),
                   QStringLiteral("Campi Obbligatori"), isEmpty(Titolo) ? Titolo : Percorso);
-  // The path can be typed: it must still name a file below the archive folder.
-  if (!DAL::PercorsoCompletoArchivio(Percorso->text()))
+  // The path can be typed: a new one must still name a file below the archive folder. One kept
+  // as stored is not asked again, so a description can be changed while the archive folder
+  // cannot be reached; the file is still checked before it is opened.
+  const bool nuovo = id_ == 0 || Percorso->text() != percorsoLetto_;
+  if (nuovo && !DAL::PercorsoCompletoArchivio(Percorso->text()))
     return refuse(kFuoriArchivio, kNonAssociabile, Percorso);
   return true;
 }
+
+void DocumentiEditor::prepareEditing(bool isNew) { percorsoLetto_ = isNew ? QString() : Percorso->text(); }
 
 void DocumentiEditor::completeFields(DAL::FieldSet &fields) {
   // Whoever saves a document last is its author, on the day of the save.

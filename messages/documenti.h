@@ -13,7 +13,8 @@ class QPushButton;
 // who saved it last; whoever saves a row becomes its CREATO_DA with today's DATA_CREAZIONE.
 //
 // A file is chosen with "..." and must lie below the archive folder; a typed relative path is
-// checked again at the save, and "Apri File" opens only through ApriFileCondiviso.
+// checked again at the save (a document whose file stays as stored is saved without asking the
+// archive), and "Apri File" opens only through ApriFileCondiviso.
 class DocumentiEditor : public RegistryEditor {
   Q_OBJECT
  public:
@@ -43,6 +44,7 @@ class DocumentiEditor : public RegistryEditor {
 
   QString listQuery() const override;
   bool checkRequired() override;
+  void prepareEditing(bool isNew) override;
   void completeFields(DAL::FieldSet &fields) override;
   void afterSave() override;
 
@@ -54,6 +56,7 @@ class DocumentiEditor : public RegistryEditor {
 
  private:
   void editingButtons();
+  QString percorsoLetto_;  // the file of the document being edited, as stored
 };
 
 // "Gestione Documenti": the archive, with its search box "Ricerca Documento".

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "binders/binders.h"
+#include "binders/typedinput.h"
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
@@ -71,6 +72,11 @@ bool isWizard(const QObject *form) {
 
 void critical(const QString &text, const QString &title) {
   Ui::MsgBox(text, Ui::Buttons::Ok, title, Ui::Icon::Critical);
+}
+
+void quantitaNonValida() {
+  critical(QStringLiteral("Impossibile interpretare il dato inserito come numero,ripetere l'operazione"),
+           QStringLiteral("Errore Quantita"));
 }
 
 void accessoNegato() {
@@ -147,6 +153,16 @@ Rapportini::Rapportini()
   connect(Rapportini_Voci_Id, &help::onChange, this, [this](qint32, qint32 id) { voceCambiata(id); });
   connect(Tempo_Impiegato, &DTPicker::Change, this, &Rapportini::calcola);
   connect(Quantita, &QLineEdit::textChanged, this, &Rapportini::calcola);
+  // A quantity item is priced by its quantity: the box is not left without one.
+  Input::validateOnLeave(Quantita, [this] {
+    try {
+      Input::read(Quantita->text(), {.kind = Input::Kind::Decimal, .required = true});
+      return true;
+    } catch (const DAL::ValueError &) {
+      quantitaNonValida();
+      return false;
+    }
+  });
   // Also when code ticks or clears it: for the billing wizard the box stays ticked.
   connect(da_fatturare, &QCheckBox::toggled, this, [this](bool) {
     if (CreatoDaParcellazione != 0 && !da_fatturare->isChecked()) {
@@ -286,9 +302,7 @@ void Rapportini::calcola() {
     if (!text.isEmpty()) {
       double n = 0;
       if (!DAL::parseNumber(text, n)) {
-        critical(
-            QStringLiteral("Impossibile interpretare il dato inserito come numero,ripetere l'operazione"),
-            QStringLiteral("Errore Quantita"));
+        quantitaNonValida();
         Quantita->clear();  // prices as without a quantity
         Quantita->setFocus();
         return;

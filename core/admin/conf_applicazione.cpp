@@ -13,6 +13,7 @@
 
 #include "admin/passwordpolicy.h"
 #include "admin/selezionedir.h"
+#include "archive/archivio.h"
 #include "binders/binders.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
@@ -227,6 +228,6 @@ void Conf_Applicazione::Command2_Click() {
 
 void Conf_Applicazione::Command3_Click() {
   SelezioneDir picker;
-  picker.strPath = Directory_Encyclopedia->text();
-  if (picker.OpenSel(this)) Directory_Encyclopedia->setText(picker.strPath);
+  picker.strPath = DAL::CartellaArchivioDa(Directory_Encyclopedia->text());
+  if (picker.OpenSel(this)) Directory_Encyclopedia->setText(DAL::ImpostazioneArchivioDi(picker.strPath));
 }

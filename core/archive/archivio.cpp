@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "dal/dal.h"
 #include "ui/runstate.h"
 
 namespace DAL {
@@ -50,7 +51,33 @@ bool isBelow(const QString &resolvedPath, const QString &root) {
   return resolvedPath.size() > prefix.size() && resolvedPath.startsWith(prefix);
 }
 
+QString workingFolder() { return QDir::cleanPath(QFileInfo(databasePath()).absolutePath()); }
+
+// Archivio or Archivio\Clienti; not /srv/docs, \\srv\docs, \docs or X:\docs.
+bool relativeSetting(const QString &setting) {
+  if (setting.isEmpty() || setting.startsWith(QLatin1Char('\\')) || setting.startsWith(QLatin1Char('/')))
+    return false;
+  if (setting.size() >= 2 && setting.at(1) == QLatin1Char(':')) return false;
+  return QDir::isRelativePath(setting);
+}
+
 }  // namespace
+
+QString CartellaArchivioDa(const QString &impostazione) {
+  const QString setting = impostazione.trimmed();
+  if (!relativeSetting(setting)) return setting;
+  QString relative = setting;
+  relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return QDir::cleanPath(QDir(workingFolder()).absoluteFilePath(relative));
+}
+
+QString ImpostazioneArchivioDi(const QString &cartella) {
+  if (!QDir::isAbsolutePath(cartella)) return cartella;
+  const QString base = workingFolder();
+  const QString folder = QDir::cleanPath(cartella);
+  if (!folder.startsWith(base + QLatin1Char('/')) || folder.size() == base.size() + 1) return cartella;
+  return QDir::toNativeSeparators(folder.mid(base.size() + 1));
+}
 
 bool IsInArchivio(const QString &percorso) {
   const auto root = archiveRoot();

@@ -19,4 +19,12 @@ QString PercorsoArchivio(const QString &percorso);
 // there is no archive folder or the path would lead outside it.
 std::optional<QString> PercorsoCompletoArchivio(const QString &relativo);
 
+// The archive folder setting (Directory_Encyclopedia) of a folder inside the office's working
+// folder (the database's folder) is relative to it, so an office copied or moved elsewhere
+// keeps its archive. The folder a setting names: a relative one resolved against the working
+// folder; an absolute one, or a network path written the Windows way, as written.
+QString CartellaArchivioDa(const QString &impostazione);
+// The setting for a folder: relative when it lies below the working folder, else as given.
+QString ImpostazioneArchivioDi(const QString &cartella);
+
 }  // namespace DAL

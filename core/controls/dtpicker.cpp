@@ -4,6 +4,7 @@
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 
+#include "controls/typingover.h"
 #include "dal/clock.h"
 #include "dal/literals.h"
 
@@ -25,6 +26,7 @@ DTPicker::DTPicker(FormatKind format, QWidget *parent) : QWidget(parent), format
   edit_->setObjectName(QStringLiteral("Valore"));
   edit_->setMinimumDateTime(QDateTime(QDate(1753, 1, 1), QTime(0, 0)));
   edit_->setDateTime(QDateTime(Clock::today(), QTime(0, 0)));
+  typeOverSections(edit_);
   layout->addWidget(check_);
   layout->addWidget(edit_, 1);
   setFocusProxy(edit_);

@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "controls/clist.h"
@@ -64,6 +66,10 @@ HelpDialog::HelpDialog() {
   OKButton->setAutoDefault(false);
   showPanel(nullptr);
 
+  for (QWidget *w : std::initializer_list<QWidget *>{Titolo, srcNome, srcCognome, Ragione_Soc, Descrizione_Voce,
+                                                     CList1->ListView(), OKButton})
+    w->installEventFilter(this);
+
   connect(OKButton, &QPushButton::clicked, this, &HelpDialog::chiudi);
   connect(Search, &QPushButton::clicked, this, &HelpDialog::searchActivities);
   // Every change of a search text filters the list over every row of the picker query.
@@ -115,6 +121,34 @@ void HelpDialog::closeEvent(QCloseEvent *event) {
     return;
   }
   Ui::Form::closeEvent(event);
+}
+
+bool HelpDialog::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::KeyPress) return Ui::Form::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent *>(event)->key();
+  if (key == Qt::Key_Escape) {
+    annulla();
+    return true;
+  }
+  if (!qobject_cast<QLineEdit *>(watched)) return Ui::Form::eventFilter(watched, event);
+  switch (key) {
+    case Qt::Key_Down:
+      // Into the list, on its first row unless one is already chosen.
+      if (CList1->SelIndex() < 1 && CList1->count() > 0) CList1->setSelIndex(1);
+      CList1->ListView()->setFocus(Qt::TabFocusReason);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // A row chosen in the list is picked; without one, Enter picks nothing.
+      if (CList1->SelIndex() >= 1) EditRow();
+      return true;
+    default: return Ui::Form::eventFilter(watched, event);
+  }
+}
+
+void HelpDialog::annulla() {
+  outcome_ = Outcome::None;
+  hide();
 }
 
 void HelpDialog::showPanel(QGroupBox *panel) {

@@ -11,7 +11,8 @@ class QPushButton;
 
 // The shared picker window of the record-picker control: a list of the rows of one key, with
 // a search panel for clients, activities and service items. One instance for the run, hidden
-// (never closed) after each pick, so its list, search texts and employee box survive.
+// (never closed) after each pick, so its list, search texts and employee box survive. From the
+// keyboard: Down leaves a search box for the list, Enter picks the current row, Esc cancels.
 class HelpDialog : public Ui::Form {
   Q_OBJECT
   Q_PROPERTY(qint32 Return_Id MEMBER Return_Id)
@@ -53,11 +54,15 @@ class HelpDialog : public Ui::Form {
   void activateStep() override {}
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  // The keyboard's way through a pick: Down from a search box into the list, Enter on the
+  // current row picks it, Esc ends the pick leaving the field as it was.
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void showPanel(QGroupBox *panel);
   void filterList(const QString &conditions);
   void searchActivities();
   void chiudi();
+  void annulla();
   Outcome outcome_ = Outcome::None;
 };

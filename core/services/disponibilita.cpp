@@ -68,13 +68,13 @@ bool freeAgainst(Recordset &rs, const QDate &data, const QTime &ora, const QTime
 }  // namespace
 
 bool VerificaDisponibilitaDipendente(const QDate &data, const QTime &ora, const QTime &durata,
-                                     qint32 employeeId, qint32 attivitaId) {
+                                     qint32 employeeId, qint32 attivitaId, SingleEntry single) {
   QString sql = dayEntries(data) + QStringLiteral(" AND A.EMPLOYEE_ID=") + QString::number(employeeId) +
                 QStringLiteral(" AND A.STATO NOT IN('Annullata','Eseguita')");
   if (attivitaId != 0) sql += QStringLiteral(" AND ACTIVITY_ID<>") + QString::number(attivitaId);
   sql += QStringLiteral(" ORDER BY ORA_PIANIFICATA");
   Recordset rs = OpenRecordset(sql);
-  if (rs.RecordCount() <= 1) return true;
+  if (rs.Eof() || (rs.RecordCount() == 1 && single == SingleEntry::Free)) return true;
   return freeAgainst(rs, data, ora, durata);
 }
 

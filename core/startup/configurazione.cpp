@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 
+#include "archive/archivio.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
 #include "startup/login.h"
@@ -92,7 +93,7 @@ bool CaricaConfigurazione() {
   try {
     caricaTabella();
     LeggiConfigurazioneTxt();
-    DirectoryArchivio() = Configurazione().text(QStringLiteral("Directory_Encyclopedia"));
+    DirectoryArchivio() = DAL::CartellaArchivioDa(Configurazione().text(QStringLiteral("Directory_Encyclopedia")));
     caricaLogo();
     if (!Configurazione().Exists(QStringLiteral("Versione")) ||
         Configurazione().text(QStringLiteral("Versione")) != VersioneDB)

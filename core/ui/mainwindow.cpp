@@ -504,6 +504,8 @@ void Main::Toolbar1_ButtonClick(const QString &key) {
     const bool ok = Ui::CallByName(active, key == QLatin1String("Nuovo") ? "NewRow" : "EditRow");
     toolbar_->setOn(QStringLiteral("Salva"), ok);
     toolbar_->setOn(QStringLiteral("Annulla"), ok);
+    // The record shown before is gone: a new one has no attachments until it is saved.
+    if (ok && key == QLatin1String("Nuovo")) AbilitaAllega(0, AllegaTipo());
   } else if (key == QLatin1String("Annulla")) {
     WindowRegistry::setNormal(active);
     if (Ui::CallByName(active, "CancelEditRow")) {

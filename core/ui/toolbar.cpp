@@ -292,7 +292,9 @@ void ShowChildForm(QWidget *window, bool canEdit) {
 }
 
 void AbilitaAllega(qint32 recordId, qint32 kind) {
-  if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Allega"), true);
+  // A record not saved yet has nothing to attach files to: they would land on no record or on
+  // the one shown before.
+  if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Allega"), recordId != 0);
   AllegaId() = recordId;
   AllegaTipo() = kind;
 }

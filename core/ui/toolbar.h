@@ -53,4 +53,5 @@ void SetToolbarButtons(bool nuovoOff, bool modificaOff, bool salvaOff, bool annu
 void ShowChildForm(QWidget *window, bool canEdit);
 
 // The record whose attachments "Allega" shows: its id and kind (0 activity, 1 case, 2 message).
+// Id 0, a new record not saved yet, turns "Allega" off.
 void AbilitaAllega(qint32 recordId, qint32 kind);

@@ -57,7 +57,18 @@ const char *kClients[] = {"Alfa Costruzioni Srl",
                           "Tessuti Marchetti Spa",
                           "Unione Agricola Veneta",
                           "Vetreria Colombo Srl"};
-const char *kCities[] = {"Milano", "Bergamo", "Brescia", "Monza", "Como", "Lecco", "Varese", "Pavia"};
+struct City {
+  const char *nome, *cap, *provincia;
+};
+const City kCities[] = {{"Milano", "20121", "MI"}, {"Bergamo", "24121", "BG"}, {"Brescia", "25121", "BS"},
+                        {"Monza", "20900", "MB"},  {"Como", "22100", "CO"},    {"Lecco", "23900", "LC"},
+                        {"Varese", "21100", "VA"}, {"Pavia", "27100", "PV"}};
+
+// Menu entries the configuration switches off for operators who are not supervisors, so the
+// demo shows what menu rights do: Bianchi does not administer passwords or the application
+// and does not see the office's analyses of turnover, staff and client profitability.
+const char *kVociRiservate[] = {"mnGestione_Password", "ConfApp", "AnalisiFatt", "AnalisiDipendenti",
+                                "RenditaClienti"};
 const char *kTipologie[] = {"Azienda", "Professionista", "Ente"};
 
 // What a few clients carry beyond their seat: a courtesy title, the person behind the name and
@@ -157,6 +168,9 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
             "Percentuale_Cassa=4,Applica_Ra=-1,Percentuale_Ra=20,Stampa_Intestazione_Ft=-1,Iva_Per_Cassa=1"));
     // Passwords changed in the demo office stay valid for three months.
     run(db, QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Scadenza_Password','90')"));
+    for (const char *voce : kVociRiservate)
+      run(db, QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES (%1,'0')")
+                  .arg(q(QString::fromUtf8(voce))));
     run(db, QStringLiteral(
                 "INSERT INTO DIVISION (DESCRIZIONE) VALUES ('Contabilità'),('Consulenza del lavoro')"));
     run(db, QStringLiteral(
@@ -211,14 +225,15 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     QVector<int> clients;
     int c = 0;
     for (const char *name : kClients) {
-      const QString city = QString::fromUtf8(kCities[c % std::size(kCities)]);
+      const City &city = kCities[c % std::size(kCities)];
       run(db, QStringLiteral(
                   "INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,PARTITA_IVA,INDIRIZZO,CAP,CITTA,"
                   "PROVINCIA,TELEFONO1,EMAIL,STATO,ESCLUDI_IVA,ESCLUDI_RA,CONDIZIONE_PAGAMENTO,"
                   "TIPOLOGIA_COMMERCIALE,FORFAIT) "
-                  "VALUES ('Cliente',%1,%2,%3,'20100',%4,%5,%6,%7,-1,0,%8,%9,%10,%11)")
+                  "VALUES ('Cliente',%1,%2,%3,%4,%5,%6,%7,%8,-1,0,%9,%10,%11,%12)")
                   .arg(q(QString::fromUtf8(name)), q(QStringLiteral("0%1").arg(4567890100LL + c * 7919)),
-                       q(QStringLiteral("Via Roma %1").arg(c * 3 + 1)), q(city), q(city.left(2).toUpper()),
+                       q(QStringLiteral("Via Roma %1").arg(c * 3 + 1)), q(QString::fromUtf8(city.cap)),
+                       q(QString::fromUtf8(city.nome)), q(QString::fromUtf8(city.provincia)),
                        q(QStringLiteral("0%1 %2").arg(2 + c % 7).arg(400000 + c * 1371)),
                        q(QStringLiteral("info%1@cliente.example").arg(c + 1)))
                   .arg(c % 5 == 0 ? -1 : 0)

@@ -57,8 +57,9 @@ void addDemoDocuments(DAL::Connection &db) {
     QFile file(path);
     if (!file.exists() && file.open(QIODevice::WriteOnly)) file.write(doc.testo);
   }
-  run(db, QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Directory_Encyclopedia',%1)")
-              .arg(q(QDir::toNativeSeparators(archivio))));
+  // Relative to the office's folder: the office copied or moved elsewhere keeps its archive.
+  run(db, QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Directory_Encyclopedia',"
+                         "'Archivio')"));
 
   int ordine = 1;
   for (const char *tipo : {"Bilancio", "Circolare", "Contratto", "Dichiarazione"})

@@ -169,9 +169,10 @@ TEST_F(AttivitaTest, AChildsStateIsLockedWhileItsParentIsNotDone) {
     bool locked;
   } cases[] = {{"In Corso", true}, {"eseguita", false}, {"deleted", false}, {nullptr, false}};
   Attivita *w = open();
+  int hour = 14;  // each child in an hour of its own: the children never overlap
   for (const auto &c : cases) {
     SCOPED_TRACE(c.parent ? c.parent : "none");
-    const qint32 child = activity("Figlia", op, today, "Pianificata", "15:00", "0:30");
+    const qint32 child = activity("Figlia", op, today, "Pianificata", QString("%1:00").arg(++hour), "0:30");
     if (c.parent) {
       const bool deleted = QString(c.parent) == "deleted";
       const qint32 parent = activity("Padre", op, today.addDays(-5), deleted ? "In Corso" : c.parent);
@@ -204,27 +205,32 @@ TEST_F(AttivitaTest, AnOverlapIsAskedAndNoWritesNothing) {
   Attivita *w = open();
   const QString question = "L'attività che si sta inserendo è in conflitto con altre attivita continuare";
 
-  // One other open activity of the day never makes the employee busy.
+  // Beside one other open activity of the day: free when it does not overlap it.
   click("Nuovo");
-  fill(w, "Prima", today, QTime(9, 30), QTime(0, 30));
+  fill(w, "Prima", today, QTime(10, 0), QTime(0, 30));
   click("Salva");
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_EQ(count("ACTIVITY"), 2);
   db.exec("DELETE FROM ACTIVITY WHERE TITOLO='Prima'");
 
-  activity("Alle undici", op, today, "In Corso", "11:00", "1:00");
-  for (Ui::Answer a : {Ui::Answer::No, Ui::Answer::Yes}) {
-    SCOPED_TRACE(a == Ui::Answer::No ? "No" : "Yes");
-    click("Nuovo");
-    fill(w, "Sovrapposta", today, QTime(9, 30), QTime(0, 30));
-    boxes.answer(a);
-    click("Salva");
-    expectBox(question, "Attività Sovrapposte", Ui::Icon::None);
-    EXPECT_EQ(count("ACTIVITY", "TITOLO='Sovrapposta'"), a == Ui::Answer::Yes ? 1 : 0);
-    EXPECT_EQ(recordButtons().left(1), "1");
+  // Overlapping the only other one, and overlapping one of two: both asked.
+  for (bool second : {false, true}) {
+    SCOPED_TRACE(second ? "two others" : "one other");
+    if (second) activity("Alle undici", op, today, "In Corso", "11:00", "1:00");
+    for (Ui::Answer a : {Ui::Answer::No, Ui::Answer::Yes}) {
+      SCOPED_TRACE(a == Ui::Answer::No ? "No" : "Yes");
+      click("Nuovo");
+      fill(w, "Sovrapposta", today, QTime(9, 30), QTime(0, 30));
+      boxes.answer(a);
+      click("Salva");
+      expectBox(question, "Attività Sovrapposte", Ui::Icon::None);
+      EXPECT_EQ(count("ACTIVITY", "TITOLO='Sovrapposta'"), a == Ui::Answer::Yes ? 1 : 0);
+      EXPECT_EQ(recordButtons().left(1), "1");
+    }
+    EXPECT_EQ(w->activityId(),
+              db.scalar("SELECT ACTIVITY_ID FROM ACTIVITY WHERE TITOLO='Sovrapposta'").toInt());
+    db.exec("DELETE FROM ACTIVITY WHERE TITOLO='Sovrapposta'");
   }
-  EXPECT_EQ(w->activityId(),
-            db.scalar("SELECT ACTIVITY_ID FROM ACTIVITY WHERE TITOLO='Sovrapposta'").toInt());
 }
 
 TEST_F(AttivitaTest, AnEarlierPlannedDayPullsTheDueDateBack) {
@@ -319,6 +325,45 @@ TEST_F(AttivitaTest, AFailedWriteKeepsWhatWasTyped) {
   EXPECT_FALSE(w->Titolo->isReadOnly());
   EXPECT_EQ(opener.refreshed, 0);
   EXPECT_EQ(count("ACTIVITY"), 0);
+}
+
+TEST_F(AttivitaTest, ANewActivityNeverOffersTheAttachmentsOfTheOneShownBefore) {
+  const qint32 earlier = activity("Aperta prima", op, today);
+  Opener opener;
+  auto newFromAgenda = [&](Attivita *w) {
+    QMetaObject::invokeMethod(w, "ExtNew", Q_ARG(QDateTime, QDateTime(today, QTime(0, 0))),
+                              Q_ARG(QDateTime, QDateTime(today, QTime(15, 30))), Q_ARG(QObject *, &opener),
+                              Q_ARG(int, 0));
+  };
+  Attivita *w = open();
+  ASSERT_TRUE(w);
+
+  // Opened on an activity and closed, then a free half hour of the agenda double-clicked.
+  QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, earlier), Q_ARG(QObject *, &opener));
+  ASSERT_TRUE(on("Allega"));
+  ASSERT_EQ(AllegaId(), earlier);
+  click("Annulla");
+  newFromAgenda(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->activityId(), 0);
+  EXPECT_FALSE(on("Allega"));
+
+  // The same from the list: a row shown, then "Nuovo".
+  w->Restore_Object_Position();
+  w->CList1->setRecordID(earlier);
+  ASSERT_TRUE(on("Allega"));
+  click("Nuovo");
+  EXPECT_FALSE(on("Allega"));
+
+  // Once saved, the new activity offers its own attachments.
+  fill(w, "Nuova", today, QTime(16, 0), QTime(0, 30));
+  click("Salva");
+  ASSERT_EQ(boxes.count(), 0);
+  const qint32 saved = w->activityId();
+  ASSERT_NE(saved, 0);
+  ASSERT_NE(saved, earlier);
+  EXPECT_TRUE(on("Allega"));
+  EXPECT_EQ(AllegaId(), saved);
 }
 
 class AttivitaOperatoreTest : public AttivitaTest {

@@ -179,6 +179,16 @@ TEST_F(ConfAppTest, TestUrlAndFolderGoThroughTheDesktop) {
   dialogs.cancelNext();
   w->Command3->click();
   EXPECT_EQ(w->Directory_Encyclopedia->text(), db.dir());
+  // A folder inside the office's folder is set relative to it, and the next choice starts there.
+  const QString archivio = QDir(db.dir()).absoluteFilePath("Archivio");
+  ASSERT_TRUE(QDir().mkpath(archivio));
+  dialogs.answer(archivio);
+  w->Command3->click();
+  EXPECT_EQ(w->Directory_Encyclopedia->text(), "Archivio");
+  dialogs.cancelNext();
+  w->Command3->click();
+  EXPECT_EQ(dialogs.requests().back().dir, archivio);
+  EXPECT_EQ(w->Directory_Encyclopedia->text(), "Archivio");
 }
 
 }  // namespace

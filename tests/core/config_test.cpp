@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QStringEncoder>
 
+#include "archive/archivio.h"
 #include "dal/dal.h"
 #include "faultydisk.h"
 #include "startup/configurazione.h"
@@ -75,6 +76,43 @@ TEST_F(ConfigTest, OfficeKeysWinOverTheOverrideFile) {
   ASSERT_TRUE(CaricaConfigurazione());
   EXPECT_EQ(Configurazione().Item("Percentuale_Ra").toDouble(), 15.0);
   EXPECT_EQ(DirectoryArchivio(), "/srv/archivio");
+}
+
+TEST_F(ConfigTest, AnArchiveFolderInsideTheOfficeFolderIsFoundWhereverTheProgramRuns) {
+  const QString office = QDir(db.dir()).absolutePath();
+  ASSERT_TRUE(QDir().mkpath(office + "/Archivio/Clienti"));
+  const struct {
+    const char *setting;
+    QString folder;
+  } cases[] = {
+      {"Archivio", office + "/Archivio"},
+      {"Archivio\\Clienti", office + "/Archivio/Clienti"},
+      {"/srv/archivio", "/srv/archivio"},
+      {"\\\\server\\docs", "\\\\server\\docs"},
+      {"", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.setting);
+    QDir::setCurrent(office);
+    db.exec("DELETE FROM CONF_APPLICATION WHERE NOME='Directory_Encyclopedia'");
+    db.exec(QString("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Directory_Encyclopedia','%1')")
+                .arg(c.setting));
+    ASSERT_TRUE(CaricaConfigurazione());
+    EXPECT_EQ(DirectoryArchivio(), c.folder);
+    EXPECT_EQ(Configurazione().text("Directory_Encyclopedia"), c.setting);  // the setting as stored
+  }
+  // The program run from another folder still finds the office's archive.
+  writeFile("Archivio/Clienti/a.pdf", "x");
+  DirectoryArchivio() = DAL::CartellaArchivioDa("Archivio");
+  QDir::setCurrent(QDir::tempPath());
+  EXPECT_TRUE(DAL::IsInArchivio(office + "/Archivio/Clienti/a.pdf"));
+  EXPECT_EQ(DAL::PercorsoCompletoArchivio("Clienti\\a.pdf"),
+            QFileInfo(office + "/Archivio/Clienti/a.pdf").canonicalFilePath());
+  QDir::setCurrent(office);
+  // And a folder chosen inside the office's folder is set relative to it; others as chosen.
+  EXPECT_EQ(DAL::ImpostazioneArchivioDi(office + "/Archivio/Clienti"), QDir::toNativeSeparators("Archivio/Clienti"));
+  EXPECT_EQ(DAL::ImpostazioneArchivioDi(office), office);
+  EXPECT_EQ(DAL::ImpostazioneArchivioDi("/srv/archivio"), "/srv/archivio");
 }
 
 TEST_F(ConfigTest, OverrideVersionSuppressesTheUpgrade) {

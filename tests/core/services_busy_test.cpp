@@ -74,6 +74,24 @@ TEST(VerificaDisponibilitaDipendente, ASingleOtherOpenEntryNeverBlocks) {
   EXPECT_FALSE(VerificaDisponibilitaDipendente(kDay, at("10:15"), at("1:00"), kEmployee, second));
 }
 
+TEST(VerificaDisponibilitaDipendente, AnActivityBeingSavedIsComparedWithASingleOtherEntry) {
+  TestDb t;
+  const int other = addEntry(t, "10:00", "1:00");
+  const Request requests[] = {
+      {"10:30", "1:00", false}, {"9:30", "0:30", false}, {"11:00", "1:00", true}, {"8:00", "1:00", true}};
+  for (const auto &r : requests) {
+    SCOPED_TRACE(std::string(r.start) + " for " + r.duration);
+    EXPECT_EQ(VerificaDisponibilitaDipendente(kDay, at(r.start), at(r.duration), kEmployee, 0,
+                                              SingleEntry::Compared),
+              r.free);
+    // The participant picker's question is unchanged: one entry never blocks.
+    EXPECT_TRUE(VerificaDisponibilitaDipendente(kDay, at(r.start), at(r.duration), kEmployee, 0));
+  }
+  // The activity itself is still left out: no other entry, free.
+  EXPECT_TRUE(VerificaDisponibilitaDipendente(kDay, at("10:30"), at("1:00"), kEmployee, other,
+                                              SingleEntry::Compared));
+}
+
 TEST(VerificaDisponibilitaDipendente, EntryWithoutDurationBlocksOnlyRequestsRunningIntoItsStart) {
   TestDb t;
   addEntry(t, "8:00", "0:30");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTableView>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -155,6 +158,62 @@ TEST_F(HelpTest, ClientPickerListsActiveClientsByNameAndSearchesEveryRow) {
   EXPECT_EQ(field.GetValue(), 15);
   EXPECT_EQ(field.laBEL()->text(), "Rossini Sas");
   EXPECT_EQ(changes, (QList<QPair<qint32, qint32>>{{0, 15}}));
+}
+
+// Keys pressed and released on a control of the picker.
+void keys(QWidget *target, std::initializer_list<int> pressed) {
+  for (int k : pressed) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+  }
+}
+
+TEST_F(HelpTest, ThePickerIsWorkedFromTheKeyboard) {
+  field.setTabella("CLIENTI");
+  field.setModo(1);
+  field.SetValue(12, true);
+  const struct {
+    const char *name;
+    std::function<void(HelpDialog *)> keys;
+    qint32 value;  // the field's value after the pick
+  } cases[] = {
+      {"filter, Down, Enter",
+       [](HelpDialog *dlg) {
+         dlg->Ragione_Soc->setFocus();
+         dlg->Ragione_Soc->setText("abe");
+         keys(dlg->Ragione_Soc, {Qt::Key_Down});
+         EXPECT_EQ(dlg->focusWidget(), dlg->CList1->ListView());
+         keys(dlg->CList1->ListView(), {Qt::Key_Return});
+       },
+       13},
+      {"Enter in the filter: the row the list stands on",
+       [](HelpDialog *dlg) {
+         dlg->Ragione_Soc->setText("zet");
+         ASSERT_EQ(dlg->CList1->SelIndex(), 1);
+         keys(dlg->Ragione_Soc, {Qt::Key_Enter});
+       },
+       16},
+      {"Esc in the filter", [](HelpDialog *dlg) {
+         dlg->Ragione_Soc->setText("ros");
+         keys(dlg->Ragione_Soc, {Qt::Key_Escape});
+       }, 16},
+      {"Esc in the list", [](HelpDialog *dlg) {
+         keys(dlg->Ragione_Soc, {Qt::Key_Down});
+         keys(dlg->CList1->ListView(), {Qt::Key_Escape});
+       }, 16},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    pick([&](HelpDialog *dlg) {
+      c.keys(dlg);
+    });
+    EXPECT_FALSE(HelpDialog::open()->isVisible());
+    EXPECT_EQ(field.GetValue(), c.value);
+  }
+  // Esc leaves the field as it was: no change was raised for it.
+  EXPECT_EQ(changes, (QList<QPair<qint32, qint32>>{{12, 13}, {13, 16}}));
 }
 
 TEST_F(HelpTest, ButtonComesBackOnlyInEditModeAfterTheFieldWasHidden) {

@@ -153,6 +153,53 @@ TEST_F(DocumentiTest, APathLeadingOutsideIsNeitherSavedNorOpened) {
   EXPECT_EQ(desktop.opened().first().toLocalFile(), QFileInfo(archive + "/b.pdf").canonicalFilePath());
 }
 
+TEST_F(DocumentiTest, WithoutTheArchiveADocumentIsSavedWhileItsFileStaysAsStored) {
+  touch(archive + "/Clienti/a.pdf");
+  const qint32 doc = document("Contratto", "Clienti\\a.pdf", rossi, false, "PRATICHE_ID", "12");
+  const struct {
+    const char *name;
+    QString folder;
+  } archives[] = {{"unreachable", root.path() + "/non_montato"}, {"not set", QString()}};
+  for (const char *window : {"Gestione_Documenti", "Allegati"}) {
+    for (const auto &a : archives) {
+      SCOPED_TRACE(std::string(window) + ", archive " + a.name);
+      DirectoryArchivio() = archive;
+      DocumentiEditor *w = nullptr;
+      if (QString(window) == "Allegati") {
+        AbilitaAllega(12, 1);
+        click("Allega");
+        w = qobject_cast<DocumentiEditor *>(WindowRegistry::instance().existing(window));
+      } else {
+        w = reopen<Gestione_Documenti>(window);
+      }
+      ASSERT_TRUE(w);
+      DirectoryArchivio() = a.folder;
+      w->CList1->setRecordID(doc);
+      click("Modifica");
+      w->Descrizione->setText(QString("Firmato, ") + a.name);
+      click("Salva");
+      EXPECT_EQ(boxes.count(), 0);
+      EXPECT_FALSE(Main::ErrOnSave);
+      EXPECT_EQ(count("ENCYCLOPEDIA", QString("ENCYCLOPEDIA_ID=%1 AND DESCRIZIONE='Firmato, %2' AND "
+                                              "PERCORSO='Clienti\\a.pdf'")
+                                          .arg(doc)
+                                          .arg(a.name)),
+                1);
+
+      // Another file is checked: without the archive it cannot be.
+      w->CList1->setRecordID(doc);
+      click("Modifica");
+      w->Percorso->setText("Clienti\\b.pdf");
+      click("Salva");
+      expectBox("Il File deve essere contenuto nella directory \"Condivisa\" dell'applicazione",
+                "File non associabile");
+      EXPECT_TRUE(Main::ErrOnSave);
+      EXPECT_EQ(count("ENCYCLOPEDIA", "PERCORSO='Clienti\\a.pdf'"), 1);
+      click("Annulla");
+    }
+  }
+}
+
 TEST_F(DocumentiTest, TitleAndFileAreRequiredAndAFailedWriteKeepsTheTyping) {
   touch(archive + "/b.pdf");
   auto *w = open<Gestione_Documenti>("Gestione_Documenti");

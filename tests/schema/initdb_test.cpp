@@ -3,6 +3,8 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -129,4 +131,48 @@ TEST(InitDb, DemoOfficeIsALivingOffice) {
         2);
   }
   EXPECT_EQ(db.queryNative("PRAGMA integrity_check").Fields(0).toString(), "ok");
+}
+
+TEST(InitDb, DemoClientsLiveWhereTheirPostalCodesAndProvincesSay) {
+  QTemporaryDir dir;
+  ASSERT_EQ(runInitdb({"--demo", "--password", "demo", "--demo-password", "demo", dir.path()}), 0);
+  DAL::Connection db(dir.filePath("Vazazuru_Ravarad.mdb"));
+  const QMap<QString, QPair<QString, QString>> towns = {
+      {"Milano", {"20121", "MI"}}, {"Bergamo", {"24121", "BG"}}, {"Brescia", {"25121", "BS"}},
+      {"Monza", {"20900", "MB"}},  {"Como", {"22100", "CO"}},    {"Lecco", {"23900", "LC"}},
+      {"Varese", {"21100", "VA"}}, {"Pavia", {"27100", "PV"}},   {"Segrate", {"20090", "MI"}},
+      {"Stezzano", {"24040", "BG"}}};
+  int seen = 0;
+  for (const char *columns : {"CITTA,CAP,PROVINCIA", "CITTA_SPED,CAP_SPED,PROVINCIA_SPED"}) {
+    DAL::Recordset rs = db.query(QStringLiteral("SELECT %1,RAGIONE_SOCIALE FROM CLIENTI WHERE "
+                                                "TIPO_ANAGRAFICA='Cliente'")
+                                     .arg(QLatin1String(columns)));
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+      const QString town = rs.Fields(0).toString();
+      if (town.isEmpty()) continue;
+      SCOPED_TRACE((rs.Fields(3).toString() + " in " + town).toStdString());
+      ASSERT_TRUE(towns.contains(town));
+      EXPECT_EQ(rs.Fields(1).toString(), towns[town].first);
+      EXPECT_EQ(rs.Fields(2).toString(), towns[town].second);
+      ++seen;
+    }
+  }
+  EXPECT_GE(seen, 23);
+}
+
+TEST(InitDb, DemoOfficeHidesSupervisorEntriesFromOtherOperatorsAndKeepsItsArchiveBesideIt) {
+  QTemporaryDir dir;
+  ASSERT_EQ(runInitdb({"--demo", "--password", "demo", "--demo-password", "demo", dir.path()}), 0);
+  DAL::Connection db(dir.filePath("Vazazuru_Ravarad.mdb"));
+  QStringList hidden;
+  DAL::Recordset rs = db.query("SELECT NOME FROM CONF_APPLICATION WHERE VALORE='0' ORDER BY NOME");
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) hidden << rs.Fields(0).toString();
+  EXPECT_EQ(hidden,
+            (QStringList{"AnalisiDipendenti", "AnalisiFatt", "ConfApp", "mnGestione_Password", "RenditaClienti"}));
+  // The archive is named relative to the office's folder, which holds it.
+  EXPECT_EQ(db.query("SELECT VALORE FROM CONF_APPLICATION WHERE NOME='Directory_Encyclopedia'")
+                .Fields(0)
+                .toString(),
+            "Archivio");
+  EXPECT_TRUE(QFileInfo(dir.filePath("Archivio/Clienti")).isDir());
 }

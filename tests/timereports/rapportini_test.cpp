@@ -1,6 +1,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,6 +106,63 @@ TEST_F(RapportiniTest, PricesTheReportAsTimeItemAndQuantityChange) {
   w->Detail();
   EXPECT_EQ(w->Importo->text(), "90");
   EXPECT_EQ(w->Quantita->text(), "4");
+}
+
+TEST_F(RapportiniTest, TheTimeTypedFromTheStartOfItsBoxIsTheTimePriced) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  click("Nuovo");
+  w->Clienti_Id->SetValue(alfa);
+  w->Rapportini_Voci_Id->SetValue(oraria);
+  for (const QTime shown : {QTime(0, 0), QTime(3, 45)}) {
+    SCOPED_TRACE(shown.toString().toStdString());
+    w->Tempo_Impiegato->setValue(shown);
+    QLineEdit *line = w->Tempo_Impiegato->editor()->findChild<QLineEdit *>();
+    ASSERT_TRUE(line);
+    line->deselect();
+    line->setCursorPosition(0);
+    for (const QChar c : QString("01:10")) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w->Tempo_Impiegato->editor(), &press);
+    }
+    EXPECT_EQ(w->Importo_Fatturazione->text(), "70,2");
+    EXPECT_EQ(w->Importo->text(), "35,1");
+  }
+  click("Salva");
+  ASSERT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("RAPPORTINI", "TEMPO_IMPIEGATO='01:10:00' AND IMPORTO=35.1"), 1);
+}
+
+TEST_F(RapportiniTest, AQuantityBoxIsNotLeftWithoutANumber) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(main);
+  click("Nuovo");
+  w->Clienti_Id->SetValue(alfa);
+  w->Rapportini_Voci_Id->SetValue(quantita);
+  ASSERT_TRUE(w->Quantita->isVisible());
+  const struct {
+    const char *text;
+    bool refused;
+  } cases[] = {{"", true}, {"2,5", false}, {"3", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    w->Quantita->setFocus(Qt::MouseFocusReason);
+    w->Quantita->setText(c.text);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->Quantita);
+    if (c.refused) boxes.answer(Ui::Answer::Ok);
+    w->Note_Estese->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    if (c.refused) {
+      expectBoxes({{"Errore Quantita",
+                    "Impossibile interpretare il dato inserito come numero,ripetere l'operazione"}});
+      EXPECT_EQ(QApplication::focusWidget(), w->Quantita);
+    } else {
+      EXPECT_EQ(boxes.count(), 0);
+      EXPECT_EQ(QApplication::focusWidget(), w->Note_Estese);
+    }
+  }
 }
 
 TEST_F(RapportiniTest, AnIncompleteReportIsRefusedAndStaysAsTyped) {
