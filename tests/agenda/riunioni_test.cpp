@@ -11,6 +11,7 @@
 #include "agenda_fixture.h"
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
+#include "dal/dal.h"
 #include "faultydisk.h"
 
 namespace {
@@ -42,8 +43,7 @@ class RiunioniTest : public AgendaTest {
     const qint32 id =
         insert(QString("INSERT INTO RIUNIONI (ARGOMENTO,DATA,ORA,DURATA_PREVISTA,SALE_RIUNIONI_ID,"
                        "CREATA_DA) VALUES ('%1','2024-03-11','15:00','01:00',%2,%3)")
-                   .arg(argomento, sala)
-                   .arg(creator));
+                   .arg(argomento, sala, QString::number(creator)));
     for (const auto &[employee, confermato] : who) {
       db.exec(
           QString("INSERT INTO RIUNIONI_EMPLOYEE_RT (RIUNIONI_ID,EMPLOYEE_ID,CONFERMATO) VALUES (%1,%2,%3)")

@@ -14,6 +14,7 @@
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "controls/lookup.h"
+#include "dal/dal.h"
 #include "dal/money.h"
 #include "services/costicliente.h"
 

@@ -8,6 +8,7 @@
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "dal/connection.h"
+#include "dal/dal.h"
 #include "demo.h"
 #include "faultydisk.h"
 #include "messages/postaricevuta.h"
