@@ -439,6 +439,7 @@ bool Attivita::writeLocked(DAL::FieldSet fields) {
                                    : DAL::BuildSQL(fields, DAL::sqlUpdate, table()) +
                                          QStringLiteral(" WHERE ACTIVITY_ID=") + QString::number(id_);
       failure = DAL::ExecuteSQLSilent(sql);
+      if (!failure && id_ != 0 && !DAL::UpdatedARow()) return false;  // its box follows
       if (!failure) {
         if (id_ == 0) id = static_cast<qint32>(DAL::LastInsertId());
         tx.commit();

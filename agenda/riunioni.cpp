@@ -27,9 +27,12 @@ const QString kSale = QStringLiteral("Selezione_Sala_Riunioni");
 
 qint32 operatore() { return OperatoreCorrente().Item(QStringLiteral("Employee_Id")).toInt(); }
 
+// Also found inside the save's transaction: the box waits for its end.
 void erroreProtezione() {
-  Ui::MsgBox(QStringLiteral("Impossibile modificare questa riunione"), Ui::Buttons::Ok,
-             QStringLiteral("Errore di protezione"));
+  DAL::AfterTransaction([] {
+    Ui::MsgBox(QStringLiteral("Impossibile modificare questa riunione"), Ui::Buttons::Ok,
+               QStringLiteral("Errore di protezione"));
+  });
 }
 
 // The meeting's stored creator is the operator; false also when the meeting is gone.
@@ -345,11 +348,8 @@ void Riunioni::annullaRiunione() {
       const qint32 partecipante = rs.Fields(0).toInt();
       if (!esegui(QStringLiteral("INSERT INTO NEWS(OGGETTO,TESTO,EMPLOYEE_ID,DATA_PUB,DATA_SCADENZA,MITTENTE,"
                                  "SHOWALERT) VALUES (%1,%2,%3,%4,%4,%5,%6)")
-                      .arg(oggetto, testo)
-                      .arg(partecipante)
-                      .arg(oggi)
-                      .arg(mittente)
-                      .arg(partecipante == mittente ? 0 : 1)))
+                      .arg(oggetto, testo, QString::number(partecipante), oggi, QString::number(mittente),
+                           QString::number(partecipante == mittente ? 0 : 1))))
         return;
       const qint64 news = DAL::LastInsertId();
       if (!esegui(QStringLiteral("INSERT INTO NEWS_EMPLOYEE_RT (NEWS_ID,EMPLOYEE_ID) VALUES (%1,%2)")

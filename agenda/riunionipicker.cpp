@@ -179,19 +179,24 @@ void Riunioni_Partecipanti::Refresh_List() {
 
 bool Riunioni_Partecipanti::scrivi() {
   const QString id = QString::number(Riunioni_Id);
-  DAL::Transaction tx;
-  // All or nothing: a failure leaves the participants and their entries as they were.
-  if (DAL::ExecuteSQL(QStringLiteral("DELETE FROM RIUNIONI_EMPLOYEE_RT WHERE RIUNIONI_ID=") + id) ||
-      DAL::ExecuteSQL(QStringLiteral("DELETE FROM ACTIVITY WHERE RIUNIONI_ID=") + id))
-    return false;
-  for (int n = 0; n < Lista->topLevelItemCount(); ++n) {
-    const QTreeWidgetItem *item = Lista->topLevelItem(n);
-    if (item->checkState(0) != Qt::Checked) continue;
-    const qint32 employee = item->data(0, Qt::UserRole).toInt();
-    if (!InsertInRT(employee, 0, item->text(2) == QLatin1String("Si")) || !MakeActivity(employee, 0))
+  try {
+    DAL::Transaction tx;
+    // All or nothing: a failure leaves the participants and their entries as they were.
+    if (DAL::ExecuteSQL(QStringLiteral("DELETE FROM RIUNIONI_EMPLOYEE_RT WHERE RIUNIONI_ID=") + id) ||
+        DAL::ExecuteSQL(QStringLiteral("DELETE FROM ACTIVITY WHERE RIUNIONI_ID=") + id))
       return false;
+    for (int n = 0; n < Lista->topLevelItemCount(); ++n) {
+      const QTreeWidgetItem *item = Lista->topLevelItem(n);
+      if (item->checkState(0) != Qt::Checked) continue;
+      const qint32 employee = item->data(0, Qt::UserRole).toInt();
+      if (!InsertInRT(employee, 0, item->text(2) == QLatin1String("Si")) || !MakeActivity(employee, 0))
+        return false;
+    }
+    tx.commit();
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return false;
   }
-  tx.commit();
   return true;
 }
 

@@ -226,7 +226,7 @@ void ElencoDocumenti::EditRow() {
 void ElencoDocumenti::btnAnnulla_Click() {
   if (!confermaEliminazione()) return;
   const QString id = QString::number(id_);
-  {
+  try {
     // The document goes whole or stays whole.
     DAL::Transaction tx;
     QStringList comandi = primaDellEliminazione();
@@ -234,8 +234,11 @@ void ElencoDocumenti::btnAnnulla_Click() {
             << QStringLiteral("DELETE FROM FATTURE_TOTALI WHERE FATTURA=") + id
             << QStringLiteral("DELETE FROM FATTURE_RAPPORTINI_RT WHERE FATTURA=") + id;
     for (const QString &sql : comandi)
-      if (DAL::ExecuteSQL(sql)) return;  // its box shown; rolled back
+      if (DAL::ExecuteSQL(sql)) return;  // rolled back; its box follows
     tx.commit();
+  } catch (const DAL::DbError &e) {  // the commit itself failed (a full disk): nothing deleted
+    Ui::showQueryError(e);
+    return;
   }
   id_ = 0;
   dopoEliminazione();

@@ -138,20 +138,27 @@ void invioPosta::SaveRow() {
   completeFields(*fields);
   // The message and its recipients are written together or not at all.
   const qint32 before = id_;
-  DAL::Transaction transaction;
-  if (!writeRow(*fields)) return;
-  const QString id = QString::number(id_);
-  const bool written =
-      (before == 0 || !DAL::ExecuteSQL(QStringLiteral("DELETE FROM NEWS_EMPLOYEE_RT WHERE NEWS_ID=") + id)) &&
-      !DAL::ExecuteSQL(QStringLiteral("INSERT INTO NEWS_EMPLOYEE_RT(NEWS_ID,EMPLOYEE_ID) SELECT ") + id +
-                       QStringLiteral(" AS NEWS_ID,EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID IN(") +
-                       Posta::chiavi(destinatari_) + QLatin1Char(')'));
-  if (!written) {  // its box has been shown; the message is rolled back with it
+  try {
+    DAL::Transaction transaction;
+    if (!writeRow(*fields)) return;
+    const QString id = QString::number(id_);
+    const bool written =
+        (before == 0 || !DAL::ExecuteSQL(QStringLiteral("DELETE FROM NEWS_EMPLOYEE_RT WHERE NEWS_ID=") + id)) &&
+        !DAL::ExecuteSQL(QStringLiteral("INSERT INTO NEWS_EMPLOYEE_RT(NEWS_ID,EMPLOYEE_ID) SELECT ") + id +
+                         QStringLiteral(" AS NEWS_ID,EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID IN(") +
+                         Posta::chiavi(destinatari_) + QLatin1Char(')'));
+    if (!written) {  // rolled back with the message; its box follows
+      id_ = before;
+      Main::ErrOnSave = true;
+      return;
+    }
+    transaction.commit();
+  } catch (const DAL::DbError &e) {  // nothing sent; the message stays as typed
     id_ = before;
+    Ui::showQueryError(e);
     Main::ErrOnSave = true;
     return;
   }
-  transaction.commit();
   Main::ErrOnSave = false;
   refreshList();
   // The saved message shown read-only, when the search still lists it.

@@ -202,12 +202,17 @@ bool Posta_Ricevuta::Lettura_News() {
   if (rs.Eof()) return true;  // not one of the operator's messages
   mittente_ = rs.Fields(2).toInt();
   if (rs.Fields(0).toBool()) return true;  // read before: nothing more to do
-  DAL::Transaction transaction;
-  if (DAL::ExecuteSQL(QStringLiteral("UPDATE NEWS_EMPLOYEE_RT SET LETTO=-1,SHOWALERT=0 WHERE NEWS_ID=") + id +
-                      QStringLiteral(" AND EMPLOYEE_ID=") + operatore()))
+  try {
+    DAL::Transaction transaction;
+    if (DAL::ExecuteSQL(QStringLiteral("UPDATE NEWS_EMPLOYEE_RT SET LETTO=-1,SHOWALERT=0 WHERE NEWS_ID=") +
+                        id + QStringLiteral(" AND EMPLOYEE_ID=") + operatore()))
+      return false;
+    if (rs.Fields(1).toBool() && !Conferma_Lettura()) return false;
+    transaction.commit();
+  } catch (const DAL::DbError &e) {  // still unread, and no receipt sent
+    Ui::showQueryError(e);
     return false;
-  if (rs.Fields(1).toBool() && !Conferma_Lettura()) return false;
-  transaction.commit();
+  }
   return true;
 }
 
@@ -224,21 +229,26 @@ bool Posta_Ricevuta::Conferma_Lettura() {
   }
   if (rs.Eof()) return true;  // a sender who is no employee cannot be answered
   const QString op = operatore();
-  DAL::Transaction transaction;
-  if (DAL::ExecuteSQL(QStringLiteral("INSERT INTO NEWS(OGGETTO,TESTO,MITTENTE,DESTINATARI,EMPLOYEE_ID) "
-                                     "VALUES('Conferma lettura news da ") +
-                      DAL::SqlEscape(OperatoreCorrente().text(QStringLiteral("Cognome"))) +
-                      QStringLiteral("',") + DAL::SqlString(DAL::NullToStr(rs.Fields(0), DAL::vbString)) +
-                      QLatin1Char(',') + op + QLatin1Char(',') +
-                      DAL::SqlString(DAL::NullToStr(rs.Fields(1), DAL::vbString)) + QLatin1Char(',') + op +
-                      QLatin1Char(')')))
+  try {
+    DAL::Transaction transaction;
+    if (DAL::ExecuteSQL(QStringLiteral("INSERT INTO NEWS(OGGETTO,TESTO,MITTENTE,DESTINATARI,EMPLOYEE_ID) "
+                                       "VALUES('Conferma lettura news da ") +
+                        DAL::SqlEscape(OperatoreCorrente().text(QStringLiteral("Cognome"))) +
+                        QStringLiteral("',") + DAL::SqlString(DAL::NullToStr(rs.Fields(0), DAL::vbString)) +
+                        QLatin1Char(',') + op + QLatin1Char(',') +
+                        DAL::SqlString(DAL::NullToStr(rs.Fields(1), DAL::vbString)) + QLatin1Char(',') + op +
+                        QLatin1Char(')')))
+      return false;
+    // The receipt's own key, from the connection.
+    const QString receipt = QString::number(DAL::LastInsertId());
+    if (DAL::ExecuteSQL(QStringLiteral("INSERT INTO NEWS_EMPLOYEE_RT(NEWS_ID,EMPLOYEE_ID) VALUES(") + receipt +
+                        QLatin1Char(',') + QString::number(rs.Fields(2).toInt()) + QLatin1Char(')')))
+      return false;
+    transaction.commit();
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
     return false;
-  // The receipt's own key, from the connection.
-  const QString receipt = QString::number(DAL::LastInsertId());
-  if (DAL::ExecuteSQL(QStringLiteral("INSERT INTO NEWS_EMPLOYEE_RT(NEWS_ID,EMPLOYEE_ID) VALUES(") + receipt +
-                      QLatin1Char(',') + QString::number(rs.Fields(2).toInt()) + QLatin1Char(')')))
-    return false;
-  transaction.commit();
+  }
   return true;
 }
 
@@ -322,14 +332,18 @@ void Posta_Ricevuta::SaveRow() {
   fields->setItem(QStringLiteral("Destinatari"), GetDestinatari());
   fields->setItem(QStringLiteral("Data_Pub"), DAL::SqlDate(Clock::today()));
   // The message and its recipients are written together or not at all.
-  {
+  try {
     DAL::Transaction transaction;
     if (DAL::ExecuteSQL(DAL::BuildSQL(*fields, DAL::sqlInsert, QStringLiteral("NEWS"))) ||
         !SaveDestinatari(static_cast<qint32>(DAL::LastInsertId()))) {
-      Main::ErrOnSave = true;  // its box has been shown; the reply stays as typed
+      Main::ErrOnSave = true;  // rolled back, its box follows; the reply stays as typed
       return;
     }
     transaction.commit();
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    Main::ErrOnSave = true;
+    return;
   }
   Main::ErrOnSave = false;
   mostraSelezionato();

@@ -348,7 +348,7 @@ void Cronometri::SaveRow() {
   // one this window counts keeps the time it counted.
   const bool avvio = isState(stato_, "ATTIVO");
   std::optional<qint32> id;
-  {
+  try {
     DAL::Transaction t;
     if (avvio && !pausaAltri(QStringLiteral("UPDATE CRONOMETRI SET STATO='Pausa' WHERE OPERATORE=") +
                              operatore() + QStringLiteral(" AND STATO='Attivo'"))) {
@@ -358,6 +358,10 @@ void Cronometri::SaveRow() {
     id = DAL::WriteRecord(*fields, QStringLiteral("CRONOMETRI"), QStringLiteral("ID"), id_);
     if (!id) return;  // box shown, ErrOnSave set; the detail stays as typed
     t.commit();
+  } catch (const DAL::DbError &e) {  // undone whole: the detail stays as typed
+    Ui::showQueryError(e);
+    Main::ErrOnSave = true;
+    return;
   }
   id_ = *id;
   if (avvio) avviaConteggio(id_);
@@ -397,7 +401,7 @@ void Cronometri::Play() {
     SaveRow();  // inserts it running, or refuses it
     return;
   }
-  {
+  try {
     DAL::Transaction tr;
     if (!pausaAltri(QStringLiteral("UPDATE CRONOMETRI SET STATO='Pausa' Where Operatore=") + operatore() +
                     QStringLiteral(" AND stato='Attivo'")))
@@ -406,6 +410,9 @@ void Cronometri::Play() {
                         QStringLiteral(", STATO='Attivo' Where Id=") + QString::number(id_)))
       return;
     tr.commit();
+  } catch (const DAL::DbError &e) {  // nothing started, nothing paused
+    Ui::showQueryError(e);
+    return;
   }
   stato_ = QStringLiteral("Attivo");
   avviaConteggio(id_);

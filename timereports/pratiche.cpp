@@ -527,9 +527,11 @@ void Pratiche::copiaDaPratica() {
 }
 
 void Pratiche::CopiaAttDaPratica(int target, int source) {
-  const auto nessunaCopia = [] {
-    Ui::MsgBox(QStringLiteral("Nessuna attività è stata copiata"), Ui::Buttons::Ok,
-               QStringLiteral("Copia da pratica"), Ui::Icon::Critical);
+  const auto nessunaCopia = [] {  // told once the copy's transaction has ended
+    DAL::AfterTransaction([] {
+      Ui::MsgBox(QStringLiteral("Nessuna attività è stata copiata"), Ui::Buttons::Ok,
+                 QStringLiteral("Copia da pratica"), Ui::Icon::Critical);
+    });
   };
   try {
     DAL::Recordset dest = DAL::OpenRecordset(

@@ -70,8 +70,9 @@ bool isWizard(const QObject *form) {
   return form && form->objectName() == QLatin1String("Wizard_Parcellazione");
 }
 
+// Also refusals found inside a write's transaction: the box waits for its end.
 void critical(const QString &text, const QString &title) {
-  Ui::MsgBox(text, Ui::Buttons::Ok, title, Ui::Icon::Critical);
+  DAL::AfterTransaction([=] { Ui::MsgBox(text, Ui::Buttons::Ok, title, Ui::Icon::Critical); });
 }
 
 void quantitaNonValida() {

@@ -327,7 +327,19 @@ std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, 
     Main::ErrOnSave = true;
     return std::nullopt;
   }
+  if (id != 0 && !UpdatedARow()) return std::nullopt;
   return id == 0 ? static_cast<qint32>(LastInsertId()) : id;
+}
+
+bool UpdatedARow() {
+  if (RowsAffected() > 0) return true;
+  Main::ErrOnSave = true;
+  AfterTransaction([] {
+    Ui::MsgBox(QStringLiteral("Il record non esiste più: è stato eliminato da un altro operatore. "
+                              "I dati inseriti non sono stati salvati."),
+               Ui::Buttons::Ok, QStringLiteral("Record eliminato"), Ui::Icon::Exclamation);
+  });
+  return false;
 }
 
 }  // namespace DAL

@@ -103,9 +103,14 @@ FieldSet FormToDictionary(QWidget *window);
 std::optional<FieldSet> FormToDictionaryOrWarn(QWidget *window);
 // Writes a record: INSERT for a new one (id 0), else UPDATE of the row whose keyColumn is id.
 // Gives the record's key (a new row's from the connection, never the largest key), or nullopt
-// when the database refused it: its box shown, Main::ErrOnSave set, the detail left as typed.
+// when the database refused it or the record is gone: its box shown, Main::ErrOnSave set, the
+// detail left as typed.
 std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, const QString &keyColumn,
                                   qint32 id);
+// Right after the UPDATE of one record: false when it changed no row, the record having been
+// deleted by another operator meanwhile; the box says so (once any transaction has ended) and
+// Main::ErrOnSave is set. The caller leaves what was typed in the window.
+bool UpdatedARow();
 // The default box for a field error: critical, titled "Dato non valido"; focus to the control.
 void ShowFieldError(const FieldError &error);
 

@@ -26,7 +26,8 @@ const char *const kRuleProperty = "typedInputRule";
 QString refusal(const QString &text, const Rule &rule) {
   switch (rule.kind) {
     case Kind::Whole:
-      return QStringLiteral("\"%1\" non è un numero intero da %2 a %3").arg(text).arg(rule.min).arg(rule.max);
+      return QStringLiteral("\"%1\" non è un numero intero da %2 a %3")
+          .arg(text, QString::number(rule.min), QString::number(rule.max));
     case Kind::Date: return QStringLiteral("\"%1\" non è una data valida").arg(text);
     case Kind::Time: return QStringLiteral("\"%1\" non è un orario valido").arg(text);
     case Kind::Year: return QStringLiteral("\"%1\" non è un anno valido").arg(text);

@@ -268,6 +268,8 @@ Recordset Connection::queryNative(const QString &sql) {
   if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st.p, &tail) != SQLITE_OK)
     throw engineError(db_, sql);
   if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), sql);
+  if (!sqlite3_stmt_readonly(st.p))
+    if (auto moved = refuseIfMoved(sql)) throw *moved;
   if (!rulesCurrent_ && !sqlite3_stmt_readonly(st.p)) {  // a write through a query
     sqlite3_finalize(st.p);
     st.p = nullptr;
@@ -321,8 +323,10 @@ std::optional<DbError> Connection::execNative(const QString &sql) {
     if (sqlite3_prepare_v2(db_, p, static_cast<int>(end - p), &st.p, &tail) != SQLITE_OK)
       return restore(engineError(db_, sql));
     if (!st.p) break;  // only blanks or comments left
-    const bool schemaChange =
-        sqlite3_stmt_readonly(st.p) == 0 && isSchemaChange(QString::fromUtf8(p, static_cast<int>(tail - p)));
+    const bool writes = sqlite3_stmt_readonly(st.p) == 0;
+    if (writes)
+      if (auto moved = refuseIfMoved(sql)) return restore(moved);
+    const bool schemaChange = writes && isSchemaChange(QString::fromUtf8(p, static_cast<int>(tail - p)));
     if (schemaChange && !rulesDown) {
       rulesDown = true;
       if (auto err = dropStorageRules()) return restore(err);
@@ -343,11 +347,27 @@ void Connection::execScript(const QString &script) {
 }
 
 qint64 Connection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+qint64 Connection::changes() const { return sqlite3_changes64(db_); }
+
+std::optional<DbError> Connection::refuseIfMoved(const QString &sql) const {
+  int moved = 0;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+    return std::nullopt;
+  return DbError(SQLITE_READONLY_DBMOVED,
+                 QStringLiteral("Il file del database è stato sostituito o spostato mentre il programma era "
+                                "aperto: nessuna modifica è stata scritta. Chiudere e riavviare il programma"),
+                 sql);
+}
 
 void Connection::begin() {
   if (auto e = execNative(QStringLiteral("BEGIN IMMEDIATE"))) throw *e;
 }
 void Connection::commit() {
+  // The file may have gone since the transaction's writes were checked.
+  if (auto moved = refuseIfMoved(QStringLiteral("COMMIT"))) {
+    rollback();
+    throw *moved;
+  }
   if (auto e = execNative(QStringLiteral("COMMIT"))) throw *e;
 }
 void Connection::rollback() {

@@ -30,6 +30,7 @@ class Connection {
   void execScript(const QString &script);
 
   qint64 lastInsertId() const;
+  qint64 changes() const;  // rows the last statement changed, triggers' writes left out
   QString path() const { return path_; }
   sqlite3 *handle() const { return db_; }
 
@@ -44,6 +45,9 @@ class Connection {
   void installStorageRules();
 
  private:
+  // A file replaced (a backup restored) or moved away while open: whatever is written would go
+  // into a file no longer the office's. Checked before every write.
+  std::optional<DbError> refuseIfMoved(const QString &sql) const;
   int readSchemaVersion();    // -1 when it cannot be read
   void followSchema();        // notes a schema changed by another connection
   void ensureStorageRules();  // throws DbError

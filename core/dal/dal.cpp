@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <memory>
+#include <vector>
 
 namespace DAL {
 namespace {
@@ -16,6 +17,25 @@ ErrorReporter &reporter() {
 QString &configuredPath() {
   static QString p;
   return p;
+}
+// The outermost transaction scope still open, and what waits for its end.
+struct Waiting {
+  const Transaction *scope = nullptr;
+  std::vector<std::function<void()>> work;
+};
+Waiting &waiting() {
+  static Waiting w;
+  return w;
+}
+void runWaiting() {
+  auto work = std::move(waiting().work);
+  waiting().work.clear();
+  for (auto &fn : work) {
+    try {
+      fn();
+    } catch (...) {  // one failed report does not keep back the others
+    }
+  }
 }
 }  // namespace
 
@@ -55,9 +75,17 @@ std::optional<DbError> ExecuteSQL(const QString &sql) {
   if (err && reporter()) {
     DbError shown = *err;
     shown.statement = sql;  // the statement as the caller wrote it
-    reporter()(shown);
+    AfterTransaction([shown, report = reporter()] { report(shown); });
   }
   return err;
+}
+
+void AfterTransaction(std::function<void()> fn) {
+  if (waiting().scope) {
+    waiting().work.push_back(std::move(fn));
+    return;
+  }
+  fn();
 }
 
 void setErrorReporter(ErrorReporter r) { reporter() = std::move(r); }
@@ -70,21 +98,32 @@ qint32 GetMaxId(const QString &table) {
 
 qint64 LastInsertId() { return connection().lastInsertId(); }
 
+qint64 RowsAffected() { return connection().changes(); }
+
 Transaction::Transaction() {
   Connection &c = connection();
   if (!c.inTransaction()) {
     c.begin();
     owner_ = true;
+    if (!waiting().scope) waiting().scope = this;
   }
 }
 
 Transaction::~Transaction() {
-  if (owner_ && !done_) connection().rollback();
+  if (owner_ && !done_ && isOpen()) connection().rollback();
+  if (waiting().scope == this) {
+    waiting().scope = nullptr;
+    runWaiting();
+  }
 }
 
 void Transaction::commit() {
-  if (owner_ && !done_) connection().commit();
+  if (owner_ && !done_) connection().commit();  // a failure is rolled back by the destructor
   done_ = true;
+  if (waiting().scope == this) {
+    waiting().scope = nullptr;
+    runWaiting();
+  }
 }
 
 }  // namespace DAL

@@ -28,12 +28,20 @@ void setErrorReporter(ErrorReporter reporter);
 
 qint32 GetMaxId(const QString &table);
 qint64 LastInsertId();
+// Rows the last write changed (triggers' own writes left out): 0 after an UPDATE whose row is gone.
+qint64 RowsAffected();
 bool isOpen();
 void ChiudiConnessione();
 Connection &connection();  // opens when needed
 
+// Runs fn at once when no transaction scope is open, else once the outermost one has ended
+// (committed or rolled back). A box shown inside a transaction would keep the file locked for
+// every other desk for as long as the operator takes to read it; the failure boxes wait here.
+void AfterTransaction(std::function<void()> fn);
+
 // Groups several writes: commits on commit(), rolls back when left without it.
-// Nested scopes join the outer transaction.
+// Nested scopes join the outer transaction. The constructor (BEGIN) and commit() throw DbError:
+// a handler catches it outside the scope, once everything has been rolled back.
 class Transaction {
  public:
   Transaction();

@@ -109,7 +109,9 @@ void Login::Accedi() {
     rs = DAL::OpenRecordset(
         QStringLiteral("SELECT E.*,A.PASS,A.DATA_SCADENZA,A.INSERITA_DA_ADMIN FROM ACCESSO A ") +
         QStringLiteral("INNER JOIN EMPLOYEE E ON A.EMPLOYEE_ID=E.EMPLOYEE_ID ") +
-        QStringLiteral("WHERE A.EMPLOYEE_ID=") + QString::number(id));
+        QStringLiteral("WHERE A.EMPLOYEE_ID=") + QString::number(id) +
+        // switched off since the list was filled: no longer an operator
+        QStringLiteral(" AND E.STATO"));
   } catch (const DAL::DbError &e) {
     Ui::MsgBox(QStringLiteral("Errore nell'esecuzione della query : ") + e.description, Ui::Buttons::Ok,
                Ui::applicationTitle(), Ui::Icon::None);

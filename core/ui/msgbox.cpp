@@ -110,9 +110,9 @@ MessageBoxService *setMessageBoxService(MessageBoxService *s) {
 }
 
 void showQueryError(const DAL::DbError &error) {
-  MsgBox(QStringLiteral("Errore nell'esecuzione della query : ") + error.description + QLatin1Char('\r') +
-             error.statement,
-         Buttons::Ok, applicationTitle(), Icon::None);
+  const QString text = QStringLiteral("Errore nell'esecuzione della query : ") + error.description +
+                       QLatin1Char('\r') + error.statement;
+  DAL::AfterTransaction([text] { MsgBox(text, Buttons::Ok, applicationTitle(), Icon::None); });
 }
 
 void installQueryErrorBox() { DAL::setErrorReporter(showQueryError); }

@@ -46,7 +46,8 @@ Answer MsgBox(const QString &text, Buttons buttons = Buttons::Ok, const QString 
 bool InputBox(const QString &prompt, const QString &title, QString &value);
 
 // The box of a failed statement: "Errore nell'esecuzione della query : " with the engine's
-// description and the statement. Event handlers use it for the errors they catch.
+// description and the statement. Event handlers use it for the errors they catch. Asked for inside
+// a transaction, it is shown once the transaction has ended.
 void showQueryError(const DAL::DbError &error);
 // Makes showQueryError the data layer's report of every failed ExecuteSQL.
 void installQueryErrorBox();

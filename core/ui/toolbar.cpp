@@ -15,6 +15,8 @@
 #include <QStyle>
 
 #include "binders/binders.h"
+#include "dal/dberror.h"
+#include "ui/msgbox.h"
 
 namespace Ui {
 namespace {
@@ -249,6 +251,11 @@ bool CallByName(QObject *target, const char *operation) {
       return done;
     }
     return method.invoke(target, Qt::DirectConnection);
+  } catch (const DAL::DbError &e) {
+    // An operation that let a database failure escape has been undone by its transaction's
+    // scope; the operator still learns of it.
+    showQueryError(e);
+    return false;
   } catch (...) {
     // The toolbar swallows what an operation lets escape; the call counts as failed.
     return false;

@@ -38,7 +38,8 @@ QIcon programIcon();
 // Calls a window's operation by name (a Q_INVOKABLE method or slot without arguments, named as
 // the record-window protocol names it: "NewRow", "EditRow", "SaveRow", "CancelEditRow",
 // "RestoreButton", "Detail", ...). The call fails when the target is null, lacks the operation,
-// the operation returns false (a bool result means "done"), or it throws.
+// the operation returns false (a bool result means "done"), or it throws; a database failure it
+// lets escape is shown as the query error box.
 bool CallByName(QObject *target, const char *operation);
 
 }  // namespace Ui

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
 
 #include "agenda/attivita.h"
 #include "agenda/riunioni.h"
@@ -10,6 +11,8 @@
 #include "agenda_fixture.h"
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
+#include "dal/dal.h"
+#include "faultydisk.h"
 
 namespace {
 
@@ -40,8 +43,7 @@ class RiunioniTest : public AgendaTest {
     const qint32 id =
         insert(QString("INSERT INTO RIUNIONI (ARGOMENTO,DATA,ORA,DURATA_PREVISTA,SALE_RIUNIONI_ID,"
                        "CREATA_DA) VALUES ('%1','2024-03-11','15:00','01:00',%2,%3)")
-                   .arg(argomento, sala)
-                   .arg(creator));
+                   .arg(argomento, sala, QString::number(creator)));
     for (const auto &[employee, confermato] : who) {
       db.exec(
           QString("INSERT INTO RIUNIONI_EMPLOYEE_RT (RIUNIONI_ID,EMPLOYEE_ID,CONFERMATO) VALUES (%1,%2,%3)")
@@ -52,10 +54,7 @@ class RiunioniTest : public AgendaTest {
           QString("INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,EMPLOYEE_ID,CREATA_DA,DATA_PIANIFICATA,"
                   "ORA_PIANIFICATA,TEMPO_STIMATO,RIUNIONI_ID) VALUES ('Riunione:%1','Riunione','Pianificata',"
                   "%2,%3,'2024-03-11','15:00','01:00',%4)")
-              .arg(argomento)
-              .arg(employee)
-              .arg(creator)
-              .arg(id));
+              .arg(argomento, QString::number(employee), QString::number(creator), QString::number(id)));
     }
     return id;
   }
@@ -409,6 +408,74 @@ TEST_F(RiunioniTest, CancellationWarnsEveryParticipantAtOnceOrNotAtAll) {
     EXPECT_FALSE(w->Dettaglio->isVisible());
     EXPECT_EQ(recordButtons(), "1001");
     db.exec("DELETE FROM ACTIVITY");
+  }
+}
+
+// A topic or a reason typed with "%1" or "%3" reaches every participant's message as typed.
+TEST_F(RiunioniTest, CancellationSendsTopicAndReasonAsTypedWhateverTheyHold) {
+  for (const char *argomento : {"Sconto 10%1 ai clienti", "Rif. %3 bilancio"}) {
+    SCOPED_TRACE(argomento);
+    db.exec("DELETE FROM NEWS");
+    const qint32 id = meeting(argomento, op, {{employees[0], true}, {employees[1], false}});
+    Riunioni *w = open();
+    select(w, id);
+    click("Modifica");
+    boxes.answer(Ui::Answer::Yes);
+    boxes.inputAnswer("Rinvio %2 %1");
+    w->Annullamento->click();
+    EXPECT_EQ(boxes.count(), 2);  // the question and the reason: no query error
+    boxes.clear();
+    EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1").arg(id)), 0);
+    EXPECT_EQ(count("NEWS", QString("OGGETTO='Annullamento Riunione:") + argomento + "' AND TESTO='Rinvio %2 %1'"),
+              2);
+    EXPECT_EQ(count("NEWS"), 2);
+  }
+}
+
+// With the disk full, the meeting's save and the participants' "Ok" fail at their commit: the
+// query box after the rollback, nothing changed, the window and the picker still there.
+TEST_F(RiunioniTest, SaveAndParticipantsOkOnAFullDiskAreShownAndUndone) {
+  const qint32 id = meeting("Budget", op, {{employees[0], true}, {employees[1], false}});
+  Riunioni *w = open();
+  const QStringList prima = entries(id);
+  const struct {
+    const char *what;
+    std::function<void()> write;
+  } cases[] = {
+      {"Salva", [&] {
+         w->Ora->setValue(QTime(9, 30));
+         click("Salva");
+         EXPECT_TRUE(Main::ErrOnSave);
+         EXPECT_EQ(recordButtons().right(2), "11");  // still editing
+         click("Annulla");
+       }},
+      {"Ok", [&] {
+         bool stayedOpen = false;
+         onPartecipanti({"Rossi", "Verdi"}, false, nullptr, &stayedOpen);
+         w->Command2->click();
+         EXPECT_TRUE(stayedOpen);
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    select(w, id);
+    click("Modifica");
+    DAL::ChiudiConnessione();
+    FaultyDisk disk;
+    DAL::connection();
+    disk.setFull(true);
+    boxes.answer(Ui::Answer::Ok);
+    if (QLatin1String(c.what) == QLatin1String("Ok")) boxes.answer(Ui::Answer::Ok);  // the check of the date
+    c.write();
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : Spazio su disco esaurito"))
+        << boxes.last().text.toStdString();
+    boxes.clear();
+    disk.setFull(false);
+    EXPECT_EQ(entries(id), prima);
+    EXPECT_EQ(partecipanti(id),
+              (QStringList{QString("%1:1").arg(employees[0]), QString("%1:0").arg(employees[1])}));
+    EXPECT_EQ(db.scalar(QString("SELECT ORA FROM RIUNIONI WHERE RIUNIONI_ID=%1").arg(id)).toTime(), QTime(15, 0));
   }
 }
 

@@ -9,10 +9,12 @@
 #include "billing/stampadocumento.h"
 #include "billing/wizardparcellazione.h"
 #include "billing_fixture.h"
+#include "faultydisk.h"
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "controls/lookup.h"
+#include "dal/dal.h"
 #include "dal/money.h"
 #include "services/costicliente.h"
 
@@ -216,6 +218,30 @@ TEST_F(BozzeFattureTest, DeletingADraftFreesItsReportsOrLeavesItWhole) {
   EXPECT_TRUE(w->Numero_Documento->text().isEmpty());
   EXPECT_EQ(w->CList1->RecordID(), 0);
   EXPECT_EQ(offerti(alfa), QList<int>({r}));
+}
+
+// With the disk full the deletion's commit fails: the query box, the invoice whole, the program on.
+TEST_F(BozzeFattureTest, DeletingAnInvoiceOnAFullDiskLeavesItWholeAndSaysSo) {
+  db.exec("INSERT INTO NUMERI_FATTURE VALUES (2006,12)");
+  const qint32 r = rap(alfa, onorari, 100, QDate(2006, 3, 1));
+  const qint32 f = doc("Fattura", 12, alfa, QDate(2006, 3, 10), {r});
+  Fatture *w = fatture();
+  scegli(w, f);
+  DAL::ChiudiConnessione();
+  FaultyDisk disk;
+  DAL::connection();
+  disk.setFull(true);
+  boxes.answer(Ui::Answer::Yes);
+  boxExpected();
+  w->btnAnnulla_Click();
+  ASSERT_EQ(boxes.count(), 2);
+  EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : Spazio su disco esaurito"))
+      << boxes.last().text.toStdString();
+  boxes.clear();
+  disk.setFull(false);
+  EXPECT_EQ(righeDocumento(f), 3);
+  EXPECT_EQ(count("FATTURE_ANNULLATE"), 0);
+  EXPECT_EQ(w->currentId(), f);
 }
 
 TEST_F(BozzeFattureTest, TheShownHeaderIsSavedUnlessItsNumberIsAnotherDraftsOfAnyYear) {

@@ -96,6 +96,22 @@ TEST_F(LoginTest, PasswordIgnoresCaseAndOuterBlanksOnly) {
   EXPECT_TRUE(Main::existing()->isVisible());
 }
 
+// Another desk switches an operator off while this login window already lists him.
+TEST_F(LoginTest, OperatorSwitchedOffAfterTheListWasFilledCannotEnter) {
+  const qint32 id = addOperator("Rossi", "Segreto");
+  Login login;
+  ASSERT_TRUE(login.Load());
+  login.show();
+  db.exec(QString("UPDATE EMPLOYEE SET STATO=0 WHERE EMPLOYEE_ID=%1").arg(id));
+  boxes.answer(Ui::Answer::Ok);
+  accedi(login, id, "Segreto");
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().text, "Password non valida");
+  EXPECT_EQ(OperatoreCorrente().Item("Employee_Id"), QVariant(QString("")));
+  EXPECT_TRUE(login.isVisible());
+  EXPECT_FALSE(Main::existing());
+}
+
 TEST_F(LoginTest, ExpiredOrAdminPasswordForcesTheChangeFirst) {
   registerWindow("Agenda");
   registerWindow("VirtualDesktop");

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "boxes.h"
+#include "dal/dal.h"
 #include "startup/startup.h"
 #include "testdb.h"
 #include "ui/form.h"
@@ -70,6 +71,7 @@ class RecordWindow : public Ui::Form {
   explicit RecordWindow(bool canEdit = false) : canEdit_(canEdit) {}
   int loads = 0, activations = 0, unloads = 0, newRows = 0, saves = 0, restores = 0, cancels = 0;
   bool refuseSave = false;   // SaveRow refuses and sets ErrOnSave
+  bool writeOnSave = false;  // SaveRow writes a row in a transaction and lets its failure escape
   bool refuseClose = false;  // queryUnload refuses
   QString state;             // survives hiding, not unloading
 
@@ -79,6 +81,11 @@ class RecordWindow : public Ui::Form {
   Q_INVOKABLE void SaveRow() {
     ++saves;
     if (refuseSave) Main::ErrOnSave = true;
+    if (writeOnSave) {
+      DAL::Transaction t;
+      DAL::ExecuteSQL(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('salvata')"));
+      t.commit();
+    }
   }
   Q_INVOKABLE void RestoreButton() { ++restores; }
 

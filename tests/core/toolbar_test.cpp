@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "faultydisk.h"
 #include "startup_fixture.h"
 #include "ui/windowsteps.h"
 
@@ -105,6 +106,27 @@ TEST_F(ToolbarTest, RecordButtonsCallTheActiveWindowByName) {
   main->Toolbar1_ButtonClick("Annulla");
   EXPECT_EQ(w->cancels, 1);
   EXPECT_FALSE(w->subWindow()->isMaximized());
+}
+
+// A failure that an operation lets escape reaches the operator as the query box; the window stays
+// in edit mode with nothing written.
+TEST_F(ToolbarTest, DatabaseFailureEscapingAnOperationIsShown) {
+  RecordWindow *w = clienti();
+  main->Toolbar1_ButtonClick("Nuovo");
+  w->writeOnSave = true;
+  DAL::ChiudiConnessione();
+  FaultyDisk disk;
+  DAL::connection();
+  disk.setFull(true);
+  boxes.answer(Ui::Answer::Ok);
+  main->Toolbar1_ButtonClick("Salva");
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : Spazio su disco esaurito"))
+      << boxes.last().text.toStdString();
+  EXPECT_TRUE(bar->isOn("Salva"));  // still editing
+  EXPECT_TRUE(bar->isOn("Annulla"));
+  disk.setFull(false);
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE='salvata'").toInt(), 0);
 }
 
 TEST_F(ToolbarTest, MissingOperationIsAFailedCall) {

@@ -5,6 +5,9 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
+
+#include <QFile>
 
 #include "dal/dal.h"
 #include "dal/jetvalues.h"
@@ -20,6 +23,12 @@ namespace {
 QStringList column(const QString &sql) {
   QStringList out;
   for (Recordset rs = OpenRecordset(sql); !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).toString();
+  return out;
+}
+
+QStringList column_of(Connection &db, const QString &sql) {
+  QStringList out;
+  for (Recordset rs = db.query(sql); !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).toString();
   return out;
 }
 
@@ -427,6 +436,131 @@ TEST(Dal, TransactionLeavesNothingWhenOneStatementFails) {
     tr.commit();
   }
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE").toInt(), 1);
+}
+
+// The box of a failed statement waits for the end of the transaction: shown inside it, it would
+// keep the file locked for every other desk while the operator reads it.
+TEST(Dal, FailureInsideATransactionIsReportedAfterTheRollback) {
+  TestDb t;
+  struct Seen {
+    QString statement;
+    bool inTransaction;
+  };
+  std::vector<Seen> reported;
+  setErrorReporter([&](const DbError &e) { reported.push_back({e.statement, connection().inTransaction()}); });
+  {
+    Transaction outer;
+    Transaction inner;  // joins the outer one
+    ASSERT_FALSE(ExecuteSQL("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('a')"));
+    ASSERT_TRUE(ExecuteSQL("INSERT INTO NESSUNA_TABELLA (X) VALUES (1)"));
+    EXPECT_TRUE(reported.empty()) << "shown inside the transaction";
+  }
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].statement, "INSERT INTO NESSUNA_TABELLA (X) VALUES (1)");
+  EXPECT_FALSE(reported[0].inTransaction);
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE").toInt(), 0);
+  setErrorReporter(nullptr);
+}
+
+// With the disk full the writes of a transaction fail at its commit: the error reaches the caller
+// and the transaction is undone.
+TEST(Dal, CommitOnAFullDiskThrowsAndLeavesNothing) {
+  TestDb t;
+  {
+    FaultyDisk disk;
+    try {
+      Transaction tr;
+      ASSERT_FALSE(ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('a')"));
+      disk.setFull(true);
+      tr.commit();
+      ADD_FAILURE() << "committed";
+    } catch (const DbError &e) {
+      EXPECT_TRUE(e.description.startsWith(QString::fromUtf8("Spazio su disco esaurito"))) << e.description.toStdString();
+    }
+    EXPECT_FALSE(connection().inTransaction());
+    ChiudiConnessione();
+  }
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE").toInt(), 0);
+}
+
+// Another program replaced the office's file (a backup restored) or moved it away: nothing is
+// written, into either file, and the error says so.
+TEST(Dal, NoWriteIntoAFileReplacedOrMovedWhileOpen) {
+  const struct {
+    const char *what;
+    bool replace;
+    bool inTransaction;
+  } cases[] = {
+      {"moved away", false, false},
+      {"replaced by a copy", true, false},
+      {"replaced during a transaction", true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDb t;
+    t.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('questo studio')");
+    const QString altrove = t.dir() + "/spostato.mdb";
+    ASSERT_FALSE(connection().execNative("PRAGMA wal_checkpoint(TRUNCATE)"));  // all in the file itself
+    std::optional<Transaction> tr;
+    if (c.inTransaction) {
+      tr.emplace();
+      ASSERT_FALSE(ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('prima')"));
+    }
+    if (c.replace) {
+      // A restore leaves another file at the same path.
+      ASSERT_TRUE(QFile::copy(t.path(), altrove));
+      ASSERT_TRUE(QFile::remove(t.path()));
+      ASSERT_TRUE(QFile::rename(altrove, t.path()));
+    } else {
+      ASSERT_TRUE(QFile::rename(t.path(), altrove));
+    }
+    if (c.inTransaction) {
+      try {
+        tr->commit();
+        ADD_FAILURE() << "committed";
+      } catch (const DbError &e) {
+        EXPECT_TRUE(e.description.contains(QString::fromUtf8("sostituito o spostato"))) << e.description.toStdString();
+      }
+      tr.reset();
+    } else {
+      const auto err = ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('dopo')");
+      ASSERT_TRUE(err.has_value());
+      EXPECT_TRUE(err->description.contains(QString::fromUtf8("sostituito o spostato")) &&
+                  err->description.contains("riavviare"))
+          << err->description.toStdString();
+      EXPECT_THROW(OpenRecordset("UPDATE CATEGORIE SET DESCRIZIONE='x'"), DbError);
+    }
+    EXPECT_TRUE(ExecuteSQLSilent("DELETE FROM CATEGORIE").has_value());
+    ChiudiConnessione();
+    for (const QString &file : {t.path(), altrove}) {
+      if (!QFile::exists(file)) continue;
+      Connection check(file);
+      EXPECT_EQ(column_of(check, "SELECT DESCRIZIONE FROM CATEGORIE"), QStringList{"questo studio"})
+          << file.toStdString();
+    }
+  }
+}
+
+TEST(Dal, RowsAffectedCountsTheStatementsOwnRows) {
+  TestDb t;
+  t.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('a')");
+  t.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('b')");
+  t.exec("INSERT INTO ACTIVITY (TITOLO,ORA_PIANIFICATA) VALUES ('x','10:00')");
+  const struct {
+    const char *sql;
+    qint64 rows;
+  } cases[] = {
+      {"UPDATE CATEGORIE SET DESCRIZIONE='c' WHERE CATEGORIE_ID=999", 0},
+      {"UPDATE CATEGORIE SET DESCRIZIONE='c' WHERE DESCRIZIONE='a'", 1},
+      // the storage triggers' own updates are not counted
+      {"UPDATE ACTIVITY SET ORA_PIANIFICATA='9:30'", 1},
+      {"UPDATE CATEGORIE SET DESCRIZIONE='d'", 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.sql);
+    ASSERT_FALSE(ExecuteSQLSilent(c.sql));
+    EXPECT_EQ(RowsAffected(), c.rows);
+  }
 }
 
 TEST(Dal, TwoProcessesWriteTheSameFileAtOnce) {

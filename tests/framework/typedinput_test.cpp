@@ -160,6 +160,7 @@ TEST(TypedInput, BoxesByTagOrRuleAndErrorsNamingThem) {
       {"x", "Sconosciuto", ""},
       {"abc", "Key", nullptr},
       {"2,5", "Integer", nullptr},
+      {"%2 ore", "Integer", nullptr},  // the reason quotes the text as typed
       {"dodici", "Decimal", nullptr},
       {"31/02/2006", "DateTime", nullptr},
   };

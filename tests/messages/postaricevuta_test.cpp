@@ -2,12 +2,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <optional>
 
 #include "alerts/alerts.h"
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "dal/connection.h"
+#include "dal/dal.h"
 #include "demo.h"
+#include "faultydisk.h"
 #include "messages/postaricevuta.h"
 #include "messages_fixture.h"
 
@@ -123,6 +126,53 @@ TEST_F(PostaRicevutaTest, AReceiptThatCannotBeWrittenLeavesTheMessageUnreadUntil
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_EQ(recipients(id), QStringList{"Bianchi:letto:-"});
   EXPECT_EQ(receipts().size(), 1);
+}
+
+// With the disk full, the read mark with its receipt (a click on the list) and a reply (the toolbar's
+// "Salva") fail at their commit: the query box, nothing written, the message still unread and the
+// reply still there to be sent.
+TEST_F(PostaRicevutaTest, ReadingAndReplyingOnAFullDiskAreShownAndUndone) {
+  const qint32 id = message(rossi, "Bilancio", "Serve il bilancio", {bianchi}, Clock::today(), true);
+  login(bianchi);
+  auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
+  std::optional<FaultyDisk> disk;
+  const auto full = [&](bool on) {
+    if (on) {
+      DAL::ChiudiConnessione();
+      disk.emplace();
+      DAL::connection();
+      disk->setFull(true);
+    } else {
+      disk->setFull(false);
+    }
+  };
+
+  full(true);
+  boxes.answer(Ui::Answer::Ok);
+  w->CList1->setRecordID(id);
+  expectBox("Errore nell'esecuzione della query : Spazio su disco esaurito", Ui::applicationTitle(),
+            Ui::Icon::None);
+  full(false);
+  EXPECT_EQ(recipients(id), QStringList{"Bianchi:nuovo:avviso"});
+  EXPECT_EQ(count("NEWS"), 1);
+
+  w->CList1->setRecordID(id);  // read now
+  w->btnRispondi->click();
+  w->testo->setPlainText("Va bene.");
+  disk.reset();
+  full(true);
+  boxes.answer(Ui::Answer::Ok);
+  click("Salva");
+  expectBox("Errore nell'esecuzione della query : Spazio su disco esaurito", Ui::applicationTitle(),
+            Ui::Icon::None);
+  full(false);
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_TRUE(w->inRisposta());
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_EQ(count("NEWS", "OGGETTO='Re:Bilancio'"), 0);
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("NEWS", "OGGETTO='Re:Bilancio'"), 1);
 }
 
 TEST_F(PostaRicevutaTest, AReplyQuotesTheMessageAndGoesToItsSenderOnly) {

@@ -62,6 +62,40 @@ TEST_F(ScritturaFallitaTest, ARefusedInsertKeepsTheRecordBeingEdited) {
   }
 }
 
+// Another desk deletes the record this one is editing: the save writes nothing, says so and keeps
+// what was typed. Another desk's edit of the same record is simply overwritten by this save.
+TEST_F(ScritturaFallitaTest, ARecordDeletedByAnotherDeskIsNotReportedSaved) {
+  const qint32 id = insert("INSERT INTO EMPLOYEE (NOME, COGNOME, STATO) VALUES ('Mario', 'Rossi', -1)");
+  auto *w = open<Dipendenti>("Dipendenti");
+  DAL::Connection altra(db.path());
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "changed");
+    clickRow(w, id);
+    click("Modifica");
+    w->Cellulare->setText("333 1234567");
+    ASSERT_FALSE(altra.exec(deleted ? QString("DELETE FROM EMPLOYEE WHERE EMPLOYEE_ID=%1").arg(id)
+                                    : QString("UPDATE EMPLOYEE SET COGNOME='Bianchi' WHERE EMPLOYEE_ID=%1").arg(id)));
+    if (deleted) boxes.answer(Ui::Answer::Ok);
+    click("Salva");
+    if (!deleted) {
+      EXPECT_EQ(boxes.count(), 0);
+      EXPECT_FALSE(Main::ErrOnSave);
+      EXPECT_EQ(db.scalar("SELECT COGNOME || '|' || CELLULARE FROM EMPLOYEE").toString(), "Rossi|333 1234567");
+      continue;
+    }
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QString::fromUtf8("Il record non esiste più: è stato eliminato da un altro "
+                                                   "operatore. I dati inseriti non sono stati salvati."));
+    boxes.clear();
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_EQ(recordButtons(), "0011");
+    EXPECT_FALSE(w->Dettaglio->isHidden());
+    EXPECT_EQ(w->Cellulare->text(), "333 1234567");
+    EXPECT_FALSE(w->Cellulare->isReadOnly());
+    EXPECT_EQ(count("EMPLOYEE"), 0);
+  }
+}
+
 TEST_F(ScritturaFallitaTest, ARefusedUpdateKeepsTheRecordBeingEdited) {
   const qint32 id = insert("INSERT INTO EMPLOYEE (NOME, COGNOME, STATO) VALUES ('Mario', 'Rossi', -1)");
   auto *w = open<Dipendenti>("Dipendenti");

@@ -6,12 +6,15 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "cronometri_fixture.h"
 #include "dal/clock.h"
+#include "dal/dal.h"
+#include "faultydisk.h"
 #include "demo.h"
 #include "timereports/amministrazionecronometri.h"
 #include "timereports/cronometri.h"
@@ -284,6 +287,45 @@ TEST_F(CronometriTest, ALeftoverRunningStopwatchIsPausedAndPlayPausesTheOneCount
   now = now.addSecs(30);
   w->T_Timer();
   EXPECT_EQ(w->lblTempo->text(), "0:05:30");
+}
+
+// With the disk full, Play of a saved stopwatch and of a new one fail at their commit: the query box,
+// nothing started, paused or inserted, and the window goes on.
+TEST_F(CronometriTest, PlayOnAFullDiskIsShownAndUndone) {
+  const qint32 corre = cronometro(operatore, beta, contabilita, "Attivo", "00:05:00");
+  const qint32 fermo = cronometro(operatore, alfa, consulenza, "Pausa", "00:10:00");
+  Cronometri *w = cronometri();
+  db.exec(QStringLiteral("UPDATE CRONOMETRI SET STATO='Attivo' WHERE ID=%1").arg(corre));  // running: Play pauses it
+  const struct {
+    const char *what;
+    std::function<void()> play;
+  } cases[] = {
+      {"saved", [&] { w->Detail(fermo); w->btnPlay->click(); }},
+      {"new", [&] {
+         click("Nuovo");
+         w->Cliente->SetValue(alfa);
+         w->Prestazione->SetValue(consulenza);
+         w->btnPlay->click();
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    DAL::ChiudiConnessione();
+    FaultyDisk disk;
+    DAL::connection();
+    disk.setFull(true);
+    boxes.answer(Ui::Answer::Ok);
+    c.play();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : Spazio su disco esaurito"))
+        << boxes.last().text.toStdString();
+    boxes.clear();
+    disk.setFull(false);
+    EXPECT_EQ(count("CRONOMETRI"), 2);
+    EXPECT_EQ(stato(fermo), "Pausa");
+    EXPECT_EQ(stato(corre), "Attivo");
+    EXPECT_FALSE(w->T->isActive());
+  }
 }
 
 TEST_F(CronometriTest, TheListHoldsTheOperatorsOpenStopwatchesAndDeletionIsAsked) {
