@@ -70,20 +70,21 @@ qint32 GetMaxId(const QString &table) {
 
 qint64 LastInsertId() { return connection().lastInsertId(); }
 
-Transaction::Transaction() {
-  Connection &c = connection();
-  if (!c.inTransaction()) {
-    c.begin();
+Transaction::Transaction() : Transaction(connection()) {}
+
+Transaction::Transaction(Connection &db) : db_(db) {
+  if (!db_.inTransaction()) {
+    db_.begin();
     owner_ = true;
   }
 }
 
 Transaction::~Transaction() {
-  if (owner_ && !done_) connection().rollback();
+  if (owner_ && !done_) db_.rollback();
 }
 
 void Transaction::commit() {
-  if (owner_ && !done_) connection().commit();
+  if (owner_ && !done_) db_.commit();
   done_ = true;
 }
 

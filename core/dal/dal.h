@@ -36,13 +36,15 @@ Connection &connection();  // opens when needed
 // Nested scopes join the outer transaction.
 class Transaction {
  public:
-  Transaction();
+  Transaction();                          // on the program's connection
+  explicit Transaction(Connection &db);  // on another one (a second desk in tests and tools)
   ~Transaction();
   void commit();
   Transaction(const Transaction &) = delete;
   Transaction &operator=(const Transaction &) = delete;
 
  private:
+  Connection &db_;
   bool owner_ = false;
   bool done_ = false;
 };
