@@ -23,26 +23,6 @@ void esegui(DAL::Connection &db, const QString &sql) {
   }
 }
 
-// The desk's own transaction: rolled back when left without commit.
-class Transazione {
- public:
-  explicit Transazione(DAL::Connection &db) : db_(db), owner_(!db.inTransaction()) {
-    if (owner_) db_.begin();
-  }
-  ~Transazione() {
-    if (owner_ && !done_) db_.rollback();
-  }
-  void commit() {
-    if (owner_ && !done_) db_.commit();
-    done_ = true;
-  }
-
- private:
-  DAL::Connection &db_;
-  bool owner_;
-  bool done_ = false;
-};
-
 bool numeroUsato(DAL::Connection &db, const QString &tipo, qint64 numero, qint32 escluso, const QDate &data) {
   if (escluso != 0) {
     const DAL::Recordset stored = db.query(QStringLiteral("SELECT NUMERO_DOCUMENTO FROM FATTURE WHERE FATTURE_ID=") +
@@ -140,7 +120,7 @@ EsitoSalvataggio SalvaDocumento(const Documento &d) {
 EsitoSalvataggio SalvaDocumento(const Documento &d, DAL::Connection &db) {
   EsitoSalvataggio esito;
   try {
-    Transazione tx(db);
+    DAL::Transaction tx(db);
     // Checked again inside the transaction, which holds the other desks' writes off: a number
     // taken meanwhile is never issued twice, a report is never billed twice.
     if (numeroUsato(db, d.tipo, d.numero, d.id, d.data)) {

@@ -100,17 +100,25 @@ qint64 LastInsertId() { return connection().lastInsertId(); }
 
 qint64 RowsAffected() { return connection().changes(); }
 
-Transaction::Transaction() {
-  Connection &c = connection();
+Transaction::Transaction() : Transaction(nullptr) {}
+
+Transaction::Transaction(Connection &db) : Transaction(isOpen() && &db == &connection() ? nullptr : &db) {}
+
+Transaction::Transaction(Connection *other) : other_(other) {
+  Connection &c = other_ ? *other_ : connection();
   if (!c.inTransaction()) {
     c.begin();
     owner_ = true;
-    if (!waiting().scope) waiting().scope = this;
+    // Only the program's own transactions hold back its boxes.
+    if (!other_ && !waiting().scope) waiting().scope = this;
   }
 }
 
 Transaction::~Transaction() {
-  if (owner_ && !done_ && isOpen()) connection().rollback();
+  if (owner_ && !done_) {
+    if (other_) other_->rollback();
+    else if (isOpen()) connection().rollback();
+  }
   if (waiting().scope == this) {
     waiting().scope = nullptr;
     runWaiting();
@@ -118,7 +126,8 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-  if (owner_ && !done_) connection().commit();  // a failure is rolled back by the destructor
+  // A failure is rolled back by the destructor.
+  if (owner_ && !done_) (other_ ? *other_ : connection()).commit();
   done_ = true;
   if (waiting().scope == this) {
     waiting().scope = nullptr;

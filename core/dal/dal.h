@@ -44,13 +44,16 @@ void AfterTransaction(std::function<void()> fn);
 // a handler catches it outside the scope, once everything has been rolled back.
 class Transaction {
  public:
-  Transaction();
+  Transaction();                          // on the program's connection
+  explicit Transaction(Connection &db);  // on any, another desk's in tests and tools
   ~Transaction();
   void commit();
   Transaction(const Transaction &) = delete;
   Transaction &operator=(const Transaction &) = delete;
 
  private:
+  explicit Transaction(Connection *other);
+  Connection *other_;  // nullptr: the program's connection
   bool owner_ = false;
   bool done_ = false;
 };
