@@ -126,8 +126,9 @@ bool RiunioneDettaglio::carica(QWidget *window, qint32 id) {
       // A name or surname may be missing: no blank stands for it.
       const QString nome = DAL::NullToStr(p.Fields(0), DAL::vbString).trimmed();
       const QString cognome = DAL::NullToStr(p.Fields(1), DAL::vbString).trimmed();
-      testo += (nome.isEmpty() || cognome.isEmpty() ? nome + cognome : nome + QLatin1Char(' ') + cognome) +
-               QLatin1Char(';');
+      testo += nome.isEmpty() || cognome.isEmpty() ? QString(nome + cognome)
+                                                   : QString(nome + QLatin1Char(' ') + cognome);
+      testo += QLatin1Char(';');
       confermata = confermata && p.Fields(2).toBool();
     }
     Partecipanti->setText(testo);
@@ -259,13 +260,15 @@ bool Riunioni::scriviRiunione(const DAL::FieldSet &fields) {
       return false;
     // A meeting moved in day, time or length takes its participants' entries with it; entries
     // of a meeting saved unmoved keep what their owners changed in them.
-    const QString data = fields.Item(QStringLiteral("Data"));
-    const QString ora = fields.Item(QStringLiteral("Ora"));
-    const QString durata = fields.Item(QStringLiteral("Durata_Prevista"));
-    if (!esegui(QStringLiteral("UPDATE ACTIVITY SET DATA_PIANIFICATA=%1,DATA_SCADENZA=%1,ORA_PIANIFICATA=%2,"
-                               "TEMPO_STIMATO=%3 WHERE RIUNIONI_ID=%4 AND EXISTS (SELECT 1 FROM RIUNIONI R "
-                               "WHERE R.RIUNIONI_ID=%4 AND NOT (R.DATA=%1 AND R.ORA=%2 AND R.DURATA_PREVISTA=%3))")
-                    .arg(data, ora, durata, id)))
+    const DAL::Recordset stored = DAL::OpenRecordset(
+        QStringLiteral("SELECT DATA,ORA,DURATA_PREVISTA FROM RIUNIONI WHERE RIUNIONI_ID=") + id);
+    const bool moved = !stored.Eof() && (stored.Fields(0).toDate() != Data->date() ||
+                                         stored.Fields(1).toTime() != Ora->time() ||
+                                         stored.Fields(2).toTime() != Durata_Prevista->time());
+    if (moved && !esegui(QStringLiteral("UPDATE ACTIVITY SET DATA_PIANIFICATA=%1,DATA_SCADENZA=%1,"
+                                        "ORA_PIANIFICATA=%2,TEMPO_STIMATO=%3 WHERE RIUNIONI_ID=%4")
+                             .arg(fields.Item(QStringLiteral("Data")), fields.Item(QStringLiteral("Ora")),
+                                  fields.Item(QStringLiteral("Durata_Prevista")), id)))
       return false;
     if (!esegui(DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("RIUNIONI")) +
                 QStringLiteral(" WHERE Riunioni_Id=") + id))

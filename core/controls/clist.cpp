@@ -698,9 +698,9 @@ void CList::DoubleClick() {
   if (Ui::CallByName(recordWindow(), "EditRow")) {
     SetToolbarButtons(true, false, false, false, true);
     DAL::MarkUnchanged(qobject_cast<QWidget *>(recordWindow()));
-  } else
-  else
+  } else {
     SetToolbarButtons(false, true, true, true, true);
+  }
   emit AfterEditRow();
 }
 

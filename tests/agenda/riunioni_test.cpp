@@ -645,7 +645,7 @@ TEST_F(RiunioniTest, PickerOkRebuildsEntriesFromTheStoredMeetingAllOrNothing) {
   EXPECT_EQ(rows, (QStringList{"Rossi:Si:Si:x", "Bianchi:No:No:x", "Verdi:No:Si:"}));
   EXPECT_EQ(w->Partecipanti->text(), "Rossi Mario;Bianchi Laura;");
 
-  // Day and time changed and saved: the entries stay until "Ok" rebuilds them.
+  // Day and time changed and saved: the entries move with the meeting.
   select(w, id);
   click("Modifica");
   w->Data->setValue(QDate(2024, 3, 13));
@@ -653,7 +653,8 @@ TEST_F(RiunioniTest, PickerOkRebuildsEntriesFromTheStoredMeetingAllOrNothing) {
   click("Salva");
   const QStringList prima = entries(id);
   ASSERT_EQ(prima.size(), 2);
-  EXPECT_TRUE(prima[0].contains("2024-03-11 15:00"));
+  EXPECT_TRUE(prima[0].contains("2024-03-13 09:30"));
+  EXPECT_TRUE(prima[1].contains("2024-03-13 09:30"));
 
   // A failure on the second entry leaves participants and entries as they were.
   db.exec(

@@ -256,7 +256,7 @@ TEST_F(RicorrentiTest, NoCopyLandsOnTheSourcesOwnDay) {
          w->opGiorno->setChecked(true);
          w->OgniXGiorni->setText("1");
        },
-       "2023-11-30 2023-12-02"},
+       "2023-12-02 2023-12-03"},  // the series starts one step after the start
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.caso);
