@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "attivitalistapopup.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/dberror.h"
@@ -376,6 +377,7 @@ void Agenda::GiornoSettimana_DblClick(int day, int row) {
   QTreeWidgetItem *item = GiornoSettimana[day]->topLevelItem(row);
   const int id = item ? item->data(0, Qt::UserRole).toInt() : 0;
   if (id == 0) return;
+  if (ApriRiunioneDellAttivita(id)) return;
   WindowRegistry &registry = WindowRegistry::instance();
   if (QWidget *visible = registry.existing(QStringLiteral("Attivita")); visible && visible->isVisible())
     visible->hide();
@@ -391,6 +393,7 @@ void Agenda::TxtAttivita_DblClick(int index) {
       lista->setProperty("Employee_Id", selectedEmployee());
       lista->setProperty("Data", calendarDate());
       lista->setProperty("Sale_Riunioni_Id", 0);
+      lista->setProperty("Opener", QVariant::fromValue<QObject *>(this));
       registry.show(QStringLiteral("Attivita_Lista_PopUp"));
     }
     return;
@@ -398,24 +401,7 @@ void Agenda::TxtAttivita_DblClick(int index) {
   QWidget *attivita = registry.open(QStringLiteral("Attivita"));
   if (slot_.contains(index)) {
     const qint32 id = slot_.value(index);
-    QVariant riunione;
-    QString tipo;
-    try {
-      const DAL::Recordset rs = DAL::OpenRecordset(
-          QStringLiteral("SELECT TIPO,RIUNIONI_ID FROM ACTIVITY WHERE ACTIVITY_ID=") + QString::number(id));
-      if (!rs.Eof()) {
-        tipo = DAL::NullToStr(rs.Fields(QStringLiteral("TIPO")), DAL::vbString);
-        riunione = rs.Fields(QStringLiteral("RIUNIONI_ID"));
-      }
-    } catch (const DAL::DbError &e) {
-      Ui::showQueryError(e);
-      return;
-    }
-    if (tipo == QLatin1String("Riunione") && riunione.isValid() && !riunione.isNull()) {
-      if (QWidget *meeting = registry.open(QStringLiteral("Riunioni_Da_Agenda")))
-        QMetaObject::invokeMethod(meeting, "extDetail", Qt::DirectConnection, Q_ARG(int, riunione.toInt()));
-      return;
-    }
+    if (ApriRiunioneDellAttivita(id)) return;
     if (!attivita) return;
     QMetaObject::invokeMethod(attivita, "extDetail", Qt::DirectConnection, Q_ARG(int, id),
                               Q_ARG(QObject *, this));

@@ -378,6 +378,7 @@ void Attivita::NewRow() {
   if (Data_Pianificata->date() == kDayZero) Data_Pianificata->setValue(Clock::today());
   Tempo_Stimato->setValue(QTime(0, 0));
   Tempo_Impiegato->setValue(QTime(0, 0));
+  DAL::MarkUnchanged(this);  // the presets from the agenda are no change of the user's
   if (isVisible()) Titolo->setFocus();
 }
 
@@ -519,7 +520,8 @@ void Attivita::occupaSala() {
 }
 
 void Attivita::ricorrenza() {
-  SaveRow();
+  // A stored activity only shown is copied as stored: there is nothing to save, nor to check.
+  if (DAL::IsEditing(this) || id_ == 0) SaveRow();
   if (isEmpty(Titolo) || Employee_Id->GetValue() == 0 || id_ == 0) return;
   WindowRegistry &registry = WindowRegistry::instance();
   QWidget *ricorrenze = registry.open(kRicorrenze);

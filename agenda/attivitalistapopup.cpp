@@ -1,11 +1,14 @@
 #include "attivitalistapopup.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "controls/clist.h"
+#include "dal/dal.h"
 #include "dal/dberror.h"
 #include "dal/literals.h"
 #include "ui/msgbox.h"
+#include "ui/windowregistry.h"
 
 Attivita_Lista_PopUp::Attivita_Lista_PopUp() {
   setObjectName(QStringLiteral("Attivita_Lista_PopUp"));
@@ -37,4 +40,41 @@ void Attivita_Lista_PopUp::refresh() {
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }
+}
+
+void Attivita_Lista_PopUp::setOpener(QObject *opener) {
+  if (opener_) disconnect(opener_, nullptr, this, nullptr);
+  opener_ = opener;
+  // A list left behind by a closed window would show a day nobody is looking at.
+  if (opener) connect(opener, &QObject::destroyed, this, [this] { close(); });
+}
+
+bool Attivita_Lista_PopUp::EditRow() {
+  if (const qint32 id = CList1->RecordID(); id != 0) ApriRiunioneDellAttivita(id);
+  return false;
+}
+
+void Attivita_Lista_PopUp::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  Ui::Form::keyPressEvent(event);
+}
+
+bool ApriRiunioneDellAttivita(qint32 activityId) {
+  QVariant riunione;
+  try {
+    const DAL::Recordset rs = DAL::OpenRecordset(
+        QStringLiteral("SELECT RIUNIONI_ID FROM ACTIVITY WHERE TIPO='Riunione' AND ACTIVITY_ID=") +
+        QString::number(activityId));
+    if (!rs.Eof()) riunione = rs.Fields(0);
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return true;
+  }
+  if (!riunione.isValid() || riunione.isNull()) return false;
+  if (QWidget *meeting = WindowRegistry::instance().open(QStringLiteral("Riunioni_Da_Agenda")))
+    QMetaObject::invokeMethod(meeting, "extDetail", Qt::DirectConnection, Q_ARG(int, riunione.toInt()));
+  return true;
 }

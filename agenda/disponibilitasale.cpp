@@ -36,13 +36,14 @@ Disponibilita_Sale::Disponibilita_Sale() {
   Frame2 = new MonthGrid(QStringLiteral("lblSale"), QStringLiteral("Sale"));
   Frame2->setObjectName(QStringLiteral("Frame2"));
   Frame2->setTitle(QStringLiteral("Disponibilità Sale "));
-  connect(Frame2, &MonthGrid::cellClicked, this, [](const QDate &day, qint32 sala) {
+  const QVariant opener = QVariant::fromValue<QObject *>(this);
+  connect(Frame2, &MonthGrid::cellClicked, this, [opener](const QDate &day, qint32 sala) {
     MonthGrid::apriLista(QStringLiteral("Attivita_Lista_PopUp"),
-                         {{"Data", day}, {"Sale_Riunioni_Id", sala}, {"Employee_Id", 0}});
+                         {{"Data", day}, {"Sale_Riunioni_Id", sala}, {"Employee_Id", 0}, {"Opener", opener}});
   });
-  connect(Frame2, &MonthGrid::dayClicked, this, [](const QDate &day) {
+  connect(Frame2, &MonthGrid::dayClicked, this, [opener](const QDate &day) {
     MonthGrid::apriLista(QStringLiteral("Attivita_Lista_PopUp"),
-                         {{"Data", day}, {"Employee_Id", 0}, {"Sale_Riunioni_Id", 0}});
+                         {{"Data", day}, {"Employee_Id", 0}, {"Sale_Riunioni_Id", 0}, {"Opener", opener}});
   });
   auto *scorri = new QScrollArea(this);
   scorri->setWidget(Frame2);

@@ -119,15 +119,20 @@ bool RiunioneDettaglio::carica(QWidget *window, qint32 id) {
     Sale_Riunioni_Id->setText(sala.isNull() ? QString() : QString::number(sala.toLongLong()));
 
     DAL::Recordset p = DAL::OpenRecordset(
-        QStringLiteral("SELECT NOME & ' ' & COGNOME & ';',CONFERMATO FROM EMPLOYEE E "
+        QStringLiteral("SELECT NOME,COGNOME,CONFERMATO FROM EMPLOYEE E "
                        "INNER JOIN RIUNIONI_EMPLOYEE_RT RT ON E.EMPLOYEE_ID=RT.EMPLOYEE_ID "
                        "WHERE RT.RIUNIONI_ID= ") +
         QString::number(id) + QStringLiteral(" ORDER BY E.COGNOME,E.NOME "));
     bool confermata = !p.Eof();
     QString testo;
     for (; !p.Eof(); p.MoveNext()) {
-      testo += DAL::NullToStr(p.Fields(0), DAL::vbString);
-      confermata = confermata && p.Fields(1).toBool();
+      // A name or surname may be missing: no blank stands for it.
+      const QString nome = DAL::NullToStr(p.Fields(0), DAL::vbString).trimmed();
+      const QString cognome = DAL::NullToStr(p.Fields(1), DAL::vbString).trimmed();
+      testo += nome.isEmpty() || cognome.isEmpty() ? QString(nome + cognome)
+                                                   : QString(nome + QLatin1Char(' ') + cognome);
+      testo += QLatin1Char(';');
+      confermata = confermata && p.Fields(2).toBool();
     }
     Partecipanti->setText(testo);
     return confermata;
@@ -255,6 +260,18 @@ bool Riunioni::scriviRiunione(const DAL::FieldSet &fields) {
     const QString id = QString::number(id_);
     if (!esegui(QStringLiteral("UPDATE ACTIVITY SET SALE_RIUNIONI_ID=") +
                 fields.Item(QStringLiteral("Sale_Riunioni_Id")) + QStringLiteral(" WHERE RIUNIONI_ID=") + id))
+      return false;
+    // A meeting moved in day, time or length takes its participants' entries with it; entries
+    // of a meeting saved unmoved keep what their owners changed in them.
+    const DAL::Recordset stored = DAL::OpenRecordset(
+        QStringLiteral("SELECT DATA,ORA,DURATA_PREVISTA FROM RIUNIONI WHERE RIUNIONI_ID=") + id);
+    const bool moved = !stored.Eof() && (stored.Fields(0).toDate() != Data->date() ||
+                                         stored.Fields(1).toTime() != Ora->time() ||
+                                         stored.Fields(2).toTime() != Durata_Prevista->time());
+    if (moved && !esegui(QStringLiteral("UPDATE ACTIVITY SET DATA_PIANIFICATA=%1,DATA_SCADENZA=%1,"
+                                        "ORA_PIANIFICATA=%2,TEMPO_STIMATO=%3 WHERE RIUNIONI_ID=%4")
+                             .arg(fields.Item(QStringLiteral("Data")), fields.Item(QStringLiteral("Ora")),
+                                  fields.Item(QStringLiteral("Durata_Prevista")), id)))
       return false;
     if (!esegui(DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("RIUNIONI")) +
                 QStringLiteral(" WHERE Riunioni_Id=") + id))

@@ -228,7 +228,11 @@ Selezione_Sala_Riunioni::Selezione_Sala_Riunioni() {
   Lista = nuovaLista(this, {QStringLiteral("Descrizione"), QStringLiteral("Posti Disponibili")});
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(Lista, 1);
-  connect(Lista, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { scegli(item); });
+  layout->addLayout(Forms::buttonRow(this, {{btnOk, "btnOk", Forms::Caption("Ok")}}));
+  // A single click only marks a room: closing on it let the second click of a double click fall
+  // on the window below.
+  connect(Lista, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { scegli(item); });
+  connect(btnOk, &QPushButton::clicked, this, [this] { scegli(Lista->currentItem()); });
 }
 
 void Selezione_Sala_Riunioni::showEvent(QShowEvent *event) {

@@ -69,6 +69,7 @@ class Selezione_Sala_Riunioni : public Ui::Form {
   QTime Ora;
   QTime Durata;
   QTreeWidget *Lista;  // "Descrizione", "Posti Disponibili"; the key (or "NULL") as datum
+  QPushButton *btnOk = nullptr;  // picks the current row, as a double click does
 
   Q_INVOKABLE void Refresh_List();
   void scegli(QTreeWidgetItem *item);

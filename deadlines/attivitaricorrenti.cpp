@@ -62,6 +62,14 @@ bool Attivita_Ricorrenti::WriteOnDb(const QDate &data) { return !DAL::ExecuteSQL
 
 void Attivita_Ricorrenti::btnOk_Click() {
   if (!schema()) return;
+  try {
+    const DAL::Recordset rs = DAL::OpenRecordset(
+        QStringLiteral("SELECT DATA_PIANIFICATA FROM ACTIVITY WHERE ACTIVITY_ID=") + QString::number(activityId_));
+    giornoSorgente_ = rs.Eof() ? QDate() : rs.Fields(0).toDate();
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return;
+  }
   const int n = genera(false);
   if (n > Ricorrenza::kMassimo) {
     troppi(kTitolo);

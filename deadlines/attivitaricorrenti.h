@@ -21,6 +21,8 @@ class Attivita_Ricorrenti : public RicorrenzaForm {
   // The copy of the source activity dated `data`.
   Q_INVOKABLE QString GetQuery(const QDate &data) const;
   bool WriteOnDb(const QDate &data) override;
+  // The source's own day: a copy there would sit beside it at the same time.
+  bool skips(const QDate &data) const override { return data == giornoSorgente_; }
 
   void btnOk_Click();
 
@@ -29,4 +31,5 @@ class Attivita_Ricorrenti : public RicorrenzaForm {
 
  private:
   int activityId_ = 0;
+  QDate giornoSorgente_;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,6 +36,10 @@ Scadenze_Generazione_Automatica::Scadenze_Generazione_Automatica()
       {Responsabile, "Responsabile", "Responsabile:"},
   });
   corpo->insertWidget(0, fraDati);
+  lblInsieme = new QLabel(QStringLiteral("Nessun insieme di clienti scelto"), this);
+  lblInsieme->setObjectName(QStringLiteral("lblInsieme"));
+  lblInsieme->setWordWrap(true);
+  corpo->addWidget(lblInsieme);
   corpo->addLayout(
       Forms::buttonRow(this, {{btnDefLista, "btnDefLista", Forms::Caption("Applica per i clienti...")},
                               {btnOk, "btnOk", Forms::Caption("Genera")}}));
@@ -67,6 +72,28 @@ void Scadenze_Generazione_Automatica::btnDefLista_Click() {
   WindowRegistry &registry = WindowRegistry::instance();
   if (!registry.showModal(kInsieme)) return;
   if (QWidget *w = registry.existing(kInsieme)) insieme_ = w->property("query").toString();
+  mostraInsieme();
+}
+
+void Scadenze_Generazione_Automatica::mostraInsieme() {
+  if (insieme_.isEmpty()) {
+    lblInsieme->setText(QStringLiteral("Nessun insieme di clienti scelto"));
+    return;
+  }
+  QStringList nomi;
+  try {
+    for (DAL::Recordset rs = DAL::OpenRecordset(insieme_); !rs.Eof(); rs.MoveNext())
+      nomi << DAL::NullToStr(rs.Fields(1), DAL::vbString);
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return;
+  }
+  // The first names tell which set it is; the count tells its size.
+  constexpr int kMostrati = 10;
+  QString elenco = QStringList(nomi.mid(0, kMostrati)).join(QStringLiteral(", "));
+  if (nomi.size() > kMostrati) elenco += QStringLiteral(", …");
+  lblInsieme->setText(nomi.isEmpty() ? QStringLiteral("Insieme clienti: nessun cliente")
+                                     : QStringLiteral("Insieme clienti (%1): %2").arg(nomi.size()).arg(elenco));
 }
 
 bool Scadenze_Generazione_Automatica::CrtData() {

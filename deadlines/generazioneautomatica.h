@@ -3,6 +3,7 @@
 #include "ricorrenzaform.h"
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -19,6 +20,7 @@ class Scadenze_Generazione_Automatica : public RicorrenzaForm {
   help *Tipo = nullptr;
   help *Responsabile = nullptr;
   QPushButton *btnDefLista = nullptr;
+  QLabel *lblInsieme = nullptr;  // the clients the set chose, shown once it is defined
   QPushButton *btnOk = nullptr;
   QGroupBox *Attesa = nullptr;
   QProgressBar *Barra = nullptr;
@@ -41,6 +43,7 @@ class Scadenze_Generazione_Automatica : public RicorrenzaForm {
   void activateStep() override;
 
  private:
+  void mostraInsieme();
   // The set's clients, or an empty list (its box shown when the statement failed).
   QList<qint32> clienti();
 

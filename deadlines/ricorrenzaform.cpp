@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -89,7 +90,11 @@ RicorrenzaForm::RicorrenzaForm(const QString &fineDopo, Ricorrenza::Confronto co
   alGiornoLayout->addWidget(UltimoDelMese, 1, 0, 1, 2);
   mese->addWidget(fraAlGiorno, 1, 0, 1, 3);
 
-  for (QWidget *w : {frmGiorno, frmSettimanale, frmMese}) periodo->addWidget(w);
+  // One page per criterion, the window sized for the tallest: every option has its room at the
+  // first showing, whichever criterion is chosen later.
+  pagine_ = new QStackedWidget(fraPeriodo);
+  for (QWidget *w : {frmGiorno, frmSettimanale, frmMese}) pagine_->addWidget(w);
+  periodo->addWidget(pagine_);
   periodo->addStretch();
 
   auto *inizio = new QWidget(this);
@@ -141,9 +146,9 @@ RicorrenzaForm::RicorrenzaForm(const QString &fineDopo, Ricorrenza::Confronto co
 }
 
 void RicorrenzaForm::mostraFrame() {
-  frmGiorno->setVisible(opGiorno->isChecked());
-  frmSettimanale->setVisible(opSettimanale->isChecked());
-  frmMese->setVisible(opMensile->isChecked());
+  pagine_->setCurrentWidget(opSettimanale->isChecked() ? frmSettimanale
+                            : opMensile->isChecked()   ? frmMese
+                                                       : frmGiorno);
 }
 
 void RicorrenzaForm::selezionaGiornaliero() {
@@ -187,7 +192,10 @@ void RicorrenzaForm::troppi(const QString &titolo) {
              Ui::Icon::Critical);
 }
 
-int RicorrenzaForm::scrivi(const QList<QDate> &date, bool scrivi) {
+int RicorrenzaForm::scrivi(const QList<QDate> &tutte, bool scrivi) {
+  QList<QDate> date;
+  for (const QDate &d : tutte)
+    if (!skips(d)) date << d;
   if (!scrivi) return static_cast<int>(date.size());
   fallita_ = false;
   int n = 0;

@@ -11,6 +11,7 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
+class QStackedWidget;
 class QVBoxLayout;
 
 // The recurrence pattern's controls and generators, shared by the windows that write one row per
@@ -48,6 +49,11 @@ class RicorrenzaForm : public Ui::Form {
 
   // Writes the row(s) of one date; false when the database refused (its box already shown).
   virtual bool WriteOnDb(const QDate &data) = 0;
+  // A date of the pattern the window writes nothing on (left out of the count too).
+  virtual bool skips(const QDate &data) const {
+    Q_UNUSED(data);
+    return false;
+  }
 
  protected:
   // `fineDopo`: the caption of the option ending after a number of occurrences.
@@ -75,6 +81,7 @@ class RicorrenzaForm : public Ui::Form {
   int scrivi(const QList<QDate> &date, bool scrivi);
   void mostraFrame();
 
+  QStackedWidget *pagine_ = nullptr;  // the three criteria's frames
   Ricorrenza::Confronto confronto_;
   std::optional<Ricorrenza::Schema> corrente_;
   bool fallita_ = false;

@@ -568,6 +568,7 @@ void Rapportini::ExtNew(QObject *refForm, const QDateTime &data, int cliente, co
   }
   IdCronometro = 0;
   AperturaEsterna = true;
+  DAL::MarkUnchanged(this);  // what the opener preset is no change of the user's
 }
 
 void Rapportini::extDetail(int id, QObject *refForm) {

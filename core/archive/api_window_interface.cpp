@@ -30,7 +30,16 @@ bool ApriGuida(const QString &manuale) {
 
 bool ApriFileCondiviso(const QString &relativo) {
   const auto path = DAL::PercorsoCompletoArchivio(relativo);
-  if (path && openLocalFile(*path)) return true;
+  if (path && QFileInfo(*path).isFile()) {
+    if (Ui::openUrl(QUrl::fromLocalFile(*path))) return true;
+    // The file is there: what is missing is a program for its kind.
+    const QString tipo = QFileInfo(*path).suffix();
+    Ui::MsgBox(tipo.isEmpty()
+                   ? QStringLiteral("Nessun programma è impostato per aprire questo tipo di file.")
+                   : QStringLiteral("Nessun programma è impostato per aprire i file di tipo \".%1\".").arg(tipo),
+               Ui::Buttons::Ok, QStringLiteral("Errore Apertura File"), Ui::Icon::Critical);
+    return false;
+  }
   Ui::MsgBox(QStringLiteral("Errore all'apertura del file,controllarne l'esistenza"), Ui::Buttons::Ok,
              QStringLiteral("Errore Apertura File"), Ui::Icon::Critical);
   return false;

@@ -27,6 +27,7 @@ namespace DAL {
 namespace {
 
 const char *const kEditModeProperty = "formEditMode";
+const char *const kUnchangedProperty = "formUnchangedValues";
 
 bool namedContainer(const QWidget *w) {
   const QString n = w->objectName();
@@ -299,6 +300,7 @@ void SetFormEditMode(QWidget *window, int mode) {
     SetToolbarButtons(false, false, true, true, true);
   if (!window) return;
   window->setProperty(kEditModeProperty, mode == 1);
+  window->setProperty(kUnchangedProperty, QVariant());
   for (QWidget *w : DataControls(window)) {
     // Each control on its own: one that refuses a step leaves the others to go on.
     try {
@@ -312,6 +314,37 @@ bool IsEditing(QWidget *window) {
   if (!window || !window->property(kEditModeProperty).toBool()) return false;
   const QList<QWidget *> controls = DataControls(window);
   return std::any_of(controls.cbegin(), controls.cend(), [](const QWidget *w) { return w->isVisible(); });
+}
+
+namespace {
+// What the data controls show, one entry each, to tell whether anything was typed.
+QStringList shownValues(QWidget *window) {
+  QStringList values;
+  for (QWidget *w : DataControls(window)) {
+    switch (dataKindOf(w)) {
+      case DataKind::TextBox: values << Input::textOf(w); break;
+      case DataKind::ComboBox: values << static_cast<QComboBox *>(w)->currentText(); break;
+      case DataKind::CheckBox: values << QString::number(static_cast<QCheckBox *>(w)->checkState()); break;
+      case DataKind::Bound: {
+        const QVariant v = dynamic_cast<BoundControl *>(w)->boundValue();
+        values << (v.isNull() ? QStringLiteral("\x01") : v.toString());
+        break;
+      }
+      default: break;
+    }
+  }
+  return values;
+}
+}  // namespace
+
+void MarkUnchanged(QWidget *window) {
+  if (window && IsEditing(window)) window->setProperty(kUnchangedProperty, shownValues(window));
+}
+
+bool HasChanges(QWidget *window) {
+  if (!IsEditing(window)) return false;
+  const QVariant unchanged = window->property(kUnchangedProperty);
+  return !unchanged.isValid() || unchanged.toStringList() != shownValues(window);
 }
 
 void HideForm(QWidget *window) {

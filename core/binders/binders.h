@@ -120,6 +120,11 @@ void SetFormEditMode(QWidget *window, int mode);
 // Whether the window is being edited: its last SetFormEditMode was mode 1 and one of its data
 // controls is still shown (a save or a cancel that hides the detail ends the editing).
 bool IsEditing(QWidget *window);
+// The window's values as they are now count as unchanged: called once an operation has put a
+// record in edit mode with its presets. HasChanges: editing, and something differs since (or the
+// window was made editable some other way, so nothing is known).
+void MarkUnchanged(QWidget *window);
+bool HasChanges(QWidget *window);
 
 // Hides the window; nothing without one.
 void HideForm(QWidget *window = nullptr);

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "binders/binders.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
 #include "ui/form.h"
@@ -694,10 +695,12 @@ void CList::Click() {
 
 void CList::DoubleClick() {
   SetToolbarButtons(true, true, false, false, true);
-  if (Ui::CallByName(recordWindow(), "EditRow"))
+  if (Ui::CallByName(recordWindow(), "EditRow")) {
     SetToolbarButtons(true, false, false, false, true);
-  else
+    DAL::MarkUnchanged(qobject_cast<QWidget *>(recordWindow()));
+  } else {
     SetToolbarButtons(false, true, true, true, true);
+  }
   emit AfterEditRow();
 }
 
@@ -712,7 +715,27 @@ void CList::sortByColumn(int column) {
   if (raw >= 0) view_->scrollTo(model_->index(model_->rowOf(raw), 0));
 }
 
+bool CList::lockedByEditing() const {
+  auto *window = qobject_cast<QWidget *>(recordWindow());
+  return window && DAL::IsEditing(window);
+}
+
 bool CList::eventFilter(QObject *watched, QEvent *event) {
+  // While its window's record is being edited the list stays on that record: a click would
+  // show another one over what is typed. "Salva" or "Annulla" free it.
+  if ((watched == view_->viewport() &&
+       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+        event->type() == QEvent::MouseButtonDblClick)) ||
+      (watched == view_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))) {
+    if (lockedByEditing()) {
+      const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+      const bool navigation =
+          !key || QList<int>{Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End,
+                     Qt::Key_Return, Qt::Key_Enter}
+              .contains(static_cast<QKeyEvent *>(event)->key());
+      if (navigation) return true;
+    }
+  }
   if (watched == view_->viewport()) {
     switch (event->type()) {
       case QEvent::Resize:

@@ -110,6 +110,7 @@ class CList : public QWidget {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  bool lockedByEditing() const;  // its window is editing a record
   void showEvent(QShowEvent *event) override;
   void hideEvent(QHideEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;

@@ -50,6 +50,15 @@ class DTPicker : public QWidget, public BoundControl {
 
   QDateTimeEdit *editor() const { return edit_; }
 
+  // A date typed in full into a date box is read when the box is left or on Enter. Windows that
+  // act before that (a toolbar "Salva") call commitTyped first; false: the text was no date, the
+  // user was told and the old value is back.
+  bool commitTyped();
+  bool isTyping() const;
+  // "31/12/2026", "31122026", "31/12/26", "31/12" (the year of shown). Invalid when no date;
+  // *missingDay gets "31/02/2027" for a day that does not exist, stays empty for other text.
+  static QDate parseTypedDate(const QString &text, const QDate &shown, QString *missingDay = nullptr);
+
   QVariant boundValue() const override { return Value(); }
   // A null column unticks the tick box; without one the picker shows day zero (a date) or
   // midnight (a time). A text column is read as a date, else as a time of day.

@@ -1,5 +1,6 @@
 #include "registryeditor.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -107,8 +108,16 @@ void RegistryEditor::refreshList() {
   }
 }
 
-void RegistryEditor::finishSave() {
+void RegistryEditor::hideDetail() {
+  // Hiding the control that has the focus hands it to the next one in the chain, which may sit
+  // in another window of the frame: that window would then come to the front over this one.
+  if (QWidget *focus = QApplication::focusWidget(); focus && Dettaglio->isAncestorOf(focus))
+    CList1->setFocus();
   Dettaglio->hide();
+}
+
+void RegistryEditor::finishSave() {
+  hideDetail();
   refreshList();
   // The saved row stays selected, so "Modifica" opens it again; a list since switched to another
   // table does not hold it.
@@ -122,7 +131,7 @@ void RegistryEditor::finishSave() {
 
 void RegistryEditor::editingToolbar() { SetToolbarButtons(true, true, false, false, true); }
 
-void RegistryEditor::CancelEditRow() { Dettaglio->hide(); }
+void RegistryEditor::CancelEditRow() { hideDetail(); }
 
 void RegistryEditor::Detail() {
   Dettaglio->show();

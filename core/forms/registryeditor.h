@@ -126,6 +126,7 @@ class RegistryEditor : public Ui::Form {
   bool writeRow(const DAL::FieldSet &fields);
   void refreshList();  // a failing query shows its box
   void finishSave();   // detail hidden, list reloaded, the saved row selected
+  void hideDetail();   // the focus stays in the window
   void editingToolbar();
 
   qint32 id_ = 0;

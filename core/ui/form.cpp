@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 
+#include "binders/binders.h"
+#include "ui/msgbox.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 
@@ -41,6 +43,13 @@ void Form::setVisible(bool visible) {
 }
 
 void Form::closeEvent(QCloseEvent *event) {
+  // The close box must not drop what is being typed without asking.
+  if (DAL::HasChanges(this) &&
+      MsgBox(QStringLiteral("Le modifiche non salvate andranno perse. Chiudere comunque la finestra?"),
+             Buttons::YesNo, windowTitle(), Icon::Question) != Answer::Yes) {
+    event->ignore();
+    return;
+  }
   if (!queryUnload()) {
     event->ignore();
     return;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "archive/api_window_interface.h"
+#include "binders/binders.h"
 #include "dal/dal.h"
 #include "ui/msgbox.h"
 #include "ui/program.h"
@@ -502,6 +503,7 @@ void Main::Toolbar1_ButtonClick(const QString &key) {
   if (key == QLatin1String("Nuovo") || key == QLatin1String("Modifica")) {
     WindowRegistry::setNormal(active);
     const bool ok = Ui::CallByName(active, key == QLatin1String("Nuovo") ? "NewRow" : "EditRow");
+    if (ok && active) DAL::MarkUnchanged(active);  // the presets are no change of the user's
     toolbar_->setOn(QStringLiteral("Salva"), ok);
     toolbar_->setOn(QStringLiteral("Annulla"), ok);
     // The record shown before is gone: a new one has no attachments until it is saved.

@@ -7,7 +7,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
@@ -205,6 +207,62 @@ TEST_F(AgendaWindowTest, DoubleClickOpensMeetingActivityOrNewActivity) {
     EXPECT_EQ(agenda->TxtAttivita[box]->text(), QString("Nuova %1").arg(box));
   }
   EXPECT_EQ(weekRows(2), weekBefore);
+}
+
+// A meeting sharing its half hour with another entry is reached through the day list or the week
+// list; both open it as the agenda's box does for a lone meeting, where "Conferma" is.
+TEST_F(AgendaWindowTest, MeetingRowsOfTheDayAndWeekListsOpenTheMeeting) {
+  AgendaMeetingStub *meeting = nullptr;
+  WindowRegistry::instance().registerWindow(
+      "Riunioni_Da_Agenda", [&meeting] { return meeting = new AgendaMeetingStub; },
+      WindowRegistry::Kind::TopLevel);
+  const qint32 riunione = activity("Riunione soci", op, day, "Pianificata", "10:00:00", "1:00", "Riunione");
+  db.exec(QString("UPDATE ACTIVITY SET RIUNIONI_ID=77 WHERE ACTIVITY_ID=%1").arg(riunione));
+  const qint32 visita = activity("Visita", op, day, "Pianificata", "10:00:00", "0:30");
+  goTo(day);
+  ASSERT_EQ(agenda->boxColor(4), Agenda::kAffollato);
+  agenda->TxtAttivita_DblClick(4);
+  auto *lista =
+      qobject_cast<Attivita_Lista_PopUp *>(WindowRegistry::instance().existing("Attivita_Lista_PopUp"));
+  ASSERT_TRUE(lista && lista->isVisible());
+
+  lista->CList1->setSelIndex(lista->CList1->IndexOf(riunione));
+  lista->CList1->DoubleClick();
+  ASSERT_TRUE(meeting);
+  EXPECT_EQ(meeting->asked, QList<int>{77});
+  lista->CList1->setSelIndex(lista->CList1->IndexOf(visita));
+  lista->CList1->DoubleClick();  // an ordinary row: no meeting
+  EXPECT_EQ(meeting->asked, QList<int>{77});
+
+  // The week list: the meeting's row opens the meeting, not the activity window.
+  const QStringList rows = weekRows(2);
+  const int row = static_cast<int>(rows.indexOf("Riunione soci@10:00"));
+  ASSERT_GE(row, 0) << rows.join(',').toStdString();
+  agenda->GiornoSettimana_DblClick(2, row);
+  EXPECT_EQ(meeting->asked, (QList<int>{77, 77}));
+  QWidget *attivita = WindowRegistry::instance().existing("Attivita");
+  EXPECT_FALSE(attivita && attivita->isVisible());
+}
+
+// The day list goes with Esc, and with the agenda that opened it.
+TEST_F(AgendaWindowTest, TheDayListClosesWithEscAndWithItsOpener) {
+  activity("Primo", op, day, "Pianificata", "10:00:00", "0:30");
+  activity("Secondo", op, day, "Pianificata", "10:20:00", "0:30");
+  goTo(day);
+  agenda->TxtAttivita_DblClick(4);
+  QPointer<QWidget> lista = WindowRegistry::instance().existing("Attivita_Lista_PopUp");
+  ASSERT_TRUE(lista && lista->isVisible());
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(lista, &esc);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(lista && lista->isVisible());
+
+  agenda->TxtAttivita_DblClick(4);
+  lista = WindowRegistry::instance().existing("Attivita_Lista_PopUp");
+  ASSERT_TRUE(lista && lista->isVisible());
+  agenda->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(lista && lista->isVisible());
 }
 
 TEST_F(AgendaWindowTest, CaptionsWeekListsAndCancelledActivities) {

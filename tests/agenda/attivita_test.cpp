@@ -418,3 +418,46 @@ TEST_F(AttivitaOperatoreTest, ANewActivityFromAnOpenerIsSavedForThePresetEmploye
 }  // namespace
 
 #include "attivita_test.moc"
+
+namespace {
+
+// "Ricorrenza" on a stored activity only shown copies it as stored: no save, so no overlap question.
+TEST_F(AttivitaTest, RecurrenceOfAShownActivityWritesAndAsksNothing) {
+  StubWindow *ricorrenze = stub("Attivita_Ricorrenti", {"Activity_id"});
+  const qint32 id = activity("Appuntamento", op, today.addDays(1), "Pianificata", "10:00", "1:00");
+  activity("Telefonata", op, today.addDays(1), "Pianificata", "10:00", "1:00");
+  activity("Visita", op, today.addDays(1), "Pianificata", "10:30", "1:00");
+  Attivita *w = open();
+  ASSERT_TRUE(w);
+  w->Restore_Object_Position();
+  w->CList1->setRecordID(id);
+  ASSERT_EQ(w->activityId(), id);
+  const QVariant scritta = column("DOWNLOAD", id);
+  w->btnRicorrenza->click();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(ricorrenze->shown, 1);
+  EXPECT_EQ(ricorrenze->seen.value("Activity_id").toInt(), id);
+  EXPECT_EQ(column("DOWNLOAD", id), scritta) << "the stored row is not rewritten";
+}
+
+// A new entry opened from the agenda is not lost to the close box: asked first once typed in.
+TEST_F(AttivitaTest, TheCloseBoxAsksBeforeDroppingANewEntry) {
+  Opener opener;
+  Attivita *w = open();
+  ASSERT_TRUE(w);
+  QMetaObject::invokeMethod(w, "ExtNew", Q_ARG(QDateTime, QDateTime(today, QTime(0, 0))),
+                            Q_ARG(QDateTime, QDateTime(today, QTime(8, 30))), Q_ARG(QObject *, &opener),
+                            Q_ARG(int, 0));
+  w->Titolo->setText("Da non perdere");
+  boxes.answer(Ui::Answer::No);
+  EXPECT_FALSE(w->close());
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().text, "Le modifiche non salvate andranno perse. Chiudere comunque la finestra?");
+  EXPECT_EQ(boxes.last().buttons, Ui::Buttons::YesNo);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->Titolo->text(), "Da non perdere");
+  click("Salva");
+  EXPECT_EQ(count("ACTIVITY", "TITOLO='Da non perdere'"), 1);
+}
+
+}  // namespace

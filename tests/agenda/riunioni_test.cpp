@@ -1,7 +1,10 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QTreeWidget>
 #include <functional>
 
@@ -178,12 +181,16 @@ TEST_F(RiunioniTest, DetailShowsRoomParticipantsAndConfirmation) {
        "No",
        "Nessuna sala",
        "Laura Bianchi;Mario Rossi;"},
+      // Gino without a first name: his surname alone, no blank before it.
+      {"Senza nome", {{employees[2], true}, {employees[0], true}}, false, "Si", "Nessuna sala", "Mario Rossi;Verdi;"},
   };
   Riunioni *w = open();
   ASSERT_TRUE(w);
   EXPECT_EQ(w->windowTitle(), "Riunioni");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.argomento);
+    if (QString(c.argomento) == "Senza nome")
+      db.exec(QString("UPDATE EMPLOYEE SET NOME=NULL WHERE EMPLOYEE_ID=%1").arg(employees[2]));
     const qint32 id = meeting(c.argomento, op, c.who, c.withRoom ? QString::number(sala) : "NULL");
     select(w, id);
     w->CList1->Click();
@@ -327,7 +334,9 @@ TEST_F(RiunioniTest, TheCreatorsSaveMovesTheEntriesToTheNewRoomOnly) {
   EXPECT_EQ(count("RIUNIONI",
                   QString("ARGOMENTO='Budget annuale' AND ORA='16:00:00' AND SALE_RIUNIONI_ID=%1").arg(sala)),
             1);
-  EXPECT_EQ(entries(id), prima);  // day and time stay until the picker rebuilds them
+  QStringList spostate = prima;
+  spostate.replaceInStrings(" 15:00:", " 16:00:");
+  EXPECT_EQ(entries(id), spostate);  // the entries follow the meeting's new time
   EXPECT_EQ(count("ACTIVITY", QString("SALE_RIUNIONI_ID=%1").arg(sala)), 2);
 
   // "NULL" from the picker's "Nessuna Sala" clears the room of the meeting and of its entries.
@@ -338,6 +347,129 @@ TEST_F(RiunioniTest, TheCreatorsSaveMovesTheEntriesToTheNewRoomOnly) {
   EXPECT_EQ(count("ACTIVITY", "SALE_RIUNIONI_ID IS NULL"), 2);
   EXPECT_TRUE(
       db.scalar(QString("SELECT SALE_RIUNIONI_ID FROM RIUNIONI WHERE RIUNIONI_ID=%1").arg(id)).isNull());
+}
+
+// Participants go where the meeting is: a stored meeting moved in day, time or length moves
+// every participant's entry in the same save, also after the picker rebuilt them at the old time.
+TEST_F(RiunioniTest, AMovedMeetingMovesItsParticipantsEntries) {
+  const qint32 id = meeting("Bilancio", op, {{employees[0], true}, {employees[1], false}});
+  const qint32 altra = meeting("Altra", op, {{employees[0], true}});
+  db.exec(QString("UPDATE ACTIVITY SET DATA_SCADENZA='2024-03-11' WHERE RIUNIONI_ID=%1").arg(id));
+  Riunioni *w = open();
+  select(w, id);
+  click("Modifica");
+  w->Data->setValue(QDate(2024, 3, 12));
+  w->Ora->setValue(QTime(9, 30));
+  w->Durata_Prevista->setValue(QTime(2, 0));
+  boxes.answer(Ui::Answer::Ok);  // "Controllare che la data…"
+  onPartecipanti({}, true);
+  w->Command2->click();
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 1);
+  EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1 AND DATA='2024-03-12' AND ORA='09:30:00'").arg(id)), 1);
+  EXPECT_EQ(count("ACTIVITY", QString("RIUNIONI_ID=%1").arg(id)), 2);
+  EXPECT_EQ(count("ACTIVITY", QString("RIUNIONI_ID=%1 AND DATA_PIANIFICATA='2024-03-12' AND "
+                                      "ORA_PIANIFICATA='09:30:00' AND TEMPO_STIMATO='02:00:00' AND "
+                                      "DATA_SCADENZA='2024-03-12'")
+                                  .arg(id)),
+            2);
+  EXPECT_EQ(count("ACTIVITY", QString("RIUNIONI_ID=%1 AND DATA_PIANIFICATA='2024-03-11' AND "
+                                      "ORA_PIANIFICATA='15:00:00'")
+                                  .arg(altra)),
+            1)
+      << "another meeting's entries stay";
+
+  // Saved again unmoved: an entry its owner set to another time keeps it.
+  db.exec(QString("UPDATE ACTIVITY SET ORA_PIANIFICATA='10:00' WHERE RIUNIONI_ID=%1 AND EMPLOYEE_ID=%2")
+              .arg(id)
+              .arg(employees[1]));
+  select(w, id);
+  click("Modifica");
+  w->Argomento->setText("Bilancio 2024");
+  click("Salva");
+  EXPECT_EQ(count("ACTIVITY", QString("RIUNIONI_ID=%1 AND ORA_PIANIFICATA='10:00:00'").arg(id)), 1);
+}
+
+// What is typed in a record window is not lost to a stray click: the list keeps still while a
+// record is edited, and the close box asks first when something was typed.
+TEST_F(RiunioniTest, TypedDataSurvivesAClickOnTheListAndAsksBeforeTheCloseBox) {
+  const qint32 esistente = meeting("Esistente", op);
+  Riunioni *w = open();
+  ASSERT_TRUE(w);
+  auto clickRow = [&](bool twice) {
+    auto *view = w->CList1->findChild<QTableView *>();
+    ASSERT_TRUE(view);
+    QWidget *vp = view->viewport();
+    const QPoint row = view->visualRect(view->model()->index(w->CList1->IndexOf(esistente) - 1, 0)).center();
+    for (QEvent::Type type : twice ? QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                                         QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}
+                                   : QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(type, row, vp->mapToGlobal(row), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(vp, &e);
+    }
+  };
+
+  click("Nuovo");
+  w->Argomento->setText("Nuova riunione");
+  for (bool twice : {false, true}) {
+    SCOPED_TRACE(twice ? "double click" : "click");
+    clickRow(twice);
+    EXPECT_EQ(w->Argomento->text(), "Nuova riunione");
+    EXPECT_FALSE(w->Argomento->isReadOnly());
+    EXPECT_EQ(recordButtons(), "0011");
+  }
+  EXPECT_EQ(boxes.count(), 0);
+
+  // The close box: "No" keeps the window as it was, "Sì" drops what was typed.
+  const QString domanda = "Le modifiche non salvate andranno perse. Chiudere comunque la finestra?";
+  boxes.answer(Ui::Answer::No);
+  EXPECT_FALSE(w->close());
+  expectBox(domanda, "Riunioni", Ui::Icon::Question);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->Argomento->text(), "Nuova riunione");
+
+  // Once saved, the list answers clicks again.
+  click("Salva");
+  EXPECT_EQ(count("RIUNIONI", "ARGOMENTO='Nuova riunione'"), 1);
+  clickRow(false);
+  EXPECT_EQ(w->Argomento->text(), "Esistente");
+
+  // A new record left as the window preset it is closed without a question.
+  click("Nuovo");
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(boxes.count(), 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  w = open();
+  ASSERT_TRUE(w);
+  click("Nuovo");
+  w->Annotazioni->setText("appunti");
+  boxes.answer(Ui::Answer::Yes);
+  EXPECT_TRUE(w->close());
+  expectBox(domanda, "Riunioni", Ui::Icon::Question);
+  EXPECT_EQ(count("RIUNIONI", "ANNOTAZIONI='appunti'"), 0);
+}
+
+// After "Salva" the meetings window stays in front of the frame's other windows.
+TEST_F(RiunioniTest, TheSavedMeetingStaysInFront) {
+  QApplication::setActiveWindow(main);
+  ASSERT_TRUE(WindowRegistry::instance().show("Sale_Riunioni"));
+  Riunioni *w = open();
+  ASSERT_TRUE(w);
+  ASSERT_EQ(WindowRegistry::instance().activeChild(), w);
+  for (const char *step : {"Salva", "Annulla"}) {
+    SCOPED_TRACE(step);
+    click("Nuovo");
+    w->Argomento->setText(QString("In primo piano %1").arg(step));
+    w->Argomento->setFocus();
+    ASSERT_TRUE(w->Argomento->hasFocus());
+    click(step);
+    EXPECT_FALSE(w->Dettaglio->isVisible());
+    EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
+    EXPECT_TRUE(w->isAncestorOf(QApplication::focusWidget()));
+  }
+  EXPECT_EQ(count("RIUNIONI", "ARGOMENTO='In primo piano Salva'"), 1);
 }
 
 TEST_F(RiunioniTest, CancellationWarnsEveryParticipantAtOnceOrNotAtAll) {
@@ -511,7 +643,12 @@ TEST_F(RiunioniTest, RoomPickerListsTheFreeRoomsThenNessunaSala) {
       for (int i = 0; i < p->Lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = p->Lista->topLevelItem(i);
         shown << item->text(0) + "|" + item->text(1);
-        if (item->text(0) == entry) emit p->Lista->itemClicked(item, 0);
+        if (item->text(0) != entry) continue;
+        // A click marks the room and leaves the picker open; "Ok" takes it.
+        p->Lista->setCurrentItem(item);
+        emit p->Lista->itemClicked(item, 0);
+        EXPECT_TRUE(p->isVisible()) << "closed on a single click";
+        p->btnOk->click();
       }
       if (p->isVisible()) p->close();
     });
@@ -551,7 +688,7 @@ TEST_F(RiunioniTest, TheActivitysRoomButtonPicksForTheActivity) {
     ASSERT_TRUE(p && p->isVisible());
     EXPECT_EQ(p->Tipo, 1);
     EXPECT_EQ(p->Data, QDate(2024, 3, 12));
-    emit p->Lista->itemClicked(p->Lista->topLevelItem(0), 0);
+    emit p->Lista->itemDoubleClicked(p->Lista->topLevelItem(0), 0);  // a double click picks too
   });
   a->btnSala->click();
   EXPECT_EQ(a->Sale_Riunioni_Id->text(), QString::number(sala));
@@ -575,7 +712,7 @@ TEST_F(RiunioniTest, PickerOkRebuildsEntriesFromTheStoredMeetingAllOrNothing) {
   EXPECT_EQ(rows, (QStringList{"Rossi:Si:Si:x", "Bianchi:No:No:x", "Verdi:No:Si:"}));
   EXPECT_EQ(w->Partecipanti->text(), "Rossi Mario;Bianchi Laura;");
 
-  // Day and time changed and saved: the entries stay until "Ok" rebuilds them.
+  // Day and time changed and saved: the entries move with the meeting.
   select(w, id);
   click("Modifica");
   w->Data->setValue(QDate(2024, 3, 13));
@@ -583,7 +720,8 @@ TEST_F(RiunioniTest, PickerOkRebuildsEntriesFromTheStoredMeetingAllOrNothing) {
   click("Salva");
   const QStringList prima = entries(id);
   ASSERT_EQ(prima.size(), 2);
-  EXPECT_TRUE(prima[0].contains("2024-03-11 15:00"));
+  EXPECT_TRUE(prima[0].contains("2024-03-13 09:30"));
+  EXPECT_TRUE(prima[1].contains("2024-03-13 09:30"));
 
   // A failure on the second entry leaves participants and entries as they were.
   db.exec(

@@ -118,6 +118,9 @@ TEST_F(Archive, SharedFileOpensBelowTheArchiveOnly) {
   boxes.answer(Ui::Answer::Ok);
   EXPECT_FALSE(API_WINDOW_INTERFACE::ApriFileCondiviso("top.pdf"));
   EXPECT_EQ(boxes.last().title, "Errore Apertura File");
+  EXPECT_EQ(boxes.last().text, "Nessun programma è impostato per aprire i file di tipo \".pdf\".")
+      << "the file is there: the box says what is missing";
+  EXPECT_EQ(boxes.last().icon, Ui::Icon::Critical);
 }
 
 TEST_F(Archive, ManualOpensOnceOrSaysAReaderIsNeeded) {

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -294,6 +295,27 @@ TEST_F(GenerazioneTest, OpenedFromTheMenuActivationSelectsDailyAndKeepsTheStartT
   EXPECT_FALSE(g->frmMese->isVisible());
   EXPECT_EQ(g->DataInizio->date(), QDate(2024, 6, 1));
   EXPECT_EQ(g->GiornoMese->text(), "12");
+}
+
+// Every option has its room from the first showing on, and the chosen set is shown on the window.
+TEST_F(GenerazioneTest, EveryOptionFitsAtFirstShowingAndTheSetIsShown) {
+  Scadenze_Generazione_Automatica *g = apri();
+  ASSERT_TRUE(g);
+  for (QRadioButton *criterio : {g->opMensile, g->opSettimanale, g->opGiorno}) {
+    SCOPED_TRACE(criterio->text().toStdString());
+    criterio->setChecked(true);
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+    for (QWidget *w : std::initializer_list<QWidget *>{g->GiornoMese, g->UltimoDelMese, g->alGiorno,
+                                                       g->OgniXGiorni, g->nSettimane, g->GiorniSettimana[6]}) {
+      if (!w->isVisible()) continue;
+      SCOPED_TRACE(w->objectName().toStdString());
+      EXPECT_GE(w->height(), w->minimumSizeHint().height());
+    }
+  }
+  EXPECT_TRUE(g->lblInsieme->isVisible());
+  EXPECT_EQ(g->lblInsieme->text(), "Nessun insieme di clienti scelto");
+  treClienti(g);
+  EXPECT_TRUE(g->lblInsieme->text().startsWith("Insieme clienti (3): ")) << g->lblInsieme->text().toStdString();
 }
 
 }  // namespace

@@ -237,4 +237,49 @@ TEST_F(RicorrentiTest, ShownModallyItReturnsOnAnnullaAndStepsKeepTheFocusUntilNu
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// A pattern that falls on the source's own day leaves that day alone: the source is already there.
+TEST_F(RicorrentiTest, NoCopyLandsOnTheSourcesOwnDay) {
+  const struct {
+    const char *caso;
+    std::function<void(Attivita_Ricorrenti *)> imposta;
+    const char *date;
+  } cases[] = {
+      {"every 2 weeks on Friday from the day before",
+       [](Attivita_Ricorrenti *w) {
+         w->opSettimanale->setChecked(true);
+         w->nSettimane->setText("2");
+         w->GiorniSettimana[4]->setChecked(true);  // Friday, as the source's 1 December 2023
+       },
+       "2023-12-15 2023-12-29"},
+      {"every day from the day before",
+       [](Attivita_Ricorrenti *w) {
+         w->opGiorno->setChecked(true);
+         w->OgniXGiorni->setText("1");
+       },
+       "2023-12-02 2023-12-03"},  // the series starts one step after the start
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.caso);
+    db.exec("DELETE FROM ACTIVITY WHERE ACTIVITY_ID<>" + QString::number(sorgente));
+    Attivita_Ricorrenti *w = apri(sorgente);
+    ASSERT_TRUE(w);
+    c.imposta(w);
+    w->opNOccorrenze->setChecked(true);
+    w->nOccorrenze->setText("3");
+    w->DataInizio->setValue(QDate(2023, 11, 30));
+    boxes.answer(Ui::Answer::Yes);
+    boxes.answer(Ui::Answer::Ok);
+    w->btnOk->click();
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.shown()[0].text, "Verranno generate 2,Continuare?");
+    EXPECT_EQ(count("ACTIVITY", "DATA_PIANIFICATA='2023-12-01'"), 1) << "the source alone on its day";
+    EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(DATA_PIANIFICATA,' ') FROM (SELECT DATA_PIANIFICATA FROM "
+                        "ACTIVITY WHERE ACTIVITY_ID<>" +
+                        QString::number(sorgente) + " ORDER BY DATA_PIANIFICATA)")
+                  .toString(),
+              c.date);
+    boxes.clear();
+  }
+}
+
 }  // namespace

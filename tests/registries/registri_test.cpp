@@ -196,8 +196,12 @@ TEST_F(RegistriTest, CostiFissiShowsTheTotalAfterEverySave) {
   expectBox("Il valore del campo \"Valore\" non è valido", "Dato non valido");
   EXPECT_EQ(count("COSTI"), 2);
 
-  // Opened again, the window shows the sum as read, not as currency.
+  // Opened again, the window shows the sum as read, not as currency. The refused entry is
+  // dropped on purpose: the close box asks first.
+  boxes.answer(Ui::Answer::Yes);
   w->subWindow()->close();
+  expectBox("Le modifiche non salvate andranno perse. Chiudere comunque la finestra?", "Costi Fissi",
+            Ui::Icon::Question);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   w = open<CostiFissi>("CostiFissi");
   EXPECT_EQ(w->Totale->text(), "Totale Costi:1250,5");
