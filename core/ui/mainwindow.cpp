@@ -12,6 +12,7 @@
 #include "archive/api_window_interface.h"
 #include "dal/dal.h"
 #include "ui/msgbox.h"
+#include "ui/programfiles.h"
 #include "ui/program.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
@@ -415,8 +416,7 @@ void Main::runMenuItem(const QString &name) {
   } else if (name == QLatin1String("Esci")) {
     Esci();
   } else if (name == QLatin1String("Guida")) {
-    API_WINDOW_INTERFACE::ApriGuida(QCoreApplication::applicationDirPath() +
-                                    QStringLiteral("\\Manuale_Utente_V1_5.pdf"));
+    API_WINDOW_INTERFACE::ApriGuida(Ui::programFile(Ui::ProgramFile::Manual, Ui::kManuale));
   }
 }
 

@@ -198,38 +198,39 @@ void Toolbar::setOn(const QString &key, bool on) {
   if (QAction *a = button(key)) a->setEnabled(on);
 }
 
+QPixmap programIconPixmap(int size) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 64.0, size / 64.0);
+  // A blue tile with a sheet of paper and an orange clock: the office's work and its hours.
+  QLinearGradient tile(0, 0, 0, 64);
+  tile.setColorAt(0, QColor(0x3b, 0x7d, 0xd8));
+  tile.setColorAt(1, QColor(0x1c, 0x4f, 0x96));
+  p.setPen(Qt::NoPen);
+  p.setBrush(tile);
+  p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+  p.setBrush(Qt::white);
+  p.drawPolygon(QPolygonF({QPointF(14, 10), QPointF(38, 10), QPointF(48, 20), QPointF(48, 54), QPointF(14, 54)}));
+  p.setBrush(QColor(0xc8, 0xd6, 0xea));
+  p.drawPolygon(QPolygonF({QPointF(38, 10), QPointF(48, 20), QPointF(38, 20)}));
+  p.setPen(QPen(QColor(0x9a, 0xb0, 0xcc), 3, Qt::SolidLine, Qt::RoundCap));
+  for (int y : {22, 30, 38}) p.drawLine(QPointF(20, y), QPointF(y == 22 ? 32 : 40, y));
+  p.setPen(QPen(Qt::white, 3));
+  p.setBrush(QColor(0xf5, 0x79, 0x00));
+  p.drawEllipse(QPointF(44, 44), 13, 13);
+  p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(44, 44), QPointF(44, 36));
+  p.drawLine(QPointF(44, 44), QPointF(50, 44));
+  p.end();
+  return pm;
+}
+
 QIcon programIcon() {
   static const QIcon icon = [] {
     QIcon i;
-    for (int size : {16, 32, 48}) {
-      QPixmap pm(size, size);
-      pm.fill(Qt::transparent);
-      QPainter p(&pm);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.scale(size / 64.0, size / 64.0);
-      // A blue tile with a sheet of paper and an orange clock: the office's work and its hours.
-      QLinearGradient tile(0, 0, 0, 64);
-      tile.setColorAt(0, QColor(0x3b, 0x7d, 0xd8));
-      tile.setColorAt(1, QColor(0x1c, 0x4f, 0x96));
-      p.setPen(Qt::NoPen);
-      p.setBrush(tile);
-      p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
-      p.setBrush(Qt::white);
-      p.drawPolygon(
-          QPolygonF({QPointF(14, 10), QPointF(38, 10), QPointF(48, 20), QPointF(48, 54), QPointF(14, 54)}));
-      p.setBrush(QColor(0xc8, 0xd6, 0xea));
-      p.drawPolygon(QPolygonF({QPointF(38, 10), QPointF(48, 20), QPointF(38, 20)}));
-      p.setPen(QPen(QColor(0x9a, 0xb0, 0xcc), 3, Qt::SolidLine, Qt::RoundCap));
-      for (int y : {22, 30, 38}) p.drawLine(QPointF(20, y), QPointF(y == 22 ? 32 : 40, y));
-      p.setPen(QPen(Qt::white, 3));
-      p.setBrush(QColor(0xf5, 0x79, 0x00));
-      p.drawEllipse(QPointF(44, 44), 13, 13);
-      p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(44, 44), QPointF(44, 36));
-      p.drawLine(QPointF(44, 44), QPointF(50, 44));
-      p.end();
-      i.addPixmap(pm);
-    }
+    for (int size : {16, 32, 48}) i.addPixmap(programIconPixmap(size));
     return i;
   }();
   return icon;
