@@ -34,8 +34,6 @@ int manuale(const QString &out, const QStringList &chapters) {
   QTextDocument doc;
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSizeF(10.5);
-  // A spacing other than zero keeps "fi" and "fl" as two letters, so a search in the PDF finds "file".
-  font.setLetterSpacing(QFont::AbsoluteSpacing, 0.01);
   doc.setDefaultFont(font);
   doc.setMarkdown(markdown);
   // Each chapter starts on a page of its own.

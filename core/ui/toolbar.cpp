@@ -144,6 +144,16 @@ QIcon buttonIcon(const ButtonDef &b, QStyle *style, QString *themeName) {
   return icon;
 }
 
+// The desktop's own keys for the record buttons. A button is off where it does not apply (Annulla
+// outside editing, Cerca where the window has no search), and so is its key.
+QKeySequence standardKey(const QString &key) {
+  if (key == QLatin1String("Nuovo")) return QKeySequence(QKeySequence::New);
+  if (key == QLatin1String("Salva")) return QKeySequence(QKeySequence::Save);
+  if (key == QLatin1String("Annulla")) return QKeySequence(Qt::Key_Escape);
+  if (key == QLatin1String("Cerca")) return QKeySequence(QKeySequence::Find);
+  return {};
+}
+
 }  // namespace
 
 Toolbar::Toolbar(QWidget *parent) : QToolBar(parent) {
@@ -159,8 +169,12 @@ Toolbar::Toolbar(QWidget *parent) : QToolBar(parent) {
     QAction *a = addAction(buttonIcon(b, style(), &themeName), QString());
     a->setProperty(kThemeIconProperty, themeName);
     a->setObjectName(key);
-    a->setToolTip(QString::fromUtf8(b.tooltip));
     a->setData(key);
+    a->setShortcut(standardKey(key));
+    // The tip names the key, so the keyboard way is found where the button is.
+    a->setToolTip(a->shortcut().isEmpty() ? QString::fromUtf8(b.tooltip)
+                                          : QStringLiteral("%1 (%2)").arg(QString::fromUtf8(b.tooltip),
+                                                                        a->shortcut().toString(QKeySequence::NativeText)));
     connect(a, &QAction::triggered, this, [this, key] { emit buttonClicked(key); });
     if (key == QLatin1String("Cerca")) addSeparator();
   }

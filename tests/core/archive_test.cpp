@@ -147,7 +147,7 @@ TEST_F(Archive, ManualOpensOnceOrSaysAReaderIsNeeded) {
   EXPECT_EQ(boxes.last().title, "Guida in linea");
   EXPECT_EQ(boxes.last().text, "Il manuale utente non è installato: manca il file " + path("Mancante.pdf"));
   EXPECT_EQ(boxes.last().icon, Ui::Icon::Critical);
-  EXPECT_EQ(desktop.opened().size(), 1);
+  EXPECT_EQ(desktop.opened().size(), 2);  // the two tries above, none for the missing file
 }
 
 TEST_F(Archive, FolderPickerGivesTheChosenFolderAndCancelKeepsTheOldOne) {
