@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include "seam_fakes.h"
 #include "startup/corewindows.h"
 #include "startup_fixture.h"
+#include "ui/program.h"
 #include "ui/windowsteps.h"
 
 namespace {
@@ -334,6 +336,49 @@ TEST_F(MainTest, WindowsOfTheirOwnOpenOwnedByTheFrameAndCentredOnIt) {
   main->menuItem("mnEditPass")->trigger();
   SCOPED_TRACE("Accesso");
   check(reg.existing("Accesso"));
+}
+
+TEST_F(MainTest, TheFrameOpensAsItWasLeftAndFirstFillsTheScreen) {
+  Main *main = Main::instance();
+  main->show();
+  EXPECT_TRUE(main->isMaximized());  // first start: the screen's whole available area
+  EXPECT_NE(main->size(), QSize(1200, 800));
+
+  const struct {
+    const char *label;
+    bool maximised;
+    QRect geometry;
+    bool byEsci;
+  } cases[] = {
+      {"smaller, closed by its box", false, QRect(120, 90, 900, 600), false},
+      {"maximised, left by Esci", true, QRect(), true},
+      {"smaller again, left by Esci", false, QRect(40, 30, 700, 500), true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    main = Main::instance();
+    main->show();
+    if (c.maximised) {
+      main->showMaximized();
+    } else {
+      main->showNormal();
+      main->setGeometry(c.geometry);
+    }
+    QCoreApplication::processEvents();
+    if (c.byEsci)
+      main->menuItem("Esci")->trigger();
+    else
+      main->close();
+    Startup::resetProgramEnded();
+    Main::destroyInstance();
+    ASSERT_TRUE(userSettings.values("Orvix srl", "Calvasto").contains("Finestra_Principale"));
+
+    main = Main::instance();
+    main->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->isMaximized(), c.maximised);
+    if (!c.maximised) EXPECT_EQ(main->geometry(), c.geometry);
+  }
 }
 
 TEST_F(MainTest, EsciRefusedWhileAStopwatchRuns) {
