@@ -4,6 +4,7 @@
 #include "binders/binders.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
+#include "report/busycursor.h"
 
 namespace Billing {
 namespace {
@@ -64,6 +65,7 @@ QString NumeroSql(double value) {
 }
 
 EsitoSalvataggio SalvaDocumento(const Documento &d) {
+  const Report::BusyCursor busy;  // a document of many reports takes a moment; boxes come after
   EsitoSalvataggio esito;
   try {
     DAL::Transaction tx;

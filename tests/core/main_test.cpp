@@ -1,9 +1,11 @@
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QWindow>
 
 #include "dal/clock.h"
@@ -439,6 +441,20 @@ TEST_F(MainTest, ClosingTheFrameClosesChildrenFirst) {
   EXPECT_EQ(WindowRegistry::instance().existing("Categorie"), nullptr);
   EXPECT_FALSE(DAL::isOpen());
   EXPECT_TRUE(Startup::programEnded());
+}
+
+}  // namespace
+
+namespace {
+
+// A run that failed (code 2) and then closed the window that showed why ends with 2, not 0.
+TEST(ProgramEnd, TheFirstEndOfARunKeepsItsCode) {
+  QTimer::singleShot(0, [] {
+    Startup::EndProgram(2);
+    Startup::EndProgram(0);
+  });
+  EXPECT_EQ(Startup::exec(*static_cast<QApplication *>(QCoreApplication::instance())), 2);
+  Startup::resetProgramEnded();
 }
 
 }  // namespace
