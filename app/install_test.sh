@@ -39,8 +39,9 @@ fi
 # The manual holds every chapter, in Italian.
 if command -v pdftotext >/dev/null; then
   text="$(pdftotext -layout "$prefix/share/doc/calvasto/Manuale_Utente_V1_5.pdf" -)"
+  # Titles short enough to stay on one line of the PDF.
   for title in "Accesso e password" "Clienti e contatti" "Rapportini e cronometri" "Fatturazione" \
-    "Esportazione nel calendario e nella rubrica" "Più operatori sullo stesso studio"; do
+    "Esportazione nel calendario" "Più operatori sullo stesso"; do
     grep -qF "$title" <<<"$text" || { echo "manuale senza il capitolo: $title" >&2; fail=1; }
   done
 fi
