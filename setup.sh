@@ -8,9 +8,12 @@ root="$(pwd)"
 mode="${1:-}"
 case "$mode" in run|test) ;; *) echo "uso: bash setup.sh run|test" >&2; exit 2 ;; esac
 
+# sqlite3: the shell the README suggests for reading an office's file.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-  qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev qt6-webengine-dev libsodium-dev
-  libical-dev qt6-translations-l10n xvfb xauth poppler-utils fonts-dejavu-core adwaita-icon-theme)
+  qt6-base-dev-tools libsqlite3-dev qt6-charts-dev qt6-webengine-dev libsodium-dev libical-dev
+  qt6-translations-l10n xvfb xauth poppler-utils fonts-dejavu-core adwaita-icon-theme sqlite3)
+# The install test checks the desktop entry with desktop-file-validate.
+[ "$mode" = test ] && packages+=(desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -82,6 +82,10 @@ class Driver : public QObject {
     if (event->type() == QEvent::Expose) {
       auto *window = qobject_cast<QWindow *>(watched);
       if (window && window->isExposed()) exposed(window);
+      // A window that opens a modal dialog as it is shown (a print dialog) is captured with it.
+      if (window && window->isExposed() && step_ == Step::Window && window->modality() != Qt::NonModal &&
+          QApplication::activeModalWidget() && QApplication::activeModalWidget()->windowHandle() == window)
+        next(&Driver::save);
     } else if (event->type() == QEvent::Paint && step_ == Step::Window && isPartOfTarget(watched)) {
       next(&Driver::afterWindow);
     }
@@ -170,6 +174,7 @@ class Driver : public QObject {
 
   void save() {
     step_ = Step::Done;
+    if (Startup::programEnded()) return;  // a box already ended the run
     // The first paint may be of one part only (a list cell of a window shown again): the whole
     // frame is drawn and sent to the display before the picture is taken.
     Main::existing()->repaint();
@@ -180,6 +185,8 @@ class Driver : public QObject {
         QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     if (!shot.save(r_.out, "PNG")) return fail(QStringLiteral("impossibile salvare ") + r_.out);
     Startup::EndProgram(0);
+    // A modal dialog's own loop ends too, and its window with it.
+    if (QWidget *modal = QApplication::activeModalWidget()) modal->close();
   }
 
   Request r_;

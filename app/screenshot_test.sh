@@ -50,6 +50,11 @@ shoot prova plumedo.png --window Plumedo
 [ $rc -eq 0 ] || fail "Plumedo: codice $rc: $(cat "$dir/err")"
 grep -q "vista web non disponibile" "$dir/err" && fail "modulo della vista web non caricato: $(cat "$dir/err")"
 
+# A window that opens the print dialog as it is shown: captured with the dialog over it.
+shoot prova stampa.png --window Agenda_Stampa
+[ $rc -eq 0 ] || fail "Agenda_Stampa: codice $rc: $(cat "$dir/err")"
+check_png stampa.png
+
 shoot sbagliata no.png --window Dipendenti
 [ $rc -eq 2 ] || fail "password errata: codice $rc"
 grep -q "Password non valida" "$dir/err" || fail "password errata: messaggio: $(cat "$dir/err")"

@@ -7,6 +7,7 @@
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
+#include "report/busycursor.h"
 
 namespace Billing {
 namespace {
@@ -108,6 +109,7 @@ QString NumeroSql(double value) {
 }
 
 EsitoSalvataggio SalvaDocumento(const Documento &d) {
+  const Report::BusyCursor busy;  // a document of many reports takes a moment; boxes come after
   try {
     return SalvaDocumento(d, DAL::connection());
   } catch (const DAL::DbError &e) {  // the connection could not be opened

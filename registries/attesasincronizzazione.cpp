@@ -90,6 +90,27 @@ void AttesaSincronizzazioneBase::concludi(int nonEsportati, Ui::Icon iconaSucces
   hide();
 }
 
+int Attesa_Sincronizzazione::sfoltisciCalendario() {
+  // Appointments of every operator stay: the folder may be shared by the operators of one
+  // desk. Deleted activities and those no longer appointments leave.
+  QStringList presenti;
+  for (const qint32 id : Esportazione::Presenti(Esportazione::Cartella::Calendario))
+    presenti << QString::number(id);
+  if (presenti.isEmpty()) return 0;
+  QSet<qint32> esportate;
+  try {
+    for (DAL::Recordset rs = DAL::OpenRecordset(
+             QStringLiteral("SELECT ACTIVITY_ID FROM ACTIVITY WHERE TIPO='Appuntamento' AND ACTIVITY_ID IN (") +
+             presenti.join(QLatin1Char(',')) + QLatin1Char(')'));
+         !rs.Eof(); rs.MoveNext())
+      esportate << rs.Fields(0).toInt();
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return 0;  // without the rows nothing is known to be gone
+  }
+  return Esportazione::Sfoltisci(Esportazione::Cartella::Calendario, esportate);
+}
+
 Attesa_Sincronizzazione::Attesa_Sincronizzazione()
     : AttesaSincronizzazioneBase(QStringLiteral("Attesa_Sincronizzazione"),
                                  QStringLiteral("Sincronizzazione Attivita")) {}
@@ -99,13 +120,14 @@ void Attesa_Sincronizzazione::Sinc() {
   std::optional<DAL::Recordset> rs =
       righe(Esportazione::Cartella::Calendario,
             QStringLiteral("SELECT ACTIVITY_ID AS ID,TITOLO,DESCRIZIONE_ESTESA AS [DESCRIZIONE], "
-                           "DATA_PIANIFICATA AS [DATA],ORA_PIANIFICATA AS [ORA] "
+                           "DATA_PIANIFICATA AS [DATA],ORA_PIANIFICATA AS [ORA],TEMPO_STIMATO AS [DURATA] "
                            "FROM ACTIVITY WHERE DOWNLOAD AND TIPO='Appuntamento' AND EMPLOYEE_ID=") +
                 operatore);
   if (!rs) return;
 
   QStringList esportate;
   if (rs->isEmpty()) {
+    sfoltisciCalendario();
     nienteDaEsportare(QStringLiteral("Non Sono state rilevate attivita da sincornizzare"));
   } else {
     const Esportati esito = esporta(*rs, [](const DAL::Recordset &r) -> std::optional<qint32> {
@@ -115,11 +137,12 @@ void Attesa_Sincronizzazione::Sinc() {
       a.description = testo(r, "DESCRIZIONE");
       a.date = r.Fields(QStringLiteral("DATA")).toDate();
       a.time = r.Fields(QStringLiteral("ORA")).toTime();
+      a.duration = r.Fields(QStringLiteral("DURATA")).toTime();
       if (!Esportazione::AddAppointment(a)) return std::nullopt;
       return a.id;
     });
     esportate = esito.chiavi;
-    concludi(esito.nonEsportati, Ui::Icon::Exclamation);
+    concludi(esito.nonEsportati + sfoltisciCalendario(), Ui::Icon::Exclamation);
   }
 
   // The operator's flags are cleared, flagged activities of other kinds included, but not
@@ -140,12 +163,16 @@ void Attesa_Sincronizzazione_Contatti::Sinc() {
   std::optional<DAL::Recordset> rs =
       righe(Esportazione::Cartella::Rubrica, QStringLiteral("SELECT * FROM CLIENTI"));
   if (!rs) return;
-  if (rs->isEmpty())
+  if (rs->isEmpty()) {
+    Esportazione::Sfoltisci(Esportazione::Cartella::Rubrica, {});
     return nienteDaEsportare(QStringLiteral("Non sono stati rilevati contatti da sincornizzare"));
+  }
 
-  const Esportati esito = esporta(*rs, [](const DAL::Recordset &r) -> std::optional<qint32> {
+  QSet<qint32> soggetti;
+  const Esportati esito = esporta(*rs, [&soggetti](const DAL::Recordset &r) -> std::optional<qint32> {
     Groupware::Contact c;
     c.id = r.Fields(QStringLiteral("CLIENTI_ID")).toInt();
+    soggetti << c.id;
     c.firstName = testo(r, "NOME");
     c.lastName = testo(r, "COGNOME");
     c.company = testo(r, "RAGIONE_SOCIALE");
@@ -165,5 +192,7 @@ void Attesa_Sincronizzazione_Contatti::Sinc() {
   if (!esito.chiavi.isEmpty())
     DAL::ExecuteSQL(QStringLiteral("UPDATE CLIENTI SET DOWNLOAD=0 WHERE CLIENTI_ID IN (") +
                     esito.chiavi.join(QLatin1Char(',')) + QLatin1Char(')'));
-  concludi(esito.nonEsportati, Ui::Icon::Information);
+  // Deleted subjects leave the folder; one whose card could not be written keeps its old one.
+  concludi(esito.nonEsportati + Esportazione::Sfoltisci(Esportazione::Cartella::Rubrica, soggetti),
+           Ui::Icon::Information);
 }

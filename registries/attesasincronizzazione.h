@@ -51,6 +51,10 @@ class Attesa_Sincronizzazione : public AttesaSincronizzazioneBase {
  public:
   Attesa_Sincronizzazione();
   Q_INVOKABLE void Sinc() override;
+
+ private:
+  // Removes the events of appointments gone from the office; gives how many stayed.
+  int sfoltisciCalendario();
 };
 
 // "Sincronizzazione Contatti": every registry subject to the contacts folder, each replacing

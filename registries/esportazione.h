@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include "groupware/groupware.h"
@@ -27,11 +29,23 @@ QString percorso(Cartella cartella);
 // box 'Errore "Esportazione"' and false.
 bool CartellaRaggiungibile(Cartella cartella);
 
-// Each writes (or replaces) one item's file and gives false when it could not.
-bool AddAppointment(const Groupware::Appointment &appuntamento);
-bool AddContact(const Groupware::Contact &contatto);
+// The office's identity in the exported files' names and UIDs, so that two offices of one
+// user writing to the same folders never touch each other's files. Kept in the office itself
+// (CONF_APPLICATION, kIdentita), made at the first export; empty when it cannot be read or
+// stored (the export then refuses, with the engine's message shown).
+inline const QString kIdentita = QStringLiteral("Identificativo_Esportazione");
+QString IdentitaUfficio();
+
+// Each writes (or replaces) one item's file of the office and gives false when it could not.
+bool AddAppointment(Groupware::Appointment appuntamento);
+bool AddContact(Groupware::Contact contatto);
 // Removes the contact exported for that client; true when none remains.
 bool DeleteContact(qint32 clientiId);
+// Removes the office's files whose item is no longer exported, so the folder mirrors the
+// export; gives how many could not be removed.
+int Sfoltisci(Cartella cartella, const QSet<qint32> &esportati);
+// The ids of the office's items that a folder holds.
+QList<qint32> Presenti(Cartella cartella);
 
 // The agenda's export button is switched off once a folder proves unreachable.
 void DisabilitaSincronizzaAgenda();

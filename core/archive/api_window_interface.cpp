@@ -1,5 +1,6 @@
 #include "api_window_interface.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -21,6 +22,12 @@ bool openLocalFile(const QString &path) {
 bool ApriGuida(const QString &manuale) {
   // Callers join the program's folder and the manual's name with a backslash.
   const QString path = QString(manuale).replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (!QFileInfo(path).isFile()) {
+    // No reader can help here: say which file is missing.
+    Ui::MsgBox(QStringLiteral("Il manuale utente non è installato: manca il file %1").arg(QDir::toNativeSeparators(path)),
+               Ui::Buttons::Ok, QStringLiteral("Guida in linea"), Ui::Icon::Critical);
+    return false;
+  }
   if (openLocalFile(path)) return true;
   Ui::MsgBox(QStringLiteral("Non è stato possibile avviare acrobat reader,per visualizzare la guida è "
                             "necessario installarlo"),

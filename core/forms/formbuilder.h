@@ -171,4 +171,9 @@ QHBoxLayout *buttonRow(QWidget *parent, std::initializer_list<Field> buttons);
 // The label made for a control (its buddy among the control's siblings), or nullptr.
 QLabel *labelOf(const QWidget *control);
 
+// Sets the tab order of the window's controls to their reading order on screen: rows from the
+// top, each from the left, a frame's controls together. Windows built here get it whenever they
+// or one of their form containers are shown; a window laid out otherwise may call it itself.
+void orderTabsByPosition(QWidget *root);
+
 }  // namespace Forms

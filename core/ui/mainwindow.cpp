@@ -1,5 +1,8 @@
 #include "mainwindow.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +16,8 @@
 #include "binders/binders.h"
 #include "dal/dal.h"
 #include "ui/msgbox.h"
+#include "ui/programfiles.h"
+#include "ui/seams.h"
 #include "ui/program.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
@@ -265,7 +270,6 @@ Main::Main() {
   setObjectName(QStringLiteral("Main"));
   setWindowTitle(QStringLiteral("Orvix Calvasto :: Menù Principale"));
   setWindowIcon(Ui::programIcon());  // its child windows and the windows it owns carry it too
-  resize(1200, 800);
 
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName(QStringLiteral("MDIClient"));
@@ -459,7 +463,30 @@ void Main::runReminders() {
   if (caricaPromemoriaHandler()) caricaPromemoriaHandler()();
 }
 
+namespace {
+// The per-user store the program's other settings live in.
+const QString kOrganizzazione = QStringLiteral("Orvix srl");
+const QString kApplicazione = QStringLiteral("Calvasto");
+const QString kGeometria = QStringLiteral("Finestra_Principale");
+}  // namespace
+
+void Main::restoreWindowGeometry() {
+  geometryRestored_ = true;
+  const std::optional<QString> saved = Ui::settingsStore().read(kOrganizzazione, kApplicazione, kGeometria);
+  if (saved && restoreGeometry(QByteArray::fromBase64(saved->toLatin1()))) return;
+  if (const QScreen *screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+  setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Main::saveWindowGeometry() const {
+  Ui::SettingsStore &store = Ui::settingsStore();
+  if (!store.create(kOrganizzazione, kApplicazione)) return;  // nothing to remember it in
+  store.write(kOrganizzazione, kApplicazione, kGeometria,
+                            QString::fromLatin1(saveGeometry().toBase64()));
+}
+
 void Main::setVisible(bool visible) {
+  if (visible && !geometryRestored_) restoreWindowGeometry();
   if (visible) Load();
   QMainWindow::setVisible(visible);
 }
@@ -472,8 +499,7 @@ void Main::runMenuItem(const QString &name) {
   } else if (name == QLatin1String("Esci")) {
     Esci();
   } else if (name == QLatin1String("Guida")) {
-    API_WINDOW_INTERFACE::ApriGuida(QCoreApplication::applicationDirPath() +
-                                    QStringLiteral("\\Manuale_Utente_V1_5.pdf"));
+    API_WINDOW_INTERFACE::ApriGuida(Ui::programFile(Ui::ProgramFile::Manual, Ui::kManuale));
   }
 }
 
@@ -535,6 +561,7 @@ void Main::Esci() {
                Ui::Buttons::Ok, QStringLiteral("Cronometro \"Attivo\""), Ui::Icon::Critical);
     return;
   }
+  saveWindowGeometry();
   Startup::EndProgram(0);
 }
 
@@ -548,6 +575,7 @@ void Main::closeEvent(QCloseEvent *event) {
     }
   }
   event->accept();
+  saveWindowGeometry();
   preload_.clear();
   pending_.clear();
   remindersPending_ = waitingForPaint_ = false;

@@ -76,6 +76,12 @@ class Main : public QMainWindow {
   bool event(QEvent *event) override;
 
  private:
+  // Size, position and maximised state, per user through the settings store; the first start
+  // fills the screen's available area.
+  void restoreWindowGeometry();
+  void saveWindowGeometry() const;
+  bool geometryRestored_ = false;
+
   Main();
   void buildMenus();
   void runMenuItem(const QString &name);

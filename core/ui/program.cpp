@@ -18,6 +18,9 @@ bool &looping() {
 namespace Startup {
 
 void EndProgram(int code) {
+  // The first end stands: a later one (the window that showed a failure closing after it)
+  // must not turn its exit code into success.
+  if (ended()) return;
   ended() = true;
   if (looping()) QCoreApplication::exit(code);
 }

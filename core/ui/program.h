@@ -5,7 +5,8 @@ class QApplication;
 // The end of the run, which the frame and the start-up both ask for.
 namespace Startup {
 
-// Ends the program at once: the event loop returns, no window's unload step runs.
+// Ends the program at once: the event loop returns, no window's unload step runs. Only the
+// first call of a run counts, with its code.
 void EndProgram(int code = 0);
 bool programEnded();       // EndProgram has been called in this run
 void resetProgramEnded();  // tests

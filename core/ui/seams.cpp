@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -79,6 +80,14 @@ class QSettingsStore final : public SettingsStore {
     s.setValue(name, value);
     s.sync();
     return s.status() == QSettings::NoError;
+  }
+
+  bool create(const QString &organisation, const QString &application) override {
+    if (exists(organisation, application)) return true;
+    const QString file = fileFor(organisation, application);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    return f.open(QIODevice::Append) && exists(organisation, application);
   }
 
  private:

@@ -54,8 +54,11 @@ class SettingsStore {
   // The value's text, or nothing when the store or the value is missing.
   virtual std::optional<QString> read(const QString &organisation, const QString &application,
                                       const QString &name) = 0;
+  // Only into a store that exists: the remote-assistance settings must not make one.
   virtual bool write(const QString &organisation, const QString &application, const QString &name,
                      const QString &value) = 0;
+  // Makes the store when missing; true when it then exists. For the program's own settings.
+  virtual bool create(const QString &organisation, const QString &application) = 0;
 };
 
 SettingsStore &settingsStore();

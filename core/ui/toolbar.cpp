@@ -146,6 +146,16 @@ QIcon buttonIcon(const ButtonDef &b, QStyle *style, QString *themeName) {
   return icon;
 }
 
+// The desktop's own keys for the record buttons. A button is off where it does not apply (Annulla
+// outside editing, Cerca where the window has no search), and so is its key.
+QKeySequence standardKey(const QString &key) {
+  if (key == QLatin1String("Nuovo")) return QKeySequence(QKeySequence::New);
+  if (key == QLatin1String("Salva")) return QKeySequence(QKeySequence::Save);
+  if (key == QLatin1String("Annulla")) return QKeySequence(Qt::Key_Escape);
+  if (key == QLatin1String("Cerca")) return QKeySequence(QKeySequence::Find);
+  return {};
+}
+
 }  // namespace
 
 Toolbar::Toolbar(QWidget *parent) : QToolBar(parent) {
@@ -161,8 +171,12 @@ Toolbar::Toolbar(QWidget *parent) : QToolBar(parent) {
     QAction *a = addAction(buttonIcon(b, style(), &themeName), QString());
     a->setProperty(kThemeIconProperty, themeName);
     a->setObjectName(key);
-    a->setToolTip(QString::fromUtf8(b.tooltip));
     a->setData(key);
+    a->setShortcut(standardKey(key));
+    // The tip names the key, so the keyboard way is found where the button is.
+    a->setToolTip(a->shortcut().isEmpty() ? QString::fromUtf8(b.tooltip)
+                                          : QStringLiteral("%1 (%2)").arg(QString::fromUtf8(b.tooltip),
+                                                                        a->shortcut().toString(QKeySequence::NativeText)));
     connect(a, &QAction::triggered, this, [this, key] { emit buttonClicked(key); });
     if (key == QLatin1String("Cerca")) addSeparator();
   }
@@ -200,38 +214,39 @@ void Toolbar::setOn(const QString &key, bool on) {
   if (QAction *a = button(key)) a->setEnabled(on);
 }
 
+QPixmap programIconPixmap(int size) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 64.0, size / 64.0);
+  // A blue tile with a sheet of paper and an orange clock: the office's work and its hours.
+  QLinearGradient tile(0, 0, 0, 64);
+  tile.setColorAt(0, QColor(0x3b, 0x7d, 0xd8));
+  tile.setColorAt(1, QColor(0x1c, 0x4f, 0x96));
+  p.setPen(Qt::NoPen);
+  p.setBrush(tile);
+  p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+  p.setBrush(Qt::white);
+  p.drawPolygon(QPolygonF({QPointF(14, 10), QPointF(38, 10), QPointF(48, 20), QPointF(48, 54), QPointF(14, 54)}));
+  p.setBrush(QColor(0xc8, 0xd6, 0xea));
+  p.drawPolygon(QPolygonF({QPointF(38, 10), QPointF(48, 20), QPointF(38, 20)}));
+  p.setPen(QPen(QColor(0x9a, 0xb0, 0xcc), 3, Qt::SolidLine, Qt::RoundCap));
+  for (int y : {22, 30, 38}) p.drawLine(QPointF(20, y), QPointF(y == 22 ? 32 : 40, y));
+  p.setPen(QPen(Qt::white, 3));
+  p.setBrush(QColor(0xf5, 0x79, 0x00));
+  p.drawEllipse(QPointF(44, 44), 13, 13);
+  p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(44, 44), QPointF(44, 36));
+  p.drawLine(QPointF(44, 44), QPointF(50, 44));
+  p.end();
+  return pm;
+}
+
 QIcon programIcon() {
   static const QIcon icon = [] {
     QIcon i;
-    for (int size : {16, 32, 48}) {
-      QPixmap pm(size, size);
-      pm.fill(Qt::transparent);
-      QPainter p(&pm);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.scale(size / 64.0, size / 64.0);
-      // A blue tile with a sheet of paper and an orange clock: the office's work and its hours.
-      QLinearGradient tile(0, 0, 0, 64);
-      tile.setColorAt(0, QColor(0x3b, 0x7d, 0xd8));
-      tile.setColorAt(1, QColor(0x1c, 0x4f, 0x96));
-      p.setPen(Qt::NoPen);
-      p.setBrush(tile);
-      p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
-      p.setBrush(Qt::white);
-      p.drawPolygon(
-          QPolygonF({QPointF(14, 10), QPointF(38, 10), QPointF(48, 20), QPointF(48, 54), QPointF(14, 54)}));
-      p.setBrush(QColor(0xc8, 0xd6, 0xea));
-      p.drawPolygon(QPolygonF({QPointF(38, 10), QPointF(48, 20), QPointF(38, 20)}));
-      p.setPen(QPen(QColor(0x9a, 0xb0, 0xcc), 3, Qt::SolidLine, Qt::RoundCap));
-      for (int y : {22, 30, 38}) p.drawLine(QPointF(20, y), QPointF(y == 22 ? 32 : 40, y));
-      p.setPen(QPen(Qt::white, 3));
-      p.setBrush(QColor(0xf5, 0x79, 0x00));
-      p.drawEllipse(QPointF(44, 44), 13, 13);
-      p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(44, 44), QPointF(44, 36));
-      p.drawLine(QPointF(44, 44), QPointF(50, 44));
-      p.end();
-      i.addPixmap(pm);
-    }
+    for (int size : {16, 32, 48}) i.addPixmap(programIconPixmap(size));
     return i;
   }();
   return icon;

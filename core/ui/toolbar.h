@@ -34,6 +34,8 @@ class Toolbar : public QToolBar {
 
 // The program's own icon, carried by its windows.
 QIcon programIcon();
+// The same drawing at any size, for the desktop's icon theme.
+QPixmap programIconPixmap(int size);
 
 // Calls a window's operation by name (a Q_INVOKABLE method or slot without arguments, named as
 // the record-window protocol names it: "NewRow", "EditRow", "SaveRow", "CancelEditRow",

@@ -15,8 +15,16 @@ QString joined(const QStringList &components) {
 
 }  // namespace
 
-QString contactUid(qint32 id) { return QStringLiteral("cliente-%1@calvasto").arg(id); }
-QString contactFileName(qint32 id) { return QStringLiteral("cliente-%1.vcf").arg(id); }
+QString formattedName(const Contact &c) {
+  const QString person = (c.firstName.trimmed() + QLatin1Char(' ') + c.lastName.trimmed()).trimmed();
+  if (!person.isEmpty()) return person;
+  // A subject saved without a company name holds "-": no name to show.
+  const QString company = c.company.trimmed();
+  if (!company.isEmpty() && company != QLatin1String("-")) return company;
+  for (const QString &other : {c.email, c.mobile, c.workPhone, c.workPhone2, c.fax, c.city})
+    if (!other.trimmed().isEmpty()) return other.trimmed();
+  return QStringLiteral("Contatto %1").arg(c.id);
+}
 
 QString escapeVCardText(const QString &text) {
   QString out;
@@ -68,11 +76,10 @@ QByteArray toVCard(const Contact &c) {
   line(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
   line(QStringLiteral("VERSION"), QStringLiteral("3.0"));
   line(QStringLiteral("PRODID"), QStringLiteral("-//Orvix srl//Calvasto//IT"));
-  line(QStringLiteral("UID"), escapeVCardText(contactUid(c.id)));
-  // N and FN are required; a company without a person is shown by its name.
+  line(QStringLiteral("UID"), escapeVCardText(contactUid(c.office, c.id)));
+  // N and FN are required, and address books show a contact by its FN.
   line(QStringLiteral("N"), joined({c.lastName, c.firstName, QString(), QString(), QString()}));
-  const QString person = (c.firstName + QLatin1Char(' ') + c.lastName).trimmed();
-  line(QStringLiteral("FN"), escapeVCardText(person.isEmpty() ? c.company : person));
+  line(QStringLiteral("FN"), escapeVCardText(formattedName(c)));
   if (!c.company.isEmpty()) line(QStringLiteral("ORG"), escapeVCardText(c.company));
   text(QStringLiteral("TEL;TYPE=WORK,VOICE"), c.workPhone);
   text(QStringLiteral("TEL;TYPE=WORK,VOICE"), c.workPhone2);
@@ -88,9 +95,12 @@ QByteArray toVCard(const Contact &c) {
 }
 
 bool writeContact(const Vdir &folder, const Contact &contact) {
-  return folder.put(contactFileName(contact.id), toVCard(contact));
+  return isOfficeIdentity(contact.office) &&
+         folder.put(contactFileName(contact.office, contact.id), toVCard(contact));
 }
 
-bool removeContact(const Vdir &folder, qint32 id) { return folder.remove(contactFileName(id)); }
+bool removeContact(const Vdir &folder, const QString &office, qint32 id) {
+  return isOfficeIdentity(office) && folder.remove(contactFileName(office, id));
+}
 
 }  // namespace Groupware

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "busycursor.h"
+
 #include <QWidget>
 
 #include "paint.h"
@@ -72,7 +74,10 @@ Item &BandedReport::label(const QString &name) {
   throw ReportError(QStringLiteral("Elemento \"%1\" non trovato nel report.").arg(name));
 }
 
-bool BandedReport::writePdf(const QString &path) const { return Report::writePdf(layout(), path); }
+bool BandedReport::writePdf(const QString &path) const {
+  const BusyCursor busy;
+  return Report::writePdf(layout(), path);
+}
 
 QImage BandedReport::renderPage(int pageIndex, double dpi) const {
   return renderPageImage(layout(), pageIndex, dpi);
@@ -86,7 +91,11 @@ QPointer<QWidget> BandedReport::showReplacing(QPointer<QWidget> &previous) const
 }
 
 QPointer<QWidget> BandedReport::show(ShowMode mode, QWidget *parent) const {
-  auto pages = std::make_shared<const PageModel>(layout());
+  std::shared_ptr<const PageModel> pages;
+  {
+    const BusyCursor busy;  // the data's pages are made first; the preview is the user's
+    pages = std::make_shared<const PageModel>(layout());
+  }
   return previewService().preview(pages, {caption_, mode == ShowMode::Modal, parent});
 }
 

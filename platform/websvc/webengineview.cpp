@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "ui/programfiles.h"
 #include "websvc/engine.h"
 
 #if QT_CONFIG(opengl)
@@ -52,8 +53,7 @@ void prepareSharedGraphics() {
 // The module, loaded on the first call; nullptr, said once, when it cannot be.
 Engine *engine() {
   static Engine *loaded = []() -> Engine * {
-    const QString file =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(CALVASTO_WEBENGINE_MODULE));
+    const QString file = Ui::programFile(Ui::ProgramFile::Module, QStringLiteral(CALVASTO_WEBENGINE_MODULE));
     if (!QFileInfo::exists(file)) {
       std::fprintf(stderr, "vista web non disponibile: manca %s\n", qPrintable(file));
       return nullptr;

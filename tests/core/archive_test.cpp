@@ -140,6 +140,17 @@ TEST_F(Archive, ManualOpensOnceOrSaysAReaderIsNeeded) {
       boxes.last().text,
       "Non è stato possibile avviare acrobat reader,per visualizzare la guida è necessario installarlo");
   EXPECT_EQ(boxes.last().icon, Ui::Icon::Critical);
+
+  // No manual at all: the box says which file is missing, and no reader is started.
+  desktop.setResult(true);
+  boxes.clear();
+  boxes.answer(Ui::Answer::Ok);
+  EXPECT_FALSE(API_WINDOW_INTERFACE::ApriGuida(path("Mancante.pdf")));
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().title, "Guida in linea");
+  EXPECT_EQ(boxes.last().text, "Il manuale utente non è installato: manca il file " + path("Mancante.pdf"));
+  EXPECT_EQ(boxes.last().icon, Ui::Icon::Critical);
+  EXPECT_EQ(desktop.opened().size(), 2);  // the two tries above, none for the missing file
 }
 
 TEST_F(Archive, FolderPickerGivesTheChosenFolderAndCancelKeepsTheOldOne) {

@@ -1,10 +1,12 @@
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QWindow>
 
 #include "dal/clock.h"
@@ -13,6 +15,7 @@
 #include "seam_fakes.h"
 #include "startup/corewindows.h"
 #include "startup_fixture.h"
+#include "ui/program.h"
 #include "ui/windowsteps.h"
 
 namespace {
@@ -338,6 +341,49 @@ TEST_F(MainTest, WindowsOfTheirOwnOpenOwnedByTheFrameAndCentredOnIt) {
   check(reg.existing("Accesso"));
 }
 
+TEST_F(MainTest, TheFrameOpensAsItWasLeftAndFirstFillsTheScreen) {
+  Main *main = Main::instance();
+  main->show();
+  EXPECT_TRUE(main->isMaximized());  // first start: the screen's whole available area
+  EXPECT_NE(main->size(), QSize(1200, 800));
+
+  const struct {
+    const char *label;
+    bool maximised;
+    QRect geometry;
+    bool byEsci;
+  } cases[] = {
+      {"smaller, closed by its box", false, QRect(120, 90, 900, 600), false},
+      {"maximised, left by Esci", true, QRect(), true},
+      {"smaller again, left by Esci", false, QRect(40, 30, 700, 500), true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    main = Main::instance();
+    main->show();
+    if (c.maximised) {
+      main->showMaximized();
+    } else {
+      main->showNormal();
+      main->setGeometry(c.geometry);
+    }
+    QCoreApplication::processEvents();
+    if (c.byEsci)
+      main->menuItem("Esci")->trigger();
+    else
+      main->close();
+    Startup::resetProgramEnded();
+    Main::destroyInstance();
+    ASSERT_TRUE(userSettings.values("Orvix srl", "Calvasto").contains("Finestra_Principale"));
+
+    main = Main::instance();
+    main->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->isMaximized(), c.maximised);
+    if (!c.maximised) EXPECT_EQ(main->geometry(), c.geometry);
+  }
+}
+
 TEST_F(MainTest, EsciRefusedWhileAStopwatchRuns) {
   Main *main = Main::instance();
   Main::Cronometro_Attivo = true;
@@ -446,6 +492,16 @@ TEST_F(MainTest, TheDesktopIsPaintedBeforeTheOtherPreloadedWindowsAreBuilt) {
   EXPECT_FALSE(reg.existing("Agenda")->isVisible());
   main->finishPreload();
   EXPECT_EQ(reminders, 1);
+}
+
+// A run that failed (code 2) and then closed the window that showed why ends with 2, not 0.
+TEST(ProgramEnd, TheFirstEndOfARunKeepsItsCode) {
+  QTimer::singleShot(0, [] {
+    Startup::EndProgram(2);
+    Startup::EndProgram(0);
+  });
+  EXPECT_EQ(Startup::exec(*static_cast<QApplication *>(QCoreApplication::instance())), 2);
+  Startup::resetProgramEnded();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "dal/dal.h"
 #include "startup/startup.h"
 #include "testdb.h"
+#include "seam_fakes.h"
 #include "ui/form.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
@@ -57,6 +58,7 @@ class StartupTest : public ::testing::Test {
 
   TestDb db;
   RecordingBoxes boxes;
+  FakeSettingsStore userSettings;  // the frame remembers its geometry there, not in the tester's own
 
  private:
   QString oldDir_;

@@ -129,6 +129,36 @@ TEST_F(ToolbarTest, DatabaseFailureEscapingAnOperationIsShown) {
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE='salvata'").toInt(), 0);
 }
 
+TEST_F(ToolbarTest, RecordButtonsHaveTheDesktopsKeysNamedInTheirTips) {
+  const struct {
+    const char *button;
+    QKeySequence key;
+    const char *tip;
+  } cases[] = {
+      {"Nuovo", QKeySequence(QKeySequence::New), "Nuovo (Ctrl+N)"},
+      {"Salva", QKeySequence(QKeySequence::Save), "Salva (Ctrl+S)"},
+      {"Annulla", QKeySequence(Qt::Key_Escape), "Annulla (Esc)"},
+      {"Cerca", QKeySequence(QKeySequence::Find), "Cerca (Ctrl+F)"},
+      {"Modifica", QKeySequence(), "Modifica"},
+      {"Allega", QKeySequence(), "Allega Documento"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.button);
+    QAction *a = bar->button(c.button);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->shortcut(), c.key);
+    EXPECT_EQ(a->toolTip(), c.tip);
+  }
+  // A key acts only as its button does: Esc leaves a window that is not being edited alone.
+  RecordWindow *w = clienti();
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(bar->button("Annulla")->isEnabled());
+  main->Toolbar1_ButtonClick("Nuovo");
+  EXPECT_TRUE(bar->button("Annulla")->isEnabled());
+  bar->button("Annulla")->trigger();
+  EXPECT_EQ(w->cancels, 1);
+}
+
 TEST_F(ToolbarTest, MissingOperationIsAFailedCall) {
   WindowRegistry::instance().show("Rapportini_Validazione");
   allOn();

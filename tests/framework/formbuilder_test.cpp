@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -153,6 +154,50 @@ TEST_F(FormBuilderTest, AnotherGridGoesOnBelowAndOnlyOnAGrid) {
   QWidget other;
   new QVBoxLayout(&other);
   EXPECT_THROW(Forms::Grid(&other, 1), std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+// The names of the shown controls Tab reaches from `first`, in order, until it comes back.
+QStringList tabChain(QWidget *first, int max = 40) {
+  QStringList names;
+  QWidget *w = first;
+  do {
+    if (w->focusPolicy() & Qt::TabFocus && w->isVisible() && !w->objectName().isEmpty()) names << w->objectName();
+    w = w->nextInFocusChain();
+  } while (w && w != first && names.size() < max);
+  return names;
+}
+
+// Tab follows what the eye reads, whatever order the code made the controls in: the lower
+// frame's controls are made first here, the buttons before both, a two-column grid row by row,
+// and the detail frame shown only later is placed then.
+TEST(FormBuilderTabOrder, FollowsTheVisualOrderOfEveryWindowBuiltWithTheBuilder) {
+  Ui::Form window;
+  auto *layout = new QVBoxLayout(&window);
+  QPushButton *Ok = nullptr, *Chiudi = nullptr;
+  QGroupBox *Sopra = nullptr, *Dettaglio = nullptr;
+  QLineEdit *A = nullptr, *B = nullptr, *C = nullptr, *D = nullptr, *Nota = nullptr;
+  QCheckBox *E = nullptr;
+  QHBoxLayout *buttons = Forms::buttonRow(&window, {{Ok, "Ok", Forms::Caption("Ok")},
+                                                    {Chiudi, "Chiudi", Forms::Caption("Chiudi")}});
+  Forms::make(&window, {Dettaglio, "Dettaglio", Forms::Caption("Dettaglio")});
+  Forms::make(&window, {Sopra, "Sopra", Forms::Caption("Ricerca")});
+  Forms::Grid(Dettaglio, 2).add({{C, "C", "C:"}, {A, "A", "A:"}, {E, "E", "E:"}, {B, "B", "B:"}});
+  Forms::Grid(Sopra).add({{Nota, "Nota", "Nota:"}, {D, "D", "D:"}});
+  layout->addWidget(Sopra);
+  layout->addWidget(Dettaglio);
+  layout->addLayout(buttons);
+  Dettaglio->hide();
+  window.resize(500, 400);
+  window.show();
+  EXPECT_EQ(tabChain(Nota), (QStringList{"Nota", "D", "Ok", "Chiudi"}));
+
+  Dettaglio->show();  // a record is shown: its frame now sits between the search and the buttons
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tabChain(Nota), (QStringList{"Nota", "D", "C", "A", "E", "B", "Ok", "Chiudi"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QApplication>
+#include <QCursor>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -119,6 +121,24 @@ TEST(ReportPresenter, RecordsPreviewsInsteadOfOpeningThem) {
     EXPECT_EQ(rec.previews[0].window, nullptr);
   }
   EXPECT_NE(dynamic_cast<QtPreviewService *>(&previewService()), nullptr);
+}
+
+// Laying out a long report makes the user wait: the wait cursor is on while its pages are made
+// and off again before the preview, which is the user's to look at.
+TEST(ReportPresenter, PagesAreMadeUnderTheWaitCursor) {
+  auto r = accentedList(40);
+  int calls = 0, busy = 0;
+  r->item("Section1", "IMPORTO").setFormat([&](const QVariant &v) {
+    ++calls;
+    const QCursor *c = QApplication::overrideCursor();
+    busy += c && c->shape() == Qt::WaitCursor;
+    return Format::money(v);
+  });
+  RecordingPreviewService rec;
+  r->show(ShowMode::Modal);
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(busy, calls);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(ReportPresenter, PrintingAWindowImageGoesThroughThePrinterDialog) {

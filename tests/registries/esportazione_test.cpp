@@ -70,6 +70,9 @@ class EsportazioneTest : public RegistriesTest {
     return db.scalar(QStringLiteral("SELECT DOWNLOAD FROM ACTIVITY WHERE ACTIVITY_ID=%1").arg(id)).toBool();
   }
 
+  static QString ics(qint32 id) { return Groupware::appointmentFileName(Esportazione::IdentitaUfficio(), id); }
+  static QString vcf(qint32 id) { return Groupware::contactFileName(Esportazione::IdentitaUfficio(), id); }
+
   QStringList files(const QString &folder, const char *suffix) const {
     return QDir(folder).entryList({QLatin1Char('*') + QLatin1String(suffix)}, QDir::Files, QDir::Name);
   }
@@ -81,23 +84,27 @@ class EsportazioneTest : public RegistriesTest {
   // The one event of an exported appointment, read as a calendar program reads it.
   struct Event {
     QString summary, description;
-    icaltimetype start{};
-    bool floating = false, alarm = true, ok = false;
+    icaltimetype start{}, end{};
+    QString tzid;
+    bool alarm = true, ok = false;
   };
   Event event(qint32 id) const {
     Event e;
-    const QByteArray text = readAll(QDir(calendario).filePath(Groupware::appointmentFileName(id)));
+    const QByteArray text = readAll(QDir(calendario).filePath(ics(id)));
     icalcomponent *cal = icalparser_parse_string(text.constData());
     if (!cal) return e;
     icalcomponent *ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
     if (ev && icalcomponent_count_errors(cal) == 0 &&
-        QString::fromUtf8(icalcomponent_get_uid(ev)) == Groupware::appointmentUid(id)) {
+        QString::fromUtf8(icalcomponent_get_uid(ev)) == Groupware::appointmentUid(Esportazione::IdentitaUfficio(), id)) {
       e.ok = true;
       e.summary = QString::fromUtf8(icalcomponent_get_summary(ev));
       const char *d = icalcomponent_get_description(ev);
       e.description = QString::fromUtf8(d ? d : "");
       e.start = icalcomponent_get_dtstart(ev);
-      e.floating = !e.start.is_date && e.start.zone == nullptr;
+      e.end = icalcomponent_get_dtend(ev);
+      icalproperty *start = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
+      if (icalparameter *tz = icalproperty_get_first_parameter(start, ICAL_TZID_PARAMETER))
+        e.tzid = QString::fromUtf8(icalparameter_get_tzid(tz));
       e.alarm = icalcomponent_get_first_component(ev, ICAL_VALARM_COMPONENT) != nullptr;
     }
     icalcomponent_free(cal);
@@ -124,14 +131,14 @@ TEST_F(EsportazioneTest, AFlaggedAppointmentBecomesAnEventAndTheOperatorsFlagsAr
   expectBox("Sincronizzazione avvenuta con successo", "Sincronizzazione Completata", Ui::Icon::Exclamation);
   EXPECT_EQ(w->Barra->value(), w->Barra->maximum());
 
-  EXPECT_EQ(files(calendario, ".ics"), QStringList{Groupware::appointmentFileName(visita)});
+  EXPECT_EQ(files(calendario, ".ics"), QStringList{ics(visita)});
   const Event e = event(visita);
   ASSERT_TRUE(e.ok);
   EXPECT_EQ(e.summary, "Visita");
   EXPECT_EQ(e.description, "");
   EXPECT_EQ(QDateTime(QDate(e.start.year, e.start.month, e.start.day), QTime(e.start.hour, e.start.minute)),
             QDateTime(QDate(2024, 5, 10), QTime(9, 30)));
-  EXPECT_TRUE(e.floating);
+  EXPECT_EQ(e.tzid, "Europe/Rome");
   EXPECT_FALSE(e.alarm);
 
   // Every flag of operator 5 is cleared, whatever the kind; operator 6 keeps both.
@@ -149,13 +156,112 @@ TEST_F(EsportazioneTest, AFlaggedAppointmentBecomesAnEventAndTheOperatorsFlagsAr
   boxes.answer(Ui::Answer::Ok);
   run("Attesa_Sincronizzazione");
   expectBox("Sincronizzazione avvenuta con successo", "Sincronizzazione Completata", Ui::Icon::Exclamation);
-  EXPECT_EQ(files(calendario, ".ics"), QStringList{Groupware::appointmentFileName(visita)});
+  EXPECT_EQ(files(calendario, ".ics"), QStringList{ics(visita)});
   const Event again = event(visita);
   ASSERT_TRUE(again.ok);
   EXPECT_EQ(again.summary, "Visita, rinviata");
   EXPECT_EQ(again.description, "Portare; i documenti\nfirmati");
   EXPECT_EQ(again.start.hour, 11);
   EXPECT_FALSE(isFlagged(visita));
+}
+
+TEST_F(EsportazioneTest, AnAppointmentEndsAfterItsEstimatedTimeAndOneWithoutTimeTakesTheDay) {
+  const qint32 lunga = activity(5, "Appuntamento", "Bilancio", true, "'2024-05-10'", "'09:30'");
+  db.exec(QStringLiteral("UPDATE ACTIVITY SET TEMPO_STIMATO='03:00' WHERE ACTIVITY_ID=%1").arg(lunga));
+  const qint32 giornata = activity(5, "Appuntamento", "Fiera", true, "'2024-05-11'", "NULL");
+  boxes.answer(Ui::Answer::Ok);
+  run("Attesa_Sincronizzazione");
+  expectBox("Sincronizzazione avvenuta con successo", "Sincronizzazione Completata", Ui::Icon::Exclamation);
+
+  const Event e = event(lunga);
+  ASSERT_TRUE(e.ok);
+  EXPECT_EQ(e.tzid, "Europe/Rome");
+  EXPECT_FALSE(e.start.is_date);
+  EXPECT_EQ(QTime(e.end.hour, e.end.minute), QTime(12, 30));
+  const Event d = event(giornata);
+  ASSERT_TRUE(d.ok);
+  EXPECT_TRUE(d.start.is_date);
+  EXPECT_EQ(QDate(d.start.year, d.start.month, d.start.day), QDate(2024, 5, 11));
+  EXPECT_EQ(QDate(d.end.year, d.end.month, d.end.day), QDate(2024, 5, 12));
+}
+
+TEST_F(EsportazioneTest, TheFoldersMirrorTheOfficeAndLeaveAnotherOfficesFilesAlone) {
+  const qint32 resta = activity(5, "Appuntamento", "Resta", true);
+  const qint32 cancellata = activity(5, "Appuntamento", "Cancellata", true);
+  const qint32 cambiata = activity(5, "Appuntamento", "Diventa telefonata", true);
+  const qint32 altrui = activity(6, "Appuntamento", "Di un collega", false);
+  const qint32 cliente = insert(QStringLiteral("INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE) VALUES ('Cliente','Alfa')"));
+  const qint32 eliminato = insert(QStringLiteral("INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE) VALUES ('Cliente','Beta')"));
+  for (const char *w : {"Attesa_Sincronizzazione", "Attesa_Sincronizzazione_Contatti"}) {
+    boxes.answer(Ui::Answer::Ok);
+    run(QString::fromLatin1(w));
+    boxes.clear();
+  }
+  // A colleague's appointment exported from the same desk earlier.
+  const QString ufficio = Esportazione::IdentitaUfficio();
+  ASSERT_TRUE(Groupware::writeAppointment(Groupware::Vdir(calendario),
+                                          {ufficio, altrui, "Di un collega", {}, QDate(2024, 5, 10), QTime(9, 0), {}}, {}));
+
+  // Another office of the same user, with the same ids, and files nobody's.
+  const QString altro = QStringLiteral("9b1e0c3a-altro");
+  for (const qint32 id : {resta, cancellata, cambiata})
+    ASSERT_TRUE(Groupware::writeAppointment(Groupware::Vdir(calendario),
+                                            {altro, id, "Altro", {}, QDate(2024, 5, 10), QTime(9, 0), {}}, {}));
+  for (const qint32 id : {cliente, eliminato}) {
+    Groupware::Contact c;
+    c.office = altro;
+    c.id = id;
+    ASSERT_TRUE(Groupware::writeContact(Groupware::Vdir(rubrica), c));
+  }
+  for (const QString &nota : {calendario + "/attivita-" + QString::number(cancellata) + ".ics",
+                              rubrica + "/cliente-" + QString::number(eliminato) + ".vcf"}) {
+    QFile f(nota);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QStringList altriCalendario = files(calendario, ".ics").filter(altro);
+  const QStringList altriRubrica = files(rubrica, ".vcf").filter(altro);
+  ASSERT_EQ(altriCalendario.size(), 3);
+  ASSERT_EQ(altriRubrica.size(), 2);
+  EXPECT_NE(ics(resta), Groupware::appointmentFileName(altro, resta));
+
+  db.exec(QStringLiteral("DELETE FROM ACTIVITY WHERE ACTIVITY_ID=%1").arg(cancellata));
+  db.exec(QStringLiteral("UPDATE ACTIVITY SET TIPO='Telefonata' WHERE ACTIVITY_ID=%1").arg(cambiata));
+  db.exec(QStringLiteral("DELETE FROM CLIENTI WHERE CLIENTI_ID=%1").arg(eliminato));
+
+  // Nothing flagged: the run says so and still clears the folder of what is gone.
+  boxes.answer(Ui::Answer::Ok);
+  run("Attesa_Sincronizzazione");
+  expectBox("Non Sono state rilevate attivita da sincornizzare", "Agenda Sincronizzata", Ui::Icon::Information);
+  boxes.answer(Ui::Answer::Ok);
+  run("Attesa_Sincronizzazione_Contatti");
+  expectBox("Sincronizzazione avvenuta con successo", "Sincronizzazione Completata", Ui::Icon::Information);
+
+  QStringList calendarioAtteso = altriCalendario;
+  calendarioAtteso << ics(resta) << ics(altrui) << "attivita-" + QString::number(cancellata) + ".ics";
+  calendarioAtteso.sort();
+  EXPECT_EQ(files(calendario, ".ics"), calendarioAtteso);
+  QStringList rubricaAttesa = altriRubrica;
+  rubricaAttesa << vcf(cliente) << "cliente-" + QString::number(eliminato) + ".vcf";
+  rubricaAttesa.sort();
+  EXPECT_EQ(files(rubrica, ".vcf"), rubricaAttesa);
+
+  // The identity is the office's own, kept in its file, and stays the same run after run.
+  EXPECT_EQ(db.scalar(QStringLiteral("SELECT VALORE FROM CONF_APPLICATION WHERE NOME='%1'").arg(Esportazione::kIdentita))
+                .toString(),
+            ufficio);
+  EXPECT_TRUE(Groupware::isOfficeIdentity(ufficio));
+}
+
+TEST_F(EsportazioneTest, AnIdentityThatCannotNameAFileIsReplaced) {
+  for (const char *stored : {"", "../../etc", "a b"}) {
+    SCOPED_TRACE(stored);
+    db.exec(QStringLiteral("DELETE FROM CONF_APPLICATION WHERE NOME='%1'").arg(Esportazione::kIdentita));
+    db.exec(QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('%1','%2')")
+                .arg(Esportazione::kIdentita, QString::fromLatin1(stored)));
+    const QString identita = Esportazione::IdentitaUfficio();
+    EXPECT_TRUE(Groupware::isOfficeIdentity(identita)) << identita.toStdString();
+    EXPECT_EQ(Esportazione::IdentitaUfficio(), identita);
+  }
 }
 
 TEST_F(EsportazioneTest, WithNoAppointmentToExportTheOtherFlagsAreClearedAllTheSame) {
@@ -177,13 +283,13 @@ TEST_F(EsportazioneTest, AppointmentsThatCannotBeWrittenStayFlaggedAndAreCounted
   const qint32 buona = activity(5, "Appuntamento", "Buona", true);
   const qint32 telefonata = activity(5, "Telefonata", "Richiamare", true);
   // A folder where the event's file should go: the file cannot be written.
-  ASSERT_TRUE(QDir().mkpath(QDir(calendario).filePath(Groupware::appointmentFileName(bloccata))));
+  ASSERT_TRUE(QDir().mkpath(QDir(calendario).filePath(ics(bloccata))));
 
   boxes.answer(Ui::Answer::Ok);
   run("Attesa_Sincronizzazione");
   expectBox("Non è stato possibile esportare 2 elementi", "Sincronizzazione Incompleta",
             Ui::Icon::Exclamation);
-  EXPECT_EQ(files(calendario, ".ics"), QStringList{Groupware::appointmentFileName(buona)});
+  EXPECT_EQ(files(calendario, ".ics"), QStringList{ics(buona)});
   EXPECT_TRUE(isFlagged(bloccata));
   EXPECT_TRUE(isFlagged(senzaData));
   EXPECT_FALSE(isFlagged(buona));
@@ -201,8 +307,8 @@ TEST_F(EsportazioneTest, EverySubjectBecomesOneCardThatEachRunReplaces) {
       "VALUES ('Contatto','Amato Giorgio','Giorgio','Amato','335 1',0,0)"));
   const qint32 fornitore = insert(QStringLiteral(
       "INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE) VALUES ('Fornitore','Alfa Spa')"));
-  const QStringList expected{Groupware::contactFileName(rossi), Groupware::contactFileName(contatto),
-                             Groupware::contactFileName(fornitore)};
+  const QStringList expected{vcf(rossi), vcf(contatto),
+                             vcf(fornitore)};
 
   for (const char *phone : {"02 111", "02 999"}) {
     SCOPED_TRACE(phone);
@@ -220,7 +326,7 @@ TEST_F(EsportazioneTest, EverySubjectBecomesOneCardThatEachRunReplaces) {
     EXPECT_EQ(names, sorted);
     EXPECT_EQ(count("CLIENTI", "DOWNLOAD"), 0);
 
-    const VCard card = readVCard(readAll(QDir(rubrica).filePath(Groupware::contactFileName(rossi))));
+    const VCard card = readVCard(readAll(QDir(rubrica).filePath(vcf(rossi))));
     ASSERT_TRUE(card.error.isEmpty()) << card.error.toStdString();
     const auto values = [&card](const char *name) { return card.one(QLatin1String(name)).values; };
     EXPECT_EQ(values("ORG"), QStringList{"Rossi, Bianchi; & C."});
@@ -232,13 +338,13 @@ TEST_F(EsportazioneTest, EverySubjectBecomesOneCardThatEachRunReplaces) {
     for (const VCardProperty &p : card.all("TEL")) tel << p.values.value(0);
     EXPECT_EQ(tel, (QStringList{phone, "02 222", "02 333", "333 444"}));
   }
-  const VCard company = readVCard(readAll(QDir(rubrica).filePath(Groupware::contactFileName(fornitore))));
+  const VCard company = readVCard(readAll(QDir(rubrica).filePath(vcf(fornitore))));
   EXPECT_EQ(company.one("FN").values, QStringList{"Alfa Spa"});
 
   // A client's card is removed by its id alone.
   EXPECT_TRUE(Esportazione::DeleteContact(contatto));
   EXPECT_EQ(files(rubrica, ".vcf").size(), 2);
-  EXPECT_FALSE(files(rubrica, ".vcf").contains(Groupware::contactFileName(contatto)));
+  EXPECT_FALSE(files(rubrica, ".vcf").contains(vcf(contatto)));
 }
 
 TEST_F(EsportazioneTest, WithNoSubjectTheContactExportSaysSo) {
