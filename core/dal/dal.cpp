@@ -60,6 +60,12 @@ std::optional<DbError> ExecuteSQL(const QString &sql) {
   return err;
 }
 
+std::optional<DbError> ExecutePrepared(Prepared &command, const QVariantList &values) {
+  auto err = command.exec(values);
+  if (err && reporter()) reporter()(*err);
+  return err;
+}
+
 void setErrorReporter(ErrorReporter r) { reporter() = std::move(r); }
 
 qint32 GetMaxId(const QString &table) {
