@@ -114,8 +114,8 @@ void Analisi_Dipendenti::loadStep() {
 QString Analisi_Dipendenti::tabKey() const { return TabStrip->tabData(TabStrip->currentIndex()).toString(); }
 
 double Analisi_Dipendenti::GetTotRapportini(qint32 employeeId) const {
-  QString sql = QStringLiteral("SELECT TEMPO_IMPIEGATO FROM RAPPORTINI WHERE Year(DATA_CREAZIONE)=") +
-                QString::number(anno_);
+  QString sql = QStringLiteral("SELECT TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") +
+                DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_);
   if (employeeId != 0) sql += QStringLiteral(" AND EMPLOYEE_ID=") + QString::number(employeeId);
   DAL::Recordset rs = DAL::OpenRecordset(sql);
   double ore = 0;
@@ -125,8 +125,9 @@ double Analisi_Dipendenti::GetTotRapportini(qint32 employeeId) const {
 
 QVariantList Analisi_Dipendenti::GetTotaliStudio() const {
   const QString attivita =
-      QString::number(conta(QStringLiteral("SELECT COUNT(*) FROM ACTIVITY WHERE Year(DATA_PIANIFICATA)=") +
-                            QString::number(anno_) + QStringLiteral(" AND TIPO<>'Telefonata'")));
+      QString::number(conta(QStringLiteral("SELECT COUNT(*) FROM ACTIVITY WHERE ") +
+                            DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) +
+                            QStringLiteral(" AND TIPO<>'Telefonata'")));
   const QString clienti = QString::number(
       conta(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE STATO AND TIPO_ANAGRAFICA='CLIENTE'")));
   return {attivita, GetTotRapportini(), clienti, QVariant()};
@@ -160,14 +161,15 @@ QList<QVariantList> Analisi_Dipendenti::GeneraStatistiche() {
 qint32 Analisi_Dipendenti::GetCliForEmp(qint32 employeeId) const {
   // Reports without a client count as one more client.
   return DAL::OpenRecordset(QStringLiteral("SELECT DISTINCT CLIENTI_ID FROM RAPPORTINI WHERE EMPLOYEE_ID=") +
-                            QString::number(employeeId) + QStringLiteral(" AND Year(DATA_CREAZIONE)= ") +
-                            QString::number(anno_))
+                            QString::number(employeeId) + QStringLiteral(" AND ") +
+                            DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_))
       .RecordCount();
 }
 
 qint32 Analisi_Dipendenti::GetAttPerEmp(qint32 employeeId) const {
-  return conta(QStringLiteral("SELECT COUNT(*) FROM ACTIVITY WHERE Year(DATA_PIANIFICATA)=") +
-               QString::number(anno_) + QStringLiteral(" AND TIPO<>'Telefonata' AND EMPLOYEE_ID=") +
+  return conta(QStringLiteral("SELECT COUNT(*) FROM ACTIVITY WHERE ") +
+               DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) +
+               QStringLiteral(" AND TIPO<>'Telefonata' AND EMPLOYEE_ID=") +
                QString::number(employeeId));
 }
 

@@ -139,9 +139,11 @@ void Rendita_Clienti::GetData() {
   DAL::Recordset clienti = DAL::OpenRecordset(
       QStringLiteral("SELECT * FROM CLIENTI WHERE STATO AND TIPOLOGIA_COMMERCIALE=") +
       DAL::SqlString(Tipologia_Commerciale->GetValue()) + QStringLiteral(" AND TIPO_ANAGRAFICA='CLIENTE'"));
+  // The office's hours and fixed costs are the same for every client: read once.
+  const DAL::CostiStudio studio = DAL::GetCostiStudio(p1, p2);
   for (; !clienti.Eof(); clienti.MoveNext()) {
     const auto id = static_cast<qint32>(clienti.Fields(QStringLiteral("CLIENTI_ID")).toLongLong());
-    const double fisso = DAL::CalcolaCostoCliente(id, p1, p2);
+    const double fisso = DAL::CalcolaCostoCliente(id, p1, p2, studio);
     double costo = 0;
     CostoCliente(id, costo);
     costo += fisso;

@@ -165,11 +165,10 @@ QString Analisi_Scadenze::GetQueryClienti(const QString &condizione) const {
 }
 
 std::optional<QString> Analisi_Scadenze::WhereClauseScadenze() const {
-  QString where = QStringLiteral("Month(Data)=") + QString::number(Mese->currentData().toInt());
   // The year as a number, "06" being 2006, never as typed.
   const auto anno = DAL::parseAnno(Anno->text());
   if (!anno) return std::nullopt;
-  where += QStringLiteral(" AND YEAR(DATA)=") + QString::number(*anno);
+  QString where = DAL::SqlDateRange(QStringLiteral("DATA"), *anno, Mese->currentData().toInt());
   if (Responsabile->GetValue() != 0)
     where += QStringLiteral(" AND RESPONSABILE=") + QString::number(Responsabile->GetValue());
   return where;

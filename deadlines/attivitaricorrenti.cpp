@@ -41,8 +41,9 @@ void Attivita_Ricorrenti::showEvent(QShowEvent *event) {
   DataInizio->setValue(Clock::today());
 }
 
-QString Attivita_Ricorrenti::GetQuery(const QDate &data) const {
-  const QString giorno = DAL::SqlDate(data);
+QString Attivita_Ricorrenti::GetQuery(const QDate &data) const { return copia(DAL::SqlDate(data)); }
+
+QString Attivita_Ricorrenti::copia(const QString &giorno) const {
   return QStringLiteral("INSERT INTO ACTIVITY(TITOLO,DESCRIZIONE_ESTESA, ") +
          QStringLiteral("DATA_CREAZIONE,ORA_PIANIFICATA,DATA_SCADENZA,") +
          QStringLiteral("EMPLOYEE_ID,CLIENTI_ID,STATO,TEMPO_IMPIEGATO,") +
@@ -58,7 +59,8 @@ QString Attivita_Ricorrenti::GetQuery(const QDate &data) const {
          QString::number(activityId_);
 }
 
-bool Attivita_Ricorrenti::WriteOnDb(const QDate &data) { return !DAL::ExecuteSQL(GetQuery(data)); }
+// GetQuery's copy, through one command prepared for the whole run, the date its only value.
+bool Attivita_Ricorrenti::WriteOnDb(const QDate &data) { return esegui(copia(QStringLiteral("?")), {data, data}); }
 
 void Attivita_Ricorrenti::btnOk_Click() {
   if (!schema()) return;

@@ -30,6 +30,8 @@ class Attivita_Ricorrenti : public RicorrenzaForm {
   void showEvent(QShowEvent *event) override;
 
  private:
+  // The copy statement with `giorno` (a date literal, or a "?" mark) as the new date.
+  QString copia(const QString &giorno) const;
   int activityId_ = 0;
   QDate giornoSorgente_;
 };

@@ -21,6 +21,7 @@
 namespace {
 const QString kTitolo = QStringLiteral("Generazione Automatica Scadenze");
 const QString kInsieme = QStringLiteral("Definizione_Insieme_Clienti");
+const QString kInserisci = QStringLiteral("INSERT INTO SCADENZE(DATA,TIPO,CLIENTE,RESPONSABILE,DESCRIZIONE) ");
 }  // namespace
 
 Scadenze_Generazione_Automatica::Scadenze_Generazione_Automatica()
@@ -106,9 +107,8 @@ bool Scadenze_Generazione_Automatica::CrtData() {
 QString Scadenze_Generazione_Automatica::GetQuery(const QDate &data, int cliente) {
   Barra->setValue(Barra->value() + 1);
   const qint32 responsabile = Responsabile->GetValue();
-  return QStringLiteral("INSERT INTO SCADENZE(DATA,TIPO,CLIENTE,RESPONSABILE,DESCRIZIONE) ") +
-         QStringLiteral("VALUES(") + DAL::SqlDate(data) + ',' + QString::number(Tipo->GetValue()) + ',' +
-         QString::number(cliente) + ',' +
+  return kInserisci + QStringLiteral("VALUES(") + DAL::SqlDate(data) + ',' + QString::number(Tipo->GetValue()) +
+         ',' + QString::number(cliente) + ',' +
          (responsabile != 0 ? QString::number(responsabile) : QStringLiteral("NULL")) + ',' +
          DAL::SqlString(Descrizione->text()) + ')';
 }
@@ -126,15 +126,24 @@ QList<qint32> Scadenze_Generazione_Automatica::clienti() {
 }
 
 bool Scadenze_Generazione_Automatica::WriteOnDb(const QDate &data) {
-  for (qint32 cliente : clienti())
-    if (DAL::ExecuteSQL(GetQuery(data, cliente))) return false;
+  // The rows of GetQuery, through one command prepared for the whole run.
+  const qint32 responsabile = Responsabile->GetValue();
+  const QVariantList comuni{Tipo->GetValue(), responsabile != 0 ? QVariant(responsabile) : QVariant(),
+                            Descrizione->text()};
+  for (qint32 cliente : clientiCorsa_ ? *clientiCorsa_ : clienti()) {
+    Barra->setValue(Barra->value() + 1);
+    if (!esegui(kInserisci + QStringLiteral("VALUES(?,?,?,?,?)"),
+                {data, comuni[0], cliente, comuni[1], comuni[2]}))
+      return false;
+  }
   return true;
 }
 
 void Scadenze_Generazione_Automatica::btnOk_Click() {
   if (!schema()) return;
   const qint64 date = genera(false);
-  const qint64 n = date * clienti().size();
+  const QList<qint32> insieme = clienti();  // read once: every date writes for the same clients
+  const qint64 n = date * insieme.size();
   if (n > Ricorrenza::kMassimo) {
     troppi(kTitolo);
     return;
@@ -164,7 +173,9 @@ void Scadenze_Generazione_Automatica::btnOk_Click() {
   try {
     // All the deadlines or none: a row refused takes the earlier ones back.
     DAL::Transaction transazione;
+    clientiCorsa_ = insieme;
     genera(true);
+    clientiCorsa_.reset();
     if (!fallita()) {
       transazione.commit();
       scritte = true;

@@ -48,4 +48,5 @@ class Scadenze_Generazione_Automatica : public RicorrenzaForm {
   QList<qint32> clienti();
 
   QString insieme_;
+  std::optional<QList<qint32>> clientiCorsa_;  // the set as read when the run began
 };

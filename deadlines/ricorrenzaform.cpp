@@ -15,6 +15,7 @@
 #include "binders/typedinput.h"
 #include "controls/dtpicker.h"
 #include "dal/clock.h"
+#include "dal/dal.h"
 #include "forms/formbuilder.h"
 #include "ui/msgbox.h"
 
@@ -199,6 +200,14 @@ int RicorrenzaForm::scrivi(const QList<QDate> &tutte, bool scrivi) {
   if (!scrivi) return static_cast<int>(date.size());
   fallita_ = false;
   int n = 0;
+  inCorsa_ = true;
+  struct Fine {  // the run's command goes with the run, however it ends
+    RicorrenzaForm *f;
+    ~Fine() {
+      f->inCorsa_ = false;
+      f->comando_.reset();
+    }
+  } fine{this};
   for (const QDate &d : date) {
     if (!WriteOnDb(d)) {
       fallita_ = true;
@@ -207,6 +216,18 @@ int RicorrenzaForm::scrivi(const QList<QDate> &tutte, bool scrivi) {
     ++n;
   }
   return n;
+}
+
+bool RicorrenzaForm::esegui(const QString &comando, const QVariantList &valori) {
+  try {
+    if (!comando_ || comando_->statement() != comando) comando_ = DAL::connection().prepare(comando);
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+    return false;
+  }
+  const bool ok = !DAL::ExecutePrepared(*comando_, valori);
+  if (!inCorsa_) comando_.reset();
+  return ok;
 }
 
 int RicorrenzaForm::GeneraGiornaliera(bool scrivi) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QVariantList>
 #include <array>
+#include <memory>
 #include <optional>
+
+#include "dal/connection.h"
 
 #include "ricorrenza.h"
 #include "ui/form.h"
@@ -66,6 +70,10 @@ class RicorrenzaForm : public Ui::Form {
   int GeneraMensile(bool scrivi);
   int genera(bool scrivi);  // the selected criterion's
   bool fallita() const { return fallita_; }
+  // Runs `comando` (a command with "?" marks) with `valori`; false when the database refused (its
+  // box shown). Prepared once for a whole run of the generators and reused for every date;
+  // outside a run, for this call alone.
+  bool esegui(const QString &comando, const QVariantList &valori);
 
   // The pattern as typed, or nullopt after the box of the first value it cannot use (the focus
   // goes back to that box). Only the boxes of the chosen criterion and end are read.
@@ -85,4 +93,6 @@ class RicorrenzaForm : public Ui::Form {
   Ricorrenza::Confronto confronto_;
   std::optional<Ricorrenza::Schema> corrente_;
   bool fallita_ = false;
+  bool inCorsa_ = false;                    // the generators are writing
+  std::unique_ptr<DAL::Prepared> comando_;  // the run's command, made on its first date
 };

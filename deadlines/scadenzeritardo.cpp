@@ -30,8 +30,7 @@ Report::Font titolo() {
 }  // namespace
 
 QString RitardoFiltro::where() const {
-  QString sql = QStringLiteral("WHERE MONTH(DATA)=") + QString::number(Mese) +
-                QStringLiteral(" AND YEAR(DATA)=") + QString::number(Anno);
+  QString sql = QStringLiteral("WHERE ") + DAL::SqlDateRange(QStringLiteral("DATA"), Anno, Mese);
   condizione(sql, " AND s.RESPONSABILE=", Responsabile);
   condizione(sql, " AND C.TIPO_CONTABILITA=", Tipo_Contabilita);
   condizione(sql, "  AND C.PERIODO_LIQUIDAZIONE=", Periodo_Liquidazione);

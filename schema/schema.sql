@@ -4,7 +4,8 @@
 -- their canonical form: INTEGER (32-bit), SMALLINT (16-bit), DOUBLE (numbers and money),
 -- BOOLEAN (yes/no, stored -1/0), DATE, TIME (time of day, also durations held as a time),
 -- TEXT and LONGTEXT. Every text column compares with NOCASEIT (letter case and
--- accents ignored). Automatic keys use AUTOINCREMENT so a deleted key is never handed out
+-- accents ignored). An index added here reaches an existing office file when the program
+-- opens it: one statement per index, on one line, ending with ";". Automatic keys use AUTOINCREMENT so a deleted key is never handed out
 -- again: rows elsewhere may still point to it. No foreign keys are declared: the program
 -- keeps its references itself and tolerates rows that point to deleted rows.
 
@@ -218,6 +219,7 @@ CREATE TABLE RAPPORTINI (
 CREATE INDEX RAPPORTINI_CLIENTI ON RAPPORTINI (CLIENTI_ID);
 CREATE INDEX RAPPORTINI_EMPLOYEE_DATA ON RAPPORTINI (EMPLOYEE_ID, DATA_CREAZIONE);
 CREATE INDEX RAPPORTINI_DATA ON RAPPORTINI (DATA_CREAZIONE);
+CREATE INDEX RAPPORTINI_PRATICHE ON RAPPORTINI (PRATICHE_ID);
 
 CREATE TABLE CRONOMETRI (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -262,6 +264,10 @@ CREATE TABLE ACTIVITY (
 );
 
 CREATE INDEX ACTIVITY_EMPLOYEE_DATA ON ACTIVITY (EMPLOYEE_ID, DATA_PIANIFICATA);
+CREATE INDEX ACTIVITY_CLIENTI ON ACTIVITY (CLIENTI_ID);
+CREATE INDEX ACTIVITY_PRATICHE ON ACTIVITY (PRATICHE_ID);
+-- The alert checks look only for the rows still to announce: few, whatever the office's size.
+CREATE INDEX ACTIVITY_SHOWALERT ON ACTIVITY (EMPLOYEE_ID) WHERE SHOWALERT;
 
 CREATE TABLE SALE_RIUNIONI (
   SALE_RIUNIONI_ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -317,6 +323,8 @@ CREATE TABLE FATTURE_RAPPORTINI_RT (
   PRIMARY KEY (FATTURA, RAPPORTINO)
 );
 
+CREATE INDEX FATTURE_RAPPORTINI_RT_RAPPORTINO ON FATTURE_RAPPORTINI_RT (RAPPORTINO);
+
 -- Numbers of deleted invoices: the same number may be recorded more than once.
 CREATE TABLE FATTURE_ANNULLATE (
   NUMERO_DOCUMENTO INTEGER,
@@ -359,6 +367,7 @@ CREATE TABLE SCADENZE (
 );
 
 CREATE INDEX SCADENZE_DATA ON SCADENZE (DATA);
+CREATE INDEX SCADENZE_CLIENTE_DATA ON SCADENZE (CLIENTE, DATA);
 
 -- Work table of the average-delay report, emptied and refilled on every run.
 CREATE TABLE SCADENZE_RITARDO (
@@ -392,6 +401,7 @@ CREATE TABLE NEWS_EMPLOYEE_RT (
 );
 
 CREATE INDEX NEWS_EMPLOYEE_RT_EMPLOYEE ON NEWS_EMPLOYEE_RT (EMPLOYEE_ID);
+CREATE INDEX NEWS_EMPLOYEE_RT_SHOWALERT ON NEWS_EMPLOYEE_RT (EMPLOYEE_ID) WHERE SHOWALERT;
 
 -- Archived documents, and attachments of an activity, a case or a message.
 CREATE TABLE ENCYCLOPEDIA (

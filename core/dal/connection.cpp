@@ -458,4 +458,80 @@ void Connection::installStorageRules() {
   rulesCurrent_ = true;
 }
 
+std::unique_ptr<Prepared> Connection::prepare(const QString &sql) {
+  QString native;
+  try {
+    native = translateJet(sql);
+    followSchema();
+    ensureStorageRules();  // first: making the triggers would make the engine prepare it again
+  } catch (const DbError &e) {
+    throw DbError(e.number, e.description, sql);
+  }
+  const QByteArray text = native.toUtf8();
+  sqlite3_stmt *st = nullptr;
+  const char *tail = nullptr;
+  if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st, &tail) != SQLITE_OK)
+    throw engineError(db_, sql);
+  if (!st) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), sql);
+  return std::unique_ptr<Prepared>(new Prepared(*this, st, sql));
+}
+
+Prepared::~Prepared() { sqlite3_finalize(st_); }
+
+std::optional<DbError> Prepared::exec(const QVariantList &values) {
+  sqlite3 *db = db_.db_;
+  if (auto moved = db_.refuseIfMoved(sql_)) return moved;
+  try {
+    db_.followSchema();
+    db_.ensureStorageRules();
+  } catch (const DbError &e) {
+    return DbError(e.number, e.description, sql_);
+  }
+  sqlite3_reset(st_);
+  sqlite3_clear_bindings(st_);
+  if (values.size() != sqlite3_bind_parameter_count(st_))
+    return DbError(SQLITE_RANGE,
+                   QStringLiteral("Valori forniti: %1, segnaposto nell'istruzione: %2")
+                       .arg(values.size())
+                       .arg(sqlite3_bind_parameter_count(st_)),
+                   sql_);
+  for (int i = 0; i < values.size(); ++i) {
+    const QVariant &v = values[i];
+    int rc = SQLITE_OK;
+    const auto bindText = [&](const QString &t) {
+      const QByteArray b = t.toUtf8();
+      return sqlite3_bind_text(st_, i + 1, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    };
+    if (v.isNull() || !v.isValid()) {
+      rc = sqlite3_bind_null(st_, i + 1);
+    } else {
+      switch (v.typeId()) {
+        case QMetaType::QDate: rc = bindText(v.toDate().toString(QStringLiteral("yyyy-MM-dd"))); break;
+        case QMetaType::QTime: rc = bindText(v.toTime().toString(QStringLiteral("HH:mm:ss"))); break;
+        case QMetaType::QDateTime:
+          rc = bindText(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+          break;
+        case QMetaType::Bool: rc = sqlite3_bind_int(st_, i + 1, v.toBool() ? -1 : 0); break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort: rc = sqlite3_bind_int64(st_, i + 1, v.toLongLong()); break;
+        case QMetaType::Double:
+        case QMetaType::Float: rc = sqlite3_bind_double(st_, i + 1, v.toDouble()); break;
+        default: rc = bindText(v.toString()); break;
+      }
+    }
+    if (rc != SQLITE_OK) return engineError(db, sql_);
+  }
+  int rc;
+  while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
+  }
+  std::optional<DbError> err;
+  if (rc != SQLITE_DONE) err = engineError(db, sql_);
+  sqlite3_reset(st_);
+  return err;
+}
+
 }  // namespace DAL

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
+#include <memory>
 #include <optional>
 
 #include "dberror.h"
@@ -10,6 +12,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace DAL {
+
+class Prepared;
 
 // One open database file with the program's SQL dialect and storage rules in force.
 // Statements given to query()/exec() are in the program's dialect and are translated;
@@ -28,6 +32,9 @@ class Connection {
   std::optional<DbError> execNative(const QString &sql);
   // Runs a script of several native statements (schema files); throws DbError.
   void execScript(const QString &script);
+  // A command of the program's dialect made ready once, to be run for many sets of values: the
+  // bulk writes of the generators. Throws DbError when it cannot be prepared.
+  std::unique_ptr<Prepared> prepare(const QString &sql);
 
   qint64 lastInsertId() const;
   qint64 changes() const;  // rows the last statement changed, triggers' writes left out
@@ -48,6 +55,7 @@ class Connection {
   // A file replaced (a backup restored) or moved away while open: whatever is written would go
   // into a file no longer the office's. Checked before every write.
   std::optional<DbError> refuseIfMoved(const QString &sql) const;
+  friend class Prepared;
   int readSchemaVersion();    // -1 when it cannot be read
   void followSchema();        // notes a schema changed by another connection
   void ensureStorageRules();  // throws DbError
@@ -61,6 +69,25 @@ class Connection {
   } schemaVersion_;
   // Reads need no triggers: they are made on the first write, which keeps opening fast.
   bool rulesCurrent_ = false;
+};
+
+// A prepared command: each exec binds the values, in order, to its "?" marks (a QDate, QTime or
+// QDateTime as its storage form, a bool as -1/0, a null QVariant as NULL) and runs it. Belongs to
+// the connection that made it and must not outlive it.
+class Prepared {
+ public:
+  ~Prepared();
+  Prepared(const Prepared &) = delete;
+  Prepared &operator=(const Prepared &) = delete;
+  std::optional<DbError> exec(const QVariantList &values);
+  QString statement() const { return sql_; }
+
+ private:
+  friend class Connection;
+  Prepared(Connection &db, sqlite3_stmt *st, QString sql) : db_(db), st_(st), sql_(std::move(sql)) {}
+  Connection &db_;
+  sqlite3_stmt *st_;
+  QString sql_;  // as the caller wrote it
 };
 
 }  // namespace DAL

@@ -88,6 +88,12 @@ void AfterTransaction(std::function<void()> fn) {
   fn();
 }
 
+std::optional<DbError> ExecutePrepared(Prepared &command, const QVariantList &values) {
+  auto err = command.exec(values);
+  if (err && reporter()) AfterTransaction([shown = *err, report = reporter()] { report(shown); });
+  return err;
+}
+
 void setErrorReporter(ErrorReporter r) { reporter() = std::move(r); }
 
 qint32 GetMaxId(const QString &table) {

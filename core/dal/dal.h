@@ -19,6 +19,9 @@ Recordset OpenRecordset(const QString &sql);  // opens the connection when there
 // Runs a command; on failure reports it once through the error reporter (the program's box)
 // and returns the error to the caller.
 std::optional<DbError> ExecuteSQL(const QString &sql);
+// Runs a prepared command (connection().prepare) with one set of values; a failure is reported
+// and returned as ExecuteSQL does.
+std::optional<DbError> ExecutePrepared(Prepared &command, const QVariantList &values);
 // As ExecuteSQL, without the box: for callers that report failures their own way.
 std::optional<DbError> ExecuteSQLSilent(const QString &sql);
 // How ExecuteSQL reports a failed command; the user-interface layer installs its box. Without

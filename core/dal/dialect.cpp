@@ -25,6 +25,10 @@
 //                              with anything but a bare column (a column brings its own
 //                              collation; an expression such as Left(...) has none)
 //   a / b                   -> a*1.0/b: Jet divides as decimals, SQLite's integers truncate
+//   X RIGHT JOIN Y ON c     -> Y LEFT JOIN X ON c (X in parentheses when it is itself a join):
+//                              the same rows, but SQLite materialises the whole right side of
+//                              a RIGHT JOIN before any index can narrow it. Left as written under
+//                              SELECT *, whose column order would change
 //   column types of CREATE TABLE and ALTER TABLE ... ADD: Jet's names become the declared
 //                              types of the schema (BIT -> BOOLEAN, MEMO -> LONGTEXT, ...), text
 //                              columns compare with NOCASEIT, a yes/no column defaults to 0
@@ -766,6 +770,119 @@ void rewriteColumnTypes(Seq &seq) {
   }
 }
 
+// ---- RIGHT JOIN --------------------------------------------------------------------------
+
+// A word that starts a join operator: JOIN, or INNER/LEFT/RIGHT/FULL/CROSS/NATURAL [OUTER] JOIN
+// (Left( and Right( being calls).
+bool startsJoin(const Seq &seq, size_t k) {
+  if (k >= seq.size()) return false;
+  if (isWord(seq[k], "JOIN")) return true;
+  bool joinWord = false;
+  for (const char *w : {"INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL"}) joinWord = joinWord || isWord(seq[k], w);
+  if (!joinWord) return false;
+  size_t n = nextNonWs(seq, k + 1);
+  if (n < seq.size() && isWord(seq[n], "OUTER")) n = nextNonWs(seq, n + 1);
+  return n < seq.size() && isWord(seq[n], "JOIN");
+}
+
+// Whether the result list of the SELECT at `select`, up to `from`, holds a bare *.
+bool selectsStar(const Seq &seq, size_t select, size_t from) {
+  for (size_t k = select + 1; k < from; ++k) {
+    if (!isOp(seq[k], "*")) continue;
+    const size_t p = prevNonWs(seq, k);
+    const size_t n = nextNonWs(seq, k + 1);
+    const bool afterStart = p != npos && (isWord(seq[p], "SELECT") || isWord(seq[p], "DISTINCT") ||
+                                          isWord(seq[p], "DISTINCTROW") || isWord(seq[p], "ALL") ||
+                                          isOp(seq[p], ",") || seq[p].kind == K::Number);
+    if (afterStart && (n >= from || isOp(seq[n], ","))) return true;
+  }
+  return false;
+}
+
+// Rewrites the first RIGHT JOIN of this level it can; false when there is none left to rewrite.
+bool swapRightJoin(Seq &seq, bool inJoinGroup, bool outerStar) {
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (!isWord(seq[i], "RIGHT") || !startsJoin(seq, i)) continue;
+    // The left operand runs back to this level's FROM, or to the start of a parenthesised join.
+    size_t from = npos;
+    bool comma = false;
+    for (size_t k = i; k-- > 0;) {
+      if (isOp(seq[k], ",")) comma = true;
+      if (isWord(seq[k], "FROM")) {
+        from = k;
+        break;
+      }
+    }
+    if (comma || (from == npos && !inJoinGroup)) continue;
+    bool star = outerStar;
+    if (from != npos) {
+      size_t select = npos;
+      for (size_t k = from; k-- > 0;)
+        if (isWord(seq[k], "SELECT")) {
+          select = k;
+          break;
+        }
+      star = select == npos || selectsStar(seq, select, from);
+    }
+    if (star) continue;
+    size_t ls = from == npos ? 0 : from + 1, le = i;
+    trimRange(seq, ls, le);
+    size_t join = nextNonWs(seq, i + 1);
+    if (isWord(seq[join], "OUTER")) join = nextNonWs(seq, join + 1);
+    size_t rs = join + 1, on = rs;
+    while (on < seq.size() && !isWord(seq[on], "ON") && !startsJoin(seq, on) && !isOp(seq[on], ",") &&
+           !isOp(seq[on], ";") && !isWord(seq[on], "WHERE"))
+      ++on;
+    if (on >= seq.size() || !isWord(seq[on], "ON")) continue;
+    size_t re = on;
+    trimRange(seq, rs, re);
+    if (ls == le || rs == re) continue;
+    size_t end = on + 1;  // the condition ends where the next clause or join starts
+    while (end < seq.size() && !startsJoin(seq, end) && !isOp(seq[end], ";") && !isOp(seq[end], ")")) {
+      bool stop = false;
+      for (const char *w : {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "INTERSECT", "EXCEPT", "LIMIT"})
+        stop = stop || isWord(seq[end], w);
+      if (stop) break;
+      ++end;
+    }
+    bool leftIsJoin = false;
+    for (size_t k = ls; k < le; ++k) leftIsJoin = leftIsJoin || startsJoin(seq, k);
+    Seq swapped(seq.begin() + static_cast<std::ptrdiff_t>(rs), seq.begin() + static_cast<std::ptrdiff_t>(re));
+    for (const char *w : {" ", "LEFT", " ", "JOIN", " "})
+      swapped.push_back(Item{*w == ' ' ? K::Ws : K::Word, QString::fromLatin1(w), QString(), {}});
+    Seq left(seq.begin() + static_cast<std::ptrdiff_t>(ls), seq.begin() + static_cast<std::ptrdiff_t>(le));
+    if (leftIsJoin)
+      swapped.push_back(Item{K::Group, QStringLiteral("("), QStringLiteral(")"), std::move(left)});
+    else
+      swapped.insert(swapped.end(), left.begin(), left.end());
+    swapped.push_back(Item{K::Ws, QStringLiteral(" "), QString(), {}});
+    swapped.insert(swapped.end(), seq.begin() + static_cast<std::ptrdiff_t>(on),
+                   seq.begin() + static_cast<std::ptrdiff_t>(end));
+    seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(ls), seq.begin() + static_cast<std::ptrdiff_t>(end));
+    seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(ls), swapped.begin(), swapped.end());
+    return true;
+  }
+  return false;
+}
+
+// `inJoinGroup`: the level is a parenthesised join of a FROM clause, whose SELECT (with `star`)
+// is outside it.
+void rewriteRightJoins(Seq &seq, bool inJoinGroup, bool star) {
+  bool levelStar = star;
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (isWord(seq[i], "SELECT")) {
+      size_t from = i + 1;
+      while (from < seq.size() && !isWord(seq[from], "FROM")) ++from;
+      levelStar = selectsStar(seq, i, from);
+    }
+    if (seq[i].kind != K::Group) continue;
+    const bool subquery = isSubquery(seq[i]);
+    rewriteRightJoins(seq[i].kids, !subquery && seq[i].text == QLatin1String("("), subquery ? false : levelStar);
+  }
+  for (int guard = 0; guard < 64 && swapRightJoin(seq, inJoinGroup, star); ++guard) {
+  }
+}
+
 // ---- Statement checks ---------------------------------------------------------------------
 
 // The program's commands run inside transactions the data layer owns, one statement each.
@@ -818,7 +935,7 @@ void rewrite(Seq &seq) {
 
 }  // namespace
 
-QString translateJet(const QString &sql) {
+QString translateJet(const QString &sql, JoinOrder joins) {
   const std::vector<Item> flat = tokenize(sql);
   checkStatement(flat, sql);
   size_t i = 0;
@@ -829,6 +946,7 @@ QString translateJet(const QString &sql) {
   } catch (const DbError &e) {
     throw DbError(e.number, e.description, sql);
   }
+  if (joins == JoinOrder::LeftToRight) rewriteRightJoins(seq, false, false);
   rewrite(seq);
   rewriteColumnTypes(seq);
   return render(seq, 0, seq.size());

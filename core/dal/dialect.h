@@ -6,9 +6,13 @@ struct sqlite3;
 
 namespace DAL {
 
+// How a RIGHT JOIN comes out: turned into the LEFT JOIN that gives the same rows, so the engine
+// can reach the joined tables through their indexes, or as written (tests compare the two).
+enum class JoinOrder { LeftToRight, AsWritten };
+
 // Translates a statement of the program's (Jet) dialect into SQLite's. Throws DbError on
 // text it cannot tokenize (an unterminated literal).
-QString translateJet(const QString &sql);
+QString translateJet(const QString &sql, JoinOrder joins = JoinOrder::LeftToRight);
 
 // Registers on a connection every function, collation and operator helper the translated
 // statements and the storage rules need. Returns false when registration failed.

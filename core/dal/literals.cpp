@@ -69,6 +69,17 @@ QString SqlDate(const QDate &d) {
   return QStringLiteral("DateSerial(%1,%2,%3)").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
+QString SqlDateRange(const QString &column, int year, int month) {
+  const QDate first(year, month == 0 ? 1 : month, 1);
+  if (!first.isValid() || month < 0 || month > 12) {  // no range to give: the functions say it
+    QString sql = QStringLiteral("Year(%1)=%2").arg(column).arg(year);
+    if (month != 0) sql += QStringLiteral(" AND Month(%1)=%2").arg(column).arg(month);
+    return sql;
+  }
+  const QDate next = month == 0 ? first.addYears(1) : first.addMonths(1);
+  return QStringLiteral("(%1>=%2 AND %1<%3)").arg(column, SqlDate(first), SqlDate(next));
+}
+
 QString SqlDate(const QDateTime &d) { return SqlDate(d.isValid() ? d.date() : QDate(1899, 12, 30)); }
 
 QString SqlValue(const QVariant &v) {

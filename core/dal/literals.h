@@ -33,6 +33,10 @@ QString NullToStr(const QVariant &v, int kind);
 QString SqlValue(const QVariant &v);
 QString SqlDate(const QDate &d);
 QString SqlDate(const QDateTime &d);
+// The dates of a year (month 0) or of one of its months, as a range of the column: the same rows
+// as Year(column)=y [AND Month(column)=m], found through the column's index instead of a function
+// computed on every row.
+QString SqlDateRange(const QString &column, int year, int month = 0);
 QString SqlTime(const QString &s);  // throws ValueError when s is not a time of day
 QString SqlTime(const QTime &t);    // '9:30': hour and minute, the seconds dropped
 QString SqlDecimal(const QString &s);

@@ -71,21 +71,33 @@ std::array<double, 2> GetRicaviOreCliente(qint32 clienteId, QDate &dal, QDate &a
   return {ore, costo};
 }
 
-double CalcolaCostoCliente(qint32 clienteId, QDate &dal, QDate &al) {
+CostiStudio GetCostiStudio(QDate &dal, QDate &al) {
   completePeriod(dal, al);
-  const double costiFissi = sumOf(QStringLiteral("SELECT SUM(COSTO) FROM COSTI"));
+  return {sumOf(QStringLiteral("SELECT SUM(COSTO) FROM COSTI")),
+          Money::round2(GetRicaviOreCliente(0, dal, al)[0])};
+}
 
+double CalcolaCostoCliente(qint32 clienteId, QDate &dal, QDate &al, const CostiStudio &studio) {
+  completePeriod(dal, al);
   if (clienteId != 0) {
     const double quota = daysCounted(dal, al) / 365.0;
-    const double costoPeriodo = Money::round2(costiFissi * quota);
-    double oreStudio = Money::round2(GetRicaviOreCliente(0, dal, al)[0]);
-    if (oreStudio == 0) oreStudio = 1;
+    const double costoPeriodo = Money::round2(studio.costiFissi * quota);
+    const double oreStudio = studio.oreStudio == 0 ? 1 : studio.oreStudio;
     const double oreCliente = GetRicaviOreCliente(clienteId, dal, al)[0];
     return Money::round2(oreCliente / oreStudio * costoPeriodo);
   }
   // The office over a single day carries the whole yearly sum.
-  if (dal.daysTo(al) == 0) return Money::round2(costiFissi);
-  return ProRataAnnuo(costiFissi, dal, al);
+  if (dal.daysTo(al) == 0) return Money::round2(studio.costiFissi);
+  return ProRataAnnuo(studio.costiFissi, dal, al);
+}
+
+double CalcolaCostoCliente(qint32 clienteId, QDate &dal, QDate &al) {
+  completePeriod(dal, al);
+  CostiStudio studio;
+  studio.costiFissi = sumOf(QStringLiteral("SELECT SUM(COSTO) FROM COSTI"));
+  // The office's hours are read only where they are divided by.
+  if (clienteId != 0) studio.oreStudio = Money::round2(GetRicaviOreCliente(0, dal, al)[0]);
+  return CalcolaCostoCliente(clienteId, dal, al, studio);
 }
 
 }  // namespace DAL

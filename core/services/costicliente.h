@@ -27,4 +27,13 @@ std::array<double, 2> GetRicaviOreCliente(qint32 clienteId, QDate &dal, QDate &a
 // Dates are completed as in GetRicaviOreCliente.
 double CalcolaCostoCliente(qint32 clienteId, QDate &dal, QDate &al);
 
+// What CalcolaCostoCliente reads of the whole office over a period, the same for every client: a
+// run over many clients reads it once and passes it to each.
+struct CostiStudio {
+  double costiFissi = 0;  // the yearly fixed costs
+  double oreStudio = 0;   // hours every client reported over the period, to two decimals
+};
+CostiStudio GetCostiStudio(QDate &dal, QDate &al);  // dates completed as in GetRicaviOreCliente
+double CalcolaCostoCliente(qint32 clienteId, QDate &dal, QDate &al, const CostiStudio &studio);
+
 }  // namespace DAL

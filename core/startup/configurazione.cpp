@@ -2,10 +2,12 @@
 
 #include <QFileInfo>
 #include <QPixmap>
+#include <QtDebug>
 
 #include "archive/archivio.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
+#include "schematext.h"
 #include "startup/login.h"
 #include "startup/textfile.h"
 #include "startup/upgrade.h"
@@ -19,6 +21,17 @@ QString withoutLineBreaks(QString s) {
   s.remove(QLatin1Char('\n'));
   s.remove(QLatin1Char('\r'));
   return s;
+}
+
+// An office file made before an index joined the schema gets it now. Without it the program
+// works the same, only slower: a file that cannot take it (read-only, locked) does not stop the
+// start.
+void aggiungiIndici() {
+  try {
+    Schema::addMissingIndexes(DAL::connection());
+  } catch (const DAL::DbError &e) {
+    qWarning("Indici del database non aggiunti: %s", qUtf8Printable(e.description));
+  }
 }
 
 void caricaTabella() {
@@ -98,6 +111,7 @@ bool CaricaConfigurazione() {
     if (!Configurazione().Exists(QStringLiteral("Versione")) ||
         Configurazione().text(QStringLiteral("Versione")) != VersioneDB)
       AggiornaVersione();
+    aggiungiIndici();
     return caricaStudio();
   } catch (const DAL::DbError &e) {
     // Without a connection the file could not be opened (or its folder not written): saying it

@@ -10,24 +10,12 @@
 #include "dal/literals.h"
 #include "dal/password.h"
 
-static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
-
 namespace Schema {
 namespace {
-QString readResource(const QString &name) {
-  initSchemaResources();
-  QFile f(name);
-  if (!f.open(QIODevice::ReadOnly)) throw DAL::DbError(0, QStringLiteral("Risorsa mancante: %1").arg(name));
-  return QString::fromUtf8(f.readAll());
-}
-
 void removeDatabaseFiles(const QString &path) {
   for (const char *suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
 }
 }  // namespace
-
-QString schemaSql() { return readResource(QStringLiteral(":/schema/schema.sql")); }
-QString seedSql() { return readResource(QStringLiteral(":/schema/seed.sql")); }
 
 void createDatabase(const QString &path) {
   if (QFileInfo::exists(path))

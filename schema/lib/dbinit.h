@@ -2,14 +2,13 @@
 
 #include <QString>
 
+#include "schematext.h"
+
 namespace DAL {
 class Connection;
 }
 
 namespace Schema {
-
-QString schemaSql();  // every table of the office database
-QString seedSql();    // value lists, settings and the office row
 
 // Creates a new database file from schema and seed, readable and writable by owner and
 // group only. Throws DAL::DbError when the file exists or the creation fails; a failed

@@ -5,6 +5,7 @@
 #include "archive/archivio.h"
 #include "dal/dal.h"
 #include "faultydisk.h"
+#include "schematext.h"
 #include "startup/configurazione.h"
 #include "startup/login.h"
 #include "startup/textfile.h"
@@ -151,6 +152,45 @@ TEST_F(ConfigTest, MissingDatabaseStopsTheLoadAndCreatesNoFile) {
   ASSERT_EQ(boxes.count(), 1);
   EXPECT_TRUE(boxes.last().text.contains("non è stato trovato"));
   EXPECT_FALSE(QFile::exists(missing));
+}
+
+// What an index may not change: every other object of the file and every row.
+QStringList contents(DAL::Connection &c) {
+  QStringList out;
+  for (DAL::Recordset rs = c.queryNative("SELECT type,name,sql FROM sqlite_master WHERE type<>'index' ORDER BY name");
+       !rs.Eof(); rs.MoveNext()) {
+    out << rs.Fields(0).toString() + ' ' + rs.Fields(1).toString() + ' ' + rs.Fields(2).toString();
+    if (rs.Fields(0).toString() != "table") continue;
+    for (DAL::Recordset rows = c.queryNative("SELECT * FROM \"" + rs.Fields(1).toString() + "\" ORDER BY rowid");
+         !rows.Eof(); rows.MoveNext())
+      for (int i = 0; i < rows.FieldCount(); ++i) out << rows.Fields(i).toString();
+  }
+  return out;
+}
+
+// An office file made before an index joined the schema gets it when the program opens the file.
+TEST_F(ConfigTest, OpeningAnOlderOfficeFileAddsTheMissingIndexesAndNothingElse) {
+  db.exec("INSERT INTO RAPPORTINI (CLIENTI_ID,PRATICHE_ID,DATA_CREAZIONE) VALUES (1,2,#3/4/2024#)");
+  db.exec("INSERT INTO ACTIVITY (TITOLO,EMPLOYEE_ID,SHOWALERT) VALUES ('a',1,True)");
+  db.exec("INSERT INTO FATTURE_RAPPORTINI_RT (FATTURA,RAPPORTINO) VALUES (1,1)");
+  const QList<Schema::Index> indexes = Schema::schemaIndexes();
+  ASSERT_FALSE(indexes.isEmpty());
+  for (const Schema::Index &i : indexes) ASSERT_FALSE(db.db().execNative("DROP INDEX " + i.name));
+  const QStringList before = contents(db.db());
+  DAL::ChiudiConnessione();
+
+  ASSERT_TRUE(CaricaConfigurazione());
+  EXPECT_EQ(boxes.count(), 0);
+  for (const Schema::Index &i : indexes) {
+    SCOPED_TRACE(i.name.toStdString());
+    const DAL::Recordset rs =
+        db.db().queryNative("SELECT tbl_name FROM sqlite_master WHERE type='index' AND name='" + i.name + "'");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(0).toString().toUpper(), i.table.toUpper());
+  }
+  EXPECT_EQ(db.db().queryNative("PRAGMA integrity_check").Fields(0).toString(), "ok");
+  EXPECT_EQ(contents(db.db()), before);
+  EXPECT_EQ(Schema::addMissingIndexes(db.db()), 0);  // the next start finds them all
 }
 
 QByteArray utf16(const QString &text, QStringConverter::Encoding order) {

@@ -122,6 +122,25 @@ TEST_F(CalcolaCosto, OfficeGetsTheWholeSumOnASingleDayAndTheProRataOtherwise) {
   EXPECT_EQ(none2, QDate(2006, 12, 31));
 }
 
+// A run over many clients reads the office's figures once: each client's share is the one the
+// single call gives, for clients with and without hours, the office, and missing dates.
+TEST_F(CalcolaCosto, OfficeFiguresReadOnceGiveEachClientTheSameShare) {
+  FixedToday today(QDate(2006, 8, 1));
+  const struct {
+    qint32 client;
+    QDate from, to;
+  } cases[] = {{7, {2006, 1, 1}, {2006, 12, 31}}, {8, {2006, 1, 1}, {2006, 6, 30}}, {9, {2006, 1, 1}, {2006, 12, 31}},
+               {7, {2007, 1, 1}, {2007, 12, 31}}, {0, {2006, 5, 4}, {2006, 5, 5}},  {7, {}, {}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.client);
+    QDate a1 = c.from, a2 = c.to, b1 = c.from, b2 = c.to;
+    const CostiStudio studio = GetCostiStudio(b1, b2);
+    EXPECT_DOUBLE_EQ(CalcolaCostoCliente(c.client, b1, b2, studio), CalcolaCostoCliente(c.client, a1, a2));
+    EXPECT_EQ(b1, a1);
+    EXPECT_EQ(b2, a2);
+  }
+}
+
 TEST(CalcolaCostoCliente, NoFixedCostsCostNothing) {
   TestDb t;
   addReport(t, QDate(2006, 2, 1), 7, "1:00", 0);

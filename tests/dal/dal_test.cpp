@@ -612,3 +612,36 @@ TEST(Recordset, ColumnsOverNestedJoinsKeepTheirOwnNames) {
       "Tipi_Scadenze AS Ts ON S.Tipo = Ts.Tipi_Scadenze_Id) ON C.CLIENTI_ID = S.Cliente)");
   EXPECT_NE(both.FieldName(0).compare(both.FieldName(1), Qt::CaseInsensitive), 0);
 }
+
+// A command prepared once and run for many sets of values: each kind of value lands in its storage
+// form, a failed run is reported once and returned, and the command goes on working after it.
+TEST(Dal, PreparedCommandRunsForEachSetOfValues) {
+  TestDb t;
+  QStringList reported;
+  setErrorReporter([&](const DbError &e) { reported << e.statement; });
+  const QString sql = "INSERT INTO ACTIVITY (TITOLO,DATA_PIANIFICATA,ORA_PIANIFICATA,AVVISO,EMPLOYEE_ID,TEMPO_ANTICIPO) "
+                      "VALUES (?,?,?,?,?,?)";
+  std::unique_ptr<Prepared> insert = connection().prepare(sql);
+  const struct {
+    QVariantList values;
+    const char *stored;
+  } rows[] = {
+      {{"a", QDate(2024, 2, 29), QTime(9, 30), true, 7, 15}, "a|2024-02-29|09:30:00|-1|7|15"},
+      {{"l'b", QDateTime(QDate(2024, 3, 1), QTime(8, 5)), "9:5", false, QVariant(), 2.5}, "l'b|2024-03-01 08:05:00|09:05:00|0||2.5"},
+      {{"c", "4/5/2024", QVariant(), 1, 3, QVariant()}, "c|2024-05-04||-1|3|"},
+  };
+  for (const auto &r : rows) EXPECT_FALSE(ExecutePrepared(*insert, r.values).has_value());
+  EXPECT_TRUE(reported.isEmpty());
+  EXPECT_TRUE(ExecutePrepared(*insert, {"too few"}).has_value());
+  EXPECT_EQ(reported, QStringList{sql});
+  EXPECT_FALSE(ExecutePrepared(*insert, {"d", QDate(2024, 1, 1), QVariant(), false, 1, 0}).has_value());
+  setErrorReporter(nullptr);
+  QStringList stored;
+  for (Recordset rs = t.db().queryNative(
+           "SELECT TITOLO||'|'||IFNULL(DATA_PIANIFICATA,'')||'|'||IFNULL(ORA_PIANIFICATA,'')||'|'||AVVISO||'|'||"
+           "IFNULL(EMPLOYEE_ID,'')||'|'||IFNULL(TEMPO_ANTICIPO,'') FROM ACTIVITY ORDER BY ACTIVITY_ID");
+       !rs.Eof(); rs.MoveNext())
+    stored << rs.Fields(0).toString();
+  EXPECT_EQ(stored, (QStringList{rows[0].stored, rows[1].stored, rows[2].stored, "d|2024-01-01||0|1|0"}));
+  EXPECT_THROW(connection().prepare("INSERT INTO NESSUNA VALUES (?)"), DbError);
+}

@@ -117,6 +117,31 @@ const Translation kTranslations[] = {
      "alter table CLIENTI add Attivo BOOLEAN DEFAULT 0"},
     {"other statements keep their words", "SELECT CAST(A AS TEXT), Date FROM T WHERE Text='x'",
      "SELECT CAST(A AS TEXT), Date FROM T WHERE Text='x'"},
+    // RIGHT JOIN, written left to right
+    {"RIGHT JOIN of a parenthesised join becomes its LEFT JOIN",
+     "SELECT R.ID,V.COGNOME FROM EMPLOYEE AS V RIGHT JOIN ((RAPPORTINI AS R INNER JOIN CLIENTI AS C ON "
+     "R.C=C.C) INNER JOIN VOCI RV ON R.V=RV.V) ON V.ID=R.VER WHERE R.E=3 ORDER BY R.ID",
+     "SELECT R.ID,V.COGNOME FROM ((RAPPORTINI AS R INNER JOIN CLIENTI AS C ON R.C=C.C) INNER JOIN VOCI RV ON "
+     "R.V=RV.V) LEFT JOIN EMPLOYEE AS V ON V.ID=R.VER WHERE R.E=3 ORDER BY R.ID"},
+    {"RIGHT OUTER JOIN, lower case, no alias", "select a.x from a right outer join b on a.k=b.k",
+     "select a.x from b LEFT JOIN a on a.k=b.k"},
+    {"nested RIGHT JOINs inside an INNER JOIN",
+     "SELECT S.D FROM C INNER JOIN (E RIGHT JOIN (V RIGHT JOIN (T INNER JOIN S ON T.I=S.T) ON V.I=S.V) ON "
+     "E.I=S.E) ON C.I=S.C WHERE D>=1",
+     "SELECT S.D FROM C INNER JOIN (((T INNER JOIN S ON T.I=S.T) LEFT JOIN V ON V.I=S.V) LEFT JOIN E ON "
+     "E.I=S.E) ON C.I=S.C WHERE D>=1"},
+    {"a join on the left goes in parentheses, a join after the condition stays",
+     "SELECT A.X FROM A INNER JOIN B ON A.K=B.K RIGHT JOIN C ON C.K=B.K AND C.Z='x' LEFT JOIN D ON D.K=C.K",
+     "SELECT A.X FROM C LEFT JOIN (A INNER JOIN B ON A.K=B.K) ON C.K=B.K AND C.Z='x' LEFT JOIN D ON D.K=C.K"},
+    {"the condition's own Left( and NOT are still translated",
+     "SELECT B.X FROM A RIGHT JOIN B ON Left(A.N,2)=B.N AND NOT B.F",
+     "SELECT B.X FROM B LEFT JOIN A ON jet_left(A.N,2)=B.N AND calv_not(B.F)"},
+    {"in a subquery under SELECT *", "SELECT * FROM T WHERE ID IN (SELECT B.ID FROM A RIGHT JOIN B ON A.K=B.K)",
+     "SELECT * FROM T WHERE ID IN (SELECT B.ID FROM B LEFT JOIN A ON A.K=B.K)"},
+    {"SELECT * keeps its column order: as written", "SELECT TOP 3 * FROM A RIGHT JOIN B ON A.K=B.K",
+     "SELECT * FROM A RIGHT JOIN B ON A.K=B.K LIMIT 3"},
+    {"Right( as a call is no join", "SELECT Right(A.X,2) FROM A WHERE Right(A.X,1)='a'",
+     "SELECT jet_right(A.X,2) FROM A WHERE jet_right(A.X,1)='a' COLLATE NOCASEIT"},
     // Literals compared with expressions
     {"a literal compared with a call takes the text collation", " AND LEFT(RAGIONE_SOCIALE,1) = 'A'",
      " AND jet_left(RAGIONE_SOCIALE,1) = 'A' COLLATE NOCASEIT"},

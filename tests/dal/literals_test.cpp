@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "dal/dal.h"
+#include "dal/dialect.h"
 #include "dal/literals.h"
 #include "dal/money.h"
+#include "testdb.h"
 
 using namespace DAL;
 
@@ -81,4 +84,37 @@ TEST(Literals, ParseAnnoCompletesLikeDateSerial) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(DAL::parseAnno(QString::fromUtf8(c.text)), c.year);
   }
+}
+
+// A month's or a year's dates as a range select the rows Month()/Year() select, at the edges of
+// months and years, on 29 February, with a time stored beside the date and with no date at all,
+// and the engine finds them through the date's index.
+TEST(Literals, SqlDateRangeSelectsWhatMonthAndYearSelect) {
+  TestDb t;
+  for (const char *d : {"2023-12-31", "2024-01-01", "2024-01-31", "2024-02-01", "2024-02-29", "2024-03-01",
+                        "2024-11-30", "2024-12-01", "2024-12-31", "2025-01-01"})
+    t.exec(QStringLiteral("INSERT INTO SCADENZE (DATA,DESCRIZIONE) VALUES ('%1','%1')").arg(QLatin1String(d)));
+  t.exec("INSERT INTO SCADENZE (DATA,DESCRIZIONE) VALUES (NULL,'nessuna')");
+  ASSERT_FALSE(t.db().execNative("INSERT INTO SCADENZE (DATA,DESCRIZIONE) VALUES ('2024-02-29 23:59:00','ora')"));
+  const auto rows = [&t](const QString &where) {
+    QStringList out;
+    for (Recordset rs = OpenRecordset("SELECT DESCRIZIONE FROM SCADENZE WHERE " + where + " ORDER BY SCADENZE_ID");
+         !rs.Eof(); rs.MoveNext())
+      out << rs.Fields(0).toString();
+    return out;
+  };
+  const struct {
+    int year, month;
+  } cases[] = {{2024, 1}, {2024, 2}, {2024, 12}, {2023, 12}, {2025, 1}, {2024, 0}, {2023, 0}, {2022, 6}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1/%2").arg(c.month).arg(c.year).toStdString());
+    QString functions = QStringLiteral("Year(DATA)=%1").arg(c.year);
+    if (c.month != 0) functions += QStringLiteral(" AND Month(DATA)=%1").arg(c.month);
+    const QString range = SqlDateRange("DATA", c.year, c.month);
+    EXPECT_EQ(rows(range), rows(functions)) << range.toStdString();
+    const QString plan =
+        t.db().queryNative("EXPLAIN QUERY PLAN SELECT * FROM SCADENZE WHERE " + translateJet(range)).Fields("detail").toString();
+    EXPECT_TRUE(plan.contains("SCADENZE_DATA")) << plan.toStdString();
+  }
+  EXPECT_EQ(rows(SqlDateRange("DATA", 2024, 2)), (QStringList{"2024-02-01", "2024-02-29", "ora"}));
 }

@@ -1,0 +1,78 @@
+#include "schematext.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "dal/connection.h"
+
+static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
+
+namespace Schema {
+namespace {
+
+QString readResource(const QString &name) {
+  initSchemaResources();
+  QFile f(name);
+  if (!f.open(QIODevice::ReadOnly)) throw DAL::DbError(0, QStringLiteral("Risorsa mancante: %1").arg(name));
+  return QString::fromUtf8(f.readAll());
+}
+
+// Names of the file's objects of one kind, upper case (the engine's names ignore letter case).
+QSet<QString> objects(DAL::Connection &db, const char *type) {
+  QSet<QString> names;
+  for (DAL::Recordset rs = db.queryNative(
+           QStringLiteral("SELECT name FROM sqlite_master WHERE type='%1'").arg(QLatin1String(type)));
+       !rs.Eof(); rs.MoveNext())
+    names.insert(rs.Fields(0).toString().toUpper());
+  return names;
+}
+
+QList<Index> missing(DAL::Connection &db) {
+  const QSet<QString> indexes = objects(db, "index"), tables = objects(db, "table");
+  QList<Index> out;
+  for (const Index &i : schemaIndexes())
+    if (!indexes.contains(i.name.toUpper()) && tables.contains(i.table.toUpper())) out << i;
+  return out;
+}
+
+}  // namespace
+
+QString schemaSql() { return readResource(QStringLiteral(":/schema/schema.sql")); }
+QString seedSql() { return readResource(QStringLiteral(":/schema/seed.sql")); }
+
+QList<Index> schemaIndexes() {
+  static const QRegularExpression create(
+      QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)\\s+ON\\s+(\\w+)([^;]*);"),
+      QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+  static const QList<Index> list = [] {
+    QList<Index> out;
+    for (auto it = create.globalMatch(schemaSql()); it.hasNext();) {
+      const auto m = it.next();
+      out << Index{m.captured(3), m.captured(4),
+                   QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3%4")
+                       .arg(m.captured(1).isEmpty() ? QString() : QStringLiteral("UNIQUE "), m.captured(3),
+                            m.captured(4), m.captured(5))};
+    }
+    return out;
+  }();
+  return list;
+}
+
+int addMissingIndexes(DAL::Connection &db) {
+  // Read first: every start after the first finds them all and writes nothing.
+  if (missing(db).isEmpty()) return 0;
+  const bool own = !db.inTransaction();
+  if (own) db.begin();
+  try {
+    const QList<Index> todo = missing(db);  // another desk may have added them meanwhile
+    for (const Index &i : todo) db.execScript(i.sql);
+    if (own) db.commit();
+    return static_cast<int>(todo.size());
+  } catch (...) {
+    if (own) db.rollback();
+    throw;
+  }
+}
+
+}  // namespace Schema

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace DAL {
+class Connection;
+}
+
+// The office database's definition as the program carries it: the schema and seed scripts, and
+// the indexes the schema declares, which an office file made before one of them was added gets
+// when the program opens it.
+namespace Schema {
+
+QString schemaSql();  // every table and index of the office database
+QString seedSql();    // value lists, settings and the office row
+
+struct Index {
+  QString name;
+  QString table;
+  QString sql;  // CREATE INDEX IF NOT EXISTS ...
+};
+QList<Index> schemaIndexes();
+
+// Creates the schema's indexes the file lacks (on tables it has), in one transaction of their
+// own or within the caller's. An index changes no table and no result: nothing else is touched.
+// Returns how many were created; throws DAL::DbError when one cannot be (nothing is kept then).
+int addMissingIndexes(DAL::Connection &db);
+
+}  // namespace Schema
