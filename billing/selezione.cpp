@@ -82,17 +82,36 @@ QString idList(const QList<qint32> &ids) {
   return parts.join(QLatin1Char(','));
 }
 
+namespace {
+
+// The candidate statement lists a report once per document holding it: a sum reads each report
+// once, through its id.
+QString sommeSql(const QString &colonne, const Selezione &s, const QString &condizione) {
+  return QStringLiteral("SELECT ") + colonne + QStringLiteral(" FROM RAPPORTINI_VOCI AS RV ") +
+         QStringLiteral("INNER JOIN RAPPORTINI AS R ON RV.RAPPORTINI_VOCI_ID = R.RAPPORTINI_VOCI_ID ") +
+         QStringLiteral("WHERE R.RAPPORTINI_ID IN (SELECT R.RAPPORTINI_ID ") + kFrom + GetBaseWhereClause(s) +
+         condizione + QStringLiteral(")");
+}
+
+double valore(const DAL::Recordset &rs, int i) {
+  return rs.Eof() || rs.Fields(i).isNull() ? 0 : rs.Fields(i).toDouble();
+}
+
+}  // namespace
+
 double somma(const Selezione &s, const QString &condizione) {
-  // The candidate statement lists a report once per document holding it: the sum reads each
-  // report once, through its id.
-  const QString sql =
-      QStringLiteral("SELECT SUM(R.IMPORTO_FATTURAZIONE) FROM RAPPORTINI_VOCI AS RV ") +
-      QStringLiteral("INNER JOIN RAPPORTINI AS R ON RV.RAPPORTINI_VOCI_ID = R.RAPPORTINI_VOCI_ID ") +
-      QStringLiteral("WHERE R.RAPPORTINI_ID IN (SELECT R.RAPPORTINI_ID ") + kFrom + GetBaseWhereClause(s) +
-      condizione + QStringLiteral(")");
-  DAL::Recordset rs = DAL::OpenRecordset(sql);
-  if (rs.Eof() || rs.Fields(0).isNull()) return 0;
-  return rs.Fields(0).toDouble();
+  return valore(DAL::OpenRecordset(sommeSql(QStringLiteral("SUM(R.IMPORTO_FATTURAZIONE)"), s, condizione)), 0);
+}
+
+Somme somme(const Selezione &s) {
+  const auto quando = [](const QString &condizione) {
+    return QStringLiteral("SUM(IIf(") + condizione + QStringLiteral(",R.IMPORTO_FATTURAZIONE,0))");
+  };
+  const QStringList colonne{quando(QStringLiteral("RV.TIPO='Prestazione'")), quando(QStringLiteral("RV.TIPO='Spesa'")),
+                            quando(QStringLiteral("RV.TIPO='Fondo'")), quando(QStringLiteral("RV.IMPONIBILE_CASSA=-1")),
+                            quando(QStringLiteral("RV.IMPONIBILE_RA=-1"))};
+  const DAL::Recordset rs = DAL::OpenRecordset(sommeSql(colonne.join(QLatin1Char(',')), s, QString()));
+  return {valore(rs, 0), valore(rs, 1), valore(rs, 2), valore(rs, 3), valore(rs, 4)};
 }
 
 }  // namespace Billing

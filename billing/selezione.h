@@ -43,5 +43,10 @@ QString idList(const QList<qint32> &ids);
 // The billable amount of the candidate reports that also meet `condizione` (" AND RV..."),
 // each report counted once however many documents it is in; 0 when none. Throws DAL::DbError.
 double somma(const Selezione &s, const QString &condizione);
+// The five amounts the totals start from, read together: the candidates are found once.
+struct Somme {
+  double prestazioni = 0, spese = 0, fondi = 0, imponibileCassa = 0, imponibileRa = 0;
+};
+Somme somme(const Selezione &s);
 
 }  // namespace Billing

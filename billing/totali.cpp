@@ -99,20 +99,26 @@ double GetImponibileCassa(const Selezione &s) {
   return somma(s, QStringLiteral(" AND RV.IMPONIBILE_CASSA=-1"));
 }
 
+namespace {
+// The withholding base takes the contribution too when the office says so.
+double conCassa(double base, double cassa) { return base + (flag(QStringLiteral("Applica_Ra_Cassa")) ? cassa : 0); }
+}  // namespace
+
 double GetImponibileRa(const Selezione &s, double cassa) {
-  double base = somma(s, QStringLiteral(" AND RV.IMPONIBILE_RA=-1"));
-  if (flag(QStringLiteral("Applica_Ra_Cassa"))) base += cassa;
-  return base;
+  return conCassa(somma(s, QStringLiteral(" AND RV.IMPONIBILE_RA=-1")), cassa);
 }
 
 Totali CalcolaTotali(const Selezione &s) {
   Totali t;
-  t.prestazioni = GetTotaliPrestazione(s);
-  t.spese = GetTotaliSpese(s);
-  t.fondi = GetTotaleFondi(s);
+  // One reading of the five amounts GetTotaliPrestazione, GetTotaliSpese, GetTotaleFondi,
+  // GetImponibileCassa and GetImponibileRa give one by one.
+  const Somme base = somme(s);
+  t.prestazioni = base.prestazioni;
+  t.spese = base.spese;
+  t.fondi = base.fondi;
   t.esclusioni = DAL::GetEsclusioniCliente(QString::number(s.cliente));
   if (!flag(QStringLiteral("Applica_Cassa"))) PercentualeCassa() = 0;
-  t.cassa = (GetImponibileCassa(s) / 100) * PercentualeCassa();
+  t.cassa = (base.imponibileCassa / 100) * PercentualeCassa();
   if (!escluso(t.esclusioni, QStringLiteral("EscludiIva")) && !GetTotaliIva(s, t)) {
     t.esito = Totali::Esito::CodiceCassaMancante;
     t.righeIva.clear();
@@ -123,7 +129,7 @@ Totali CalcolaTotali(const Selezione &s) {
     PercentualeRa() = 0;
   else
     PercentualeRa() = numero(Configurazione().Item(QStringLiteral("Percentuale_Ra")));
-  t.imponibileRa = GetImponibileRa(s, t.cassa);
+  t.imponibileRa = conCassa(base.imponibileRa, t.cassa);
   t.ritenuta = (t.imponibileRa / 100) * PercentualeRa();
   t.totaleDocumento = t.prestazioni + t.spese + t.fondi + t.cassa;
   return t;

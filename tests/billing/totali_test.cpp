@@ -253,3 +253,30 @@ TEST_F(TotaliTest, CentsAreKeptUnroundedInTheValues) {
   EXPECT_NEAR(t.iva, 18.25824, 1e-12);
   EXPECT_NEAR(t.imponibile, 82.992, 1e-12);
 }
+
+// The totals read their five amounts together: each equals its own reading, whatever the mix of
+// items and flags, and a report in two drafts still counts once.
+TEST_F(TotaliTest, AmountsReadTogetherEqualTheirOwnReadings) {
+  const qint32 spese = voce("Spesa", iva0, true, false);
+  const qint32 fondi = voce("Fondo", iva20, false, true);
+  const qint32 soloRa = voce("Prestazione", iva20, false, true);
+  const QList<qint32> ids{rapportino(cli, onorari, 1000.5), rapportino(cli, spese, 100.25),
+                          rapportino(cli, fondi, 50), rapportino(cli, soloRa, 7.33),
+                          rapportino(cli, onorari, 0)};
+  documento("Bozza", 1, cli, {ids[0], ids[1]});
+  documento("Bozza", 2, cli, {ids[0]});
+  const QList<QList<qint32>> scelte{{}, {ids[0]}, ids, {ids[1], ids[2], ids[3]}};
+  for (const QList<qint32> &scelti : scelte) {
+    SCOPED_TRACE(scelti.size());
+    Billing::Selezione s;
+    s.cliente = cli;
+    s.tipo = "Bozza";
+    s.scelti = scelti;
+    const Billing::Somme insieme = Billing::somme(s);
+    EXPECT_EQ(insieme.prestazioni, Billing::GetTotaliPrestazione(s));
+    EXPECT_EQ(insieme.spese, Billing::GetTotaliSpese(s));
+    EXPECT_EQ(insieme.fondi, Billing::GetTotaleFondi(s));
+    EXPECT_EQ(insieme.imponibileCassa, Billing::GetImponibileCassa(s));
+    EXPECT_EQ(insieme.imponibileRa, Billing::somma(s, " AND RV.IMPONIBILE_RA=-1"));
+  }
+}
