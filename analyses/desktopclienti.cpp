@@ -28,6 +28,7 @@
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
+#include "report/busycursor.h"
 
 namespace {
 
@@ -272,6 +273,7 @@ void Desktop_Clienti::RefreshAllList() {
   const QDate d1(anno(), 1, 1), d2(anno(), 12, 31);
   const QString id = QString::number(cliente_);
   try {
+    const Report::BusyCursor busy;
     const QVariantList cliente = GetTotaliCliente(cliente_);
     const QVariantList studio = GetTotaliStudio();
     lstAttivita->Filter(QStringLiteral(" AND C.CLIENTI_ID=") + id +

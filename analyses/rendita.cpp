@@ -16,6 +16,7 @@
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
+#include "report/busycursor.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ void Rendita_Clienti::GetData() {
 void Rendita_Clienti::Stampa() {
   Analyses::StampaRendita &s = Analyses::stampaRendita();
   try {
+    const Report::BusyCursor busy;  // five years of reports take a moment; boxes come after
     // The work table is shared by every operator: refilled and read in one transaction, the
     // report holds this run's rows only, and a failed run leaves the previous one in place.
     DAL::Transaction t;

@@ -22,6 +22,7 @@
 #include "dal/literals.h"
 #include "forms/formbuilder.h"
 #include "ui/msgbox.h"
+#include "report/busycursor.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ void AnalisiFatturato::RefreshData() {
       sommaRapportini(propri),
   };
   try {
+    const Report::BusyCursor busy;
     std::array<double, 3> valori{};
     for (int i = 0; i < 3; ++i) valori[i] = somma(query[i]);
     valori_ = valori;
