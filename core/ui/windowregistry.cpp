@@ -255,8 +255,28 @@ void WindowRegistry::activate(QMdiSubWindow *subWindow) {
 }
 
 bool WindowRegistry::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::Hide && watched == lastActivated_) lastActivated_ = nullptr;
+  if (event->type() == QEvent::Hide && watched == lastActivated_) {
+    lastActivated_ = nullptr;
+    // Once the hide or close is over (the window may still be bringing another one forward),
+    // the toolbar must not stay in the state of a window that is gone.
+    QMetaObject::invokeMethod(this, &WindowRegistry::followWindowInFront, Qt::QueuedConnection);
+  }
   return QObject::eventFilter(watched, event);
+}
+
+void WindowRegistry::followWindowInFront() {
+  if (!mdi_ || (lastActivated_ && lastActivated_->isVisible())) return;
+  const QList<QMdiSubWindow *> stack = mdi_->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+    QMdiSubWindow *frame = *it;
+    if (frame->isHidden() || frame->isMinimized() || !frame->widget()) continue;
+    mdi_->setActiveSubWindow(frame);
+    if (lastActivated_ != frame) activate(frame);  // the area may count it as active already
+    return;
+  }
+  // No window left to act on: no record button either.
+  SetToolbarButtons(true, true, true, true, true);
+  if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Allega"), false);
 }
 
 bool WindowRegistry::forget(QObject *window) {

@@ -114,6 +114,7 @@ class WindowRegistry : public QObject {
   void onSubWindowActivated(QMdiSubWindow *subWindow);
   void placeOverFrame(QWidget *window);
   void activate(QMdiSubWindow *subWindow);
+  void followWindowInFront();
 
   struct Entry {
     Factory factory;
