@@ -103,6 +103,7 @@ QWidget *WindowRegistry::show(const QString &name) {
   QMdiSubWindow *frame = adopt(w);
   w->show();
   if (frame->isHidden()) frame->show();
+  keepInside(frame);
   mdi_->setActiveSubWindow(frame);
   // Showing again the window that the frame still counts as active activates nothing: run
   // its activation step all the same, as for any window brought forward.
@@ -202,6 +203,19 @@ QMdiSubWindow *WindowRegistry::adopt(QWidget *window) {
     frame->resize(outer.expandedTo(frame->minimumSizeHint()));
   }
   return frame;
+}
+
+void WindowRegistry::keepInside(QMdiSubWindow *frame) {
+  if (!mdi_ || !mdi_->isVisible() || frame->isMinimized() || frame->isMaximized()) return;
+  const QSize area = mdi_->viewport()->size();
+  if (area.isEmpty()) return;
+  // Whole inside the area where it fits; a window larger than the area keeps what its controls
+  // need and starts at the top left corner, and the area scrolls.
+  QRect r = frame->geometry();
+  r.setSize(r.size().boundedTo(area).expandedTo(frame->minimumSizeHint()));
+  r.moveLeft(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())));
+  r.moveTop(std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
+  if (r != frame->geometry()) frame->setGeometry(r);
 }
 
 void WindowRegistry::placeOverFrame(QWidget *window) {

@@ -115,6 +115,7 @@ class WindowRegistry : public QObject {
   void placeOverFrame(QWidget *window);
   void activate(QMdiSubWindow *subWindow);
   void followWindowInFront();
+  void keepInside(QMdiSubWindow *frame);
 
   struct Entry {
     Factory factory;
