@@ -543,9 +543,9 @@ void CList::Refresh() {
       // Digits are the widest signs such a value holds.
       const int content = fm.horizontalAdvance(QString(longest[c], QLatin1Char('0'))) + 12;
       columns_[c].floor = std::max(columns_[c].floor, content);
-    } else {
+    } else if (kinds[c] == Kind::Text || rows == 0) {
       columns_[c].weight = std::max(1, counters_[c]);
-    }
+    }  // a column with nothing to show keeps its header's width
   }
   model_->load(rs, std::move(names), std::move(titles));
   model_->setCheckable(checkBox_);

@@ -108,7 +108,7 @@ void fit(QAbstractItemView *view) {
     }
     const int headerFloor = header->fontMetrics().horizontalAdvance(title) + 16;
     c[col].floor = fixed && !text ? std::max(headerFloor, content + 12) : headerFloor;
-    c[col].weight = fixed && !text ? 0 : longest;
+    c[col].weight = text ? longest : 0;  // an empty column keeps its header's width
   }
   const QVector<int> widths = share(view->viewport()->width(), c);
   for (int col = 0; col < columns; ++col) header->resizeSection(col, widths[col]);

@@ -230,7 +230,8 @@ TEST_F(CListTest, ValuesThatMustShowWholeGetTheirWidthTextsShareTheRest) {
   w.show();
   w.list->setQuery(
       "SELECT RAPPORTINI_ID AS ID,NOTE_ESTESE AS NOTE,DATA_CREAZIONE AS D,TEMPO_IMPIEGATO AS T,"
-      "IMPORTO AS I,DA_FATTURARE AS F,Format(DATA_CREAZIONE,'dd/mm/yyyy') AS G FROM RAPPORTINI");
+      "IMPORTO AS I,DA_FATTURARE AS F,Format(DATA_CREAZIONE,'dd/mm/yyyy') AS G,"
+      "VERIFICATO_DA AS VUOTA FROM RAPPORTINI");
   CList &l = *w.list;
   EXPECT_EQ(l.ListItem(1).SubItems(4), "Si");
   EXPECT_EQ(l.ListItem(2).SubItems(4), "No");
@@ -250,6 +251,9 @@ TEST_F(CListTest, ValuesThatMustShowWholeGetTheirWidthTextsShareTheRest) {
       EXPECT_LT(view->columnWidth(c), std::max(longest, fm.horizontalAdvance("DA_FATTURARE")) + 60);
       fixed += view->columnWidth(c);
     }
+    // A column with nothing to show keeps its header's width.
+    EXPECT_LT(view->columnWidth(6), fm.horizontalAdvance("VUOTA") + 30);
+    fixed += view->columnWidth(6);
     const int note = view->columnWidth(0);
     if (width >= 700) {  // room to spare: the text takes all of it
       EXPECT_EQ(note + fixed, view->viewport()->width());
