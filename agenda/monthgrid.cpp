@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <algorithm>
 
 #include "binders/typedinput.h"
 #include "dal/clock.h"
@@ -151,10 +152,6 @@ void MonthGrid::MakeTimeSheet(const QDate &firstDay, const QList<Row> &rows, con
       label->hide();
       labels_ << label;
     }
-    // The first day's cell covers the label's right end: a long name is shortened before it and
-    // shown whole as the label's tip.
-    const int visibile = pixels(kDayLeft + kDayStep - kLabelLeft) - 4;
-    labels_[n]->setText(labels_[n]->fontMetrics().elidedText(row.name, Qt::ElideRight, visibile));
     labels_[n]->setToolTip(row.name);
     cells_.append(QList<QPushButton *>());
     rows_ = n;
@@ -218,12 +215,40 @@ QPushButton *MonthGrid::nuovoTasto(const QString &name, int index, const QRect &
 
 void MonthGrid::place(QWidget *control, const QRect &twips) {
   control->setProperty("twips", twips);
-  control->setGeometry(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()),
-                       pixels(twips.height()));
+  // The days move right by the room the row names were given; the labels grow by it.
+  const int spostamento = twips.left() >= kDayLeft + kDayStep ? spazio_ : 0;
+  const int allargamento = control->objectName() == rowLabelName_ ? spazio_ : 0;
+  control->setGeometry(pixels(twips.left()) + spostamento, pixels(twips.top()),
+                       pixels(twips.width()) + allargamento, pixels(twips.height()));
 }
 
 void MonthGrid::adatta() {
   // The frame is as large as what it shows, so a scroll area around it can reach every cell.
   const int giorni = qMax(days(), 31);
   setMinimumSize(pixels(kDayLeft + kDayStep * (giorni + 1)), pixels(kTop + kRowStep * (rows_ + 1)));
+  disponi();
+}
+
+void MonthGrid::resizeEvent(QResizeEvent *event) {
+  QGroupBox::resizeEvent(event);
+  disponi();
+}
+
+void MonthGrid::disponi() {
+  // The first day's cell covers the label's right end. The names get the room they need out of
+  // what the frame has beyond its drawn size; a name still too long is shortened before the
+  // cell and shown whole as the label's tip.
+  const int visibile = pixels(kDayLeft + kDayStep - kLabelLeft) - 4;
+  int serve = 0;
+  for (int n = 1; n <= rows_ && n < labels_.size(); ++n)
+    serve = std::max(serve, labels_[n]->fontMetrics().horizontalAdvance(labels_[n]->toolTip()) - visibile);
+  const int spazio = std::clamp(serve, 0, std::max(0, width() - minimumWidth()));
+  if (spazio != spazio_) {
+    spazio_ = spazio;
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      if (w->property("twips").isValid()) place(w, twips(w));
+  }
+  for (int n = 1; n < labels_.size(); ++n)
+    labels_[n]->setText(labels_[n]->fontMetrics().elidedText(labels_[n]->toolTip(), Qt::ElideRight,
+                                                             visibile + spazio_));
 }

@@ -85,6 +85,12 @@ class MonthGrid : public QGroupBox {
   QPushButton *nuovoTasto(const QString &name, int index, const QRect &twips);
   void place(QWidget *control, const QRect &twips);
   void adatta();
+  void disponi();  // gives the row names the room they need where the frame has it
+
+ protected:
+  void resizeEvent(QResizeEvent *event) override;
+
+ private:
 
   QString rowLabelName_;
   QList<QLabel *> labels_;               // [0] the template
@@ -92,4 +98,5 @@ class MonthGrid : public QGroupBox {
   QList<QList<QPushButton *>> cells_;    // per row from 1, per day from 1
   QPushButton *cellTemplate_ = nullptr;  // Rettangolo(0)
   int rows_ = 0;
+  int spazio_ = 0;  // pixels added to the row names' place
 };

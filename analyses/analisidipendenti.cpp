@@ -17,6 +17,7 @@
 #include "dal/money.h"
 #include "forms/formbuilder.h"
 #include "ui/msgbox.h"
+#include "controls/columnwidths.h"
 #include "ui/windowregistry.h"
 
 namespace Analyses {
@@ -47,6 +48,7 @@ Analisi_Dipendenti::Analisi_Dipendenti() {
                                 "N Clienti", "Tot Clienti", "%"});
   Statistiche->header()->setSectionsClickable(true);
   connect(Statistiche->header(), &QHeaderView::sectionClicked, this, &Analisi_Dipendenti::ordina);
+  ColumnWidths::keepFitted(Statistiche);
 
   auto *filtri = new QWidget(this);
   Forms::Grid(filtri, 3).add({

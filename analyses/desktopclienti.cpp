@@ -18,6 +18,7 @@
 #include <QValueAxis>
 
 #include "binders/typedinput.h"
+#include "charts/charts.h"
 #include "controls/clist.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
@@ -107,6 +108,7 @@ Desktop_Clienti::Desktop_Clienti() {
   chart->legend()->setAlignment(Qt::AlignRight);
   chart->layout()->setContentsMargins(0, 0, 0, 0);
   chart->setBackgroundRoundness(0);
+  Charts::prepare(chart);
   Rendita->setChart(chart);
   for (int i = 0; i < 15; ++i) {
     Label4[i] = new QLabel(QString::fromUtf8(kDidascalie[i]), Frame5);
@@ -350,6 +352,7 @@ void Desktop_Clienti::disegna(const GraphData &dati) {
   for (QAbstractAxis *asse : chart->axes(Qt::Horizontal)) asse->setLabelsVisible(false);
   chart->legend()->setAlignment(Qt::AlignBottom);
   chart->legend()->setVisible(true);
+  Charts::nameLegend(chart);
 }
 
 CList *Desktop_Clienti::listaAttiva() const {

@@ -15,6 +15,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "charts/charts.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "dal/clock.h"
@@ -116,6 +117,7 @@ void AnalisiFatturato::loadStep() {
   serie->attachAxis(asse_);
   chart->legend()->setVisible(true);
   chart->legend()->setAlignment(Qt::AlignBottom);
+  Charts::prepare(chart);
   MSChart1->setChart(chart);
 
   HlpCliente->setTabella(QStringLiteral("CLIENTI"));

@@ -46,6 +46,8 @@ Scadenze_PopUp::Scadenze_PopUp() {
         Forms::make(Frame1, {btnDelExec, "btnDelExec", Forms::Caption("Annulla Esecuzione")}),
         Forms::make(Frame1, {btnDelVerifica, "btnDelVerifica", Forms::Caption("Annulla Verifica")})})
     azioni->addWidget(w);
+  // Nothing to act on until a deadline is loaded.
+  for (QWidget *w : Frame1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) w->setEnabled(false);
 
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(MainContainer);

@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include "binders/binders.h"
@@ -25,7 +24,6 @@ namespace {
 
 const QString kContatti = QStringLiteral("Contatti");
 const QString kDettaglio = QStringLiteral("dettaglio_contatti");
-constexpr int kFirstColumnsWidth = 93;  // 1400 twips
 
 // Shows a window of the registry as the frame's active child; a window made outside the
 // registry (tests) is shown as it is.
@@ -102,8 +100,6 @@ void Contatti::loadStep() {
     qWarning("Contatti: %s", qPrintable(e.description));
   }
   DAL::SetFormEditMode(this, 0);
-  QTableView *view = CList1->ListView();
-  for (int c = 0; c < view->model()->columnCount(); ++c) view->setColumnWidth(c, kFirstColumnsWidth);
 }
 
 void Contatti::activateStep() {

@@ -26,6 +26,7 @@
 #include <charconv>
 
 #include "binders/binders.h"
+#include "charts/charts.h"
 #include "controls/clist.h"
 #include "controls/help.h"
 #include "dal/clock.h"
@@ -235,6 +236,7 @@ void Pratiche::loadStep() {
   chart->legend()->setShowToolTips(true);
   chart->layout()->setContentsMargins(0, 0, 0, 0);
   chart->setBackgroundRoundness(0);
+  Charts::prepare(chart);
   Grafico->setChart(chart);
   Command2->setEnabled(WindowRegistry::instance().isRegistered(QStringLiteral("Attivita")));
   clienti_.clear();
@@ -419,6 +421,7 @@ void Pratiche::aggiornaGrafico() {
   const double massimo = qMax(g.valore[0], g.valore[1]);
   asse_->setRange(0, massimo > 0 ? massimo * 1.1 : 100);
   asse_->applyNiceNumbers();
+  Charts::nameLegend(Grafico->chart());
 }
 
 void Pratiche::NewRow() {

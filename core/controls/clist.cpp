@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "binders/binders.h"
+#include "controls/columnwidths.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
 #include "ui/form.h"
@@ -96,7 +97,7 @@ int shownLength(const QVariant &v, bool keepBlanks) {
     case QMetaType::UInt:
     case QMetaType::Short: return digits(v.toLongLong());
     case QMetaType::Double: return doubleLength(v.toDouble());
-    case QMetaType::Bool: return v.toBool() ? 4 : 5;
+    case QMetaType::Bool: return 2;
     case QMetaType::QDate: return 10;
     case QMetaType::QTime: return 8;
     default: return static_cast<int>(DAL::NullToStr(v, DAL::vbString).size());
@@ -127,7 +128,7 @@ int shownLength(const DAL::RowRef &row, int i, bool keepBlanks) {
     case QMetaType::Int:
     case QMetaType::LongLong: return digits(row.integerAt(i));
     case QMetaType::Double: return doubleLength(row.numberAt(i));
-    case QMetaType::Bool: return row.integerAt(i) != 0 ? 4 : 5;
+    case QMetaType::Bool: return 2;
     case QMetaType::QDate: return 10;
     case QMetaType::QTime: return 8;
     case QMetaType::QString:
@@ -136,6 +137,41 @@ int shownLength(const DAL::RowRef &row, int i, bool keepBlanks) {
     default: break;
   }
   return shownLength(row[i], keepBlanks);
+}
+
+// What a cell shows: values as the platform writes them, yes/no in Italian as every list of the
+// program shows them.
+QString cellText(const QVariant &v) {
+  if (v.typeId() == QMetaType::Bool && !v.isNull()) return v.toBool() ? QStringLiteral("Si") : QStringLiteral("No");
+  return DAL::NullToStr(v, DAL::vbString);
+}
+
+// Whether field i of a result row must show whole (a date, time, number or yes/no); null and blank
+// values say nothing.
+enum class Kind : char { None, Fixed, Text };
+Kind kindOf(const DAL::RowRef &row, int i) {
+  switch (row.typeAt(i)) {
+    case QMetaType::UnknownType: return Kind::None;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime: return Kind::Fixed;
+    case QMetaType::QString:
+      if (const QUtf8StringView text = row.textAt(i); text.data()) {
+        const char *p = text.data(), *e = p + text.size();
+        while (p < e && *p == ' ') ++p;
+        if (p == e) return Kind::None;
+        return ColumnWidths::looksFixed(p, e - p) ? Kind::Fixed : Kind::Text;
+      }
+      break;
+    default: break;
+  }
+  const QString s = DAL::NullToStr(row[i], DAL::vbString);
+  if (s.trimmed().isEmpty()) return Kind::None;
+  return ColumnWidths::looksFixed(s) ? Kind::Fixed : Kind::Text;
 }
 
 qint32 tagToId(const QVariant &v, bool *isNumber = nullptr) {
@@ -211,7 +247,7 @@ class CListModel : public QAbstractTableModel {
 
   QString text(int raw, int column) const {
     if (placeholder_) return column == 0 ? kNessunRecord : QString();
-    const QString s = DAL::NullToStr(rs_.rawRow(raw)[column + 1], DAL::vbString);
+    const QString s = cellText(rs_.rawRow(raw)[column + 1]);
     return column == 0 ? s : trimBlanks(s);
   }
   QVariant tag(int raw) const { return placeholder_ ? QVariant() : rs_.rawRow(raw)[0]; }
@@ -468,7 +504,7 @@ void CList::ResetFilter() { where_.clear(); }
 void CList::Refresh() {
   model_->clear();
   counters_.clear();
-  minWidths_.clear();
+  columns_.clear();
   const DAL::Recordset rs = DAL::OpenRecordset(query());  // a failure leaves the list empty
   if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Modifica"), false);
 
@@ -482,8 +518,10 @@ void CList::Refresh() {
     names << name;
     titles << title;
     counters_ << static_cast<int>(title.size());
-    minWidths_ << fm.horizontalAdvance(name) + 16;
+    columns_ << ColumnWidths::Column{.floor = fm.horizontalAdvance(name) + 16};
   }
+  QVector<Kind> kinds(columns, Kind::None);
+  QVector<int> longest(columns, 0);  // the values' own longest text, titles aside
   const int rows = rs.rawRowCount();
   if (rows == 0 && columns > 0) {
     counters_[0] = static_cast<int>(kNessunRecord.size());
@@ -492,9 +530,23 @@ void CList::Refresh() {
       const DAL::RowRef row = rs.rawRow(r);
       for (int c = 0; c < columns; ++c) {
         const int len = shownLength(row, c + 1, c == 0);
-        if (len > counters_[c]) counters_[c] = len;
+        if (len > longest[c]) longest[c] = len;
+        if (kinds[c] != Kind::Text) {
+          const Kind k = kindOf(row, c + 1);
+          if (k != Kind::None) kinds[c] = k;
+        }
       }
     }
+  }
+  for (int c = 0; c < columns; ++c) {
+    counters_[c] = std::max(counters_[c], longest[c]);
+    if (kinds[c] == Kind::Fixed) {
+      // Digits are the widest signs such a value holds.
+      const int content = fm.horizontalAdvance(QString(longest[c], QLatin1Char('0'))) + 12;
+      columns_[c].floor = std::max(columns_[c].floor, content);
+    } else if (kinds[c] == Kind::Text || rows == 0) {
+      columns_[c].weight = std::max(1, counters_[c]);
+    }  // a column with nothing to show keeps its header's width
   }
   model_->load(rs, std::move(names), std::move(titles));
   model_->setCheckable(checkBox_);
@@ -513,37 +565,9 @@ void CList::applyWidths() {
   const int columns = model_->columnCount();
   if (columns == 0) return;
   const int width = view_->viewport()->width() > 0 ? view_->viewport()->width() : this->width();
-  // The columns share the list's width in proportion to their longest texts, none narrower than
-  // its title; what the titles hold back is given up by the other columns, so the columns fill
-  // the list without a scroll bar wherever the titles leave room for it.
-  QVector<bool> atTitle(columns, false);
-  qint64 rest = width, restTotal = 0;
-  for (int c = 0; c < columns; ++c) restTotal += counters_.value(c);
-  for (bool changed = true; changed && restTotal > 0;) {
-    changed = false;
-    for (int c = 0; c < columns; ++c) {
-      if (atTitle[c] || double(rest) * counters_.value(c) / double(restTotal) >= minWidths_.value(c))
-        continue;
-      atTitle[c] = true;
-      rest -= minWidths_.value(c);
-      restTotal -= counters_.value(c);
-      changed = true;
-    }
-  }
+  const QVector<int> widths = ColumnWidths::share(width, columns_);
   applyingWidths_ = true;
-  // Shares rounded on their running sum, so that together they make the width exactly.
-  qint64 done = 0;
-  long placed = 0;
-  for (int c = 0; c < columns; ++c) {
-    int w = minWidths_.value(c);
-    if (!atTitle[c] && restTotal > 0) {
-      done += counters_.value(c);
-      const long upTo = std::lround(double(rest) * double(done) / double(restTotal));
-      w = std::max(w, static_cast<int>(upTo - placed));
-      placed = upTo;
-    }
-    view_->setColumnWidth(c, w);
-  }
+  for (int c = 0; c < columns && c < widths.size(); ++c) view_->setColumnWidth(c, widths[c]);
   applyingWidths_ = false;
 }
 

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "controls/columnwidths.h"
+
 class QTableView;
 class CList;
 class CListModel;
@@ -134,6 +136,6 @@ class CList : public QWidget {
   bool redelivering_ = false;
   bool userSized_ = false;  // a column was resized by hand since the last load
   bool applyingWidths_ = false;
-  QVector<int> counters_;   // longest text per column, for the widths
-  QVector<int> minWidths_;  // width of each field name in the list's font
+  QVector<int> counters_;  // longest text per column, its title included
+  QVector<ColumnWidths::Column> columns_;  // what each column needs and its share of the rest
 };

@@ -103,6 +103,7 @@ QWidget *WindowRegistry::show(const QString &name) {
   QMdiSubWindow *frame = adopt(w);
   w->show();
   if (frame->isHidden()) frame->show();
+  keepInside(frame);
   mdi_->setActiveSubWindow(frame);
   // Showing again the window that the frame still counts as active activates nothing: run
   // its activation step all the same, as for any window brought forward.
@@ -204,6 +205,19 @@ QMdiSubWindow *WindowRegistry::adopt(QWidget *window) {
   return frame;
 }
 
+void WindowRegistry::keepInside(QMdiSubWindow *frame) {
+  if (!mdi_ || !mdi_->isVisible() || frame->isMinimized() || frame->isMaximized()) return;
+  const QSize area = mdi_->viewport()->size();
+  if (area.isEmpty()) return;
+  // Whole inside the area where it fits; a window larger than the area keeps what its controls
+  // need and starts at the top left corner, and the area scrolls.
+  QRect r = frame->geometry();
+  r.setSize(r.size().boundedTo(area).expandedTo(frame->minimumSizeHint()));
+  r.moveLeft(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())));
+  r.moveTop(std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
+  if (r != frame->geometry()) frame->setGeometry(r);
+}
+
 void WindowRegistry::placeOverFrame(QWidget *window) {
   if (window->isVisible()) return;
   // Owned by the frame, the window manager keeps it in front of the frame, never behind it.
@@ -255,8 +269,28 @@ void WindowRegistry::activate(QMdiSubWindow *subWindow) {
 }
 
 bool WindowRegistry::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::Hide && watched == lastActivated_) lastActivated_ = nullptr;
+  if (event->type() == QEvent::Hide && watched == lastActivated_) {
+    lastActivated_ = nullptr;
+    // Once the hide or close is over (the window may still be bringing another one forward),
+    // the toolbar must not stay in the state of a window that is gone.
+    QMetaObject::invokeMethod(this, &WindowRegistry::followWindowInFront, Qt::QueuedConnection);
+  }
   return QObject::eventFilter(watched, event);
+}
+
+void WindowRegistry::followWindowInFront() {
+  if (!mdi_ || (lastActivated_ && lastActivated_->isVisible())) return;
+  const QList<QMdiSubWindow *> stack = mdi_->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+    QMdiSubWindow *frame = *it;
+    if (frame->isHidden() || frame->isMinimized() || !frame->widget()) continue;
+    mdi_->setActiveSubWindow(frame);
+    if (lastActivated_ != frame) activate(frame);  // the area may count it as active already
+    return;
+  }
+  // No window left to act on: no record button either.
+  SetToolbarButtons(true, true, true, true, true);
+  if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Allega"), false);
 }
 
 bool WindowRegistry::forget(QObject *window) {

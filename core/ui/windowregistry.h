@@ -114,6 +114,8 @@ class WindowRegistry : public QObject {
   void onSubWindowActivated(QMdiSubWindow *subWindow);
   void placeOverFrame(QWidget *window);
   void activate(QMdiSubWindow *subWindow);
+  void followWindowInFront();
+  void keepInside(QMdiSubWindow *frame);
 
   struct Entry {
     Factory factory;

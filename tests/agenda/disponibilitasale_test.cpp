@@ -113,6 +113,38 @@ TEST_F(DisponibilitaSaleTest, TheGridHasARowPerRoomAndADayColumnPerDayOfTheChose
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// A long room name gets the room it needs where the window is wide enough, the days moving right
+// by as much; in a narrow window it is shortened before the first day, whole in its tip.
+TEST_F(DisponibilitaSaleTest, ALongRoomNameGetsItsRoomWhenTheWindowIsWideEnough) {
+  db.exec(QString("UPDATE SALE_RIUNIONI SET DESCRIZIONE='Sala Grande del Consiglio' WHERE SALE_RIUNIONI_ID=%1")
+              .arg(salaA));
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  MonthGrid *g = w->Frame2;
+  const QLabel *nome = g->rowLabel(1);
+  const QString intero = "Sala Grande del Consiglio";
+  EXPECT_EQ(nome->toolTip(), intero);
+  const struct {
+    const char *caso;
+    int extra;  // pixels of the grid beyond its drawn width
+    bool whole;
+  } casi[] = {{"wide", 400, true}, {"narrow", 0, false}, {"wide again", 400, true}};
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.caso);
+    QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
+    frame->resize(frame->width() - g->width() + g->minimumWidth() + c.extra, frame->height());
+    QApplication::processEvents();
+    ASSERT_GE(g->width(), g->minimumWidth() + c.extra);
+    EXPECT_EQ(nome->text() == intero, c.whole) << nome->text().toStdString();
+    EXPECT_GE(nome->width(), nome->fontMetrics().horizontalAdvance(nome->text()));
+    // The name ends before the first day's cell, and the last day stays inside the grid.
+    EXPECT_LE(nome->x() + nome->fontMetrics().horizontalAdvance(nome->text()), g->cell(1, 1)->x());
+    EXPECT_LE(g->cell(2, 31)->geometry().right(), g->width());
+    EXPECT_EQ(g->dayButton(1)->x(), g->cell(2, 1)->x());
+  }
+  EXPECT_EQ(MonthGrid::twips(g->cell(1, 1)), QRect(1020, 710, 255, 255));  // the drawn places stay
+}
+
 TEST_F(DisponibilitaSaleTest, WithNoRoomThereIsNeitherRowNorDayNumber) {
   db.exec("DELETE FROM SALE_RIUNIONI");
   auto *w = apri();

@@ -121,6 +121,27 @@ TEST_F(AnalisiDipendentiTest, StatisticsShowEachEmployeesShareOfTheOfficesYear) 
             QStringList({"Rossi", "0", "0", "0 %", "0", "0", "0 %", "0", "3", "0%"}));
 }
 
+// Every column of the statistics shows within the window at its own size, numbers and headers
+// whole; the names take what is left.
+TEST_F(AnalisiDipendentiTest, EveryStatisticsColumnShowsWholeInsideTheWindow) {
+  rapportino(rossi, QDate(2024, 2, 10), "1:00", QString::number(alfa));
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  w->show();
+  QApplication::processEvents();
+  QTreeWidget *t = w->Statistiche;
+  const QFontMetrics fm(t->font());
+  int total = 0;
+  for (int c = 0; c < t->columnCount(); ++c) {
+    SCOPED_TRACE(c);
+    int need = fm.horizontalAdvance(t->headerItem()->text(c));
+    for (int r = 0; r < t->topLevelItemCount(); ++r) need = std::max(need, fm.horizontalAdvance(t->topLevelItem(r)->text(c)));
+    EXPECT_GT(t->columnWidth(c), need);
+    total += t->columnWidth(c);
+  }
+  EXPECT_LE(total, t->viewport()->width());
+}
+
 TEST_F(AnalisiDipendentiTest, EachHeaderClickTurnsTheOneSortOrder) {
   insert("INSERT INTO EMPLOYEE (COGNOME) VALUES ('Verdi')");
   for (int i = 0; i < 2; ++i) attivita(bianchi, QDate(2024, 1, 2));

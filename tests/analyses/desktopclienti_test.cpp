@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStackedBarSeries>
 
+#include "charttexts.h"
 #include "desktop_fixture.h"
 
 namespace {
@@ -170,6 +171,20 @@ TEST_F(DesktopClientiTest, TheChartSetsFeeAndBillableReportsAgainstOtherCostsAnd
                                     "Costo Totale:0"}));
   EXPECT_DOUBLE_EQ(barre->barSets()[1]->at(0), 150);
   EXPECT_DOUBLE_EQ(barre->barSets()[2]->at(1), 912.5);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+// Before a client is chosen the chart has nothing to name: no legend entry, and the axis numbers
+// written as the office writes them.
+TEST_F(DesktopClientiTest, TheChartBeforeAChoiceShowsNoNamelessEntriesAndItalianNumbers) {
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  leaveYear(w, "2023");  // draws the chart of no client
+  const ChartTexts shown(w->Rendita);
+  EXPECT_TRUE(shown.legend.isEmpty()) << shown.legend.join('|').toStdString();
+  ASSERT_FALSE(shown.drawn.isEmpty());
+  for (const QString &t : shown.drawn) EXPECT_FALSE(t.contains('.')) << t.toStdString();
+  EXPECT_TRUE(shown.drawn.contains("0,5") || shown.drawn.contains("0,50")) << shown.drawn.join('|').toStdString();
   EXPECT_EQ(boxes.count(), 0);
 }
 

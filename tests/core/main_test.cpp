@@ -164,6 +164,49 @@ TEST_F(MainTest, HiddenKeepsStateClosedUnloads) {
   EXPECT_TRUE(again->state.isEmpty());
 }
 
+// A child window opens whole inside the frame's area wherever it was left or placed; one larger
+// than the area starts at its top left corner, keeps its size and the area scrolls.
+TEST_F(MainTest, ChildWindowsOpenWholeInsideTheArea) {
+  WindowRegistry &reg = WindowRegistry::instance();
+  // A window that leaves its place to the area when activated.
+  struct Unplaced : Ui::Form {
+    void activateStep() override {}
+  };
+  reg.registerWindow("Forfait", [] {
+    auto *w = new Unplaced;
+    w->resize(500, 300);
+    return w;
+  }, {{WindowOpener::menuEntry("InserimentoForfait"), moveToTopThenShow()}});
+  reg.registerWindow("Pratiche", [] {
+    auto *w = new RecordWindow;
+    w->setMinimumSize(1500, 1100);
+    return w;
+  });
+  Main *main = Main::instance();
+  main->resize(1000, 700);
+  main->show();
+  QApplication::processEvents();
+  const QRect area(QPoint(), main->mdiArea()->viewport()->size());
+  ASSERT_LT(area.width(), 1500);
+  auto *forfait = qobject_cast<Ui::Form *>(reg.show("Forfait"));
+  ASSERT_TRUE(forfait);
+  for (const QPoint left : {QPoint(900, 600), QPoint(-200, 300), QPoint(700, 0)}) {
+    SCOPED_TRACE(left.x());
+    forfait->subWindow()->move(left);
+    forfait->hide();
+    main->menuItem("InserimentoForfait")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(forfait->subWindow()->geometry()));
+    EXPECT_EQ(forfait->size(), QSize(500, 300));
+  }
+  auto *pratiche = qobject_cast<RecordWindow *>(reg.show("Pratiche"));
+  ASSERT_TRUE(pratiche);
+  QApplication::processEvents();
+  EXPECT_EQ(pratiche->subWindow()->pos(), QPoint(0, 0));
+  EXPECT_GE(pratiche->width(), 1500);
+  EXPECT_GE(pratiche->height(), 1100);
+}
+
 TEST_F(MainTest, EntriesWithStepsOfTheirOwn) {
   registerCommandWindows();
   Main *main = Main::instance();

@@ -159,6 +159,42 @@ TEST_F(ToolbarTest, RecordButtonsHaveTheDesktopsKeysNamedInTheirTips) {
   EXPECT_EQ(w->cancels, 1);
 }
 
+// A window closed in edit mode leaves the toolbar to the window now in front, or with no record
+// button on when no window is left.
+TEST_F(ToolbarTest, AfterAWindowClosesTheToolbarFollowsTheWindowInFront) {
+  WindowRegistry &reg = WindowRegistry::instance();
+  reg.registerWindow("Divisioni", [] { return new RecordWindow; });
+  reg.registerWindow("Categorie", [] { return new RecordWindow; });
+  auto *divisioni = qobject_cast<RecordWindow *>(reg.show("Divisioni"));
+  auto *categorie = qobject_cast<RecordWindow *>(reg.show("Categorie"));
+  ASSERT_TRUE(divisioni && categorie);
+  const int before = divisioni->activations;
+  for (const bool byClose : {true, false}) {
+    SCOPED_TRACE(byClose ? "closed" : "hidden");
+    auto *w = qobject_cast<RecordWindow *>(reg.show("Categorie"));
+    ASSERT_TRUE(w);
+    main->Toolbar1_ButtonClick("Nuovo");
+    SetToolbarButtons(true, true, false, false, true);  // edit mode, as the binders leave it
+    ASSERT_EQ(states(), "001100");
+    if (byClose)
+      EXPECT_TRUE(w->subWindow()->close());
+    else
+      w->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(reg.activeChild(), divisioni);
+    EXPECT_GT(divisioni->activations, before);
+    EXPECT_EQ(states(), "100000");  // Divisioni's browse state
+  }
+  main->Toolbar1_ButtonClick("Nuovo");
+  ASSERT_EQ(states(), "101100");
+  EXPECT_TRUE(divisioni->subWindow()->close());
+  QApplication::processEvents();
+  EXPECT_EQ(reg.activeChild(), nullptr);
+  EXPECT_EQ(states(), "000000");
+  main->Toolbar1_ButtonClick("Salva");  // nothing to act on
+  EXPECT_EQ(states(), "000000");
+}
+
 TEST_F(ToolbarTest, MissingOperationIsAFailedCall) {
   WindowRegistry::instance().show("Rapportini_Validazione");
   allOn();

@@ -95,6 +95,21 @@ TEST_F(PopUpTest, TheActionsOfferedFollowTheStateAndTheOperatorsRole) {
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// Opened by name, before any deadline is loaded, the window offers nothing to act on.
+TEST_F(PopUpTest, WithoutADeadlineLoadedNoActionIsOffered) {
+  for (const bool sup : {false, true}) {
+    SCOPED_TRACE(sup);
+    accedi(sup ? supervisore : dipendente, sup);
+    auto *p = open<Scadenze_PopUp>("Scadenze_PopUp");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(abilitati(p), "000000");
+    ASSERT_TRUE(WindowRegistry::instance().unload("Scadenze_PopUp"));
+  }
+  Scadenze_PopUp *p = apri(aperta());
+  ASSERT_TRUE(p);
+  EXPECT_EQ(abilitati(p), "111000");  // a loaded deadline turns its actions on
+}
+
 TEST_F(PopUpTest, EachActionWritesItsStampsRecoloursOnlyItsCellAndHides) {
   const qint32 a = aperta(), b = aperta(), e = eseguitaDa(dipendente), v = verificata();
   const QString sup = QString::number(supervisore), dip = QString::number(dipendente);

@@ -9,6 +9,7 @@
 
 #include "boxes.h"
 #include "controls/clist.h"
+#include "controls/columnwidths.h"
 #include "controls/helpdialog.h"
 #include "dal/dal.h"
 #include "testdb.h"
@@ -217,6 +218,74 @@ TEST_F(CListTest, ColumnsFillTheListWithoutAScrollBarWhileTheirTitlesFit) {
   // Narrower than the titles together: every column keeps its title, and the list scrolls.
   widths(titles / 2);
   EXPECT_TRUE(view->horizontalScrollBar()->isVisible());
+}
+
+// Dates, times, numbers and yes/no values show whole, whatever the list's width; the text columns
+// share what they leave. Yes/no values read in Italian.
+TEST_F(CListTest, ValuesThatMustShowWholeGetTheirWidthTextsShareTheRest) {
+  db.exec(
+      "INSERT INTO RAPPORTINI (DATA_CREAZIONE, TEMPO_IMPIEGATO, IMPORTO, DA_FATTURARE, NOTE_ESTESE) VALUES "
+      "('2024-12-16', '09:30:00', 12345.67, -1, 'Una nota assai lunga, che occupa tutto lo spazio che trova "
+      "nella lista e anche di piu'), ('2024-12-17', '10:00:00', 1, 0, 'Breve')");
+  w.show();
+  w.list->setQuery(
+      "SELECT RAPPORTINI_ID AS ID,NOTE_ESTESE AS NOTE,DATA_CREAZIONE AS D,TEMPO_IMPIEGATO AS T,"
+      "IMPORTO AS I,DA_FATTURARE AS F,Format(DATA_CREAZIONE,'dd/mm/yyyy') AS G,"
+      "VERIFICATO_DA AS VUOTA FROM RAPPORTINI");
+  CList &l = *w.list;
+  EXPECT_EQ(l.ListItem(1).SubItems(4), "Si");
+  EXPECT_EQ(l.ListItem(2).SubItems(4), "No");
+  QTableView *view = l.ListView();
+  const QFontMetrics fm(l.font());
+  for (int width : {300, 700, 1400}) {
+    SCOPED_TRACE(width);
+    w.resize(width + 20, 200);
+    l.resize(width, 200);
+    QApplication::processEvents();
+    int fixed = 0;
+    for (int c = 1; c <= 5; ++c) {
+      SCOPED_TRACE(c);
+      int longest = 0;
+      for (int row = 1; row <= 2; ++row) longest = std::max(longest, fm.horizontalAdvance(l.ListItem(row).SubItems(c)));
+      EXPECT_GT(view->columnWidth(c), longest + 6);  // whole, with the cell's margins
+      EXPECT_LT(view->columnWidth(c), std::max(longest, fm.horizontalAdvance("DA_FATTURARE")) + 60);
+      fixed += view->columnWidth(c);
+    }
+    // A column with nothing to show keeps its header's width.
+    EXPECT_LT(view->columnWidth(6), fm.horizontalAdvance("VUOTA") + 30);
+    fixed += view->columnWidth(6);
+    const int note = view->columnWidth(0);
+    if (width >= 700) {  // room to spare: the text takes all of it
+      EXPECT_EQ(note + fixed, view->viewport()->width());
+      EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    } else {
+      EXPECT_GE(note, fm.horizontalAdvance("NOTE"));
+    }
+  }
+}
+
+TEST(ColumnWidths, FixedColumnsKeepTheirWidthTextColumnsShareTheRest) {
+  using C = ColumnWidths::Column;
+  const struct {
+    const char *what;
+    int width;
+    QVector<C> columns;
+    QVector<int> widths;
+  } cases[] = {
+      {"room to share", 400, {{80, 0}, {50, 10}, {50, 30}}, {80, 80, 240}},
+      {"a share below its header keeps the header", 300, {{80, 0}, {100, 10}, {50, 30}}, {80, 100, 120}},
+      {"too narrow: every floor, and a scroll bar", 100, {{80, 0}, {50, 10}, {50, 30}}, {80, 50, 50}},
+      {"no text column: the fixed ones fill the list", 300, {{100, 0}, {50, 0}}, {200, 100}},
+      {"shares rounded to the exact width", 100, {{0, 1}, {0, 1}, {0, 1}}, {33, 34, 33}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ColumnWidths::share(c.width, c.columns), c.widths);
+  }
+  for (const char *fixed : {"16/12/2024", "09:30:00", "1.234,56", "-3", "33,33%", "0 %", "Si", "No", " 42 "})
+    EXPECT_TRUE(ColumnWidths::looksFixed(QString::fromUtf8(fixed))) << fixed;
+  for (const char *text : {"", "  ", "Rossi", "Sì e no", "A1", "--", "Roma 00100"})
+    EXPECT_FALSE(ColumnWidths::looksFixed(QString::fromUtf8(text))) << text;
 }
 
 TEST_F(CListTest, ClickAndDoubleClickDriveTheWindowAndTheToolbar) {

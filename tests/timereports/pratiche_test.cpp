@@ -9,9 +9,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 
+#include "charttexts.h"
 #include "controls/clist.h"
 #include "demo.h"
 #include "pratiche_fixture.h"
@@ -180,6 +182,22 @@ TEST_F(PraticheDesktopTest, TheSelectedCaseShowsItsDataListsCompletionAndChart) 
   EXPECT_EQ(w->Completamento->value(), 0);
   EXPECT_EQ(w->lblCompletamento->text(), "0 %");
   EXPECT_EQ(w->GetGraphData().etichetta[0], "Costo Previsto:0");
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+// With no case chosen the chart names nothing; a chosen case names both bars, with the axis
+// written as the office writes numbers.
+TEST_F(PraticheDesktopTest, TheChartListsOnlyNamedBarsWithItalianNumbers) {
+  const qint32 p = pratica(12, "Bilancio", rossi, {2026, 2, 1}, {}, "In Corso", 1234.5);
+  auto *w = apri();
+  w->show();
+  ChartTexts vuoto(w->Grafico);
+  EXPECT_TRUE(vuoto.legend.isEmpty()) << vuoto.legend.join('|').toStdString();
+  seleziona(w, p);
+  ChartTexts scelto(w->Grafico);
+  EXPECT_EQ(scelto.legend, (QStringList{"Costo Previsto:1234,5", "Costo Totale:0"}));
+  EXPECT_TRUE(scelto.drawn.contains("1.000")) << scelto.drawn.join('|').toStdString();
+  for (const QString &t : scelto.drawn) EXPECT_FALSE(t.contains(QRegularExpression("\\d\\.\\d{1,2}$"))) << t.toStdString();
   EXPECT_EQ(boxes.count(), 0);
 }
 
