@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include "localzone.h"
 #include "dal/dal.h"
 #include "dal/jetvalues.h"
 #include "dal/literals.h"
@@ -32,25 +33,6 @@ QStringList column_of(Connection &db, const QString &sql) {
   return out;
 }
 
-// The process runs in another time zone for the length of a test.
-class LocalZone {
- public:
-  explicit LocalZone(const char *zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
-    qputenv("TZ", zone);
-    tzset();
-  }
-  ~LocalZone() {
-    if (had_)
-      qputenv("TZ", old_);
-    else
-      qunsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_;
-  QByteArray old_;
-};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <ctime>
 
+#include "localzone.h"
 #include "boxes.h"
 #include "controls/dtpicker.h"
 #include "dal/literals.h"
@@ -102,27 +103,9 @@ TEST(DTPickerTyping, EscapeDropsTheTypingAndArrowsStillStep) {
 }
 
 // Zones whose clock jumps at midnight have no local midnight on that day; a date is still a date.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char *zone) : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
-    qputenv("TZ", zone);
-    tzset();
-  }
-  ~ZoneGuard() {
-    if (had_)
-      qputenv("TZ", old_);
-    else
-      qunsetenv("TZ");
-    tzset();
-  }
-
- private:
-  QByteArray old_;
-  bool had_;
-};
 
 TEST(DTPickerZone, TheDayTheClockSkipsMidnightIsKept) {
-  ZoneGuard santiago("America/Santiago");
+  LocalZone santiago("America/Santiago");
   const QDate changeDay(2020, 9, 6);  // 00:00 -> 01:00 there
   DTPicker picker;
   picker.setValue(QDate(2020, 9, 1));
