@@ -116,13 +116,9 @@ void Analisi_Dipendenti::loadStep() {
 QString Analisi_Dipendenti::tabKey() const { return TabStrip->tabData(TabStrip->currentIndex()).toString(); }
 
 double Analisi_Dipendenti::GetTotRapportini(qint32 employeeId) const {
-  QString sql = QStringLiteral("SELECT TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") +
-                DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_);
-  if (employeeId != 0) sql += QStringLiteral(" AND EMPLOYEE_ID=") + QString::number(employeeId);
-  DAL::Recordset rs = DAL::OpenRecordset(sql);
-  double ore = 0;
-  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) ore += DAL::OreDecimali(rs.Fields(0));
-  return ore;
+  QString where = QStringLiteral("FROM RAPPORTINI WHERE ") + DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_);
+  if (employeeId != 0) where += QStringLiteral(" AND EMPLOYEE_ID=") + QString::number(employeeId);
+  return DAL::SommaOre(QStringLiteral("TEMPO_IMPIEGATO"), where);
 }
 
 QVariantList Analisi_Dipendenti::GetTotaliStudio() const {

@@ -1,6 +1,9 @@
 #include "dal.h"
 
+#include "literals.h"
+
 #include <QDir>
+#include <QtMath>
 #include <memory>
 #include <vector>
 
@@ -105,6 +108,15 @@ qint32 GetMaxId(const QString &table) {
 qint64 LastInsertId() { return connection().lastInsertId(); }
 
 qint64 RowsAffected() { return connection().changes(); }
+
+double SommaOre(const QString &colonna, const QString &fromWhere) {
+  Recordset rs = OpenRecordset(QStringLiteral("SELECT ") + colonna + QStringLiteral(",COUNT(*) ") + fromWhere +
+                               QStringLiteral(" GROUP BY ") + colonna);
+  qint64 centesimi = 0;
+  for (; !rs.Eof(); rs.MoveNext())
+    centesimi += qRound64(OreDecimali(rs.Fields(0)) * 100) * rs.Fields(1).toLongLong();
+  return static_cast<double>(centesimi) / 100;
+}
 
 Transaction::Transaction() : Transaction(nullptr) {}
 

@@ -33,6 +33,10 @@ qint32 GetMaxId(const QString &table);
 qint64 LastInsertId();
 // Rows the last write changed (triggers' own writes left out): 0 after an UPDATE whose row is gone.
 qint64 RowsAffected();
+// The hours of a time-of-day column over the rows of `fromWhere` ("FROM … WHERE …"), each row
+// counted as OreDecimali counts it. The rows are read grouped by their time, so a year of time
+// reports is not fetched one by one, and summed in hundredths, exactly. Throws DbError.
+double SommaOre(const QString &colonna, const QString &fromWhere);
 bool isOpen();
 void ChiudiConnessione();
 Connection &connection();  // opens when needed

@@ -65,10 +65,7 @@ std::array<double, 2> GetRicaviOreCliente(qint32 clienteId, QDate &dal, QDate &a
   const QString where = periodCondition(clienteId, dal, al);
   const double costo = sumOf(QStringLiteral("SELECT SUM(IMPORTO) FROM RAPPORTINI WHERE") + where);
 
-  double ore = 0;
-  Recordset rs = OpenRecordset(QStringLiteral("SELECT TEMPO_IMPIEGATO FROM RAPPORTINI WHERE  ") + where);
-  for (; !rs.Eof(); rs.MoveNext()) ore += OreDecimali(rs.Fields(0));
-  return {ore, costo};
+  return {SommaOre(QStringLiteral("TEMPO_IMPIEGATO"), QStringLiteral("FROM RAPPORTINI WHERE ") + where), costo};
 }
 
 CostiStudio GetCostiStudio(QDate &dal, QDate &al) {

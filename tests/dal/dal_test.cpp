@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -186,6 +187,34 @@ TEST(Dal, FailedStatementIsReportedOnceAndReachesTheCaller) {
   EXPECT_TRUE(ExecuteSQLSilent("SELEC 2").has_value());
   EXPECT_EQ(reported.size(), 1);  // the silent form reports nothing
   setErrorReporter(nullptr);
+}
+
+// Hours summed grouped by time give what adding each report's hours one by one gives, to the
+// hundredth, blank times counting nothing.
+TEST(Dal, HoursSummedByTimeEqualTheRowByRowSum) {
+  TestDb t;
+  const char *tempi[] = {"01:10", "00:59", "01:10", "08:00", "00:01", "23:59", "00:20", "00:20", "00:20"};
+  for (const char *tempo : tempi)
+    t.exec(QString("INSERT INTO RAPPORTINI (EMPLOYEE_ID,TEMPO_IMPIEGATO) VALUES (1,'%1')").arg(tempo));
+  t.exec("INSERT INTO RAPPORTINI (EMPLOYEE_ID,TEMPO_IMPIEGATO) VALUES (1,NULL)");
+  t.exec("INSERT INTO RAPPORTINI (EMPLOYEE_ID,TEMPO_IMPIEGATO) VALUES (2,'02:30')");
+  const struct {
+    const char *where;
+    double hours;
+  } cases[] = {
+      {"FROM RAPPORTINI WHERE EMPLOYEE_ID=1", 1.17 + 0.98 + 1.17 + 8 + 0.02 + 23.98 + 0.33 * 3},
+      {"FROM RAPPORTINI WHERE EMPLOYEE_ID=2", 2.5},
+      {"FROM RAPPORTINI WHERE EMPLOYEE_ID=3", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.where);
+    double oneByOne = 0;
+    for (Recordset rs = OpenRecordset(QString("SELECT TEMPO_IMPIEGATO ") + c.where); !rs.Eof(); rs.MoveNext())
+      oneByOne += OreDecimali(rs.Fields(0));
+    const double summed = SommaOre("TEMPO_IMPIEGATO", c.where);
+    EXPECT_NEAR(summed, oneByOne, 1e-9);
+    EXPECT_DOUBLE_EQ(summed, std::round(c.hours * 100) / 100);
+  }
 }
 
 TEST(Dal, DivisionGivesDecimals) {
