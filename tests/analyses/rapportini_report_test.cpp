@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "pdftext.h"
 #include "analyses_fixture.h"
 #include "demo.h"
 
@@ -134,8 +135,6 @@ TEST_F(AnalysesTest, DivisionAndItemListsGroupTheirReports) {
 
 // The per-client report of the demo office, written as a PDF and read back as text.
 TEST_F(AnalysesTest, DemoOfficePerClientPdfShowsLetterheadPagesAndTotals) {
-  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-  ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils is needed";
   Schema::addDemoOffice(db.db(), QStringLiteral("demo"));
   Analyses::dteRapportiniClienti &dte = Analyses::stampe().clienti;
   dte.ApplyFilter();
@@ -148,10 +147,7 @@ TEST_F(AnalysesTest, DemoOfficePerClientPdfShowsLetterheadPagesAndTotals) {
   QTemporaryDir dir;
   const QString path = dir.filePath("clienti.pdf");
   ASSERT_TRUE(r.writePdf(path));
-  QProcess p;
-  p.start(pdftotext, {"-layout", path, "-"});
-  ASSERT_TRUE(p.waitForFinished(30000));
-  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  const QString text = pdfText(path);
   const int pages = r.layout().pageCount();
   EXPECT_TRUE(text.contains("Studio Associato Rossi & Bianchi")) << text.left(400).toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression(QString("Pagina\\s+1\\s+di\\s+%1").arg(pages))))

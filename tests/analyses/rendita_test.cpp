@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "pdftext.h"
 #include "analyses/clientiforfait.h"
 #include "analyses/rendita.h"
 #include "analyses_fixture.h"
@@ -182,8 +183,6 @@ TEST_F(RenditaClientiTest, EachRunHoldsOnlyItsOwnClientsAndAFailedRunKeepsThePre
 
 // The page header and the amounts, written as a PDF and read back as text.
 TEST_F(RenditaClientiTest, PdfShowsLetterheadHeaderAndAmounts) {
-  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-  ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils is needed";
   db.exec("UPDATE STUDIO SET RAGIONE_SOCIALE='Studio Prova'");
   cliente("Uno Srl", "1200");
   stampa("Piccole imprese", QDate(2024, 1, 1), QDate(2024, 12, 31));
@@ -196,10 +195,7 @@ TEST_F(RenditaClientiTest, PdfShowsLetterheadHeaderAndAmounts) {
   QTemporaryDir dir;
   const QString path = dir.filePath("rendita.pdf");
   ASSERT_TRUE(Analyses::stampaRendita().report().writePdf(path));
-  QProcess p;
-  p.start(pdftotext, {"-layout", path, "-"});
-  ASSERT_TRUE(p.waitForFinished(30000));
-  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  const QString text = pdfText(path);
   for (const char *s : {"Studio Prova", "Lista Rendita Clienti", "% costo/forfait", "€ 1.203,29", "0,00%"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression("Pagina\\s+1\\s+di\\s+1"))) << text.toStdString();

@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "pdftext.h"
 #include "billing/stampadocumento.h"
 #include "report/textmetrics.h"
 #include "billing/wizardparcellazione.h"
@@ -141,10 +142,7 @@ TEST_F(StampaDocumentoTest, WithoutAShippingAddressTheClientsOwnAddressAndVatNum
   QTemporaryDir dir;
   const QString pdf = dir.filePath("documento.pdf");
   ASSERT_TRUE(dtrBozzeFatture::instance().writePdf(pdf));
-  QProcess pdftotext;
-  pdftotext.start("pdftotext", {"-layout", pdf, "-"});
-  ASSERT_TRUE(pdftotext.waitForFinished(20000));
-  const QString out = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  const QString out = pdfText(pdf);
   for (const char *t : {"Spettabile", "Gamma Snc", "Corso Italia 5", "20100 Milano(MI)", "P.IVA 09876543210"})
     EXPECT_TRUE(out.contains(QString::fromUtf8(t))) << t << "\n" << out.toStdString();
 }
@@ -216,10 +214,7 @@ TEST_F(StampaDocumentoTest, TheFirstExampleOfTheTotals) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("documento.pdf");
   ASSERT_TRUE(dtrBozzeFatture::instance().writePdf(pdf));
-  QProcess pdftotext;
-  pdftotext.start("pdftotext", {"-layout", pdf, "-"});
-  ASSERT_TRUE(pdftotext.waitForFinished(20000));
-  const QString out = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  const QString out = pdfText(pdf);
   for (const char *t :
        {"Studio Rossi", "Partita Iva", "Pagina 1 di 1", "TOTALE NETTO", "€ 1.024,00", "€ 1.224,00"})
     EXPECT_TRUE(out.contains(QString::fromUtf8(t))) << t;
