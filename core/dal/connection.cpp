@@ -236,6 +236,10 @@ Connection::Connection(const QString &path, bool create) : path_(path) {
   }
 }
 
+Connection::Connection(const ServerOffice &) {
+  throw DbError(SQLITE_CANTOPEN, QStringLiteral("Server di database non ancora disponibile"));
+}
+
 Connection::~Connection() {
   sqlite3_finalize(schemaVersion_.statement);
   if (db_) sqlite3_close_v2(db_);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "dberror.h"
+#include "dialect.h"
 #include "recordset.h"
 
 struct sqlite3;
@@ -15,6 +16,13 @@ namespace DAL {
 
 class Prepared;
 
+// An office on a PostgreSQL server: a libpq connection string ("service=studio" or
+// "host=… dbname=…"). Passwords come from libpq's own files (.pgpass, pg_service.conf), never
+// from here.
+struct ServerOffice {
+  QString conninfo;
+};
+
 // One open database file with the program's SQL dialect and storage rules in force.
 // Statements given to query()/exec() are in the program's dialect and are translated;
 // the *Native variants take SQLite text unchanged (schema creation, tooling, benchmarks).
@@ -22,6 +30,9 @@ class Connection {
  public:
   // Opens an existing file (create=false) or creates it. Throws DbError on failure.
   explicit Connection(const QString &path, bool create = false);
+  // Connects to an office on a server. Throws DbError with the Italian reason when the server
+  // cannot be reached, refuses the login or holds no office.
+  explicit Connection(const ServerOffice &server);
   ~Connection();
   Connection(const Connection &) = delete;
   Connection &operator=(const Connection &) = delete;
@@ -36,6 +47,7 @@ class Connection {
   // bulk writes of the generators. Throws DbError when it cannot be prepared.
   std::unique_ptr<Prepared> prepare(const QString &sql);
 
+  Engine engine() const { return db_ ? Engine::SQLite : Engine::Postgres; }
   qint64 lastInsertId() const;
   qint64 changes() const;  // rows the last statement changed, triggers' writes left out
   QString path() const { return path_; }
@@ -56,6 +68,7 @@ class Connection {
   // into a file no longer the office's. Checked before every write.
   std::optional<DbError> refuseIfMoved(const QString &sql) const;
   friend class Prepared;
+
   int readSchemaVersion();    // -1 when it cannot be read
   void followSchema();        // notes a schema changed by another connection
   void ensureStorageRules();  // throws DbError

@@ -935,7 +935,8 @@ void rewrite(Seq &seq) {
 
 }  // namespace
 
-QString translateJet(const QString &sql, JoinOrder joins) {
+QString translateJet(const QString &sql, JoinOrder joins, Engine target) {
+  (void)target;
   const std::vector<Item> flat = tokenize(sql);
   checkStatement(flat, sql);
   size_t i = 0;

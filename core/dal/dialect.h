@@ -10,9 +10,14 @@ namespace DAL {
 // can reach the joined tables through their indexes, or as written (tests compare the two).
 enum class JoinOrder { LeftToRight, AsWritten };
 
-// Translates a statement of the program's (Jet) dialect into SQLite's. Throws DbError on
-// text it cannot tokenize (an unterminated literal).
-QString translateJet(const QString &sql, JoinOrder joins = JoinOrder::LeftToRight);
+// The engines an office can live on: its file, or a PostgreSQL server shared by desks on several
+// machines.
+enum class Engine { SQLite, Postgres };
+
+// Translates a statement of the program's (Jet) dialect into the target engine's. Throws DbError
+// on text it cannot tokenize (an unterminated literal).
+QString translateJet(const QString &sql, JoinOrder joins = JoinOrder::LeftToRight,
+                     Engine target = Engine::SQLite);
 
 // Registers on a connection every function, collation and operator helper the translated
 // statements and the storage rules need. Returns false when registration failed.
