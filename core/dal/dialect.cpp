@@ -1125,6 +1125,22 @@ void truthPass(Seq &seq, bool condition) {
   }
 }
 
+// The server wants a name for every subquery in FROM; the file does without.
+void aliasSubqueries(Seq &seq) {
+  int count = 0;
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (!isSubquery(seq[i])) continue;
+    const size_t p = prevNonWs(seq, i);
+    if (p == npos || !(isWord(seq[p], "FROM") || isWord(seq[p], "JOIN"))) continue;
+    const size_t n = nextNonWs(seq, i + 1);
+    if (n < seq.size() && (seq[n].kind == K::Name || (seq[n].kind == K::Word && !isClauseWord(seq[n])) ||
+                           isWord(seq[n], "AS")))
+      continue;
+    seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i + 1),
+               raw(QStringLiteral(" AS calv_sub") + QString::number(++count)));
+  }
+}
+
 // ---- Driver -------------------------------------------------------------------------------
 
 void rewrite(Seq &seq) {
@@ -1136,6 +1152,7 @@ void rewrite(Seq &seq) {
   rewriteNot(seq);
   rewriteDivision(seq);
   rewriteOperators(seq);
+  if (toServer()) aliasSubqueries(seq);
 }
 
 }  // namespace
@@ -1159,7 +1176,11 @@ QString translateJet(const QString &sql, JoinOrder joins, Engine target) {
   if (joins == JoinOrder::LeftToRight) rewriteRightJoins(seq, false, false);
   rewrite(seq);
   rewriteColumnTypes(seq);
-  if (toServer()) truthPass(seq, false);
+  // A definition holds no conditions: its ON names a table.
+  const size_t first = nextNonWs(seq, 0);
+  const bool definition = first < seq.size() && (isWord(seq[first], "CREATE") || isWord(seq[first], "ALTER") ||
+                                                 isWord(seq[first], "DROP"));
+  if (toServer() && !definition) truthPass(seq, false);
   return render(seq, 0, seq.size());
 }
 

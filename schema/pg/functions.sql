@@ -133,7 +133,7 @@ END $$;
 -- dropped. LIKE matches these keys.
 CREATE OR REPLACE FUNCTION calv_fold(t text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-  SELECT lower(regexp_replace(normalize(t, NFD), '[\u0300-\u036f\u1ab0-\u1aff\u1dc0-\u1dff\u20d0-\u20ff\ufe20-\ufe2f]', '', 'g')
+  SELECT lower(regexp_replace(normalize(t COLLATE "C", NFD), '[\u0300-\u036f\u1ab0-\u1aff\u1dc0-\u1dff\u20d0-\u20ff\ufe20-\ufe2f]', '', 'g')
                COLLATE "und-x-icu")
 $$;
 CREATE OR REPLACE FUNCTION calv_fold(v anynonarray) RETURNS text
