@@ -36,6 +36,7 @@
 // are statements that would end or bypass the caller's transaction (COMMIT, ATTACH, ...).
 // Everything else passes unchanged, blanks and letter case included.
 
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <QStringList>
@@ -1125,6 +1126,23 @@ void truthPass(Seq &seq, bool condition) {
   }
 }
 
+// [name] and `name` are the server's "name". A plain name goes unquoted, so that it matches the
+// tables' names (made unquoted) in any letter case; an alias keeps its spelling, being the name
+// the result's column is read by.
+void quoteNames(Seq &seq) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (seq[i].kind != K::Name) continue;
+    QString inner = seq[i].text.mid(1, seq[i].text.size() - 2);
+    const size_t p = prevNonWs(seq, i);
+    const bool alias = p != npos && isWord(seq[p], "AS");
+    if (alias || !plain.match(inner).hasMatch())
+      seq[i].text = QLatin1Char('"') + inner.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    else
+      seq[i].text = inner;
+  }
+}
+
 // The server wants a name for every subquery in FROM; the file does without.
 void aliasSubqueries(Seq &seq) {
   int count = 0;
@@ -1152,7 +1170,10 @@ void rewrite(Seq &seq) {
   rewriteNot(seq);
   rewriteDivision(seq);
   rewriteOperators(seq);
-  if (toServer()) aliasSubqueries(seq);
+  if (toServer()) {
+    aliasSubqueries(seq);
+    quoteNames(seq);
+  }
 }
 
 }  // namespace

@@ -209,6 +209,7 @@ class ServerEngine : public Engine_ {
   // A database of its own on the server named by `conninfo`, dropped at the end.
   explicit ServerEngine(const QByteArray &conninfo) : admin_(PQconnectdb(conninfo.constData())) {
     if (PQstatus(admin_) != CONNECTION_OK) return;
+    PQsetNoticeProcessor(admin_, [](void *, const char *) {}, nullptr);
     name_ = QStringLiteral("calv_dialect_%1").arg(QCoreApplication::applicationPid());
     run(admin_, QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
     if (!run(admin_, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name_))) return;
