@@ -346,6 +346,7 @@ void replaceRange(Seq &seq, size_t from, size_t to, Item with) {
 
 size_t operandEnd(const Seq &seq, size_t j);
 void truthPass(Seq &seq, bool condition);
+void trimRange(const Seq &seq, size_t &a, size_t &b);
 
 // A call's arguments, split at the commas of its own level.
 std::vector<Seq> callArguments(const Item &group) {
@@ -380,6 +381,18 @@ bool rewriteServerCall(Seq &seq, size_t i, size_t g, const QString &name) {
     std::vector<Seq> args = callArguments(group);
     if (args.size() != 3) return false;  // left for the server to reject
     truthPass(args[0], true);
+    // Jet's IIf may give a number on one side and a text on the other; the server's CASE wants
+    // one type: a number written on one side goes untyped, to be read as the other side's type.
+    auto numberOnly = [](const Seq &arg) {
+      size_t a = 0, b = arg.size();
+      trimRange(arg, a, b);
+      return b == a + 1 && arg[a].kind == K::Number;
+    };
+    for (int side : {1, 2}) {
+      if (!numberOnly(args[side]) || numberOnly(args[3 - side])) continue;
+      for (Item &it : args[side])
+        if (it.kind == K::Number) it = Item{K::Str, QLatin1Char('\'') + it.text + QLatin1Char('\''), QString(), {}};
+    }
     text = QStringLiteral("(CASE WHEN ") + renderAll(args[0]) + QStringLiteral(" THEN ") + renderAll(args[1]) +
            QStringLiteral(" ELSE ") + renderAll(args[2]) + QStringLiteral(" END)");
   } else if (name == QLatin1String("FORMAT") || name == QLatin1String("ROUND")) {

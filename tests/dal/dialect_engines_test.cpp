@@ -124,9 +124,10 @@ const Case kCases[] = {
      "DateDiff('d', DATA_INIZIO, #3/1/2024#), DateDiff('m', DATA_INIZIO, #3/1/2024#) "
      "FROM CLIENTI WHERE CLIENTI_ID = 1",
      {"2024-02-01|2024-02-29|10:35:00|30|2"}},
-    {"DateAdd on the text of a date and a time",
-     "SELECT DATEADD(\"n\",Hour(ORA)*60+Minute(ORA),DATA_INIZIO&\" \"&ORA) FROM CLIENTI WHERE CLIENTI_ID = 1",
-     {"2024-01-31 18:10:00"}},
+    {"DateAdd on the text of a date and a time, IIf giving a number or that text",
+     "SELECT IIF(IsNull(ORA),0,DATEADD(\"n\",Hour(ORA)*60+Minute(ORA),DATA_INIZIO&\" \"&ORA)) FROM CLIENTI "
+     "ORDER BY CLIENTI_ID",
+     {"2024-01-31 18:10:00", "2024-03-01 05:00:00", "0", "1899-12-31 23:58:59"}},
     {"Format of times, dates and numbers",
      "SELECT Format(ORA,\"h:m\"), Format(DATA_INIZIO,'dddd d mmmm yyyy'), Format(IMPORTO,'#,##0.00'), "
      "Format(1234567.891,'#,##0.00'), Format(DATA_INIZIO,'Short Date') FROM CLIENTI WHERE CLIENTI_ID = 1",
@@ -314,7 +315,8 @@ TEST_P(DialectEngines, StatementsGiveTheSameRows) {
   for (const char *s : kSetup) exec(QString::fromUtf8(s));
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(rows(QString::fromUtf8(c.jet)), c.rows) << c.jet;
+    const QStringList got = rows(QString::fromUtf8(c.jet));
+    EXPECT_EQ(got, c.rows) << c.jet << "\n" << got.join(QLatin1Char('\n')).toStdString();
   }
 }
 
