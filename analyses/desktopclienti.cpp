@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedBarSeries>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -168,6 +169,9 @@ void Desktop_Clienti::loadStep() {
   Rendita->chart()->legend()->setAlignment(Qt::AlignRight);
   try {
     const QVariantList studio = GetTotaliStudio();
+    studioCaricato_ = studio;
+    // Later refreshes read them anew: the office's work goes on.
+    QTimer::singleShot(0, this, [this] { studioCaricato_.reset(); });
     Label4[7]->setText(studio[0].toString());
     Label4[9]->setText(numero(studio[1].toDouble()));
     Label4[11]->setText(studio[2].toString());
@@ -277,7 +281,8 @@ void Desktop_Clienti::RefreshAllList() {
   try {
     const Report::BusyCursor busy;
     const QVariantList cliente = GetTotaliCliente(cliente_);
-    const QVariantList studio = GetTotaliStudio();
+    const QVariantList studio = studioCaricato_ ? *studioCaricato_ : GetTotaliStudio();
+    studioCaricato_.reset();
     lstAttivita->Filter(QStringLiteral(" AND C.CLIENTI_ID=") + id +
                         QStringLiteral(" AND TIPO<>'Telefonata' AND DATA_PIANIFICATA>=") + lit(d1) +
                         QStringLiteral(" AND DATA_PIANIFICATA<=") + lit(d2));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QVariantList>
 #include <array>
 
@@ -89,4 +91,7 @@ class Desktop_Clienti : public Ui::Form {
   CList *ultima_ = nullptr;  // the list clicked last
   int inizioAnno_ = 0;       // the year whose 1 January starts the chart's billable reports
   bool caricato_ = false;
+  // The office's figures read by the load step, for the refresh that follows it before the event
+  // loop runs again: a second reading of a large office's year costs as much as the first.
+  std::optional<QVariantList> studioCaricato_;
 };
