@@ -84,7 +84,8 @@ class Desktop_Clienti : public Ui::Form {
   void cerca();
   void disegna(const GraphData &dati);
   int anno() const;  // the year typed, else the last valid one
-  QVariantList totali(const QString &condizione, qint32 clientiId) const;
+  // `ore`: the period's hours when already read (client 0 stands for the whole office).
+  QVariantList totali(const QString &condizione, qint32 clientiId, std::optional<double> ore = {}) const;
   CList *listaAttiva() const;  // the list of the click or double click
 
   qint32 cliente_ = 0;
