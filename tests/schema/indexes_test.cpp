@@ -73,7 +73,7 @@ const Served kServed[] = {
     {"the office's activities of a year",
      "SELECT COUNT(*) FROM ACTIVITY WHERE DATA_PIANIFICATA>=#1/1/2024# AND DATA_PIANIFICATA<=#12/31/2024# "
      "AND TIPO<>'Telefonata'",
-     "COVERING INDEX ACTIVITY_DATA"},
+     "COVERING INDEX ACTIVITY_DATA_ORE"},
     {"reports waiting for validation",
      "SELECT R.RAPPORTINI_ID AS ID,E.COGNOME AS [DIPENDENTE] FROM (RAPPORTINI AS R INNER JOIN EMPLOYEE AS E ON "
      "R.EMPLOYEE_ID=E.EMPLOYEE_ID) LEFT JOIN EMPLOYEE AS V ON V.EMPLOYEE_ID=R.VERIFICATO_DA  WHERE (1=1)  AND "
@@ -82,7 +82,7 @@ const Served kServed[] = {
     {"a month's time sheet of activities",
      "SELECT EMPLOYEE_ID,TEMPO_STIMATO,DATA_PIANIFICATA AS [DATA] FROM ACTIVITY WHERE "
      "(DATA_PIANIFICATA>=#3/1/2024# AND DATA_PIANIFICATA<#4/1/2024#) ORDER BY ACTIVITY_ID",
-     "ACTIVITY_DATA"},
+     "ACTIVITY_DATA_ORE"},
 };
 
 TEST(SchemaIndexes, ServeTheStatementsTheyWereMadeFor) {
