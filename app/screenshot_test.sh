@@ -1,6 +1,7 @@
 #!/bin/sh
 # Drives calvasto-screenshot on a demo office under its own X server: the main window with a
-# menu open, a window opened by name, the web view window (its engine module must load), and
+# menu open, a window opened by name, the web view window (its engine module must load), the
+# print and chart modules loaded by the windows that need them and by nothing before, and
 # runs that must fail with the reason (wrong password, unknown window). Skipped (77) without
 # xvfb-run.
 set -u
@@ -37,9 +38,24 @@ check_png() {
   [ "$width" -ge 600 ] && [ "$height" -ge 400 ] || fail "$1 misura ${width}x${height}"
 }
 
-shoot prova menu.png --menu Amministrazione
+# loaded NAME: the last run loaded a library whose file name holds NAME (the loader's log).
+loaded() { grep -q "calling init: .*$1" "$dir"/ld.* 2>/dev/null; }
+# shoot with the loader's log of the run in $dir/ld.*
+shoot_logged() {
+  rm -f "$dir"/ld.*
+  export LD_DEBUG=libs LD_DEBUG_OUTPUT="$dir/ld"
+  shoot "$@"
+  unset LD_DEBUG LD_DEBUG_OUTPUT
+}
+
+# Login and the desktop need neither charts, printing, calendars nor the web engine: their
+# libraries are loaded when first used.
+shoot_logged prova menu.png --menu Amministrazione
 [ $rc -eq 0 ] || fail "menù: codice $rc: $(cat "$dir/err")"
 check_png menu.png
+for lib in libQt6Charts libQt6PrintSupport libical libQt6WebEngineCore; do
+  loaded "$lib" && fail "$lib caricata all'avvio"
+done
 
 shoot prova dipendenti.png --window Dipendenti
 [ $rc -eq 0 ] || fail "Dipendenti: codice $rc: $(cat "$dir/err")"
@@ -51,9 +67,17 @@ shoot prova plumedo.png --window Plumedo
 grep -q "vista web non disponibile" "$dir/err" && fail "modulo della vista web non caricato: $(cat "$dir/err")"
 
 # A window that opens the print dialog as it is shown: captured with the dialog over it.
-shoot prova stampa.png --window Agenda_Stampa
+shoot_logged prova stampa.png --window Agenda_Stampa
 [ $rc -eq 0 ] || fail "Agenda_Stampa: codice $rc: $(cat "$dir/err")"
 check_png stampa.png
+grep -q "stampa non disponibile" "$dir/err" && fail "modulo di stampa non caricato: $(cat "$dir/err")"
+loaded libQt6PrintSupport || fail "Agenda_Stampa: Qt Print Support non caricata"
+
+# A window that shows its chart as it opens: the chart module loads.
+shoot_logged prova grafico.png --window AnalisiFatturato
+[ $rc -eq 0 ] || fail "AnalisiFatturato: codice $rc: $(cat "$dir/err")"
+grep -q "grafico non disponibile" "$dir/err" && fail "modulo dei grafici non caricato: $(cat "$dir/err")"
+loaded libQt6Charts || fail "AnalisiFatturato: Qt Charts non caricata"
 
 shoot sbagliata no.png --window Dipendenti
 [ $rc -eq 2 ] || fail "password errata: codice $rc"

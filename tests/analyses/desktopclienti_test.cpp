@@ -1,14 +1,11 @@
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStackedBarSeries>
 
 #include "charttexts.h"
 #include "desktop_fixture.h"
+#include "loadedlibs.h"
 
 namespace {
 
@@ -161,16 +158,15 @@ TEST_F(DesktopClientiTest, TheChartSetsFeeAndBillableReportsAgainstOtherCostsAnd
   EXPECT_DOUBLE_EQ(g.valori[3], 912.5);
 
   // Two stacked bars: fee and billable reports, then fixed costs and other reports.
-  const QList<QAbstractSeries *> series = w->Rendita->chart()->series();
-  ASSERT_EQ(series.size(), 1);
-  auto *barre = qobject_cast<QStackedBarSeries *>(series[0]);
-  ASSERT_TRUE(barre);
+  const Charts::Bars barre = w->Rendita->shownBars();
+  EXPECT_TRUE(barre.stacked);
   QStringList etichette;
-  for (QBarSet *set : barre->barSets()) etichette << set->label();
+  for (const Charts::BarSet &set : barre.sets) etichette << set.name;
   EXPECT_EQ(etichette, (QStringList{"Forfait:0", "Rapportini da Fatturare:150", "Costo fisso Cliente:912,5",
                                     "Costo Totale:0"}));
-  EXPECT_DOUBLE_EQ(barre->barSets()[1]->at(0), 150);
-  EXPECT_DOUBLE_EQ(barre->barSets()[2]->at(1), 912.5);
+  ASSERT_EQ(barre.sets.size(), 4);
+  EXPECT_EQ(barre.sets[1].values, (QList<double>{150, 0}));
+  EXPECT_EQ(barre.sets[2].values, (QList<double>{0, 912.5}));
   EXPECT_EQ(boxes.count(), 0);
 }
 
@@ -288,3 +284,18 @@ TEST_F(DesktopClientiTest, SearchAndDoubleClicksOpenTheClientActivityAndReport) 
 }
 
 }  // namespace
+
+// Qt Charts comes with the first chart drawn: the dashboard, and the windows the frame builds
+// ahead with it, open without it; the chart of a chosen client loads it.
+TEST_F(DesktopClientiTest, QtChartsIsLoadedWithTheFirstChartNotWithTheWindows) {
+  inFreshProcess([this]() -> const char * {
+    if (libraryLoaded("libQt6Charts")) return "Qt Charts caricato prima delle finestre";
+    Desktop_Clienti *w = dashboard();
+    if (!w) return "finestra non aperta";
+    if (libraryLoaded("libQt6Charts")) return "Qt Charts caricato con le finestre";
+    click(w->lstClienti, alfa);
+    if (ChartTexts(w->Rendita).legend.isEmpty()) return "grafico senza legenda";
+    if (!libraryLoaded("libQt6Charts")) return "Qt Charts non caricato col grafico";
+    return nullptr;
+  });
+}

@@ -1,8 +1,4 @@
 #include <QAction>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,11 +162,12 @@ TEST_F(PraticheDesktopTest, TheSelectedCaseShowsItsDataListsCompletionAndChart) 
   EXPECT_EQ(g.etichetta[0], "Costo Previsto:1000");
   EXPECT_EQ(g.etichetta[1], "Costo Totale:105,3");
   EXPECT_DOUBLE_EQ(g.valore[1], 105.3);
-  auto *serie = qobject_cast<QBarSeries *>(w->Grafico->chart()->series().value(0));
-  ASSERT_TRUE(serie);
-  ASSERT_EQ(serie->count(), 2);
-  EXPECT_EQ(serie->barSets()[1]->label(), "Costo Totale:105,3");
-  EXPECT_TRUE(w->Grafico->chart()->legend()->isVisible());
+  const Charts::Bars barre = w->Grafico->shownBars();
+  ASSERT_EQ(barre.sets.size(), 2);
+  EXPECT_FALSE(barre.stacked);
+  EXPECT_EQ(barre.sets[1].name, "Costo Totale:105,3");
+  EXPECT_EQ(barre.sets[1].values, QList<double>{105.3});
+  EXPECT_EQ(ChartTexts(w->Grafico).legend, (QStringList{"Costo Previsto:1000", "Costo Totale:105,3"}));
 
   // A third of the activities done keeps its decimals; none at all is the bar's minimum.
   db.exec(QString("UPDATE ACTIVITY SET STATO='Eseguita' WHERE TITOLO='Migrazione'"));
