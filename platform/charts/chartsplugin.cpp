@@ -74,10 +74,11 @@ class ChartsPlugin : public QObject, public Charts::Maker {
     series->attachAxis(names);
     auto *values = new QValueAxis;
     if (!bars.valueFormat.isEmpty()) values->setLabelFormat(bars.valueFormat);
-    values->setRange(0, bars.top > 0 ? bars.top : 1);
-    values->applyNiceNumbers();
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
+    // After attaching: attaching gives the axis the series' own range.
+    values->setRange(0, bars.top > 0 ? bars.top : 1);
+    values->applyNiceNumbers();
     // A set without a name shows no coloured square without a caption.
     for (QLegendMarker *marker : chart->legend()->markers())
       marker->setVisible(!marker->label().trimmed().isEmpty());

@@ -98,7 +98,11 @@ TEST(GroupwareEvent, LibicalIsLoadedWithTheFirstAppointmentWritten) {
     if (libraryLoaded(module)) return "libical caricata all'avvio";
     const QTemporaryDir dir;
     const Vdir folder(dir.path());
-    if (!writeContact(folder, Contact{kOffice, 1, "Anna", "Neri"})) return "contatto non scritto";
+    Contact anna;
+    anna.office = kOffice;
+    anna.id = 1;
+    anna.firstName = "Anna";
+    if (!writeContact(folder, anna)) return "contatto non scritto";
     if (libraryLoaded(module)) return "libical caricata per un contatto";
     if (!writeAppointment(folder, Appointment{kOffice, 2, "Visita", {}, QDate(2024, 5, 10), QTime(9, 30), {}}, {}))
       return "appuntamento non scritto";

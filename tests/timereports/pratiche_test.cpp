@@ -12,6 +12,7 @@
 #include "charttexts.h"
 #include "controls/clist.h"
 #include "demo.h"
+#include "loadedlibs.h"
 #include "pratiche_fixture.h"
 #include "timereports/praticheselezione.h"
 
@@ -196,6 +197,23 @@ TEST_F(PraticheDesktopTest, TheChartListsOnlyNamedBarsWithItalianNumbers) {
   EXPECT_TRUE(scelto.drawn.contains("1.000")) << scelto.drawn.join('|').toStdString();
   for (const QString &t : scelto.drawn) EXPECT_FALSE(t.contains(QRegularExpression("\\d\\.\\d{1,2}$"))) << t.toStdString();
   EXPECT_EQ(boxes.count(), 0);
+}
+
+// Qt Charts comes with the first chart shown: the frame builds the cases' window ahead, its chart
+// filled but hidden, without it; the window opened from the menu draws its chart and loads it.
+TEST_F(PraticheDesktopTest, QtChartsIsLoadedWhenAChartIsFirstShownNotWithTheFrame) {
+  pratica(12, "Bilancio", rossi, {2026, 2, 1}, {}, "In Corso", 1234.5);
+  inFreshProcess([this]() -> const char * {
+    if (libraryLoaded("libQt6Charts")) return "Qt Charts caricato prima del desktop";
+    avvia();
+    auto *w = qobject_cast<Pratiche *>(WindowRegistry::instance().existing("Pratiche"));
+    if (!w) return "Pratiche non precaricata";
+    if (w->Grafico->isDrawn() || libraryLoaded("libQt6Charts")) return "Qt Charts caricato col desktop";
+    main->menuItem("mnPratiche")->trigger();
+    if (!w->isVisible() || !w->Grafico->isDrawn()) return "grafico non disegnato con la finestra";
+    if (!libraryLoaded("libQt6Charts")) return "Qt Charts non caricato col grafico";
+    return nullptr;
+  });
 }
 
 TEST_F(PraticheDesktopTest, CopyingActivitiesMovesTheirDatesAndIsAllOrNothing) {
