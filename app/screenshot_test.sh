@@ -38,23 +38,34 @@ check_png() {
   [ "$width" -ge 600 ] && [ "$height" -ge 400 ] || fail "$1 misura ${width}x${height}"
 }
 
-# loaded NAME: the last run loaded a library whose file name holds NAME (the loader's log).
-loaded() { grep -q "calling init: .*$1" "$dir"/ld.* 2>/dev/null; }
+# The loader's log of the last logged run's own process (not of the web engine's helpers).
+mainlog() { grep -l 'initialize program: .*calvasto-screenshot' "$dir"/ld.* 2>/dev/null | head -n 1; }
+# loaded NAME [UNTIL]: the run loaded a library whose file name holds NAME (before the first
+# line naming UNTIL, when given).
+loaded() {
+  log=$(mainlog)
+  [ -n "$log" ] || return 1
+  awk -v until="${2:-}" 'until != "" && index($0, until) { exit } { print }' "$log" | grep -q "calling init: .*$1"
+}
 # shoot with the loader's log of the run in $dir/ld.*
 shoot_logged() {
   rm -f "$dir"/ld.*
-  export LD_DEBUG=libs LD_DEBUG_OUTPUT="$dir/ld"
+  export LD_DEBUG=files LD_DEBUG_OUTPUT="$dir/ld"
   shoot "$@"
   unset LD_DEBUG LD_DEBUG_OUTPUT
 }
 
-# Login and the desktop need neither charts, printing, calendars nor the web engine: their
-# libraries are loaded when first used.
+# Login and the desktop need neither charts nor calendars; printing and the web engine come
+# only with the desktop's news view (the engine needs Qt Print Support).
 shoot_logged prova menu.png --menu Amministrazione
 [ $rc -eq 0 ] || fail "menù: codice $rc: $(cat "$dir/err")"
 check_png menu.png
-for lib in libQt6Charts libQt6PrintSupport libical libQt6WebEngineCore; do
-  loaded "$lib" && fail "$lib caricata all'avvio"
+[ -n "$(mainlog)" ] || fail "nessun registro del caricatore"
+for lib in libQt6Charts libical; do
+  loaded "$lib" && fail "$lib caricata con il desktop"
+done
+for lib in libQt6PrintSupport libQt6WebEngineCore; do
+  loaded "$lib" libcalvasto_webengine && fail "$lib caricata prima della vista web"
 done
 
 shoot prova dipendenti.png --window Dipendenti
