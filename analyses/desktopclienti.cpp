@@ -1,22 +1,15 @@
 #include "desktopclienti.h"
 
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegend>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStackedBarSeries>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include "binders/typedinput.h"
 #include "charts/charts.h"
@@ -101,16 +94,9 @@ Desktop_Clienti::Desktop_Clienti() {
     connect(l, &CList::OnClick, this, [this, l] { ultima_ = l; });
 
   Forms::make(this, {Frame5, "Frame5", Caption("Analisi")});
-  Rendita = new QChartView(Frame5);
+  Rendita = new Charts::View(Frame5, {.tight = true});
   Rendita->setObjectName(QStringLiteral("Rendita"));
-  Rendita->setRenderHint(QPainter::Antialiasing);
   Rendita->setMinimumSize(416, 313);
-  auto *chart = new QChart;
-  chart->legend()->setAlignment(Qt::AlignRight);
-  chart->layout()->setContentsMargins(0, 0, 0, 0);
-  chart->setBackgroundRoundness(0);
-  Charts::prepare(chart);
-  Rendita->setChart(chart);
   for (int i = 0; i < 15; ++i) {
     Label4[i] = new QLabel(QString::fromUtf8(kDidascalie[i]), Frame5);
     Label4[i]->setObjectName(QStringLiteral("Label4"));
@@ -166,7 +152,6 @@ void Desktop_Clienti::loadStep() {
   const int adesso = Clock::today().year();
   Anno->setText(QString::number(adesso));
   inizioAnno_ = adesso;
-  Rendita->chart()->legend()->setAlignment(Qt::AlignRight);
   try {
     const QVariantList studio = GetTotaliStudio();
     studioCaricato_ = studio;
@@ -339,32 +324,13 @@ Desktop_Clienti::GraphData Desktop_Clienti::GetGraphData() const {
 }
 
 void Desktop_Clienti::disegna(const GraphData &dati) {
-  QChart *chart = Rendita->chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis *asse : chart->axes()) {
-    chart->removeAxis(asse);
-    delete asse;
-  }
   // Two stacked bars: the flat fee under the billable reports, the fixed costs under the rest.
-  auto *serie = new QStackedBarSeries;
-  for (int k : {0, 1, 3, 2}) {
-    auto *set = new QBarSet(dati.etichette[k]);
-    *set << (k < 2 ? dati.valori[k] : 0) << (k < 2 ? 0 : dati.valori[k]);
-    serie->append(set);
-  }
-  chart->addSeries(serie);
-  chart->createDefaultAxes();
-  // Amounts from zero up; the two bars need no names of their own.
-  for (QAbstractAxis *asse : chart->axes(Qt::Vertical))
-    if (auto *valori = qobject_cast<QValueAxis *>(asse)) {
-      valori->setMin(0);
-      if (valori->max() <= 0) valori->setMax(1);
-      valori->applyNiceNumbers();
-    }
-  for (QAbstractAxis *asse : chart->axes(Qt::Horizontal)) asse->setLabelsVisible(false);
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  chart->legend()->setVisible(true);
-  Charts::nameLegend(chart);
+  Charts::Bars barre;
+  barre.stacked = true;
+  for (int k : {0, 1, 3, 2})
+    barre.sets << Charts::BarSet{dati.etichette[k], {k < 2 ? dati.valori[k] : 0, k < 2 ? 0 : dati.valori[k]}};
+  barre.top = barre.highest();
+  Rendita->setBars(barre);
 }
 
 CList *Desktop_Clienti::listaAttiva() const {

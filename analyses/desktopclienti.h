@@ -8,7 +8,9 @@
 #include "ui/form.h"
 
 class CList;
-class QChartView;
+namespace Charts {
+class View;
+}
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -41,7 +43,7 @@ class Desktop_Clienti : public Ui::Form {
   QGroupBox *Frame4;  // "Pratiche"
   CList *lstPratiche;
   QGroupBox *Frame5;  // "Analisi"
-  QChartView *Rendita;
+  Charts::View *Rendita;
   std::array<QLabel *, 15> Label4{};  // all named Label4, property "Index": captions and values
   std::array<QLabel *, 3> Label5{};   // all named Label5, property "Index": the client's shares
   QLabel *TotPratiche;

@@ -17,7 +17,8 @@ for exe in calvasto calvasto-screenshot calvasto-initdb; do
   need "bin/$exe"
   [ -x "$prefix/bin/$exe" ] || { echo "non eseguibile: bin/$exe" >&2; fail=1; }
 done
-for module in libcalvasto_webengine.so libcalvasto_sqlext.so; do
+for module in libcalvasto_webengine.so libcalvasto_qtcharts.so libcalvasto_qtprint.so libcalvasto_libical.so \
+  libcalvasto_sqlext.so; do
   [ -n "$(find "$prefix" -path "*/calvasto/$module" -print -quit)" ] || { echo "manca: $module" >&2; fail=1; }
 done
 need share/applications/calvasto.desktop

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Drives calvasto-screenshot on a demo office under its own X server: the main window with a
-# menu open, a window opened by name, the web view window (its engine module must load), and
+# menu open, a window opened by name, the web view window (its engine module must load), the
+# print and chart modules loaded by the windows that need them and by nothing before, and
 # runs that must fail with the reason (wrong password, unknown window). Skipped (77) without
 # xvfb-run.
 set -u
@@ -37,9 +38,35 @@ check_png() {
   [ "$width" -ge 600 ] && [ "$height" -ge 400 ] || fail "$1 misura ${width}x${height}"
 }
 
-shoot prova menu.png --menu Amministrazione
+# The loader's log of the last logged run's own process (not of the web engine's helpers).
+mainlog() { grep -l 'initialize program: .*calvasto-screenshot' "$dir"/ld.* 2>/dev/null | head -n 1; }
+# loaded NAME [UNTIL]: the run loaded a library whose file name holds NAME (before the first
+# line naming UNTIL, when given).
+loaded() {
+  log=$(mainlog)
+  [ -n "$log" ] || return 1
+  awk -v until="${2:-}" 'until != "" && index($0, until) { exit } { print }' "$log" | grep -q "calling init: .*$1"
+}
+# shoot with the loader's log of the run in $dir/ld.*
+shoot_logged() {
+  rm -f "$dir"/ld.*
+  export LD_DEBUG=files LD_DEBUG_OUTPUT="$dir/ld"
+  shoot "$@"
+  unset LD_DEBUG LD_DEBUG_OUTPUT
+}
+
+# Login and the desktop need neither charts nor calendars; printing and the web engine come
+# only with the desktop's news view (the engine needs Qt Print Support).
+shoot_logged prova menu.png --menu Amministrazione
 [ $rc -eq 0 ] || fail "menù: codice $rc: $(cat "$dir/err")"
 check_png menu.png
+[ -n "$(mainlog)" ] || fail "nessun registro del caricatore"
+for lib in libQt6Charts libical; do
+  loaded "$lib" && fail "$lib caricata con il desktop"
+done
+for lib in libQt6PrintSupport libQt6WebEngineCore; do
+  loaded "$lib" libcalvasto_webengine && fail "$lib caricata prima della vista web"
+done
 
 shoot prova dipendenti.png --window Dipendenti
 [ $rc -eq 0 ] || fail "Dipendenti: codice $rc: $(cat "$dir/err")"
@@ -51,9 +78,17 @@ shoot prova plumedo.png --window Plumedo
 grep -q "vista web non disponibile" "$dir/err" && fail "modulo della vista web non caricato: $(cat "$dir/err")"
 
 # A window that opens the print dialog as it is shown: captured with the dialog over it.
-shoot prova stampa.png --window Agenda_Stampa
+shoot_logged prova stampa.png --window Agenda_Stampa
 [ $rc -eq 0 ] || fail "Agenda_Stampa: codice $rc: $(cat "$dir/err")"
 check_png stampa.png
+grep -q "stampa non disponibile" "$dir/err" && fail "modulo di stampa non caricato: $(cat "$dir/err")"
+loaded libQt6PrintSupport || fail "Agenda_Stampa: Qt Print Support non caricata"
+
+# A window that shows its chart as it opens: the chart module loads.
+shoot_logged prova grafico.png --window AnalisiFatturato
+[ $rc -eq 0 ] || fail "AnalisiFatturato: codice $rc: $(cat "$dir/err")"
+grep -q "grafico non disponibile" "$dir/err" && fail "modulo dei grafici non caricato: $(cat "$dir/err")"
+loaded libQt6Charts || fail "AnalisiFatturato: Qt Charts non caricata"
 
 shoot sbagliata no.png --window Dipendenti
 [ $rc -eq 2 ] || fail "password errata: codice $rc"

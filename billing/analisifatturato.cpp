@@ -1,19 +1,11 @@
 #include "analisifatturato.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QValueAxis>
-#include <algorithm>
 
 #include "charts/charts.h"
 #include "controls/dtpicker.h"
@@ -73,9 +65,8 @@ AnalisiFatturato::AnalisiFatturato() {
   grassetto.setBold(true);
   Totale->setFont(grassetto);
 
-  MSChart1 = new QChartView(this);
+  MSChart1 = new Charts::View(this);
   MSChart1->setObjectName(QStringLiteral("MSChart1"));
-  MSChart1->setRenderHint(QPainter::Antialiasing);
   MSChart1->setMinimumSize(360, 260);
 
   auto *alto = new QHBoxLayout;
@@ -96,30 +87,6 @@ AnalisiFatturato::AnalisiFatturato() {
 }
 
 void AnalisiFatturato::loadStep() {
-  // One category with the three amounts side by side.
-  auto *chart = new QChart;
-  chart->setTitle(QStringLiteral("Prestazioni Fatturate / da Fatturare"));
-  auto *serie = new QBarSeries(chart);
-  for (int i = 0; i < 3; ++i) {
-    barre_[i] = new QBarSet(QString::fromLatin1(kSerie[i]));
-    *barre_[i] << 0;
-    serie->append(barre_[i]);
-  }
-  chart->addSeries(serie);
-  auto *categorie = new QBarCategoryAxis(chart);
-  categorie->append(QString());
-  categorie->setLabelsVisible(false);  // the one category has no name
-  chart->addAxis(categorie, Qt::AlignBottom);
-  serie->attachAxis(categorie);
-  asse_ = new QValueAxis(chart);
-  asse_->setLabelFormat(QStringLiteral("%.0f"));
-  chart->addAxis(asse_, Qt::AlignLeft);
-  serie->attachAxis(asse_);
-  chart->legend()->setVisible(true);
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  Charts::prepare(chart);
-  MSChart1->setChart(chart);
-
   HlpCliente->setTabella(QStringLiteral("CLIENTI"));
   HlpCliente->setModo(1);
   const QDate oggi = Clock::today();
@@ -168,9 +135,11 @@ void AnalisiFatturato::RefreshData() {
   for (int i = 0; i < 3; ++i) etichette[i]->setText(DAL::NullToStr(valori_[i], DAL::vbDouble));
   Totale->setText(DAL::NullToStr(valori_[1] + valori_[0] + valori_[2], DAL::vbDouble));
 
-  if (!barre_[0]) return;  // the chart is made by the load step
-  for (int i = 0; i < 3; ++i) barre_[i]->replace(0, valori_[i]);
-  const double massimo = *std::max_element(valori_.begin(), valori_.end());
-  asse_->setRange(0, massimo > 0 ? massimo : 1);
-  asse_->applyNiceNumbers();
+  // The three amounts side by side.
+  Charts::Bars barre;
+  barre.title = QStringLiteral("Prestazioni Fatturate / da Fatturare");
+  for (int i = 0; i < 3; ++i) barre.sets << Charts::BarSet{QString::fromLatin1(kSerie[i]), {valori_[i]}};
+  barre.valueFormat = QStringLiteral("%.0f");
+  barre.top = barre.highest();
+  MSChart1->setBars(barre);
 }

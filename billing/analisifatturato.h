@@ -5,13 +5,13 @@
 #include "ui/form.h"
 
 class DTPicker;
+namespace Charts {
+class View;
+}
 class help;
-class QBarSet;
-class QChartView;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QValueAxis;
 
 // "Analisi Fatturato": for a period and, optionally, one client, the billable amounts of the
 // time reports invoiced, held in drafts only, and still to be billed, with their sum and a chart.
@@ -30,7 +30,7 @@ class AnalisiFatturato : public Ui::Form {
   QLabel *Bozze = nullptr;
   QLabel *Rapportini = nullptr;
   QLabel *Totale = nullptr;
-  QChartView *MSChart1 = nullptr;
+  Charts::View *MSChart1 = nullptr;
 
   AnalisiFatturato();
 
@@ -47,6 +47,4 @@ class AnalisiFatturato : public Ui::Form {
   double somma(const QString &sql) const;  // throws DAL::DbError
 
   std::array<double, 3> valori_{};
-  std::array<QBarSet *, 3> barre_{};
-  QValueAxis *asse_ = nullptr;
 };

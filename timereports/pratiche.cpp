@@ -1,18 +1,12 @@
 #include "pratiche.h"
 
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
-#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QLegend>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -22,7 +16,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <charconv>
 
 #include "binders/binders.h"
@@ -172,9 +165,8 @@ Pratiche::Pratiche() {
   Completamento->setTextVisible(false);
   Forms::make(this, {lblCompletamento, "lblCompletamento", Caption("0 %")});
   Forms::make(this, {Frame3, "Frame3", Caption("Margine Pratica")});
-  Grafico = new QChartView(Frame3);
+  Grafico = new Charts::View(Frame3, {.legendFontScale = 0.85, .legendToolTips = true, .tight = true});
   Grafico->setObjectName(QStringLiteral("Grafico"));
-  Grafico->setRenderHint(QPainter::Antialiasing);
   Grafico->setMinimumSize(260, 220);
   (new QVBoxLayout(Frame3))->addWidget(Grafico);
 
@@ -215,29 +207,7 @@ Pratiche::Pratiche() {
 }
 
 void Pratiche::loadStep() {
-  // The chart: the estimated value and the cost side by side, each labelled in the legend.
-  auto *chart = new QChart;
-  auto *serie = new QBarSeries(chart);
-  for (QBarSet *&barra : barre_) {
-    barra = new QBarSet(QString());
-    *barra << 0;
-    serie->append(barra);
-  }
-  chart->addSeries(serie);
-  asse_ = new QValueAxis(chart);
-  asse_->setLabelFormat(QStringLiteral("%.0f"));
-  chart->addAxis(asse_, Qt::AlignLeft);
-  serie->attachAxis(asse_);
-  chart->legend()->setVisible(true);
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  QFont piccolo = chart->legend()->font();
-  piccolo.setPointSizeF(piccolo.pointSizeF() * 0.85);
-  chart->legend()->setFont(piccolo);
-  chart->legend()->setShowToolTips(true);
-  chart->layout()->setContentsMargins(0, 0, 0, 0);
-  chart->setBackgroundRoundness(0);
-  Charts::prepare(chart);
-  Grafico->setChart(chart);
+  graficoPronto_ = true;
   Command2->setEnabled(WindowRegistry::instance().isRegistered(QStringLiteral("Attivita")));
   clienti_.clear();
   valori_.clear();
@@ -412,16 +382,15 @@ Pratiche::GraphData Pratiche::GetGraphData() const {
 }
 
 void Pratiche::aggiornaGrafico() {
-  if (!asse_) return;  // not loaded yet
+  if (!graficoPronto_) return;
+  // The estimated value and the cost side by side, each named in the legend.
   const GraphData g = GetGraphData();
-  for (int i = 0; i < 2; ++i) {
-    barre_[i]->setLabel(g.etichetta[i]);
-    barre_[i]->replace(0, g.valore[i]);
-  }
-  const double massimo = qMax(g.valore[0], g.valore[1]);
-  asse_->setRange(0, massimo > 0 ? massimo * 1.1 : 100);
-  asse_->applyNiceNumbers();
-  Charts::nameLegend(Grafico->chart());
+  Charts::Bars barre;
+  for (int i = 0; i < 2; ++i) barre.sets << Charts::BarSet{g.etichetta[i], {g.valore[i]}};
+  barre.valueFormat = QStringLiteral("%.0f");
+  const double massimo = barre.highest();
+  barre.top = massimo > 0 ? massimo * 1.1 : 100;
+  Grafico->setBars(barre);
 }
 
 void Pratiche::NewRow() {

@@ -7,10 +7,10 @@
 #include "ui/form.h"
 
 class CList;
-class QBarSet;
-class QValueAxis;
+namespace Charts {
+class View;
+}
 class QCheckBox;
-class QChartView;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -53,7 +53,7 @@ class Pratiche : public Ui::Form {
   QProgressBar *Completamento;
   QLabel *lblCompletamento;
   QGroupBox *Frame3;  // "Margine Pratica"
-  QChartView *Grafico;
+  Charts::View *Grafico;
 
   QSize sizeHint() const override { return {1040, 720}; }
 
@@ -104,6 +104,5 @@ class Pratiche : public Ui::Form {
   QHash<QString, qint32> clienti_;    // case id as text -> client id
   QHash<QString, double> valori_;     // case id as text -> estimated value
   bool caricando_ = false;            // the tree is being rebuilt
-  std::array<QBarSet *, 2> barre_{};  // the chart's estimated value and cost
-  QValueAxis *asse_ = nullptr;
+  bool graficoPronto_ = false;        // the chart is drawn from the load step on
 };

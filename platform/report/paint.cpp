@@ -1,8 +1,8 @@
 #include "paint.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 #include "textmetrics.h"
 
@@ -111,15 +111,15 @@ QImage renderPageImage(const PageModel &model, int pageIndex, double dpi) {
   return img;
 }
 
-void printModel(const PageModel &model, QPrinter &printer) {
-  printer.setFullPage(true);
+void printModel(const PageModel &model, QPagedPaintDevice &printer) {
   QPainter p;
   if (!p.begin(&printer)) return;
-  p.scale(printer.resolution() / double(kTwipsPerInch), printer.resolution() / double(kTwipsPerInch));
+  const double resolution = printer.logicalDpiX();
+  p.scale(resolution / kTwipsPerInch, resolution / kTwipsPerInch);
   int from = 0, to = model.pages.size() - 1;
-  if (printer.fromPage() > 0) {
-    from = printer.fromPage() - 1;
-    to = qMin(to, printer.toPage() - 1);
+  if (const QPageRanges asked = printer.pageRanges(); !asked.isEmpty()) {
+    from = asked.firstPage() - 1;
+    to = qMin(to, asked.lastPage() - 1);
   }
   paintPages(p, model, from, to, [&] { printer.newPage(); });
   p.end();

@@ -7,7 +7,7 @@
 #include "pagemodel.h"
 
 class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 
 // Painting a laid-out report. Everything is drawn in twips; the painters here scale to the
 // device, so the same page model gives the PDF, the printer and the preview.
@@ -21,7 +21,8 @@ void paintPage(QPainter &painter, const Page &page);
 bool writePdf(const PageModel &model, const QString &path);
 // Paints one page (0-based) on white at the given resolution.
 QImage renderPageImage(const PageModel &model, int pageIndex, double dpi = 96);
-// Prints the pages the printer asks for (its page range, else all) on full paper.
-void printModel(const PageModel &model, QPrinter &printer);
+// Prints the pages the printer asks for (its page range, else all) on a printer set to full
+// paper.
+void printModel(const PageModel &model, QPagedPaintDevice &printer);
 
 }  // namespace Report

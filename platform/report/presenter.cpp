@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QWidget>
 
 #include "paint.h"
+#include "printing.h"
+#include "ui/programfiles.h"
 
 namespace Report {
 namespace {
@@ -50,9 +50,16 @@ namespace {
 
 // The file the print dialog proposes comes from the document's name, or the output file when
 // printing to a file is all there is.
-void nameDocument(QPrinter &printer, const QString &caption) {
-  printer.setDocName(fileNameFor(caption));
-  if (printer.outputFormat() == QPrinter::PdfFormat) printer.setOutputFileName(proposedPdfPath(caption));
+PrintJob jobFor(const QString &caption) {
+  PrintJob job;
+  job.title = caption;
+  job.docName = fileNameFor(caption);
+  job.pdfPath = proposedPdfPath(caption);
+  return job;
+}
+
+Printing *printing() {
+  return Ui::loadModule<Printing>(QStringLiteral(CALVASTO_PRINTING_MODULE), "stampa");
 }
 
 }  // namespace
@@ -66,15 +73,13 @@ bool PrintWindowImage(QWidget *widget, const QString &title) {
 
 QPointer<QWidget> QtPreviewService::preview(std::shared_ptr<const PageModel> pages,
                                             const PreviewRequest &request) {
-  auto *printer = new QPrinter(QPrinter::HighResolution);
-  printer->setPageLayout(pageLayout(*pages));
-  printer->setFullPage(true);
-  nameDocument(*printer, request.caption);
-  auto *dialog = new QPrintPreviewDialog(printer, request.parent);
-  dialog->setWindowTitle(request.caption);
-  QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                   [pages](QPrinter *target) { printModel(*pages, *target); });
-  QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+  Printing *module = printing();
+  if (!module) return nullptr;
+  PrintJob job = jobFor(request.caption);
+  job.layout = pageLayout(*pages);
+  job.fullPage = true;
+  QDialog *dialog = module->createPreview(job, request.parent,
+                                          [pages](QPagedPaintDevice &printer) { printModel(*pages, printer); });
   if (request.modal) {
     dialog->exec();
     delete dialog;
@@ -89,20 +94,21 @@ QPointer<QWidget> QtPreviewService::preview(std::shared_ptr<const PageModel> pag
 }
 
 bool QtPreviewService::printWidget(QWidget *widget, const QString &title) {
-  QPrinter printer(QPrinter::HighResolution);
-  nameDocument(printer, title);
-  QPrintDialog dialog(&printer, widget->window());
-  if (!title.isEmpty()) dialog.setWindowTitle(title);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  QPainter p;
-  if (!p.begin(&printer)) return false;
-  const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
-  const QSize size = widget->size();
-  if (size.isEmpty()) return p.end();
-  const double scale = std::min(area.width() / double(size.width()), area.height() / double(size.height()));
-  p.scale(scale, scale);
-  widget->render(&p);
-  return p.end();
+  Printing *module = printing();
+  if (!module) return false;
+  PrintJob job = jobFor(title);
+  return module->print(job, widget->window(), [widget](QPagedPaintDevice &printer) {
+    QPainter p;
+    if (!p.begin(&printer)) return false;
+    const QRect area = printer.pageLayout().paintRectPixels(printer.logicalDpiX());
+    const QSize size = widget->size();
+    if (size.isEmpty()) return p.end();
+    const double scale =
+        std::min(area.width() / double(size.width()), area.height() / double(size.height()));
+    p.scale(scale, scale);
+    widget->render(&p);
+    return p.end();
+  });
 }
 
 // ---- test stand-in ----

@@ -9,7 +9,6 @@
 #include "pagemodel.h"
 
 class QWidget;
-class QPrinter;
 
 // Where reports and printed window images go: a seam, so tests record them instead of opening
 // a print preview or a printer dialog.
@@ -33,7 +32,8 @@ class PreviewService {
   virtual bool printWidget(QWidget *widget, const QString &title) = 0;
 };
 
-// The installed service (QPrintPreviewDialog and QPrintDialog when none is installed).
+// The installed service (QPrintPreviewDialog and QPrintDialog, from the printing module, when
+// none is installed).
 PreviewService &previewService();
 // Installs a service; returns the previous one. Pass nullptr for the default.
 PreviewService *setPreviewService(PreviewService *service);

@@ -1,12 +1,8 @@
 #include "webengineview.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QOpenGLContext>
-#include <QPluginLoader>
 #include <QVBoxLayout>
-#include <cstdio>
 
 #include "ui/programfiles.h"
 #include "websvc/engine.h"
@@ -52,19 +48,7 @@ void prepareSharedGraphics() {
 
 // The module, loaded on the first call; nullptr, said once, when it cannot be.
 Engine *engine() {
-  static Engine *loaded = []() -> Engine * {
-    const QString file = Ui::programFile(Ui::ProgramFile::Module, QStringLiteral(CALVASTO_WEBENGINE_MODULE));
-    if (!QFileInfo::exists(file)) {
-      std::fprintf(stderr, "vista web non disponibile: manca %s\n", qPrintable(file));
-      return nullptr;
-    }
-    prepareSharedGraphics();
-    QPluginLoader loader(file);
-    Engine *e = qobject_cast<Engine *>(loader.instance());
-    if (!e) std::fprintf(stderr, "vista web non disponibile: %s\n", qPrintable(loader.errorString()));
-    return e;
-  }();
-  return loaded;
+  return Ui::loadModule<Engine>(QStringLiteral(CALVASTO_WEBENGINE_MODULE), "vista web", prepareSharedGraphics);
 }
 
 }  // namespace

@@ -1,11 +1,7 @@
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStackedBarSeries>
 
 #include "charttexts.h"
 #include "desktop_fixture.h"
@@ -191,16 +187,15 @@ TEST_F(DesktopClientiTest, TheChartSetsFeeAndBillableReportsAgainstOtherCostsAnd
   EXPECT_DOUBLE_EQ(g.valori[3], 912.5);
 
   // Two stacked bars: fee and billable reports, then fixed costs and other reports.
-  const QList<QAbstractSeries *> series = w->Rendita->chart()->series();
-  ASSERT_EQ(series.size(), 1);
-  auto *barre = qobject_cast<QStackedBarSeries *>(series[0]);
-  ASSERT_TRUE(barre);
+  const Charts::Bars barre = w->Rendita->shownBars();
+  EXPECT_TRUE(barre.stacked);
   QStringList etichette;
-  for (QBarSet *set : barre->barSets()) etichette << set->label();
+  for (const Charts::BarSet &set : barre.sets) etichette << set.name;
   EXPECT_EQ(etichette, (QStringList{"Forfait:0", "Rapportini da Fatturare:150", "Costo fisso Cliente:912,5",
                                     "Costo Totale:0"}));
-  EXPECT_DOUBLE_EQ(barre->barSets()[1]->at(0), 150);
-  EXPECT_DOUBLE_EQ(barre->barSets()[2]->at(1), 912.5);
+  ASSERT_EQ(barre.sets.size(), 4);
+  EXPECT_EQ(barre.sets[1].values, (QList<double>{150, 0}));
+  EXPECT_EQ(barre.sets[2].values, (QList<double>{0, 912.5}));
   EXPECT_EQ(boxes.count(), 0);
 }
 
@@ -214,7 +209,7 @@ TEST_F(DesktopClientiTest, TheChartBeforeAChoiceShowsNoNamelessEntriesAndItalian
   EXPECT_TRUE(shown.legend.isEmpty()) << shown.legend.join('|').toStdString();
   ASSERT_FALSE(shown.drawn.isEmpty());
   for (const QString &t : shown.drawn) EXPECT_FALSE(t.contains('.')) << t.toStdString();
-  EXPECT_TRUE(shown.drawn.contains("0,5") || shown.drawn.contains("0,50")) << shown.drawn.join('|').toStdString();
+  EXPECT_TRUE(shown.drawn.contains("0,2") || shown.drawn.contains("0,20")) << shown.drawn.join('|').toStdString();
   EXPECT_EQ(boxes.count(), 0);
 }
 
@@ -318,3 +313,4 @@ TEST_F(DesktopClientiTest, SearchAndDoubleClicksOpenTheClientActivityAndReport) 
 }
 
 }  // namespace
+

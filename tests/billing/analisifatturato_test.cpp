@@ -1,12 +1,9 @@
 #include <QAction>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QLabel>
 #include <QPushButton>
 
 #include "billing/analisifatturato.h"
+#include "charts/charts.h"
 #include "billing_fixture.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
@@ -35,10 +32,8 @@ class AnalisiFatturatoTest : public BillingTest {
   // The chart's series as "name=value".
   static QStringList grafico(const AnalisiFatturato *w) {
     QStringList out;
-    QChart *chart = w->MSChart1->chart();
-    if (!chart || chart->series().isEmpty()) return out;
-    auto *serie = qobject_cast<QBarSeries *>(chart->series().first());
-    for (QBarSet *s : serie->barSets()) out << s->label() + "=" + QString::number(s->at(0));
+    for (const Charts::BarSet &s : w->MSChart1->shownBars().sets)
+      out << s.name + "=" + QString::number(s.values.value(0));
     return out;
   }
   qint32 prestazione = 0, alfa = 0, beta = 0;
@@ -54,7 +49,7 @@ TEST_F(AnalisiFatturatoTest, OpensOnThisYearUpToTodayWithZeroesWhenThereIsNothin
   EXPECT_EQ(w->DT_dataA->date(), oggi());
   EXPECT_EQ(w->HlpCliente->GetValue(), 0);
   EXPECT_EQ(cifre(w), "0 / 0 / 0 / 0");
-  EXPECT_EQ(w->MSChart1->chart()->title(), "Prestazioni Fatturate / da Fatturare");
+  EXPECT_EQ(w->MSChart1->shownBars().title, "Prestazioni Fatturate / da Fatturare");
   EXPECT_EQ(grafico(w), QStringList({"Fatturato=0", "Bozze=0", "Da fatturare=0"}));
   EXPECT_EQ(boxes.count(), 0);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "groupware/groupware.h"
+#include "loadedlibs.h"
 #include "vcardreader.h"
 
 namespace {
@@ -87,6 +88,27 @@ TEST(GroupwareEvent, ReadsBackWithItsTextsAndNoAlarm) {
   EXPECT_FALSE(writeAppointment(Vdir(tmp.path()),
                                 Appointment{"../x", 1, "x", {}, QDate(2024, 1, 2), QTime(9, 0), {}}, {}));
   EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
+}
+
+// libical comes with the first appointment written (its module is all that links it here): a
+// contact is written without it.
+TEST(GroupwareEvent, LibicalIsLoadedWithTheFirstAppointmentWritten) {
+  inFreshProcess([]() -> const char * {
+    const char *module = "libcalvasto_libical";
+    if (libraryLoaded(module)) return "libical caricata all'avvio";
+    const QTemporaryDir dir;
+    const Vdir folder(dir.path());
+    Contact anna;
+    anna.office = kOffice;
+    anna.id = 1;
+    anna.firstName = "Anna";
+    if (!writeContact(folder, anna)) return "contatto non scritto";
+    if (libraryLoaded(module)) return "libical caricata per un contatto";
+    if (!writeAppointment(folder, Appointment{kOffice, 2, "Visita", {}, QDate(2024, 5, 10), QTime(9, 30), {}}, {}))
+      return "appuntamento non scritto";
+    if (!libraryLoaded(module)) return "libical non caricata con l'appuntamento";
+    return nullptr;
+  });
 }
 
 TEST(GroupwareEvent, TimesCarryTheOfficesZoneAndAnEndFromTheDuration) {

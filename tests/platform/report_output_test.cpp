@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -16,6 +15,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "loadedlibs.h"
 #include "report/paint.h"
 #include "report/report.h"
 
@@ -164,12 +164,29 @@ TEST(ReportPresenter, ProductionPreviewOpensModelessAndClosesItself) {
   QPointer<QWidget> w =
       qt.preview(std::make_shared<const PageModel>(r->layout()), {"Stampa lista attività", false, nullptr});
   ASSERT_NE(w, nullptr);
-  EXPECT_NE(qobject_cast<QPrintPreviewDialog *>(w.data()), nullptr);
+  EXPECT_TRUE(w->inherits("QPrintPreviewDialog"));
   EXPECT_EQ(w->windowTitle(), "Stampa lista attività");
   EXPECT_TRUE(w->isVisible());
   w->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(w, nullptr);
+}
+
+// Qt Print Support comes with the first preview: a PDF is written without it.
+TEST(ReportPresenter, QtPrintSupportIsLoadedWithThePreviewNotForAPdf) {
+  inFreshProcess([]() -> const char * {
+    if (libraryLoaded("libQt6PrintSupport")) return "Qt Print Support caricato all'avvio";
+    const QTemporaryDir dir;
+    const auto r = accentedList(3);
+    if (!writePdf(r->layout(), dir.filePath("lista.pdf"))) return "PDF non scritto";
+    if (libraryLoaded("libQt6PrintSupport")) return "Qt Print Support caricato per il PDF";
+    QtPreviewService qt;
+    QPointer<QWidget> w = qt.preview(std::make_shared<const PageModel>(r->layout()), {"Lista", false, nullptr});
+    if (!w || !w->inherits("QPrintPreviewDialog")) return "anteprima non aperta";
+    delete w.data();
+    if (!libraryLoaded("libQt6PrintSupport")) return "Qt Print Support non caricato con l'anteprima";
+    return nullptr;
+  });
 }
 
 }  // namespace

@@ -1,8 +1,4 @@
 #include <QAction>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +12,7 @@
 #include "charttexts.h"
 #include "controls/clist.h"
 #include "demo.h"
+#include "loadedlibs.h"
 #include "pratiche_fixture.h"
 #include "timereports/praticheselezione.h"
 
@@ -166,11 +163,12 @@ TEST_F(PraticheDesktopTest, TheSelectedCaseShowsItsDataListsCompletionAndChart) 
   EXPECT_EQ(g.etichetta[0], "Costo Previsto:1000");
   EXPECT_EQ(g.etichetta[1], "Costo Totale:105,3");
   EXPECT_DOUBLE_EQ(g.valore[1], 105.3);
-  auto *serie = qobject_cast<QBarSeries *>(w->Grafico->chart()->series().value(0));
-  ASSERT_TRUE(serie);
-  ASSERT_EQ(serie->count(), 2);
-  EXPECT_EQ(serie->barSets()[1]->label(), "Costo Totale:105,3");
-  EXPECT_TRUE(w->Grafico->chart()->legend()->isVisible());
+  const Charts::Bars barre = w->Grafico->shownBars();
+  ASSERT_EQ(barre.sets.size(), 2);
+  EXPECT_FALSE(barre.stacked);
+  EXPECT_EQ(barre.sets[1].name, "Costo Totale:105,3");
+  EXPECT_EQ(barre.sets[1].values, QList<double>{105.3});
+  EXPECT_EQ(ChartTexts(w->Grafico).legend, (QStringList{"Costo Previsto:1000", "Costo Totale:105,3"}));
 
   // A third of the activities done keeps its decimals; none at all is the bar's minimum.
   db.exec(QString("UPDATE ACTIVITY SET STATO='Eseguita' WHERE TITOLO='Migrazione'"));
@@ -199,6 +197,23 @@ TEST_F(PraticheDesktopTest, TheChartListsOnlyNamedBarsWithItalianNumbers) {
   EXPECT_TRUE(scelto.drawn.contains("1.000")) << scelto.drawn.join('|').toStdString();
   for (const QString &t : scelto.drawn) EXPECT_FALSE(t.contains(QRegularExpression("\\d\\.\\d{1,2}$"))) << t.toStdString();
   EXPECT_EQ(boxes.count(), 0);
+}
+
+// Qt Charts comes with the first chart shown: the frame builds the cases' window ahead, its chart
+// filled but hidden, without it; the window opened from the menu draws its chart and loads it.
+TEST_F(PraticheDesktopTest, QtChartsIsLoadedWhenAChartIsFirstShownNotWithTheFrame) {
+  pratica(12, "Bilancio", rossi, {2026, 2, 1}, {}, "In Corso", 1234.5);
+  inFreshProcess([this]() -> const char * {
+    if (libraryLoaded("libQt6Charts")) return "Qt Charts caricato prima del desktop";
+    avvia();
+    auto *w = qobject_cast<Pratiche *>(WindowRegistry::instance().existing("Pratiche"));
+    if (!w) return "Pratiche non precaricata";
+    if (w->Grafico->isDrawn() || libraryLoaded("libQt6Charts")) return "Qt Charts caricato col desktop";
+    main->menuItem("mnPratiche")->trigger();
+    if (!w->isVisible() || !w->Grafico->isDrawn()) return "grafico non disegnato con la finestra";
+    if (!libraryLoaded("libQt6Charts")) return "Qt Charts non caricato col grafico";
+    return nullptr;
+  });
 }
 
 TEST_F(PraticheDesktopTest, CopyingActivitiesMovesTheirDatesAndIsAllOrNothing) {
