@@ -3,7 +3,11 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/office_bench --dir /tmp/offices [--runs 5] [--cap 60]
 //                                                      [--only Desktop,Scadenze] [--sql 1]
+//                                                      [--server "host=… user=…"]
 //
+// With --server the grown office is measured on its file and on a copy of it on that PostgreSQL
+// server (database calv_bench_ampliato, copied once by calvasto-initdb --copy-from; the server
+// named by a calvasto-server.conf in a working folder of its own), side by side.
 // The two offices are made once with calvasto-initdb and kept in --dir (or $CALVASTO_BENCH_DIR),
 // so later runs start at once. Each office is measured by this same program started again as the
 // program itself (from its working folder, logged in as Rossi): it prints one line per operation
@@ -133,7 +137,10 @@ void nativo(const QString &sql) {
   if (auto e = DAL::connection().execNative(sql)) throw *e;
 }
 
+bool suFile() { return DAL::connection().engine() == DAL::Engine::SQLite; }
+
 qint64 sequenza(const QString &table) {
+  if (!suFile()) return 0;  // a server's keys are not put back: nothing compares them
   DAL::Recordset rs = DAL::connection().queryNative(
       QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=%1").arg(DAL::SqlString(table)));
   return rs.Eof() ? 0 : rs.Fields(0).toLongLong();
@@ -141,6 +148,7 @@ qint64 sequenza(const QString &table) {
 
 // The next key as it was, once the rows are gone, so every run writes the same keys.
 void ripristinaSequenza(const QString &table, qint64 seq) {
+  if (!suFile()) return;
   nativo(QStringLiteral("UPDATE sqlite_sequence SET seq=%1 WHERE name=%2").arg(seq).arg(DAL::SqlString(table)));
 }
 
@@ -148,6 +156,12 @@ void ripristinaSequenza(const QString &table, qint64 seq) {
 // prepared statement in one transaction, timed, and deleted again. Their key is left to the engine
 // as the generator leaves it. Returns the time and, in `righe`, their number.
 double stesseRighe(const QString &table, const QString &where, qint64 *righe) {
+  if (!suFile()) {  // on a server the rows are only counted and removed
+    *righe = DAL::connection().queryNative(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where))
+                 .Fields(0).toLongLong();
+    nativo(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where));
+    return -1;
+  }
   sqlite3 *db = DAL::connection().handle();
   QStringList colonne;
   for (DAL::Recordset rs = DAL::connection().queryNative(QStringLiteral("PRAGMA table_info(%1)").arg(table));
@@ -203,7 +217,8 @@ struct Generatore {
   qint64 sequenza = 0;
 
   void misura(const QString &table, const QString &where) {
-    sqlite.push_back(stesseRighe(table, where, &righe));
+    const double ms = stesseRighe(table, where, &righe);
+    if (ms >= 0) sqlite.push_back(ms);
     ripristinaSequenza(table, sequenza);
   }
   void riporta(const QString &name) {
@@ -516,6 +531,34 @@ bool makeOffice(const QString &dir, bool grown) {
   return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// A copy of the office's file on the server, in a database of its own made once, and a working
+// folder beside the file's whose setting names it (the office's other files copied with it).
+bool copyToServer(const QString &fileDir, const QString &serverDir, const QString &conninfo, const QString &db) {
+  const QString target = (conninfo.isEmpty() ? QString() : conninfo + QLatin1Char(' ')) + QStringLiteral("dbname=") + db;
+  QDir().mkpath(serverDir);
+  for (const QFileInfo &f : QDir(fileDir).entryInfoList(QDir::Files))
+    if (!f.fileName().startsWith(QLatin1String(DAL::kDatabaseFile)))
+      QFile::copy(f.filePath(), QDir(serverDir).filePath(f.fileName()));
+  QFile setting(QDir(serverDir).filePath(QString::fromLatin1(DAL::kServerSettingFile)));
+  if (!setting.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  setting.write("server = " + target.toUtf8() + "\n");
+  setting.close();
+  try {
+    DAL::Connection admin(DAL::ServerOffice{conninfo, false});
+    if (admin.queryNative(QStringLiteral("SELECT 1 FROM pg_database WHERE datname=%1").arg(DAL::SqlString(db))).RecordCount())
+      return true;
+    admin.execScript(QStringLiteral("CREATE DATABASE %1").arg(db));
+  } catch (const DAL::DbError &e) {
+    std::fprintf(stderr, "%s\n", qPrintable(e.description));
+    return false;
+  }
+  std::fprintf(stderr, "copio %s sul server...\n", qPrintable(fileDir));
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedChannels);
+  p.start(QStringLiteral(CALVASTO_INITDB), {QStringLiteral("--copy-from"), fileDir, QStringLiteral("--server"), target});
+  return p.waitForFinished(1800000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // Runs the program on the office until every operation has a figure; an operation over the
 // cap gets a negative figure (stopped).
 std::map<QString, double> measureOffice(const Office &o, const QString &mode, int runs, int capSeconds,
@@ -606,7 +649,10 @@ int runParent(int argc, char **argv) {
   const QCommandLineOption sql(QStringLiteral("sql"),
                                QStringLiteral("scrive le istruzioni più lente di tanti ms (per cercare dove va il tempo)"),
                                QStringLiteral("ms"));
-  p.addOptions({dir, runs, cap, only, sql});
+  const QCommandLineOption server(QStringLiteral("server"),
+                                  QStringLiteral("confronta il file dello studio ampliato con la sua copia su questo server"),
+                                  QStringLiteral("connessione"));
+  p.addOptions({dir, runs, cap, only, sql, server});
   p.process(app);
   // The measured program reads them from its environment.
   if (p.isSet(only)) qputenv(kOnlyEnv, p.value(only).toUtf8());
@@ -617,13 +663,21 @@ int runParent(int argc, char **argv) {
     return 2;
   }
   const QDir base(p.value(dir));
-  const std::vector<Office> offices = {{QStringLiteral("studio ampliato"), base.filePath(QStringLiteral("ampliato"))},
-                                       {QStringLiteral("demo"), base.filePath(QStringLiteral("demo"))}};
+  std::vector<Office> offices = {{QStringLiteral("studio ampliato"), base.filePath(QStringLiteral("ampliato"))},
+                                 {QStringLiteral("demo"), base.filePath(QStringLiteral("demo"))}};
   for (size_t i = 0; i < offices.size(); ++i)
     if (!makeOffice(offices[i].dir, i == 0)) {
       std::fprintf(stderr, "Impossibile creare %s\n", qPrintable(offices[i].dir));
       return 1;
     }
+  if (p.isSet(server)) {
+    const QString serverDir = base.filePath(QStringLiteral("ampliato-server"));
+    if (!copyToServer(offices[0].dir, serverDir, p.value(server), QStringLiteral("calv_bench_ampliato"))) {
+      std::fprintf(stderr, "Impossibile copiare lo studio ampliato sul server\n");
+      return 1;
+    }
+    offices = {{QStringLiteral("server"), serverDir}, {QStringLiteral("file"), offices[0].dir}};
+  }
   const int n = std::max(1, p.value(runs).toInt());
   const int capSeconds = std::max(1, p.value(cap).toInt());
   std::vector<QString> order;
@@ -640,7 +694,7 @@ int runParent(int argc, char **argv) {
     if (!logins.empty()) results[i][QStringLiteral("accesso fino al desktop")] = median(logins);
   }
   std::printf("\n%-42s %14s %14s %10s\n", qPrintable(QStringLiteral("mediana di %1 esecuzioni").arg(n)),
-              "studio ampliato", "demo", "rapporto");
+              qPrintable(offices[0].label), qPrintable(offices[1].label), "rapporto");
   for (const QString &name : order) {
     const double big = results[0].count(name) ? results[0][name] : 0;
     const double demo = results[1].count(name) ? results[1][name] : 0;
