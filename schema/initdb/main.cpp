@@ -71,10 +71,10 @@ void makeOfficeFile(const QString &path, const NewOffice &o) {
   }
 }
 
-int copyToServer(const QString &file, const QString &server) {
+int copyToServer(const QString &file, const QString &server, bool made) {
   const Schema::CopyResult done = Schema::copyOfficeToServer(file, server);
-  QTextStream(stderr) << "Studio copiato sul server: " << done.tables << " tabelle, " << done.rows
-                      << " righe; conteggi e somme uguali a quelli del file.\n";
+  QTextStream(stderr) << (made ? "Studio creato sul server: " : "Studio copiato sul server: ") << done.tables
+                      << " tabelle, " << done.rows << " righe; conteggi e somme uguali a quelli del file.\n";
   return 0;
 }
 
@@ -154,7 +154,7 @@ int main(int argc, char **argv) {
   }
   try {
     if (onServer) {
-      if (p.isSet(copyFrom)) return copyToServer(Schema::officeFilePath(p.value(copyFrom)), p.value(server));
+      if (p.isSet(copyFrom)) return copyToServer(Schema::officeFilePath(p.value(copyFrom)), p.value(server), false);
       // Asked before the office is made, which may take a while.
       Schema::PgSession check(p.value(server));
       if (check.holdsTables()) {
@@ -202,7 +202,7 @@ int main(int argc, char **argv) {
   office.password = pw;
   try {
     makeOfficeFile(path, office);
-    if (onServer) return copyToServer(path, p.value(server));
+    if (onServer) return copyToServer(path, p.value(server), true);
   } catch (const DAL::DbError &e) {
     err << "Errore: " << e.description << "\n";
     return 1;
