@@ -93,6 +93,10 @@ TEST(ServerSchema, EveryTableAndColumnOfTheFileWithItsServerType) {
                   .text(0, 0),
               "1");
   }
+  // A partial index on a yes/no column keeps only the rows that hold yes.
+  EXPECT_EQ(pg.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'activity_showalert'").text(0, 0).toStdString(),
+            "CREATE INDEX activity_showalert ON public.activity USING btree (employee_id) "
+            "WHERE ((showalert)::smallint <> 0)");
 }
 
 TEST(ServerSchema, SeededOfficeKeepsItsRulesOnTheServer) {
