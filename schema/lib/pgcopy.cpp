@@ -17,73 +17,24 @@
 #include "dal/dialect.h"
 #include "pgschema.h"
 #include "pgsession.h"
+#include "sqlitereader.h"
 
 namespace Schema {
 namespace {
 
 using DAL::FieldKind;
 
-[[noreturn]] void refuse(const QString &why) {
-  throw DAL::DbError(0, why + QStringLiteral(" La copia non è stata fatta: il server non è stato modificato."));
-}
+[[noreturn]] void refuse(const QString &why) { throw DAL::DbError(0, why); }
 
 QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
 // The office file, read-only, in one read transaction: whatever a desk writes meanwhile, the copy
 // and its check see the same rows.
-class OfficeFile {
- public:
-  explicit OfficeFile(const QString &path) : path_(path) {
-    if (!QFileInfo(path).isFile()) refuse(QStringLiteral("Il file %1 non esiste.").arg(path));
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        !DAL::registerJetFunctions(db_))
-      fail(QString());
-    sqlite3_busy_timeout(db_, 10000);
-    exec("BEGIN");
-    exec("SELECT count(*) FROM sqlite_master");  // the snapshot starts with the first read
+struct OfficeFile : SqliteReader {
+  explicit OfficeFile(const QString &path)
+      : SqliteReader(path, true, QStringLiteral("Il file %1 non si legge").arg(path)) {
+    exec(QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_master"));  // the snapshot starts at the first read
   }
-  ~OfficeFile() {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-  }
-  OfficeFile(const OfficeFile &) = delete;
-  OfficeFile &operator=(const OfficeFile &) = delete;
-
-  sqlite3_stmt *prepare(const QString &sql) {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) fail(sql);
-    return st;
-  }
-  QList<QStringList> rows(const QString &sql) {
-    sqlite3_stmt *st = prepare(sql);
-    QList<QStringList> out;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      QStringList row;
-      for (int i = 0; i < sqlite3_column_count(st); ++i)
-        row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
-      out << row;
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) fail(sql);
-    return out;
-  }
-  void step(sqlite3_stmt *st, int rc) {
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      sqlite3_finalize(st);
-      fail(QString());
-    }
-  }
-
- private:
-  void exec(const char *sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(QString::fromUtf8(sql));
-  }
-  [[noreturn]] void fail(const QString &) {
-    refuse(QStringLiteral("Il file %1 non si legge: %2.").arg(path_, QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "")));
-  }
-  QString path_;
-  sqlite3 *db_ = nullptr;
 };
 
 // One table of the file with the schema's table it goes into: the file's columns, each with the
@@ -254,7 +205,7 @@ qint64 copyTable(OfficeFile &file, PgSession &pg, const TablePlan &p) {
       buf.clear();
     }
   }
-  file.step(st, rc);
+  file.checkStep(st, rc);
   send([&] {
     pg.copyData(buf);
     pg.copyEnd();
@@ -303,7 +254,7 @@ Tally fileTally(OfficeFile &file, const TablePlan &p) {
       const QByteArray md5 = QCryptographicHash::hash(rawText(st, i), QCryptographicHash::Md5);
       sums[i] += qFromBigEndian<quint32>(md5.constData());
     }
-  file.step(st, rc);
+  file.checkStep(st, rc);
   sqlite3_finalize(st);
   for (int i = 0; i < p.columns.size(); ++i)
     if (isHashed(p.columns[i]->kind)) t.tally[i] = static_cast<double>(sums[i]);
@@ -371,26 +322,35 @@ QString officeFilePath(const QString &folderOrFile) {
 }
 
 CopyResult copyOfficeToServer(const QString &path, const QString &conninfo) {
-  OfficeFile file(path);
-  const QList<TablePlan> plans = plan(file);
-  PgSession pg(conninfo);
-  pg.exec(QStringLiteral("BEGIN"));
-  createServerSchema(pg);
-  CopyResult done;
-  for (const TablePlan &p : plans) {
-    done.rows += copyTable(file, pg, p);
-    ++done.tables;
+  if (!QFileInfo(path).isFile()) refuse(QStringLiteral("Il file %1 non esiste.").arg(path));
+  try {
+    OfficeFile file(path);
+    const QList<TablePlan> plans = plan(file);
+    PgSession pg(conninfo);
+    pg.exec(QStringLiteral("BEGIN"));
+    createServerSchema(pg);
+    CopyResult done;
+    for (const TablePlan &p : plans) {
+      done.rows += copyTable(file, pg, p);
+      ++done.tables;
+    }
+    advanceKeySequences(pg, keyCounters(file));
+    const QList<CopyDifference> diff = compare(file, pg, plans);
+    if (!diff.isEmpty()) {
+      const CopyDifference &d = diff.first();
+      refuse(QStringLiteral("La copia sul server non corrisponde al file: tabella %1%2, file %3, server %4.")
+                 .arg(d.table,
+                      d.column.isEmpty() ? QStringLiteral(" (righe)") : QStringLiteral(", colonna ") + d.column,
+                      d.file, d.server));
+    }
+    pg.exec(QStringLiteral("COMMIT"));
+    return done;
+  } catch (const DAL::DbError &e) {
+    // Everything went in one transaction, which the closed session has rolled back.
+    throw DAL::DbError(e.number,
+                       e.description + QStringLiteral(" La copia non è stata fatta: il server non è stato modificato."),
+                       e.statement);
   }
-  advanceKeySequences(pg, keyCounters(file));
-  const QList<CopyDifference> diff = compare(file, pg, plans);
-  if (!diff.isEmpty()) {
-    const CopyDifference &d = diff.first();
-    refuse(QStringLiteral("La copia sul server non corrisponde al file: tabella %1%2, file %3, server %4.")
-               .arg(d.table, d.column.isEmpty() ? QStringLiteral(" (righe)") : QStringLiteral(", colonna ") + d.column,
-                    d.file, d.server));
-  }
-  pg.exec(QStringLiteral("COMMIT"));
-  return done;
 }
 
 QList<CopyDifference> compareOfficeCopy(const QString &path, const QString &conninfo) {

@@ -1,16 +1,14 @@
 #include "pgschema.h"
 
-#include <sqlite3.h>
-
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
 #include "dal/dberror.h"
-#include "dal/dialect.h"
 #include "dal/pgtypes.h"
 #include "pgsession.h"
 #include "schematext.h"
+#include "sqlitereader.h"
 
 static void initServerResources() { Q_INIT_RESOURCE(pg); }
 
@@ -26,44 +24,10 @@ QString resource(const QString &name) {
 
 // schema.sql made in a private in-memory database, read back through the engine's own catalog:
 // no second parser of the schema's text.
-class SchemaCatalog {
- public:
-  SchemaCatalog() {
-    if (sqlite3_open(":memory:", &db_) != SQLITE_OK || !DAL::registerJetFunctions(db_)) fail("");
-    char *err = nullptr;
-    if (sqlite3_exec(db_, schemaSql().toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-      const QString why = QString::fromUtf8(err ? err : "");
-      sqlite3_free(err);
-      fail(why);
-    }
+struct SchemaCatalog : SqliteReader {
+  SchemaCatalog() : SqliteReader(QStringLiteral(":memory:"), false, QStringLiteral("Lo schema dello studio non si legge")) {
+    exec(schemaSql());
   }
-  ~SchemaCatalog() { sqlite3_close(db_); }
-  SchemaCatalog(const SchemaCatalog &) = delete;
-  SchemaCatalog &operator=(const SchemaCatalog &) = delete;
-
-  // Rows of a catalog query, every value as text (a NULL as a null QString).
-  QList<QStringList> rows(const QString &sql) {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) fail(sql);
-    QList<QStringList> out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      QStringList row;
-      for (int i = 0; i < sqlite3_column_count(st); ++i) {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        row << (t ? QString::fromUtf8(t) : QString());
-      }
-      out << row;
-    }
-    sqlite3_finalize(st);
-    return out;
-  }
-
- private:
-  [[noreturn]] void fail(const QString &what) {
-    throw DAL::DbError(0, QStringLiteral("Lo schema dello studio non si legge: %1 %2")
-                              .arg(what, QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "")));
-  }
-  sqlite3 *db_ = nullptr;
 };
 
 QString sqlText(const QString &s) { return QLatin1Char('\'') + QString(s).replace('\'', "''") + QLatin1Char('\''); }
@@ -184,7 +148,7 @@ QString serverSchemaSql() {
 void createServerSchema(PgSession &pg) {
   if (pg.holdsTables())
     throw DAL::DbError(0, QStringLiteral("Il database \"%1\" contiene già delle tabelle: lo studio va creato "
-                                         "in un database vuoto. Nulla è stato modificato.")
+                                         "in un database vuoto.")
                               .arg(pg.database()));
   // The program's functions come with the office; the tables may use them in defaults.
   const QString functions = resource(QStringLiteral(":/schema/pg/functions.sql"));
