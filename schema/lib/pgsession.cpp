@@ -21,7 +21,24 @@ QByteArray PgResult::bytes(int row, int column) const {
   return QByteArray(PQgetvalue(r_.get(), row, column), PQgetlength(r_.get(), row, column));
 }
 
+namespace {
+// A password written into the connection would sit in a command line or a setting file.
+bool namesPassword(const QByteArray &conninfo) {
+  char *error = nullptr;
+  PQconninfoOption *options = PQconninfoParse(conninfo.constData(), &error);
+  PQfreemem(error);
+  bool found = false;
+  for (PQconninfoOption *o = options; o && o->keyword; ++o)
+    if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) found = true;
+  PQconninfoFree(options);
+  return found;
+}
+}  // namespace
+
 PgSession::PgSession(const QString &conninfo) {
+  if (namesPassword(conninfo.toUtf8()))
+    throw DAL::DbError(0, QStringLiteral("La password del server non va scritta nella connessione: va nel file "
+                                         "~/.pgpass (o in quello indicato da PGPASSFILE)."));
   conn_ = PQconnectdb(conninfo.toUtf8().constData());
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     const QString why = conn_ ? serverText(PQerrorMessage(conn_)) : QStringLiteral("memoria esaurita");

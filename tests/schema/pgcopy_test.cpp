@@ -222,6 +222,22 @@ TEST(InitDbOnServer, MakesAnOfficeWithItsFirstOperatorOnceOnly) {
   EXPECT_EQ(runInitdb({"--copy-from", "/tmp", "/tmp"}), 2);
 }
 
+TEST(InitDbOnServer, RefusesAPasswordWrittenIntoTheConnection) {
+  QTemporaryDir dir;
+  Schema::createDatabase(dir.filePath("Vazazuru_Ravarad.mdb"));
+  const char *servers[] = {"host=localhost dbname=studio password=segreto",
+                           "postgresql://studio:segreto@localhost/studio"};
+  for (const char *server : servers) {
+    SCOPED_TRACE(server);
+    for (const QStringList &args : {QStringList{"--server", server, "--password", "x"},
+                                    QStringList{"--copy-from", dir.path(), "--server", server}}) {
+      QString errors;
+      EXPECT_EQ(runInitdb(args, {}, &errors), 1);
+      EXPECT_TRUE(errors.contains("~/.pgpass")) << errors.toStdString();
+    }
+  }
+}
+
 TEST(InitDbOnServer, MakesTheDemoOffice) {
   SKIP_WITHOUT_SERVER();
   ServerDb office;
