@@ -106,16 +106,18 @@ int main(int argc, char **argv) {
       QStringLiteral("office-scale"),
       QStringLiteral("con --demo: porta lo studio a cinque anni di lavoro di uno studio reale "
                      "(2.000 clienti, 200.000 rapportini...), per misurare la velocità"));
-  QCommandLineOption seed(QStringLiteral("seed"),
-                          QStringLiteral("con --office-scale: il seme dei dati (lo stesso seme, gli stessi dati)"),
-                          QStringLiteral("numero"), QStringLiteral("1"));
+  QCommandLineOption seed(
+      QStringLiteral("seed"),
+      QStringLiteral("con --office-scale: il seme dei dati (lo stesso seme, gli stessi dati)"),
+      QStringLiteral("numero"), QStringLiteral("1"));
   QCommandLineOption scale(QStringLiteral("scale"),
                            QStringLiteral("con --office-scale: fattore sulle quantità (1 = studio intero)"),
                            QStringLiteral("fattore"), QStringLiteral("1"));
-  QCommandLineOption server(QStringLiteral("server"),
-                            QStringLiteral("crea lo studio sul server PostgreSQL indicato, in un database vuoto "
-                                           "(\"service=studio\" oppure \"host=... dbname=...\")"),
-                            QStringLiteral("connessione"));
+  QCommandLineOption server(
+      QStringLiteral("server"),
+      QStringLiteral("crea lo studio sul server PostgreSQL indicato, in un database vuoto "
+                     "(\"service=studio\" oppure \"host=... dbname=...\")"),
+      QStringLiteral("connessione"));
   QCommandLineOption copyFrom(QStringLiteral("copy-from"),
                               QStringLiteral("con --server: copia sul server lo studio di questa cartella "
                                              "(o di questo file) invece di crearne uno nuovo"),
@@ -154,7 +156,8 @@ int main(int argc, char **argv) {
   }
   try {
     if (onServer) {
-      if (p.isSet(copyFrom)) return copyToServer(Schema::officeFilePath(p.value(copyFrom)), p.value(server), false);
+      if (p.isSet(copyFrom))
+        return copyToServer(Schema::officeFilePath(p.value(copyFrom)), p.value(server), false);
       // Asked before the office is made, which may take a while.
       Schema::PgSession check(p.value(server));
       if (check.holdsTables()) {

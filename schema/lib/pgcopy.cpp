@@ -33,7 +33,8 @@ QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Ch
 struct OfficeFile : SqliteReader {
   explicit OfficeFile(const QString &path)
       : SqliteReader(path, true, QStringLiteral("Il file %1 non si legge").arg(path)) {
-    exec(QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_master"));  // the snapshot starts at the first read
+    exec(QStringLiteral(
+        "BEGIN; SELECT count(*) FROM sqlite_master"));  // the snapshot starts at the first read
   }
 };
 
@@ -49,15 +50,16 @@ struct TablePlan {
 QList<TablePlan> plan(OfficeFile &file) {
   static const QList<ServerTable> tables = serverTables();
   QList<TablePlan> out;
-  for (const QStringList &t : file.rows(QStringLiteral(
-           "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY rowid"))) {
+  for (const QStringList &t : file.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                       "AND name NOT LIKE 'sqlite%' ORDER BY rowid"))) {
     TablePlan p;
     p.fileName = t[0];
     for (const ServerTable &s : tables)
       if (s.name.compare(p.fileName, Qt::CaseInsensitive) == 0) p.table = &s;
     // Nothing of the office is left behind silently.
     if (!p.table)
-      refuse(QStringLiteral("Il file contiene la tabella %1, che lo studio sul server non prevede.").arg(p.fileName));
+      refuse(QStringLiteral("Il file contiene la tabella %1, che lo studio sul server non prevede.")
+                 .arg(p.fileName));
     for (const QStringList &c : file.rows(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(p.fileName)))) {
       const ServerColumn *col = p.table->column(c[1]);
       if (!col)
@@ -85,10 +87,8 @@ QByteArray rawText(sqlite3_stmt *st, int i) {
 bool canonical(FieldKind kind, const QByteArray &v) {
   const QString s = QString::fromLatin1(v);
   switch (kind) {
-    case FieldKind::Date:
-      return v.size() == 10 && QDate::fromString(s, Qt::ISODate).isValid();
-    case FieldKind::Time:
-      return v.size() == 8 && QTime::fromString(s, QStringLiteral("HH:mm:ss")).isValid();
+    case FieldKind::Date: return v.size() == 10 && QDate::fromString(s, Qt::ISODate).isValid();
+    case FieldKind::Time: return v.size() == 8 && QTime::fromString(s, QStringLiteral("HH:mm:ss")).isValid();
     case FieldKind::DateTime:
       return v.size() == 19 && QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
     default: return false;
@@ -123,9 +123,12 @@ bool appendValue(QByteArray &out, sqlite3_stmt *st, int i, FieldKind kind) {
       return true;
     }
     case FieldKind::Double:
-      if (type == SQLITE_INTEGER) out += QByteArray::number(sqlite3_column_int64(st, i));
-      else if (type == SQLITE_FLOAT) out += QByteArray::number(sqlite3_column_double(st, i), 'g', 17);
-      else return false;
+      if (type == SQLITE_INTEGER)
+        out += QByteArray::number(sqlite3_column_int64(st, i));
+      else if (type == SQLITE_FLOAT)
+        out += QByteArray::number(sqlite3_column_double(st, i), 'g', 17);
+      else
+        return false;
       return true;
     case FieldKind::YesNo:
       if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return false;
@@ -166,9 +169,10 @@ QString shown(sqlite3_stmt *st, int i) {
   for (const int k : p.keyPositions)
     key << QStringLiteral("%1=%2").arg(p.columns[k]->name, QString::fromUtf8(rawText(st, k)));
   const QString where = key.isEmpty() ? QStringLiteral("riga %1").arg(row) : key.join(QStringLiteral(", "));
-  refuse(QStringLiteral("Nel file la tabella %1 (%2) ha nella colonna %3 il valore %4, che non è un valore "
-                        "valido per la colonna (%5).")
-             .arg(p.fileName, where, p.columns[column]->name, shown(st, column), p.columns[column]->declared));
+  refuse(
+      QStringLiteral("Nel file la tabella %1 (%2) ha nella colonna %3 il valore %4, che non è un valore "
+                     "valido per la colonna (%5).")
+          .arg(p.fileName, where, p.columns[column]->name, shown(st, column), p.columns[column]->declared));
 }
 
 qint64 copyTable(OfficeFile &file, PgSession &pg, const TablePlan &p) {
@@ -176,14 +180,16 @@ qint64 copyTable(OfficeFile &file, PgSession &pg, const TablePlan &p) {
   QStringList names;
   for (const ServerColumn *c : p.columns) names << c->name;
   pg.copyBegin(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(p.table->name, names.join(", ")));
-  sqlite3_stmt *st = file.prepare(QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(p), quoted(p.fileName)));
+  sqlite3_stmt *st =
+      file.prepare(QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(p), quoted(p.fileName)));
   // A row the server refuses is named by the server's own words.
   const auto send = [&](auto &&step) {
     try {
       step();
     } catch (const DAL::DbError &e) {
       sqlite3_finalize(st);
-      refuse(QStringLiteral("Il server non accetta le righe della tabella %1: %2.").arg(p.fileName, e.description));
+      refuse(QStringLiteral("Il server non accetta le righe della tabella %1: %2.")
+                 .arg(p.fileName, e.description));
     }
   };
   QByteArray buf;
@@ -223,7 +229,9 @@ struct Tally {
   QList<double> tally;
 };
 
-bool isNumber(FieldKind k) { return k == FieldKind::Int32 || k == FieldKind::Int16 || k == FieldKind::Double; }
+bool isNumber(FieldKind k) {
+  return k == FieldKind::Int32 || k == FieldKind::Int16 || k == FieldKind::Double;
+}
 bool isHashed(FieldKind k) { return !isNumber(k) && k != FieldKind::YesNo; }
 
 Tally fileTally(OfficeFile &file, const TablePlan &p) {
@@ -232,10 +240,14 @@ Tally fileTally(OfficeFile &file, const TablePlan &p) {
   for (const ServerColumn *c : p.columns) {
     const QString n = quoted(c->name);
     parts << QStringLiteral("count(%1)").arg(n);
-    if (c->kind == FieldKind::Double) parts << QStringLiteral("total(%1)").arg(n);
-    else if (isNumber(c->kind)) parts << QStringLiteral("coalesce(sum(%1), 0)").arg(n);
-    else if (c->kind == FieldKind::YesNo) parts << QStringLiteral("coalesce(sum(%1 <> 0), 0)").arg(n);
-    else parts << QStringLiteral("0");
+    if (c->kind == FieldKind::Double)
+      parts << QStringLiteral("total(%1)").arg(n);
+    else if (isNumber(c->kind))
+      parts << QStringLiteral("coalesce(sum(%1), 0)").arg(n);
+    else if (c->kind == FieldKind::YesNo)
+      parts << QStringLiteral("coalesce(sum(%1 <> 0), 0)").arg(n);
+    else
+      parts << QStringLiteral("0");
   }
   const QStringList r =
       file.rows(QStringLiteral("SELECT %1 FROM %2").arg(parts.join(", "), quoted(p.fileName))).first();
@@ -245,7 +257,8 @@ Tally fileTally(OfficeFile &file, const TablePlan &p) {
     t.tally << r[2 + 2 * i].toDouble();
   }
   // The checksums, over the values as the file holds them.
-  sqlite3_stmt *st = file.prepare(QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(p), quoted(p.fileName)));
+  sqlite3_stmt *st =
+      file.prepare(QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(p), quoted(p.fileName)));
   QList<quint64> sums(p.columns.size(), 0);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW)
@@ -266,9 +279,13 @@ Tally serverTally(PgSession &pg, const TablePlan &p) {
   for (const ServerColumn *c : p.columns) {
     const QString &n = c->name;
     parts << QStringLiteral("count(%1)").arg(n);
-    if (isNumber(c->kind)) parts << QStringLiteral("coalesce(sum(%1), 0)").arg(n);
-    else if (c->kind == FieldKind::YesNo) parts << QStringLiteral("count(*) FILTER (WHERE %1 <> 0)").arg(n);
-    else parts << QStringLiteral("coalesce(sum(('x' || substr(md5(%1::text), 1, 8))::bit(32)::bigint), 0)").arg(n);
+    if (isNumber(c->kind))
+      parts << QStringLiteral("coalesce(sum(%1), 0)").arg(n);
+    else if (c->kind == FieldKind::YesNo)
+      parts << QStringLiteral("count(*) FILTER (WHERE %1 <> 0)").arg(n);
+    else
+      parts
+          << QStringLiteral("coalesce(sum(('x' || substr(md5(%1::text), 1, 8))::bit(32)::bigint), 0)").arg(n);
   }
   const PgResult r = pg.query(QStringLiteral("SELECT %1 FROM %2").arg(parts.join(", "), p.table->name));
   Tally t;
@@ -291,7 +308,8 @@ QList<CopyDifference> compare(OfficeFile &file, PgSession &pg, const QList<Table
   QList<CopyDifference> out;
   for (const TablePlan &p : plans) {
     const Tally f = fileTally(file, p), s = serverTally(pg, p);
-    if (f.rows != s.rows) out << CopyDifference{p.fileName, {}, QString::number(f.rows), QString::number(s.rows)};
+    if (f.rows != s.rows)
+      out << CopyDifference{p.fileName, {}, QString::number(f.rows), QString::number(s.rows)};
     for (int i = 0; i < p.columns.size(); ++i) {
       const QString &name = p.columns[i]->name;
       if (f.present[i] != s.present[i])
@@ -307,7 +325,8 @@ QList<CopyDifference> compare(OfficeFile &file, PgSession &pg, const QList<Table
 
 QHash<QString, qint64> keyCounters(OfficeFile &file) {
   QHash<QString, qint64> out;
-  if (file.rows(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'"))[0][0] == "0")
+  if (file.rows(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'"))[0][0] ==
+      "0")
     return out;
   for (const QStringList &r : file.rows(QStringLiteral("SELECT name, seq FROM sqlite_sequence")))
     out.insert(r[0], r[1].toLongLong());
@@ -338,18 +357,20 @@ CopyResult copyOfficeToServer(const QString &path, const QString &conninfo) {
     const QList<CopyDifference> diff = compare(file, pg, plans);
     if (!diff.isEmpty()) {
       const CopyDifference &d = diff.first();
-      refuse(QStringLiteral("La copia sul server non corrisponde al file: tabella %1%2, file %3, server %4.")
-                 .arg(d.table,
-                      d.column.isEmpty() ? QStringLiteral(" (righe)") : QStringLiteral(", colonna ") + d.column,
-                      d.file, d.server));
+      refuse(
+          QStringLiteral("La copia sul server non corrisponde al file: tabella %1%2, file %3, server %4.")
+              .arg(d.table,
+                   d.column.isEmpty() ? QStringLiteral(" (righe)") : QStringLiteral(", colonna ") + d.column,
+                   d.file, d.server));
     }
     pg.exec(QStringLiteral("COMMIT"));
     return done;
   } catch (const DAL::DbError &e) {
     // Everything went in one transaction, which the closed session has rolled back.
-    throw DAL::DbError(e.number,
-                       e.description + QStringLiteral(" La copia non è stata fatta: il server non è stato modificato."),
-                       e.statement);
+    throw DAL::DbError(
+        e.number,
+        e.description + QStringLiteral(" La copia non è stata fatta: il server non è stato modificato."),
+        e.statement);
   }
 }
 

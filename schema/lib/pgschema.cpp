@@ -25,12 +25,16 @@ QString resource(const QString &name) {
 // schema.sql made in a private in-memory database, read back through the engine's own catalog:
 // no second parser of the schema's text.
 struct SchemaCatalog : SqliteReader {
-  SchemaCatalog() : SqliteReader(QStringLiteral(":memory:"), false, QStringLiteral("Lo schema dello studio non si legge")) {
+  SchemaCatalog()
+      : SqliteReader(QStringLiteral(":memory:"), false,
+                     QStringLiteral("Lo schema dello studio non si legge")) {
     exec(schemaSql());
   }
 };
 
-QString sqlText(const QString &s) { return QLatin1Char('\'') + QString(s).replace('\'', "''") + QLatin1Char('\''); }
+QString sqlText(const QString &s) {
+  return QLatin1Char('\'') + QString(s).replace('\'', "''") + QLatin1Char('\'');
+}
 
 // A partial index's condition: the file tests a yes/no column bare, the server compares it.
 QString serverCondition(const QString &where, const ServerTable &t) {
@@ -39,8 +43,8 @@ QString serverCondition(const QString &where, const ServerTable &t) {
   const auto m = bare.match(where);
   const ServerColumn *c = m.hasMatch() ? t.column(m.captured(2)) : nullptr;
   if (!c || c->kind != DAL::FieldKind::YesNo)
-    throw DAL::DbError(0, QStringLiteral("Condizione dell'indice su %1 non riportabile sul server: %2")
-                              .arg(t.name, where));
+    throw DAL::DbError(
+        0, QStringLiteral("Condizione dell'indice su %1 non riportabile sul server: %2").arg(t.name, where));
   return c->name + (m.captured(1).isEmpty() ? QStringLiteral(" <> 0") : QStringLiteral(" = 0"));
 }
 
@@ -69,8 +73,9 @@ QList<ServerTable> serverTables() {
   static const QList<ServerTable> tables = [] {
     SchemaCatalog catalog;
     QList<ServerTable> out;
-    for (const QStringList &t : catalog.rows(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY rowid"))) {
+    for (const QStringList &t :
+         catalog.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                     "'sqlite%' ORDER BY rowid"))) {
       ServerTable table;
       table.name = t[0];
       // cid, name, type, notnull, dflt_value, pk
@@ -139,7 +144,8 @@ QString serverSchemaSql() {
     sql += QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                .arg(m.captured(1).isEmpty() ? QString() : QStringLiteral("UNIQUE "), i.name, t->name,
                     m.captured(4).trimmed());
-    if (!m.captured(5).trimmed().isEmpty()) sql += QStringLiteral(" WHERE ") + serverCondition(m.captured(5), *t);
+    if (!m.captured(5).trimmed().isEmpty())
+      sql += QStringLiteral(" WHERE ") + serverCondition(m.captured(5), *t);
     sql += QStringLiteral(";\n");
   }
   return sql;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,7 @@ struct ServerTable {
   QString name;
   QList<ServerColumn> columns;
   QStringList primaryKey;
-  QString identity;  // the automatic key column, if any
+  QString identity;                                       // the automatic key column, if any
   const ServerColumn *column(const QString &name) const;  // letter case ignored
 };
 

@@ -37,8 +37,9 @@ bool namesPassword(const QByteArray &conninfo) {
 
 PgSession::PgSession(const QString &conninfo) {
   if (namesPassword(conninfo.toUtf8()))
-    throw DAL::DbError(0, QStringLiteral("La password del server non va scritta nella connessione: va nel file "
-                                         "~/.pgpass (o in quello indicato da PGPASSFILE)."));
+    throw DAL::DbError(0,
+                       QStringLiteral("La password del server non va scritta nella connessione: va nel file "
+                                      "~/.pgpass (o in quello indicato da PGPASSFILE)."));
   conn_ = PQconnectdb(conninfo.toUtf8().constData());
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     const QString why = conn_ ? serverText(PQerrorMessage(conn_)) : QStringLiteral("memoria esaurita");

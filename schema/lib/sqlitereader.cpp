@@ -7,7 +7,8 @@
 
 namespace Schema {
 
-SqliteReader::SqliteReader(const QString &path, bool readOnly, QString failure) : failure_(std::move(failure)) {
+SqliteReader::SqliteReader(const QString &path, bool readOnly, QString failure)
+    : failure_(std::move(failure)) {
   const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK ||
       !DAL::registerJetFunctions(db_))
@@ -18,7 +19,8 @@ SqliteReader::SqliteReader(const QString &path, bool readOnly, QString failure) 
 SqliteReader::~SqliteReader() { sqlite3_close(db_); }  // an open read transaction just ends
 
 void SqliteReader::fail() {
-  throw DAL::DbError(0, QStringLiteral("%1: %2.").arg(failure_, QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "")));
+  throw DAL::DbError(
+      0, QStringLiteral("%1: %2.").arg(failure_, QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "")));
 }
 
 void SqliteReader::exec(const QString &script) {

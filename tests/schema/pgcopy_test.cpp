@@ -35,8 +35,10 @@ std::string listed(const QList<Schema::CopyDifference> &diff) {
 }
 
 QString publicTables(Schema::PgSession &pg) {
-  return pg.query("SELECT coalesce(string_agg(tablename, ',' ORDER BY tablename), '') FROM pg_tables "
-                  "WHERE schemaname = 'public'")
+  return pg
+      .query(
+          "SELECT coalesce(string_agg(tablename, ',' ORDER BY tablename), '') FROM pg_tables "
+          "WHERE schemaname = 'public'")
       .text(0, 0);
 }
 
@@ -82,8 +84,8 @@ TEST_F(CopyToServer, DemoOfficeCopiedByTheToolWithEqualCountsAndSums) {
 
   Schema::PgSession pg = office.session();
   DAL::Connection db(file);
-  for (DAL::Recordset t = db.queryNative(
-           "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'");
+  for (DAL::Recordset t =
+           db.queryNative("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'");
        !t.Eof(); t.MoveNext()) {
     const QString table = t.Fields(0).toString();
     SCOPED_TRACE(table.toStdString());
@@ -94,14 +96,17 @@ TEST_F(CopyToServer, DemoOfficeCopiedByTheToolWithEqualCountsAndSums) {
     const char *file, *server;
   };
   const Sum sums[] = {
-      {"SELECT printf('%.2f', total(IMPORTO)) FROM RAPPORTINI", "SELECT to_char(sum(importo), 'FM999999990.00') FROM rapportini"},
+      {"SELECT printf('%.2f', total(IMPORTO)) FROM RAPPORTINI",
+       "SELECT to_char(sum(importo), 'FM999999990.00') FROM rapportini"},
       {"SELECT printf('%.2f', total(TOTALE_DOCUMENTO)) FROM FATTURE_TOTALI",
        "SELECT to_char(sum(totale_documento), 'FM999999990.00') FROM fatture_totali"},
       {"SELECT sum(EMPLOYEE_ID) FROM RAPPORTINI", "SELECT sum(employee_id) FROM rapportini"},
-      {"SELECT count(*) FROM RAPPORTINI WHERE DA_FATTURARE", "SELECT count(*) FROM rapportini WHERE da_fatturare = -1"},
+      {"SELECT count(*) FROM RAPPORTINI WHERE DA_FATTURARE",
+       "SELECT count(*) FROM rapportini WHERE da_fatturare = -1"},
       {"SELECT max(DATA_CREAZIONE) || ' / ' || max(TEMPO_IMPIEGATO) FROM RAPPORTINI",
        "SELECT max(data_creazione) || ' / ' || max(tempo_impiegato) FROM rapportini"},
-      {"SELECT group_concat(RAGIONE_SOCIALE, '|') FROM (SELECT RAGIONE_SOCIALE FROM CLIENTI ORDER BY CLIENTI_ID)",
+      {"SELECT group_concat(RAGIONE_SOCIALE, '|') FROM (SELECT RAGIONE_SOCIALE FROM CLIENTI ORDER BY "
+       "CLIENTI_ID)",
        "SELECT string_agg(ragione_sociale, '|' ORDER BY clienti_id) FROM clienti"},
   };
   for (const Sum &s : sums) {
@@ -110,7 +115,9 @@ TEST_F(CopyToServer, DemoOfficeCopiedByTheToolWithEqualCountsAndSums) {
   }
   const auto diff = Schema::compareOfficeCopy(file, office.conninfo());
   EXPECT_TRUE(diff.isEmpty()) << listed(diff);
-  EXPECT_GT(pg.query("INSERT INTO clienti (ragione_sociale) VALUES ('Nuovo') RETURNING clienti_id").text(0, 0).toInt(),
+  EXPECT_GT(pg.query("INSERT INTO clienti (ragione_sociale) VALUES ('Nuovo') RETURNING clienti_id")
+                .text(0, 0)
+                .toInt(),
             spent);
 }
 
@@ -122,8 +129,9 @@ TEST_F(CopyToServer, TextsArriveExactlyAndTheCheckSeesEveryChange) {
     DAL::Connection db(file);
     ASSERT_FALSE(db.exec(QStringLiteral("INSERT INTO CLIENTI (RAGIONE_SOCIALE, FORFAIT) VALUES (%1, 1200.1)")
                              .arg("'" + QString(tricky).replace("'", "''") + "'")));
-    ASSERT_FALSE(db.exec("INSERT INTO RAPPORTINI (CLIENTI_ID, DATA_CREAZIONE, TEMPO_IMPIEGATO, IMPORTO, DA_FATTURARE) "
-                         "VALUES (1, DateSerial(2026,3,1), '1:30', 45.67, 1)"));
+    ASSERT_FALSE(
+        db.exec("INSERT INTO RAPPORTINI (CLIENTI_ID, DATA_CREAZIONE, TEMPO_IMPIEGATO, IMPORTO, DA_FATTURARE) "
+                "VALUES (1, DateSerial(2026,3,1), '1:30', 45.67, 1)"));
   }
   ServerDb office;
   Schema::copyOfficeToServer(file, office.conninfo());
@@ -242,9 +250,10 @@ TEST(InitDbOnServer, MakesTheDemoOffice) {
   SKIP_WITHOUT_SERVER();
   ServerDb office;
   QString errors;
-  ASSERT_EQ(runInitdb({"--server", office.conninfo(), "--demo", "--password", "demo", "--demo-password", "demo"},
-                      {}, &errors),
-            0)
+  ASSERT_EQ(
+      runInitdb({"--server", office.conninfo(), "--demo", "--password", "demo", "--demo-password", "demo"},
+                {}, &errors),
+      0)
       << errors.toStdString();
   Schema::PgSession pg = office.session();
   EXPECT_EQ(pg.query("SELECT count(*) FROM clienti WHERE tipo_anagrafica = 'cliente'").text(0, 0), "20");

@@ -56,14 +56,13 @@ TEST(ServerSchema, EveryTableAndColumnOfTheFileWithItsServerType) {
   DAL::Connection file(path);
   Schema::PgSession pg = office.session();
   const QHash<QString, QString> expected{
-      {"TEXT", "text calv_ci"},     {"LONGTEXT", "calv_memo calv_ci"},
-      {"INTEGER", "integer"},        {"SMALLINT", "smallint"},
-      {"DOUBLE", "double precision"}, {"BOOLEAN", "calv_yesno"},
-      {"DATE", "date"},              {"TIME", "time(0) without time zone"},
+      {"TEXT", "text calv_ci"}, {"LONGTEXT", "calv_memo calv_ci"},     {"INTEGER", "integer"},
+      {"SMALLINT", "smallint"}, {"DOUBLE", "double precision"},        {"BOOLEAN", "calv_yesno"},
+      {"DATE", "date"},         {"TIME", "time(0) without time zone"},
   };
   int columns = 0;
-  for (DAL::Recordset t = file.queryNative(
-           "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'");
+  for (DAL::Recordset t =
+           file.queryNative("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'");
        !t.Eof(); t.MoveNext()) {
     const QString table = t.Fields(0).toString();
     for (DAL::Recordset c = file.queryNative(QStringLiteral("PRAGMA table_info(%1)").arg(table)); !c.Eof();
@@ -89,12 +88,16 @@ TEST(ServerSchema, EveryTableAndColumnOfTheFileWithItsServerType) {
             columns);
   for (const Schema::Index &i : Schema::schemaIndexes()) {
     SCOPED_TRACE(i.name.toStdString());
-    EXPECT_EQ(pg.query(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = '%1'").arg(i.name.toLower()))
-                  .text(0, 0),
-              "1");
+    EXPECT_EQ(
+        pg.query(
+              QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = '%1'").arg(i.name.toLower()))
+            .text(0, 0),
+        "1");
   }
   // A partial index on a yes/no column keeps only the rows that hold yes.
-  EXPECT_EQ(pg.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'activity_showalert'").text(0, 0).toStdString(),
+  EXPECT_EQ(pg.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'activity_showalert'")
+                .text(0, 0)
+                .toStdString(),
             "CREATE INDEX activity_showalert ON public.activity USING btree (employee_id) "
             "WHERE ((showalert)::smallint <> 0)");
 }

@@ -22,7 +22,8 @@ class ServerDb {
   }
   ~ServerDb() {
     try {
-      Schema::PgSession(adminConninfo()).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+      Schema::PgSession(adminConninfo())
+          .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
     } catch (...) {
     }
   }
