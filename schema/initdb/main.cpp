@@ -106,10 +106,9 @@ int main(int argc, char **argv) {
       QStringLiteral("office-scale"),
       QStringLiteral("con --demo: porta lo studio a cinque anni di lavoro di uno studio reale "
                      "(2.000 clienti, 200.000 rapportini...), per misurare la velocità"));
-  QCommandLineOption seed(
-      QStringLiteral("seed"),
-      QStringLiteral("con --office-scale: il seme dei dati (lo stesso seme, gli stessi dati)"),
-      QStringLiteral("numero"), QStringLiteral("1"));
+  QCommandLineOption seed(QStringLiteral("seed"),
+                          QStringLiteral("con --office-scale: il seme dei dati (lo stesso seme, gli stessi dati)"),
+                          QStringLiteral("numero"), QStringLiteral("1"));
   QCommandLineOption scale(QStringLiteral("scale"),
                            QStringLiteral("con --office-scale: fattore sulle quantità (1 = studio intero)"),
                            QStringLiteral("fattore"), QStringLiteral("1"));
