@@ -91,7 +91,8 @@ void Attivita_call_center::loadStep() {
         QStringLiteral(" AND A.TIPO='TELEFONATA' AND  A.STATO IN('Pianificata','in Corso','Sospesa') "
                        "AND (A.EMPLOYEE_ID=") +
         operatore() + QStringLiteral(" Or A.CREATA_DA=") + operatore() +
-        QStringLiteral(")  Order by data_pianificata desc"));
+        // Calls of one day in the order they were entered, whichever index the engine reads.
+        QStringLiteral(")  Order by data_pianificata desc, A.ACTIVITY_ID"));
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }

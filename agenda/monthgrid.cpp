@@ -6,10 +6,13 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QHash>
 #include <algorithm>
+#include <memory>
 
 #include "binders/typedinput.h"
 #include "dal/clock.h"
+#include "dal/dal.h"
 #include "dal/literals.h"
 #include "dal/recordset.h"
 #include "ui/msgbox.h"
@@ -74,6 +77,13 @@ double MonthGrid::SumHourInDay(DAL::Recordset &rs, const QDate &day) {
   double ore = 0;
   for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) ore += DAL::OreDecimali(rs.Fields(0));
   return ore;
+}
+
+MonthGrid::Hours MonthGrid::oreLette(const QString &sql) {
+  auto ore = std::make_shared<QHash<std::pair<qint32, qint64>, double>>();
+  for (DAL::Recordset rs = DAL::OpenRecordset(sql); !rs.Eof(); rs.MoveNext())
+    (*ore)[{rs.Fields(0).toInt(), rs.Fields(2).toDate().toJulianDay()}] += DAL::OreDecimali(rs.Fields(1));
+  return [ore](qint32 key, const QDate &day) { return ore->value({key, day.toJulianDay()}); };
 }
 
 QGroupBox *MonthGrid::legenda(QWidget *parent) {

@@ -52,6 +52,10 @@ class MonthGrid : public QGroupBox {
   static int GiorniMese(int mese);
   // The total, in decimal hours, of field 0 of the rows whose DATA is that day.
   static double SumHourInDay(DAL::Recordset &rs, const QDate &day);
+  // The hours of every row and day read by one statement (fields: the row's key, the hours, DATA;
+  // in the order they are summed), for MakeTimeSheet: a statement per cell is hundreds of them.
+  // A row whose key is null counts for key 0. Throws the data layer's errors.
+  static Hours oreLette(const QString &sql);
   // The frame "Legenda" with the four colours, named Frame1.
   static QGroupBox *legenda(QWidget *parent);
   // The twelve month names, January first, each with its number as item data.

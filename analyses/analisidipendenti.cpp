@@ -131,12 +131,51 @@ QVariantList Analisi_Dipendenti::GetTotaliStudio() const {
   return {attivita, GetTotRapportini(), clienti, QVariant()};
 }
 
+// The year's figures of every employee, each read by one statement grouped by employee: a
+// statement per employee and figure is too many on a large office. A null employee is key 0,
+// and every row counts in the office's totals.
+struct Analisi_Dipendenti::Figure {
+  qint32 attivita = 0;
+  qint64 centesimi = 0;  // hours in hundredths, each time as OreDecimali counts it
+  qint32 clienti = 0;
+};
+
+QHash<qint32, Analisi_Dipendenti::Figure> Analisi_Dipendenti::figure() const {
+  QHash<qint32, Figure> out;
+  const QString rapportini =
+      QStringLiteral(" FROM RAPPORTINI WHERE ") + DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_);
+  for (DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT EMPLOYEE_ID,COUNT(*) FROM ACTIVITY WHERE ") +
+                                              DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) +
+                                              QStringLiteral(" AND TIPO<>'Telefonata' GROUP BY EMPLOYEE_ID"));
+       !rs.Eof(); rs.MoveNext())
+    out[rs.Fields(0).toInt()].attivita += rs.Fields(1).toInt();
+  for (DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT EMPLOYEE_ID,TEMPO_IMPIEGATO,COUNT(*)") +
+                                              rapportini +
+                                              QStringLiteral(" GROUP BY EMPLOYEE_ID,TEMPO_IMPIEGATO"));
+       !rs.Eof(); rs.MoveNext())
+    out[rs.Fields(0).toInt()].centesimi +=
+        qRound64(DAL::OreDecimali(rs.Fields(1)) * 100) * rs.Fields(2).toLongLong();
+  // Reports without a client count as one more client.
+  for (DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT EMPLOYEE_ID,COUNT(*) FROM (SELECT DISTINCT "
+                                                             "EMPLOYEE_ID,CLIENTI_ID") +
+                                              rapportini + QStringLiteral(") GROUP BY EMPLOYEE_ID"));
+       !rs.Eof(); rs.MoveNext())
+    out[rs.Fields(0).toInt()].clienti += rs.Fields(1).toInt();
+  return out;
+}
+
 QList<QVariantList> Analisi_Dipendenti::GeneraStatistiche() {
-  const QVariantList totali = GetTotaliStudio();
+  const QHash<qint32, Figure> figure = this->figure();
   // Office totals as 32-bit numbers: a large office outgrows 16 bits.
-  const qint32 totAttivita = totali[0].toString().toInt();
-  const double totOre = totali[1].toDouble();
-  const qint32 totClienti = totali[2].toString().toInt();
+  qint32 totAttivita = 0;
+  qint64 centesimi = 0;
+  for (const Figure &f : figure) {
+    totAttivita += f.attivita;
+    centesimi += f.centesimi;
+  }
+  const double totOre = static_cast<double>(centesimi) / 100;
+  const qint32 totClienti =
+      conta(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE STATO AND TIPO_ANAGRAFICA='CLIENTE'"));
 
   dipendenti_.clear();
   DAL::Recordset rs =
@@ -146,11 +185,10 @@ QList<QVariantList> Analisi_Dipendenti::GeneraStatistiche() {
 
   QList<QVariantList> tabella;
   for (const MonthGrid::Row &d : dipendenti_) {
-    const qint32 attivita = GetAttPerEmp(d.key);
-    const double ore = GetTotRapportini(d.key);
-    const qint32 clienti = GetCliForEmp(d.key);
-    tabella.append({d.name, attivita, totAttivita, quota(attivita, totAttivita), ore, totOre,
-                    quota(ore, totOre), clienti, totClienti, quota(clienti, totClienti), QVariant(),
+    const Figure f = figure.value(d.key);
+    const double ore = static_cast<double>(f.centesimi) / 100;
+    tabella.append({d.name, f.attivita, totAttivita, quota(f.attivita, totAttivita), ore, totOre,
+                    quota(ore, totOre), f.clienti, totClienti, quota(f.clienti, totClienti), QVariant(),
                     QVariant()});
   }
   return tabella;
@@ -194,21 +232,18 @@ void Analisi_Dipendenti::MakeTimeSheet() {
   const bool rapportini = tabKey() == QLatin1String("Rapportini");
   Grafico->setTitle(rapportini ? QStringLiteral("Tempo Impiegato Per Rapportini")
                                : QStringLiteral("Disponibilità"));
-  const QString sql = rapportini ? QStringLiteral(
-                                       "SELECT TEMPO_IMPIEGATO,DATA_CREAZIONE AS [DATA] FROM RAPPORTINI "
-                                       "WHERE DATA_CREAZIONE=")
-                                 : QStringLiteral(
-                                       "SELECT TEMPO_STIMATO,DATA_PIANIFICATA AS [DATA] FROM ACTIVITY "
-                                       "WHERE DATA_PIANIFICATA=");
+  // The month is read once, in the order of entry, and each cell takes its sum from it.
+  const QString sql =
+      rapportini ? QStringLiteral("SELECT EMPLOYEE_ID,TEMPO_IMPIEGATO,DATA_CREAZIONE AS [DATA] FROM RAPPORTINI WHERE ") +
+                       DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), *anno, Mese->currentData().toInt()) +
+                       QStringLiteral(" ORDER BY RAPPORTINI_ID")
+                 : QStringLiteral("SELECT EMPLOYEE_ID,TEMPO_STIMATO,DATA_PIANIFICATA AS [DATA] FROM ACTIVITY WHERE ") +
+                       DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), *anno, Mese->currentData().toInt()) +
+                       QStringLiteral(" ORDER BY ACTIVITY_ID");
   QApplication::setOverrideCursor(Qt::WaitCursor);
   btnRefresh->setEnabled(false);
   try {
-    Grafico->MakeTimeSheet(
-        QDate(*anno, Mese->currentData().toInt(), 1), dipendenti_, [&sql](qint32 employee, const QDate &day) {
-          DAL::Recordset rs = DAL::OpenRecordset(
-              sql + DAL::SqlDate(day) + QStringLiteral(" AND EMPLOYEE_ID=") + QString::number(employee));
-          return SumHourInDay(rs, day);
-        });
+    Grafico->MakeTimeSheet(QDate(*anno, Mese->currentData().toInt(), 1), dipendenti_, MonthGrid::oreLette(sql));
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }

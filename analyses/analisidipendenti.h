@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QVariant>
 
 #include "agenda/monthgrid.h"
@@ -56,6 +57,8 @@ class Analisi_Dipendenti : public Ui::Form {
   void loadStep() override;
 
  private:
+  struct Figure;
+  QHash<qint32, Figure> figure() const;
   void ordina(int colonna);
   void apriGiorno(const QDate &day, qint32 employee) const;
 

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedBarSeries>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -168,6 +169,9 @@ void Desktop_Clienti::loadStep() {
   Rendita->chart()->legend()->setAlignment(Qt::AlignRight);
   try {
     const QVariantList studio = GetTotaliStudio();
+    studioCaricato_ = studio;
+    // Later refreshes read them anew: the office's work goes on.
+    QTimer::singleShot(0, this, [this] { studioCaricato_.reset(); });
     Label4[7]->setText(studio[0].toString());
     Label4[9]->setText(numero(studio[1].toDouble()));
     Label4[11]->setText(studio[2].toString());
@@ -226,17 +230,22 @@ void Desktop_Clienti::cerca() {
   }
 }
 
-QVariantList Desktop_Clienti::totali(const QString &condizione, qint32 clientiId) const {
+QVariantList Desktop_Clienti::totali(const QString &condizione, qint32 clientiId, std::optional<double> ore) const {
   QDate d1(anno(), 1, 1), d2(anno(), 12, 31);
   const QString periodo = QStringLiteral("SELECT COUNT(*) FROM ACTIVITY WHERE DATA_PIANIFICATA>=") + lit(d1) +
                           QStringLiteral("AND DATA_PIANIFICATA<=") + lit(d2);
   const qint64 attivita =
       static_cast<qint64>(scalare(periodo + QStringLiteral(" AND TIPO<>'Telefonata'") + condizione));
   // Each report's hours have two decimals: their sum is rounded to drop the binary remainder.
-  const double ore = Money::roundTo(DAL::GetRicaviOreCliente(clientiId, d1, d2)[0], 2);
+  if (!ore) {
+    QString rapportini = QStringLiteral("FROM RAPPORTINI WHERE DATA_CREAZIONE>=") + lit(d1) +
+                         QStringLiteral(" AND DATA_CREAZIONE<=") + lit(d2);
+    if (clientiId != 0) rapportini += QStringLiteral(" AND CLIENTI_ID=") + QString::number(clientiId);
+    ore = Money::roundTo(DAL::SommaOre(QStringLiteral("TEMPO_IMPIEGATO"), rapportini), 2);
+  }
   const qint64 telefonate =
       static_cast<qint64>(scalare(periodo + QStringLiteral(" AND TIPO='Telefonata'") + condizione));
-  return {attivita, ore, telefonate, QString()};
+  return {attivita, *ore, telefonate, QString()};
 }
 
 QVariantList Desktop_Clienti::GetTotaliCliente(int clientiId) const {
@@ -276,8 +285,11 @@ void Desktop_Clienti::RefreshAllList() {
   const QString id = QString::number(cliente_);
   try {
     const Report::BusyCursor busy;
-    const QVariantList cliente = GetTotaliCliente(cliente_);
-    const QVariantList studio = GetTotaliStudio();
+    const QVariantList studio = studioCaricato_ ? *studioCaricato_ : GetTotaliStudio();
+    studioCaricato_.reset();
+    // Without a client, the client's hours are the office's: read once.
+    const QVariantList cliente =
+        cliente_ == 0 ? totali(QStringLiteral(" AND CLIENTI_ID=0"), 0, studio[1].toDouble()) : GetTotaliCliente(cliente_);
     lstAttivita->Filter(QStringLiteral(" AND C.CLIENTI_ID=") + id +
                         QStringLiteral(" AND TIPO<>'Telefonata' AND DATA_PIANIFICATA>=") + lit(d1) +
                         QStringLiteral(" AND DATA_PIANIFICATA<=") + lit(d2));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QVariantList>
 #include <array>
 
@@ -82,11 +84,15 @@ class Desktop_Clienti : public Ui::Form {
   void cerca();
   void disegna(const GraphData &dati);
   int anno() const;  // the year typed, else the last valid one
-  QVariantList totali(const QString &condizione, qint32 clientiId) const;
+  // `ore`: the period's hours when already read (client 0 stands for the whole office).
+  QVariantList totali(const QString &condizione, qint32 clientiId, std::optional<double> ore = {}) const;
   CList *listaAttiva() const;  // the list of the click or double click
 
   qint32 cliente_ = 0;
   CList *ultima_ = nullptr;  // the list clicked last
   int inizioAnno_ = 0;       // the year whose 1 January starts the chart's billable reports
   bool caricato_ = false;
+  // The office's figures read by the load step, for the refresh that follows it before the event
+  // loop runs again: a second reading of a large office's year costs as much as the first.
+  std::optional<QVariantList> studioCaricato_;
 };

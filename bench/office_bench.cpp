@@ -2,6 +2,7 @@
 // side by side (median of several runs, and the ratio).
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/office_bench --dir /tmp/offices [--runs 5] [--cap 60]
+//                                                      [--only Desktop,Scadenze] [--sql 1]
 //
 // The two offices are made once with calvasto-initdb and kept in --dir (or $CALVASTO_BENCH_DIR),
 // so later runs start at once. Each office is measured by this same program started again as the
@@ -59,6 +60,8 @@ namespace {
 const char *kChildEnv = "OFFICE_BENCH_CHILD";  // "all" or "login"
 const char *kFromEnv = "OFFICE_BENCH_FROM";    // first operation to measure
 const char *kRunsEnv = "OFFICE_BENCH_RUNS";
+const char *kOnlyEnv = "OFFICE_BENCH_ONLY";  // operations whose name holds one of these words
+const char *kSqlEnv = "OFFICE_BENCH_SQL";    // statements slower than this many ms are printed
 const double kRepeatLimitMs = 10000;
 
 const char *kWindows[] = {"Clienti",          "Rapportini",        "Agenda",
@@ -416,10 +419,30 @@ class Driver : public QObject {
     login->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
   }
 
+  // The engine's own account of each statement's time, for finding where an operation spends it.
+  static int traceSql(unsigned, void *limit, void *stmt, void *ns) {
+    const double ms = *static_cast<qint64 *>(ns) / 1e6;
+    if (ms < *static_cast<double *>(limit)) return 0;
+    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+    std::fprintf(stderr, "sql %8.3f ms  %s\n", ms, sql ? sql : "?");
+    sqlite3_free(sql);
+    return 0;
+  }
+
   void measure() {
+    static double limit = 0;
+    if (qEnvironmentVariableIsSet(kSqlEnv)) {
+      limit = qEnvironmentVariable(kSqlEnv).toDouble();
+      sqlite3_trace_v2(DAL::connection().handle(), SQLITE_TRACE_PROFILE, traceSql, &limit);
+    }
     if (!loginOnly_) {
       const std::vector<Operation> ops = operations();
+      const QStringList only = qEnvironmentVariable(kOnlyEnv).split(QLatin1Char(','), Qt::SkipEmptyParts);
       for (int i = from_; i < static_cast<int>(ops.size()); ++i) {
+        if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&](const QString &w) {
+              return ops[i].name.contains(w, Qt::CaseInsensitive);
+            }))
+          continue;
         std::printf("BEGIN\t%d\t%s\n", i, qPrintable(ops[i].name));
         std::fflush(stdout);
         std::vector<double> times;
@@ -577,8 +600,18 @@ int runParent(int argc, char **argv) {
                                 QStringLiteral("n"), QStringLiteral("5"));
   const QCommandLineOption cap(QStringLiteral("cap"), QStringLiteral("secondi oltre i quali una misura si ferma"),
                                QStringLiteral("secondi"), QStringLiteral("60"));
-  p.addOptions({dir, runs, cap});
+  const QCommandLineOption only(QStringLiteral("only"),
+                                QStringLiteral("solo le misure il cui nome contiene una di queste parole (a virgole)"),
+                                QStringLiteral("parole"));
+  const QCommandLineOption sql(QStringLiteral("sql"),
+                               QStringLiteral("scrive le istruzioni più lente di tanti ms (per cercare dove va il tempo)"),
+                               QStringLiteral("ms"));
+  p.addOptions({dir, runs, cap, only, sql});
   p.process(app);
+  // The measured program reads them from its environment.
+  if (p.isSet(only)) qputenv(kOnlyEnv, p.value(only).toUtf8());
+  if (p.isSet(sql)) qputenv(kSqlEnv, p.value(sql).toUtf8());
+  const bool login = !p.isSet(only) || QStringLiteral("accesso fino al desktop").contains(p.value(only));
   if (p.value(dir).isEmpty()) {
     std::fprintf(stderr, "Indicare --dir (o CALVASTO_BENCH_DIR).\n");
     return 2;
@@ -598,7 +631,7 @@ int runParent(int argc, char **argv) {
   for (size_t i = 0; i < offices.size(); ++i) {
     // Login is measured once per start of the program: started again for each run.
     std::vector<double> logins;
-    for (int r = 0; r < n; ++r) {
+    for (int r = 0; login && r < n; ++r) {
       const auto one = measureOffice(offices[i], QStringLiteral("login"), 1, capSeconds, nullptr);
       const auto it = one.find(QStringLiteral("accesso fino al desktop"));
       if (it != one.end()) logins.push_back(it->second);

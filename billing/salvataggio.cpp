@@ -73,13 +73,20 @@ QString tabellaNumeri(const QString &tipo) {
 
 qint64 GetProgressivo(const QString &tipo) {
   const QString tabella = tabellaNumeri(tipo);
-  DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT PROGRESSIVO FROM ") + tabella +
-                                         QStringLiteral(" ") + QStringLiteral("WHERE ANNO=YEAR(DATE())"));
+  const QString leggi = QStringLiteral("SELECT PROGRESSIVO FROM ") + tabella + QStringLiteral(" WHERE ANNO=YEAR(DATE())");
+  DAL::Recordset rs = DAL::OpenRecordset(leggi);
   if (rs.Eof()) {
-    if (auto e = DAL::ExecuteSQLSilent(QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" ") +
-                                       QStringLiteral("VALUES(YEAR(DATE()),0)")))
-      throw *e;
-    return 1;
+    // The year's first document: another desk may be making the counter at this moment, so it is
+    // looked for again, and made, with the office's writes held.
+    DAL::Transaction t;
+    rs = DAL::OpenRecordset(leggi);
+    if (rs.Eof()) {
+      if (auto e = DAL::ExecuteSQLSilent(QStringLiteral("INSERT INTO ") + tabella +
+                                         QStringLiteral(" VALUES(YEAR(DATE()),0)")))
+        throw *e;
+    }
+    t.commit();
+    if (rs.Eof()) return 1;
   }
   return rs.Fields(0).toLongLong() + 1;
 }

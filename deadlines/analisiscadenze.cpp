@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,14 +201,26 @@ void Analisi_Scadenze::MakeTimeSheet() {
     };
     for (int c = 0; c < colonne; ++c) cellaFissa(0, c, c == 0 ? QStringLiteral("Clienti") : QString());
 
+    // The month's deadlines are read once, each client's together by date (a statement per client
+    // is hundreds of them on a large office); `inizio` is where each client's run begins.
+    DAL::Recordset scadenze = DAL::OpenRecordset(GetQueryScadenze(*condizione) +
+                                                 QStringLiteral(" ORDER BY CLIENTE,DATA,SCADENZE_ID"));
+    const int campoCliente = scadenze.FieldIndex(QStringLiteral("CLIENTE"));
+    QHash<qint32, int> inizio;
+    for (scadenze.MoveFirst(); !scadenze.Eof(); scadenze.MoveNext()) {
+      const qint32 cliente = scadenze.Fields(campoCliente).toInt();
+      if (!inizio.contains(cliente)) inizio.insert(cliente, scadenze.AbsolutePosition());
+    }
+
     int i = 1;
     for (clienti.MoveFirst(); !clienti.Eof(); clienti.MoveNext(), ++i) {
       cellaFissa(i, 0, DAL::NullToStr(clienti.Fields(QStringLiteral("RAGIONE_SOCIALE")), DAL::vbString));
-      DAL::Recordset scadenze = DAL::OpenRecordset(
-          GetQueryScadenze(*condizione) + QStringLiteral(" AND CLIENTE=") +
-          QString::number(clienti.Fields(QStringLiteral("ID")).toInt()) + QStringLiteral(" ORDER BY DATA"));
+      const qint32 cliente = clienti.Fields(QStringLiteral("ID")).toInt();
+      const auto primo = inizio.constFind(cliente);
+      if (primo == inizio.constEnd()) continue;
       int j = 1;
-      for (scadenze.MoveFirst(); !scadenze.Eof() && j < colonne; scadenze.MoveNext(), ++j) {
+      for (scadenze.Move(*primo); !scadenze.Eof() && scadenze.Fields(campoCliente).toInt() == cliente && j < colonne;
+           scadenze.MoveNext(), ++j) {
         ids_[i][j] = scadenze.Fields(QStringLiteral("SCADENZE_ID")).toInt();
         const QDate data = scadenze.Fields(QStringLiteral("DATA")).toDate();
         const QString testo =

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -60,7 +61,9 @@ QString Attivita_Ricorrenti::copia(const QString &giorno) const {
 }
 
 // GetQuery's copy, through one command prepared for the whole run, the date its only value.
-bool Attivita_Ricorrenti::WriteOnDb(const QDate &data) { return esegui(copia(QStringLiteral("?")), {data, data}); }
+bool Attivita_Ricorrenti::WriteOnDb(const QDate &data) {
+  return esegui(comandoCorsa_.isEmpty() ? copia(QStringLiteral("?")) : comandoCorsa_, {data, data});
+}
 
 void Attivita_Ricorrenti::btnOk_Click() {
   if (!schema()) return;
@@ -85,6 +88,8 @@ void Attivita_Ricorrenti::btnOk_Click() {
   try {
     // The whole series or nothing: a copy refused takes the earlier ones back.
     DAL::Transaction transazione;
+    comandoCorsa_ = copia(QStringLiteral("?"));
+    const auto fine = qScopeGuard([this] { comandoCorsa_.clear(); });
     genera(true);
     if (!fallita()) {
       transazione.commit();

@@ -32,6 +32,7 @@ class Attivita_Ricorrenti : public RicorrenzaForm {
  private:
   // The copy statement with `giorno` (a date literal, or a "?" mark) as the new date.
   QString copia(const QString &giorno) const;
+  QString comandoCorsa_;  // the copy's text for the run under way: built once, not for each date
   int activityId_ = 0;
   QDate giornoSorgente_;
 };

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/dtpicker.h"
 #include "controls/help.h"
@@ -22,6 +23,7 @@ namespace {
 const QString kTitolo = QStringLiteral("Generazione Automatica Scadenze");
 const QString kInsieme = QStringLiteral("Definizione_Insieme_Clienti");
 const QString kInserisci = QStringLiteral("INSERT INTO SCADENZE(DATA,TIPO,CLIENTE,RESPONSABILE,DESCRIZIONE) ");
+const QString kInserisciValori = kInserisci + QStringLiteral("VALUES(?,?,?,?,?)");
 }  // namespace
 
 Scadenze_Generazione_Automatica::Scadenze_Generazione_Automatica()
@@ -131,12 +133,15 @@ bool Scadenze_Generazione_Automatica::WriteOnDb(const QDate &data) {
   const QVariantList comuni{Tipo->GetValue(), responsabile != 0 ? QVariant(responsabile) : QVariant(),
                             Descrizione->text()};
   for (qint32 cliente : clientiCorsa_ ? *clientiCorsa_ : clienti()) {
-    Barra->setValue(Barra->value() + 1);
-    if (!esegui(kInserisci + QStringLiteral("VALUES(?,?,?,?,?)"),
-                {data, comuni[0], cliente, comuni[1], comuni[2]}))
-      return false;
+    avanza();
+    if (!esegui(kInserisciValori, {data, comuni[0], cliente, comuni[1], comuni[2]})) return false;
   }
   return true;
+}
+
+void Scadenze_Generazione_Automatica::avanza() {
+  ++scritte_;
+  if (scritte_ - Barra->value() >= passo_ || scritte_ >= Barra->maximum()) Barra->setValue(scritte_);
 }
 
 void Scadenze_Generazione_Automatica::btnOk_Click() {
@@ -149,6 +154,8 @@ void Scadenze_Generazione_Automatica::btnOk_Click() {
     return;
   }
   Barra->setMaximum(static_cast<int>(n) + 1);
+  scritte_ = Barra->value();
+  passo_ = std::max(1, (Barra->maximum() - Barra->minimum()) / 20);
   if (Descrizione->text().isEmpty()) {
     Ui::MsgBox(QStringLiteral("Campo descrizione obbligatorio"), Ui::Buttons::Ok,
                QStringLiteral("Errore Campo descrizione"), Ui::Icon::Critical);

@@ -49,4 +49,9 @@ class Scadenze_Generazione_Automatica : public RicorrenzaForm {
 
   QString insieme_;
   std::optional<QList<qint32>> clientiCorsa_;  // the set as read when the run began
+  // The bar follows the rows written in steps of a hundredth of the run: set for every row, it
+  // costs more than the row's own write.
+  void avanza();
+  int scritte_ = 0;
+  int passo_ = 1;
 };

@@ -12,6 +12,8 @@
 
 #include "dialect.h"
 #include "jetvalues.h"
+#include "pgsession.h"
+#include "storedforms.h"
 
 namespace DAL {
 namespace {
@@ -86,36 +88,9 @@ DbError engineError(sqlite3 *db, const QString &sql) {
       sql);
 }
 
-// Fast readers for the storage forms, on the engine's bytes; anything else is handed back as stored.
-inline bool digits(const unsigned char *p, int n, int &out) {
-  int v = 0;
-  for (int i = 0; i < n; ++i) {
-    if (p[i] < '0' || p[i] > '9') return false;
-    v = v * 10 + (p[i] - '0');
-  }
-  out = v;
-  return true;
-}
-bool readDate(const unsigned char *p, int n, QDate &out) {
-  int y, m, d;
-  if (n != 10 || p[4] != '-' || p[7] != '-' || !digits(p, 4, y) || !digits(p + 5, 2, m) ||
-      !digits(p + 8, 2, d))
-    return false;
-  out = QDate(y, m, d);
-  return out.isValid();
-}
-bool readTime(const unsigned char *p, int n, QTime &out) {
-  int h, mi, s;
-  if (n != 8 || p[2] != ':' || p[5] != ':' || !digits(p, 2, h) || !digits(p + 3, 2, mi) ||
-      !digits(p + 6, 2, s))
-    return false;
-  out = QTime(h, mi, s);
-  return out.isValid();
-}
-bool readDateTime(const unsigned char *p, int n, QDate &d, QTime &t) {
-  if (n != 19 || (p[10] != ' ' && p[10] != 'T')) return false;
-  return readDate(p, 10, d) && readTime(p + 11, 8, t);
-}
+using StoredForms::readDate;
+using StoredForms::readDateTime;
+using StoredForms::readTime;
 
 void textValue(sqlite3_stmt *st, int i, RecordsetBuilder &out) {
   // The text first: it may convert the value, and the byte count is of the converted form.
@@ -236,9 +211,8 @@ Connection::Connection(const QString &path, bool create) : path_(path) {
   }
 }
 
-Connection::Connection(const ServerOffice &) {
-  throw DbError(SQLITE_CANTOPEN, QStringLiteral("Server di database non ancora disponibile"));
-}
+Connection::Connection(const ServerOffice &server)
+    : pg_(std::make_unique<PgSession>(server.conninfo, server.mustHoldOffice)), path_(server.conninfo) {}
 
 Connection::~Connection() {
   sqlite3_finalize(schemaVersion_.statement);
@@ -246,6 +220,7 @@ Connection::~Connection() {
 }
 
 Recordset Connection::query(const QString &sql) {
+  if (pg_) return pg_->query(translateJet(sql, JoinOrder::LeftToRight, Engine::Postgres), sql);
   const QString native = translateJet(sql);
   followSchema();
   return queryNative(native);
@@ -254,18 +229,19 @@ Recordset Connection::query(const QString &sql) {
 std::optional<DbError> Connection::exec(const QString &sql) {
   QString native;
   try {
-    native = translateJet(sql);
+    native = translateJet(sql, JoinOrder::LeftToRight, engine());
     followSchema();
     ensureStorageRules();
   } catch (const DbError &e) {
     return DbError(e.number, e.description, sql);
   }
-  auto err = execNative(native);
+  auto err = pg_ ? pg_->exec(native) : execNative(native);
   if (err) err->statement = sql;
   return err;
 }
 
 Recordset Connection::queryNative(const QString &sql) {
+  if (pg_) return pg_->query(sql);
   const QByteArray text = sql.toUtf8();
   Stmt st;
   const char *tail = nullptr;
@@ -304,6 +280,7 @@ Recordset Connection::queryNative(const QString &sql) {
 }
 
 std::optional<DbError> Connection::execNative(const QString &sql) {
+  if (pg_) return pg_->execScript(sql);
   const QByteArray text = sql.toUtf8();
   const char *p = text.constData();
   const char *end = p + text.size();
@@ -350,10 +327,11 @@ void Connection::execScript(const QString &script) {
   if (auto err = execNative(script)) throw *err;
 }
 
-qint64 Connection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
-qint64 Connection::changes() const { return sqlite3_changes64(db_); }
+qint64 Connection::lastInsertId() const { return pg_ ? pg_->lastInsertId() : sqlite3_last_insert_rowid(db_); }
+qint64 Connection::changes() const { return pg_ ? pg_->changes() : sqlite3_changes64(db_); }
 
 std::optional<DbError> Connection::refuseIfMoved(const QString &sql) const {
+  if (pg_) return std::nullopt;
   int moved = 0;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
     return std::nullopt;
@@ -364,9 +342,11 @@ std::optional<DbError> Connection::refuseIfMoved(const QString &sql) const {
 }
 
 void Connection::begin() {
+  if (pg_) return pg_->begin();
   if (auto e = execNative(QStringLiteral("BEGIN IMMEDIATE"))) throw *e;
 }
 void Connection::commit() {
+  if (pg_) return pg_->commit();
   // The file may have gone since the transaction's writes were checked.
   if (auto moved = refuseIfMoved(QStringLiteral("COMMIT"))) {
     rollback();
@@ -375,11 +355,13 @@ void Connection::commit() {
   if (auto e = execNative(QStringLiteral("COMMIT"))) throw *e;
 }
 void Connection::rollback() {
+  if (pg_) return pg_->rollback();
   if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
 }
-bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool Connection::inTransaction() const { return pg_ ? pg_->inTransaction() : sqlite3_get_autocommit(db_) == 0; }
 
 int Connection::readSchemaVersion() {
+  if (pg_) return -1;  // the server keeps stored forms by its column types
   if (!schemaVersion_.statement && sqlite3_prepare_v2(db_, "PRAGMA main.schema_version", -1,
                                                       &schemaVersion_.statement, nullptr) != SQLITE_OK)
     return -1;
@@ -398,7 +380,7 @@ void Connection::followSchema() {
 }
 
 void Connection::ensureStorageRules() {
-  if (!rulesCurrent_) installStorageRules();
+  if (!rulesCurrent_ && !pg_) installStorageRules();
 }
 
 std::optional<DbError> Connection::dropStorageRules() {
@@ -418,6 +400,7 @@ std::optional<DbError> Connection::dropStorageRules() {
 // date-time or yes/no column ends up holding its one storage form, so comparisons
 // and sorting work. Temporary triggers follow the schema the file has now.
 void Connection::installStorageRules() {
+  if (pg_) return;
   // Read first: a change made while the triggers are built shows at the next statement.
   schemaVersion_.seen = readSchemaVersion();
   if (auto err = dropStorageRules()) throw *err;
@@ -465,11 +448,20 @@ void Connection::installStorageRules() {
 std::unique_ptr<Prepared> Connection::prepare(const QString &sql) {
   QString native;
   try {
-    native = translateJet(sql);
+    native = translateJet(sql, JoinOrder::LeftToRight, engine());
     followSchema();
     ensureStorageRules();  // first: making the triggers would make the engine prepare it again
   } catch (const DbError &e) {
     throw DbError(e.number, e.description, sql);
+  }
+  if (pg_) {
+    std::unique_ptr<Prepared> p(new Prepared(*this, nullptr, sql));
+    p->serverName_ = QStringLiteral("calv_p%1").arg(++preparedCount_);
+    if (auto err = pg_->prepare(p->serverName_, numberedParameters(native, &p->parameters_))) {
+      p->serverName_.clear();
+      throw DbError(err->number, err->description, sql);
+    }
+    return p;
   }
   const QByteArray text = native.toUtf8();
   sqlite3_stmt *st = nullptr;
@@ -480,9 +472,19 @@ std::unique_ptr<Prepared> Connection::prepare(const QString &sql) {
   return std::unique_ptr<Prepared>(new Prepared(*this, st, sql));
 }
 
-Prepared::~Prepared() { sqlite3_finalize(st_); }
+Prepared::~Prepared() {
+  if (!serverName_.isEmpty() && db_.pg_) db_.pg_->deallocate(serverName_);
+  sqlite3_finalize(st_);
+}
 
 std::optional<DbError> Prepared::exec(const QVariantList &values) {
+  if (db_.pg_) {
+    if (values.size() != parameters_)
+      return DbError(SQLITE_RANGE,
+                     QStringLiteral("Valori forniti: %1, segnaposto nell'istruzione: %2").arg(values.size()).arg(parameters_),
+                     sql_);
+    return db_.pg_->execPrepared(serverName_, values, sql_);
+  }
   sqlite3 *db = db_.db_;
   if (auto moved = db_.refuseIfMoved(sql_)) return moved;
   try {

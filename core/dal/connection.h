@@ -21,7 +21,10 @@ class Prepared;
 // from here.
 struct ServerOffice {
   QString conninfo;
+  bool mustHoldOffice = true;  // false: an empty database the office is being made in
 };
+
+class PgSession;
 
 // One open database file with the program's SQL dialect and storage rules in force.
 // Statements given to query()/exec() are in the program's dialect and are translated;
@@ -47,10 +50,10 @@ class Connection {
   // bulk writes of the generators. Throws DbError when it cannot be prepared.
   std::unique_ptr<Prepared> prepare(const QString &sql);
 
-  Engine engine() const { return db_ ? Engine::SQLite : Engine::Postgres; }
+  Engine engine() const { return pg_ ? Engine::Postgres : Engine::SQLite; }
   qint64 lastInsertId() const;
   qint64 changes() const;  // rows the last statement changed, triggers' writes left out
-  QString path() const { return path_; }
+  QString path() const { return path_; }  // the file, or the server's connection string
   sqlite3 *handle() const { return db_; }
 
   void begin();
@@ -75,6 +78,8 @@ class Connection {
   std::optional<DbError> dropStorageRules();
 
   sqlite3 *db_ = nullptr;
+  std::unique_ptr<PgSession> pg_;  // an office on a server instead of the file
+  int preparedCount_ = 0;
   QString path_;
   struct {
     sqlite3_stmt *statement = nullptr;  // PRAGMA schema_version, kept prepared
@@ -100,6 +105,8 @@ class Prepared {
   Prepared(Connection &db, sqlite3_stmt *st, QString sql) : db_(db), st_(st), sql_(std::move(sql)) {}
   Connection &db_;
   sqlite3_stmt *st_;
+  QString serverName_;  // on a server: the statement's name there
+  int parameters_ = 0;
   QString sql_;  // as the caller wrote it
 };
 

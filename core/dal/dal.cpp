@@ -1,6 +1,12 @@
 #include "dal.h"
 
 #include "literals.h"
+#include "pgsession.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <QDir>
 #include <QtMath>
@@ -9,6 +15,7 @@
 
 namespace DAL {
 namespace {
+
 std::unique_ptr<Connection> &conn() {
   static std::unique_ptr<Connection> c;
   return c;
@@ -20,6 +27,10 @@ ErrorReporter &reporter() {
 QString &configuredPath() {
   static QString p;
   return p;
+}
+std::optional<QString> &configuredServer() {
+  static std::optional<QString> s;
+  return s;
 }
 // The outermost transaction scope still open, and what waits for its end.
 struct Waiting {
@@ -42,7 +53,45 @@ void runWaiting() {
 }
 }  // namespace
 
-void setDatabasePath(const QString &path) { configuredPath() = path; }
+void setDatabasePath(const QString &path) {
+  configuredPath() = path;
+  configuredServer().reset();
+}
+
+void setServerOffice(const QString &conninfo) { configuredServer() = conninfo; }
+
+std::optional<QString> serverOffice() {
+  if (configuredServer()) return configuredServer();
+  if (!configuredPath().isEmpty()) return std::nullopt;  // a file named by a test or a tool
+  const QString name = QDir::current().filePath(QString::fromLatin1(kServerSettingFile));
+  QFile file(name);
+  if (!file.exists()) return std::nullopt;
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    throw DbError(SQLITE_CANTOPEN, QStringLiteral("Impossibile leggere il file %1: %2").arg(name, file.errorString()));
+  std::optional<QString> conninfo;
+  for (const QString &raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';'))) continue;
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq > 0 && line.left(eq).trimmed().compare(QLatin1String("server"), Qt::CaseInsensitive) == 0)
+      conninfo = line.mid(eq + 1).trimmed();
+  }
+  if (!conninfo)
+    throw DbError(SQLITE_CANTOPEN,
+                  QStringLiteral("Il file %1 non indica il server: serve una riga \"server = …\"").arg(name));
+  const QString refused = refusedConnectionString(*conninfo);
+  if (!refused.isEmpty()) throw DbError(SQLITE_CANTOPEN, QStringLiteral("%1 (%2)").arg(refused, name));
+  return conninfo;
+}
+
+QString officeDescription() {
+  try {
+    if (auto server = serverOffice())
+      return QStringLiteral("sul server (%1)").arg(server->isEmpty() ? QStringLiteral("connessione predefinita") : *server);
+  } catch (const DbError &) {
+  }
+  return QFileInfo(databasePath()).absoluteFilePath();
+}
 
 QString databasePath() {
   return configuredPath().isEmpty() ? QDir::current().filePath(QString::fromLatin1(kDatabaseFile))
@@ -51,7 +100,13 @@ QString databasePath() {
 
 void ApriConnessione() {
   conn().reset();
-  conn() = std::make_unique<Connection>(databasePath());
+  if (auto server = serverOffice()) {
+    const QString refused = refusedConnectionString(*server);
+    if (!refused.isEmpty()) throw DbError(SQLITE_CANTOPEN, refused);
+    conn() = std::make_unique<Connection>(ServerOffice{*server});
+  } else {
+    conn() = std::make_unique<Connection>(databasePath());
+  }
 }
 
 Connection &connection() {

@@ -11,8 +11,19 @@ namespace DAL {
 
 // File name of the office database, looked up in the working directory unless set.
 inline constexpr const char *kDatabaseFile = "Vazazuru_Ravarad.mdb";
-void setDatabasePath(const QString &path);  // tests and the init tool
+void setDatabasePath(const QString &path);  // tests and the init tool; the office is then this file
 QString databasePath();
+
+// An office whose desks are separate machines lives on a PostgreSQL server: this file in the
+// working folder says which, with one line "server = <libpq connection string>" (a service of
+// pg_service.conf, or host/dbname/user; the password only in libpq's .pgpass).
+inline constexpr const char *kServerSettingFile = "calvasto-server.conf";
+void setServerOffice(const QString &conninfo);  // tests and tools: this server, whatever the folder says
+// The server the office lives on, or none when it is the file. Throws DbError when the setting
+// file cannot be read or writes a password.
+std::optional<QString> serverOffice();
+// The office as messages name it: the file's full path, or the server's connection string.
+QString officeDescription();
 
 void ApriConnessione();                       // replaces any earlier connection; throws DbError
 Recordset OpenRecordset(const QString &sql);  // opens the connection when there is none; throws

@@ -36,14 +36,18 @@
 // are statements that would end or bypass the caller's transaction (COMMIT, ATTACH, ...).
 // Everything else passes unchanged, blanks and letter case included.
 
+#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <QStringList>
 #include <optional>
 #include <vector>
 
+#include "clock.h"
 #include "dberror.h"
 #include "dialect.h"
 #include "jetvalues.h"
+#include "pgtypes.h"
 
 namespace DAL {
 namespace {
@@ -68,6 +72,10 @@ struct Item {
 };
 using Seq = std::vector<Item>;
 constexpr size_t npos = static_cast<size_t>(-1);
+
+// The engine the statement being translated is for (set by translateJet for its own thread).
+thread_local Engine tTarget = Engine::SQLite;
+bool toServer() { return tTarget == Engine::Postgres; }
 
 // ---- Tokens -------------------------------------------------------------------------------
 
@@ -105,7 +113,12 @@ std::optional<QString> jetDateLiteral(const QString &body) {
   int secs = 0;
   bool hasDate = false, hasTime = false;
   if (!Jet::parseDateTime(datePart, d, secs, &hasDate, &hasTime)) return std::nullopt;
-  return QLatin1Char('\'') + Jet::storageText(d, secs, hasDate, hasTime) + QLatin1Char('\'');
+  const QString quoted = QLatin1Char('\'') + Jet::storageText(d, secs, hasDate, hasTime) + QLatin1Char('\'');
+  if (!toServer()) return quoted;
+  // The server types a literal by its word; a bare quoted text would be text there.
+  if (hasDate && !hasTime) return QStringLiteral("DATE ") + quoted;
+  if (!hasDate && hasTime) return QStringLiteral("TIME ") + quoted;
+  return QStringLiteral("TIMESTAMP ") + quoted;
 }
 
 std::vector<Item> tokenize(const QString &s) {
@@ -153,7 +166,7 @@ std::vector<Item> tokenize(const QString &s) {
       std::optional<QString> lit;
       if (j > i + 1 && j - i < 40) lit = jetDateLiteral(s.mid(i + 1, j - i - 1));
       if (lit) {
-        push(K::Str, *lit);
+        push(toServer() ? K::Raw : K::Str, *lit);
         i = j + 1;
       } else {
         push(K::Op, QString(c));
@@ -331,6 +344,68 @@ void replaceRange(Seq &seq, size_t from, size_t to, Item with) {
 
 // ---- Word rewrites ------------------------------------------------------------------------
 
+size_t operandEnd(const Seq &seq, size_t j);
+void truthPass(Seq &seq, bool condition);
+void trimRange(const Seq &seq, size_t &a, size_t &b);
+
+// A call's arguments, split at the commas of its own level.
+std::vector<Seq> callArguments(const Item &group) {
+  std::vector<Seq> args(1);
+  for (const Item &k : group.kids) {
+    if (isOp(k, ","))
+      args.emplace_back();
+    else
+      args.back().push_back(k);
+  }
+  return args;
+}
+
+QString renderAll(const Seq &seq) { return render(seq, 0, seq.size()); }
+
+// Calls the server has no function of that name for, or whose name it reads otherwise: the
+// word at `i`, its argument group at `g`. True when rewritten (one Raw item at `i`).
+bool rewriteServerCall(Seq &seq, size_t i, size_t g, const QString &name) {
+  const Item &group = seq[g];
+  const bool noArgs = nextNonWs(group.kids, 0) >= group.kids.size();
+  QString text;
+  if (noArgs && name == QLatin1String("DATE")) {
+    // The program's clock, not the server's: tests and every desk read the same day.
+    text = QStringLiteral("DATE '") + Jet::dateText(Clock::today()) + QLatin1Char('\'');
+  } else if (noArgs && name == QLatin1String("NOW")) {
+    text = QStringLiteral("TIMESTAMP '") + Jet::dateTimeText(Clock::now()) + QLatin1Char('\'');
+  } else if (noArgs && name == QLatin1String("TIME")) {
+    text = QStringLiteral("TIME '") + Jet::timeText(Clock::now().time()) + QLatin1Char('\'');
+  } else if (name == QLatin1String("ISNULL")) {
+    text = QStringLiteral("(CASE WHEN (") + renderAll(group.kids) + QStringLiteral(") IS NULL THEN -1 ELSE 0 END)");
+  } else if (name == QLatin1String("IIF")) {
+    std::vector<Seq> args = callArguments(group);
+    if (args.size() != 3) return false;  // left for the server to reject
+    truthPass(args[0], true);
+    // Jet's IIf may give a number on one side and a text on the other; the server's CASE wants
+    // one type: a number written on one side goes untyped, to be read as the other side's type.
+    auto numberOnly = [](const Seq &arg) {
+      size_t a = 0, b = arg.size();
+      trimRange(arg, a, b);
+      return b == a + 1 && arg[a].kind == K::Number;
+    };
+    for (int side : {1, 2}) {
+      if (!numberOnly(args[side]) || numberOnly(args[3 - side])) continue;
+      for (Item &it : args[side])
+        if (it.kind == K::Number) it = Item{K::Str, QLatin1Char('\'') + it.text + QLatin1Char('\''), QString(), {}};
+    }
+    text = QStringLiteral("(CASE WHEN ") + renderAll(args[0]) + QStringLiteral(" THEN ") + renderAll(args[1]) +
+           QStringLiteral(" ELSE ") + renderAll(args[2]) + QStringLiteral(" END)");
+  } else if (name == QLatin1String("FORMAT") || name == QLatin1String("ROUND")) {
+    // The server's own format() and round() would win over ours for some argument types.
+    seq[i].text = QStringLiteral("calv_") + name.toLower();
+    return false;
+  } else {
+    return false;
+  }
+  replaceRange(seq, i, g + 1, raw(text));
+  return true;
+}
+
 void rewriteWords(Seq &seq) {
   for (size_t i = 0; i < seq.size(); ++i) {
     Item &it = seq[i];
@@ -344,7 +419,9 @@ void rewriteWords(Seq &seq) {
           (prev != npos && isOp(seq[prev], ".")) || (next < seq.size() && isOp(seq[next], "."));
       if (!qualified && !call) it = Item{K::Number, u == QLatin1String("TRUE") ? "-1" : "0", QString(), {}};
     } else if (u == QLatin1String("@@IDENTITY")) {
-      it = raw(QStringLiteral("last_insert_rowid()"));
+      it = raw(toServer() ? QStringLiteral("lastval()") : QStringLiteral("last_insert_rowid()"));
+    } else if (call && toServer() && rewriteServerCall(seq, i, next, u)) {
+      continue;
     } else if (u == QLatin1String("DISTINCTROW")) {
       it.text = QStringLiteral("DISTINCT");
     } else if (call && u == QLatin1String("LEFT")) {
@@ -439,8 +516,9 @@ void addLimit(Seq &seq, size_t select, const QString &count) {
         break;
       }
   while (branchEnd > select && seq[branchEnd - 1].kind == K::Ws) --branchEnd;
+  // The server wants a name for a subquery in FROM.
   seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(branchEnd),
-             clause(QStringLiteral(" LIMIT ") + count + ")"));
+             clause(QStringLiteral(" LIMIT ") + count + (toServer() ? ") AS calv_top" : ")")));
   seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(select), clause(QStringLiteral("SELECT * FROM (")));
 }
 
@@ -515,6 +593,8 @@ void rewriteNot(Seq &seq) {
     const size_t j = nextNonWs(seq, i + 1);
     const size_t k = operandEnd(seq, j);
     if (k == 0 || !endsOperand(seq, nextNonWs(seq, k))) continue;
+    // On the server a parenthesised condition inside must read as one: its bare tests too.
+    if (toServer() && seq[j].kind == K::Group) truthPass(seq[j].kids, true);
     replaceRange(seq, i, k, raw(QStringLiteral("calv_not(") + render(seq, j, k) + QLatin1Char(')')));
   }
 }
@@ -542,6 +622,8 @@ bool isNumberLiteral(const Seq &seq, size_t a, size_t b) { return b == a + 1 && 
 
 // Additive chain [a, b) with every + routed through calv_add; nullopt when it holds no +.
 std::optional<QString> rewriteAdditions(const Seq &seq, size_t a, size_t b) {
+  // The server adds numbers and dates itself and joins texts with its own + (text, text).
+  if (toServer()) return std::nullopt;
   std::vector<size_t> ops;
   bool plus = false;
   for (size_t x = a; x < b; ++x) {
@@ -594,7 +676,11 @@ size_t rewriteExpression(Seq &seq, size_t from, size_t to) {
       trimRange(seq, s, e);
       if (s == e) return to;  // a dangling &: left for the engine to reject
       const auto sum = rewriteAdditions(seq, s, e);
-      parts << (sum ? *sum : render(seq, s, e));
+      QString part = sum ? *sum : render(seq, s, e);
+      // The server's function takes texts: a date, a time or a number becomes its text form.
+      if (toServer() && !(e == s + 1 && seq[s].kind == K::Str))
+        part = QLatin1Char('(') + part + QStringLiteral(")::text");
+      parts << part;
     }
     text = QStringLiteral("calv_concat(") + parts.join(QLatin1Char(',')) + QLatin1Char(')');
   } else {
@@ -630,10 +716,43 @@ void collateLiterals(Seq &seq) {
     if (la == lb || ra == rb) continue;
     const bool leftLit = lb == la + 1 && seq[la].kind == K::Str;
     const bool rightLit = rb == ra + 1 && seq[ra].kind == K::Str;
-    if (leftLit && !isBareColumn(seq, ra, rb))
-      seq[la].text += QStringLiteral(" COLLATE NOCASEIT");
-    else if (rightLit && !isBareColumn(seq, la, lb))
-      seq[ra].text += QStringLiteral(" COLLATE NOCASEIT");
+    // On the server a collation makes the literal a text: a date or a number compared with a
+    // date or a number expression would then fail. Without letters there is no case to ignore.
+    auto wantsCollation = [&seq](size_t lit) {
+      if (!toServer()) return true;
+      const QString &t = seq[lit].text;
+      return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetter(); });
+    };
+    const QString collate = toServer() ? QStringLiteral(" COLLATE calv_ci") : QStringLiteral(" COLLATE NOCASEIT");
+    if (leftLit && !isBareColumn(seq, ra, rb) && wantsCollation(la))
+      seq[la].text += collate;
+    else if (rightLit && !isBareColumn(seq, la, lb) && wantsCollation(ra))
+      seq[ra].text += collate;
+  }
+}
+
+// The server's case- and accent-blind collation refuses LIKE: both sides are folded the way
+// the file's collation folds them and matched by code point, with no escape character unless
+// the statement names one (Jet has none; the server's default is the backslash).
+void rewriteLike(Seq &seq) {
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (!isWord(seq[i], "LIKE")) continue;
+    size_t ra = i + 1, rb = ra;
+    while (rb < seq.size() && !isBoundary(seq[rb])) ++rb;
+    trimRange(seq, ra, rb);
+    size_t la = i, lb = i;
+    const size_t p = prevNonWs(seq, i);
+    if (p != npos && isWord(seq[p], "NOT")) la = lb = p;
+    while (la > 0 && !isBoundary(seq[la - 1])) --la;
+    trimRange(seq, la, lb);
+    if (la == lb || ra == rb) continue;  // left for the server to reject
+    const size_t after = nextNonWs(seq, rb);
+    const bool escape = after < seq.size() && isWord(seq[after], "ESCAPE");
+    QString right = QStringLiteral("calv_fold(") + render(seq, ra, rb) + QStringLiteral(") COLLATE \"C\"");
+    if (!escape) right += QStringLiteral(" ESCAPE ''");
+    replaceRange(seq, ra, rb, raw(right));
+    replaceRange(seq, la, lb, raw(QStringLiteral("calv_fold(") + render(seq, la, lb) + QStringLiteral(") COLLATE \"C\"")));
+    i -= lb - la - 1;  // the LIKE itself, now that the left side is one item
   }
 }
 
@@ -646,6 +765,7 @@ void rewriteOperators(Seq &seq) {
     s = e + 1;
   }
   collateLiterals(seq);
+  if (toServer()) rewriteLike(seq);
 }
 
 // ---- Division ---------------------------------------------------------------------------
@@ -655,9 +775,10 @@ void rewriteOperators(Seq &seq) {
 void rewriteDivision(Seq &seq) {
   for (size_t i = 0; i < seq.size(); ++i) {
     if (!isOp(seq[i], "/")) continue;
+    // On the server 1.0 is an exact numeric, whose quotients carry other digits than a double's.
     seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i),
                {Item{K::Op, QStringLiteral("*"), QString(), {}},
-                Item{K::Number, QStringLiteral("1.0"), QString(), {}}});
+                toServer() ? raw(QStringLiteral("1::float8")) : Item{K::Number, QStringLiteral("1.0"), QString(), {}}});
     i += 2;
   }
 }
@@ -696,6 +817,38 @@ size_t findWord(const Seq &seq, size_t from, size_t to, const char *w) {
   return npos;
 }
 
+// The server's form of a column definition's type, from `typeAt` to `b`: the schema's types as
+// the schema generator makes them (a yes/no column defaults to No, as on the file).
+void serverColumnDef(Seq &seq, size_t typeAt, size_t b, bool autoKey) {
+  if (seq[typeAt].kind != K::Word) return;
+  const JetType *jet = jetType(seq[typeAt]);
+  const QString declared = jet && jet->declared ? QString::fromLatin1(jet->declared) : seq[typeAt].text;
+  const ColumnKind kind = jet ? jet->kind : ColumnKind::Other;
+  QString type = postgresColumnType(declared);
+  if (type == declared && kind != ColumnKind::Counter) return;  // not a type of ours
+  size_t typeEnd = typeAt + 1;  // past the size, which the server's types do without
+  const size_t size = nextNonWs(seq, typeEnd);
+  if (size < b && seq[size].kind == K::Group && seq[size].text == QLatin1String("(")) typeEnd = size + 1;
+  const size_t autoWord = findWord(seq, typeEnd, b, "AUTOINCREMENT");
+  const size_t primary = findWord(seq, typeEnd, b, "PRIMARY");
+  if (autoWord != npos) {
+    seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(autoWord));
+    --b;
+  }
+  if (kind == ColumnKind::Counter || autoWord != npos) {
+    if (primary != npos)
+      type = QStringLiteral("integer GENERATED BY DEFAULT AS IDENTITY");
+    else if (autoKey || autoWord != npos)
+      type = postgresAutoKey();
+    else
+      type = QStringLiteral("integer");
+  }
+  if (kind == ColumnKind::Text && findWord(seq, typeEnd, b, "COLLATE") != npos) type = QStringLiteral("text");
+  if (postgresColumnType(QStringLiteral("BOOLEAN")) == type && findWord(seq, typeEnd, b, "DEFAULT") == npos)
+    type += QStringLiteral(" DEFAULT 0");
+  replaceRange(seq, typeAt, typeEnd, raw(type));
+}
+
 // One column definition in [a, b): name, type, constraints. `autoKey`: a counter column without
 // a key of its own becomes the table's automatic key.
 void rewriteColumnDef(Seq &seq, size_t a, size_t b, bool autoKey) {
@@ -705,6 +858,7 @@ void rewriteColumnDef(Seq &seq, size_t a, size_t b, bool autoKey) {
     if (isWord(seq[name], w)) return;  // a table constraint
   const size_t typeAt = nextNonWs(seq, name + 1);
   if (typeAt >= b) return;
+  if (toServer()) return serverColumnDef(seq, typeAt, b, autoKey);
   const JetType *type = jetType(seq[typeAt]);
   if (!type) return;
   size_t typeEnd = typeAt + 1;  // past the size, when one is written
@@ -920,6 +1074,104 @@ void checkStatement(const std::vector<Item> &flat, const QString &sql) {
   }
 }
 
+// ---- Conditions on the server ----------------------------------------------------------------
+
+// Words that end one condition of WHERE/ON/HAVING/WHEN and what may follow it.
+bool endsCondition(const Item &it) {
+  if (it.kind == K::Clause) return true;
+  if (isOp(it, ",") || isOp(it, ";") || isOp(it, ")")) return true;
+  static const QSet<QString> words = [] {
+    QSet<QString> w;
+    for (const char *k : {"AND", "OR", "XOR", "THEN", "ELSE", "END", "WHERE", "GROUP", "ORDER", "HAVING",
+                          "UNION", "INTERSECT", "EXCEPT", "LIMIT", "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
+                          "JOIN", "NATURAL", "RETURNING"})
+      w.insert(QString::fromLatin1(k));
+    return w;
+  }();
+  return it.kind == K::Word && words.contains(it.text.toUpper());
+}
+
+bool startsCondition(const Item &it) {
+  for (const char *w : {"WHERE", "HAVING", "ON", "AND", "OR", "XOR", "WHEN"})
+    if (isWord(it, w)) return true;
+  return false;
+}
+
+// Jet tests a bare value as a condition ("WHERE STATO", "AND SHOWALERT"), non-zero being true;
+// the server wants a truth value there: such an operand goes through calv_true. `condition`:
+// the level starts with a condition (a parenthesised one, or IIf's first argument).
+void truthPass(Seq &seq, bool condition) {
+  bool atStart = condition;
+  for (size_t i = 0; i < seq.size();) {
+    if (seq[i].kind == K::Ws) {
+      ++i;
+      continue;
+    }
+    if (!atStart) {
+      atStart = startsCondition(seq[i]);
+      if (seq[i].kind == K::Group) truthPass(seq[i].kids, false);
+      ++i;
+      continue;
+    }
+    atStart = false;
+    size_t e = i;
+    bool between = false;
+    for (; e < seq.size(); ++e) {
+      if (isWord(seq[e], "BETWEEN")) {
+        between = true;
+      } else if (between && isWord(seq[e], "AND")) {
+        between = false;
+      } else if (endsCondition(seq[e])) {
+        break;
+      }
+    }
+    size_t a = i, b = e;
+    trimRange(seq, a, b);
+    const bool parenthesised = b == a + 1 && seq[a].kind == K::Group && seq[a].text == QLatin1String("(") &&
+                               !isSubquery(seq[a]);
+    for (size_t k = a; k < b; ++k)
+      if (seq[k].kind == K::Group) truthPass(seq[k].kids, parenthesised);
+    if (!parenthesised && a < b && operandEnd(seq, a) == b && !isWord(seq[a], "NOT")) {
+      replaceRange(seq, a, b, raw(QStringLiteral("calv_true(") + render(seq, a, b) + QLatin1Char(')')));
+      e -= b - a - 1;
+    }
+    i = e;
+  }
+}
+
+// [name] and `name` are the server's "name". A plain name goes unquoted, so that it matches the
+// tables' names (made unquoted) in any letter case; an alias keeps its spelling, being the name
+// the result's column is read by.
+void quoteNames(Seq &seq) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (seq[i].kind != K::Name) continue;
+    QString inner = seq[i].text.mid(1, seq[i].text.size() - 2);
+    const size_t p = prevNonWs(seq, i);
+    const bool alias = p != npos && isWord(seq[p], "AS");
+    if (alias || !plain.match(inner).hasMatch())
+      seq[i].text = QLatin1Char('"') + inner.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    else
+      seq[i].text = inner;
+  }
+}
+
+// The server wants a name for every subquery in FROM; the file does without.
+void aliasSubqueries(Seq &seq) {
+  int count = 0;
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (!isSubquery(seq[i])) continue;
+    const size_t p = prevNonWs(seq, i);
+    if (p == npos || !(isWord(seq[p], "FROM") || isWord(seq[p], "JOIN"))) continue;
+    const size_t n = nextNonWs(seq, i + 1);
+    if (n < seq.size() && (seq[n].kind == K::Name || (seq[n].kind == K::Word && !isClauseWord(seq[n])) ||
+                           isWord(seq[n], "AS")))
+      continue;
+    seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(i + 1),
+               raw(QStringLiteral(" AS calv_sub") + QString::number(++count)));
+  }
+}
+
 // ---- Driver -------------------------------------------------------------------------------
 
 void rewrite(Seq &seq) {
@@ -931,12 +1183,20 @@ void rewrite(Seq &seq) {
   rewriteNot(seq);
   rewriteDivision(seq);
   rewriteOperators(seq);
+  if (toServer()) {
+    aliasSubqueries(seq);
+    quoteNames(seq);
+  }
 }
 
 }  // namespace
 
 QString translateJet(const QString &sql, JoinOrder joins, Engine target) {
-  (void)target;
+  struct TargetScope {
+    Engine saved = tTarget;
+    explicit TargetScope(Engine t) { tTarget = t; }
+    ~TargetScope() { tTarget = saved; }
+  } scope(target);
   const std::vector<Item> flat = tokenize(sql);
   checkStatement(flat, sql);
   size_t i = 0;
@@ -950,6 +1210,11 @@ QString translateJet(const QString &sql, JoinOrder joins, Engine target) {
   if (joins == JoinOrder::LeftToRight) rewriteRightJoins(seq, false, false);
   rewrite(seq);
   rewriteColumnTypes(seq);
+  // A definition holds no conditions: its ON names a table.
+  const size_t first = nextNonWs(seq, 0);
+  const bool definition = first < seq.size() && (isWord(seq[first], "CREATE") || isWord(seq[first], "ALTER") ||
+                                                 isWord(seq[first], "DROP"));
+  if (toServer() && !definition) truthPass(seq, false);
   return render(seq, 0, seq.size());
 }
 

@@ -2,18 +2,19 @@
 
 #include <QString>
 
-// The column types of an office on a PostgreSQL server. Both the server schema (made from the
-// file's schema) and the upgrade statements carried to a server map a declared type here, so a
-// column reads back the same kind whichever way it was made:
-//   DAL::postgresColumnType("TEXT")    == "text COLLATE calv_ci"
-//   DAL::postgresColumnType("BOOLEAN") == "calv_yesno"
+// The PostgreSQL type a column of the office's schema gets on a server, from the type the schema
+// declares (the SQLite file's declared types, which the data layer also reads to type results):
+//   postgresColumnType("TEXT")     -> "text COLLATE calv_ci"
+//   postgresColumnType("BOOLEAN")  -> "calv_yesno"
+// Both the schema generator and the translation of CREATE/ALTER TABLE use it, so a column added
+// by an upgrade is typed as one the schema made.
 namespace DAL {
 
-// The server's type for a column declared with `declared` (as in the schema: TEXT, LONGTEXT,
-// INTEGER, SMALLINT, DOUBLE, BOOLEAN, DATE, TIME, DATETIME, and the synonyms the data layer reads:
-// TEXT(50), VARCHAR, MEMO, LONG, YESNO, ...). A declared automatic key (COUNTER, or a declaration
-// holding AUTOINCREMENT) is an identity integer; the primary key stays the caller's to write.
-// An empty text when the declaration names no type the program knows.
-QString postgresColumnType(const QString &declared);
+// The declared type's name alone (a size such as "(50)" is ignored); letter case does not
+// matter. An unknown name comes back unchanged.
+QString postgresColumnType(const QString &declaredType);
+
+// An automatic key: INTEGER PRIMARY KEY AUTOINCREMENT on the file.
+QString postgresAutoKey();
 
 }  // namespace DAL

@@ -26,6 +26,16 @@ QString withoutLineBreaks(QString s) {
 // An office file made before an index joined the schema gets it now. Without it the program
 // works the same, only slower: a file that cannot take it (read-only, locked) does not stop the
 // start.
+// A server named in the working folder, or a setting file that cannot be used: either way the
+// connection has the last word, and its message is the one to show.
+bool servesFromServer() {
+  try {
+    return DAL::serverOffice().has_value();
+  } catch (const DAL::DbError &) {
+    return true;
+  }
+}
+
 void aggiungiIndici() {
   try {
     Schema::addMissingIndexes(DAL::connection());
@@ -97,7 +107,7 @@ void LeggiConfigurazioneTxt() {
 
 bool CaricaConfigurazione() {
   Configurazione().RemoveAll();
-  if (!DAL::isOpen() && !QFileInfo::exists(DAL::databasePath())) {
+  if (!DAL::isOpen() && !servesFromServer() && !QFileInfo::exists(DAL::databasePath())) {
     Ui::MsgBox(QStringLiteral("Il database dello studio \"%1\" non è stato trovato.")
                    .arg(QFileInfo(DAL::databasePath()).absoluteFilePath()),
                Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::Critical);
@@ -118,7 +128,7 @@ bool CaricaConfigurazione() {
     // could not be read would send the office looking in the wrong place.
     Ui::MsgBox((DAL::isOpen() ? QStringLiteral("Impossibile leggere il database dello studio \"%1\":\n%2")
                               : QStringLiteral("Impossibile aprire il database dello studio \"%1\":\n%2"))
-                   .arg(QFileInfo(DAL::databasePath()).absoluteFilePath(), e.description),
+                   .arg(DAL::officeDescription(), e.description),
                Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::Critical);
     return false;
   }

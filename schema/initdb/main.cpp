@@ -20,7 +20,7 @@
 #include "officescale.h"
 #include "pgcopy.h"
 #include "pgschema.h"
-#include "pgsession.h"
+#include "serversession.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ int main(int argc, char **argv) {
       if (p.isSet(copyFrom))
         return copyToServer(Schema::officeFilePath(p.value(copyFrom)), p.value(server), false);
       // Asked before the office is made, which may take a while.
-      Schema::PgSession check(p.value(server));
+      Schema::ServerSession check(p.value(server));
       if (check.holdsTables()) {
         err << "Il database \"" << check.database()
             << "\" contiene già delle tabelle: lo studio va creato in un database vuoto.\n";

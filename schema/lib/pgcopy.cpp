@@ -16,7 +16,7 @@
 #include "dal/dberror.h"
 #include "dal/dialect.h"
 #include "pgschema.h"
-#include "pgsession.h"
+#include "serversession.h"
 #include "sqlitereader.h"
 
 namespace Schema {
@@ -175,7 +175,7 @@ QString shown(sqlite3_stmt *st, int i) {
           .arg(p.fileName, where, p.columns[column]->name, shown(st, column), p.columns[column]->declared));
 }
 
-qint64 copyTable(OfficeFile &file, PgSession &pg, const TablePlan &p) {
+qint64 copyTable(OfficeFile &file, ServerSession &pg, const TablePlan &p) {
   if (p.columns.isEmpty()) return 0;
   QStringList names;
   for (const ServerColumn *c : p.columns) names << c->name;
@@ -274,7 +274,7 @@ Tally fileTally(OfficeFile &file, const TablePlan &p) {
   return t;
 }
 
-Tally serverTally(PgSession &pg, const TablePlan &p) {
+Tally serverTally(ServerSession &pg, const TablePlan &p) {
   QStringList parts{QStringLiteral("count(*)")};
   for (const ServerColumn *c : p.columns) {
     const QString &n = c->name;
@@ -304,7 +304,7 @@ bool same(FieldKind kind, double a, double b) {
   return std::fabs(a - b) <= 1e-12 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
 
-QList<CopyDifference> compare(OfficeFile &file, PgSession &pg, const QList<TablePlan> &plans) {
+QList<CopyDifference> compare(OfficeFile &file, ServerSession &pg, const QList<TablePlan> &plans) {
   QList<CopyDifference> out;
   for (const TablePlan &p : plans) {
     const Tally f = fileTally(file, p), s = serverTally(pg, p);
@@ -345,7 +345,7 @@ CopyResult copyOfficeToServer(const QString &path, const QString &conninfo) {
   try {
     OfficeFile file(path);
     const QList<TablePlan> plans = plan(file);
-    PgSession pg(conninfo);
+    ServerSession pg(conninfo);
     pg.exec(QStringLiteral("BEGIN"));
     createServerSchema(pg);
     CopyResult done;
@@ -377,7 +377,7 @@ CopyResult copyOfficeToServer(const QString &path, const QString &conninfo) {
 QList<CopyDifference> compareOfficeCopy(const QString &path, const QString &conninfo) {
   OfficeFile file(path);
   const QList<TablePlan> plans = plan(file);
-  PgSession pg(conninfo);
+  ServerSession pg(conninfo);
   return compare(file, pg, plans);
 }
 

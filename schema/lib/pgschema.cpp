@@ -6,19 +6,20 @@
 
 #include "dal/dberror.h"
 #include "dal/pgtypes.h"
-#include "pgsession.h"
 #include "schematext.h"
+#include "serversession.h"
 #include "sqlitereader.h"
 
-static void initServerResources() { Q_INIT_RESOURCE(pg); }
+static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
 
 namespace Schema {
 namespace {
 
-QString resource(const QString &name) {
-  initServerResources();
-  QFile f(name);
-  if (!f.open(QIODevice::ReadOnly)) return {};
+QString serverFunctions() {
+  initSchemaResources();
+  QFile f(QStringLiteral(":/schema/pg/functions.sql"));
+  if (!f.open(QIODevice::ReadOnly))
+    throw DAL::DbError(0, QStringLiteral("Le funzioni dello studio per il server mancano dal programma"));
   return QString::fromUtf8(f.readAll());
 }
 
@@ -87,7 +88,7 @@ QList<ServerTable> serverTables() {
         col.declared = c[2];
         col.kind = DAL::fieldKindFromDecl(col.declared);
         col.type = DAL::postgresColumnType(col.declared);
-        if (col.type.isEmpty())
+        if (col.kind == DAL::FieldKind::Unknown)
           throw DAL::DbError(0, QStringLiteral("Tipo %1 della colonna %2.%3 sconosciuto sul server")
                                     .arg(col.declared, table.name, col.name));
         col.notNull = c[3] == QLatin1String("1");
@@ -102,7 +103,7 @@ QList<ServerTable> serverTables() {
           if (k.name == table.primaryKey.first() &&
               k.declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
             table.identity = k.name;
-            k.type = DAL::postgresColumnType(QStringLiteral("COUNTER"));
+            k.type = DAL::postgresAutoKey();
           }
       }
       out << table;
@@ -114,7 +115,7 @@ QList<ServerTable> serverTables() {
 
 QString serverSchemaSql() {
   const QList<ServerTable> tables = serverTables();
-  QString sql = resource(QStringLiteral(":/schema/pg/types.sql")) + QLatin1Char('\n');
+  QString sql;
   for (const ServerTable &t : tables) {
     QStringList lines;
     for (const ServerColumn &c : t.columns) {
@@ -123,7 +124,8 @@ QString serverSchemaSql() {
       if (!c.defaultValue.isEmpty()) line += QStringLiteral(" DEFAULT ") + c.defaultValue;
       lines << line;
     }
-    if (!t.primaryKey.isEmpty()) lines << QStringLiteral("  PRIMARY KEY (%1)").arg(t.primaryKey.join(", "));
+    if (!t.primaryKey.isEmpty() && t.identity.isEmpty())
+      lines << QStringLiteral("  PRIMARY KEY (%1)").arg(t.primaryKey.join(", "));
     sql += QStringLiteral("CREATE TABLE %1 (\n%2\n);\n").arg(t.name, lines.join(",\n"));
     // The catalog keeps names in lower case; results name columns as the program spells them.
     for (const ServerColumn &c : t.columns)
@@ -151,18 +153,17 @@ QString serverSchemaSql() {
   return sql;
 }
 
-void createServerSchema(PgSession &pg) {
+void createServerSchema(ServerSession &pg) {
   if (pg.holdsTables())
     throw DAL::DbError(0, QStringLiteral("Il database \"%1\" contiene già delle tabelle: lo studio va creato "
                                          "in un database vuoto.")
                               .arg(pg.database()));
-  // The program's functions come with the office; the tables may use them in defaults.
-  const QString functions = resource(QStringLiteral(":/schema/pg/functions.sql"));
-  if (!functions.isEmpty()) pg.exec(functions);
+  // The program's functions, the collation and the column domains come first: the tables use them.
+  pg.exec(serverFunctions());
   pg.exec(serverSchemaSql());
 }
 
-void advanceKeySequences(PgSession &pg, const QHash<QString, qint64> &floors) {
+void advanceKeySequences(ServerSession &pg, const QHash<QString, qint64> &floors) {
   for (const ServerTable &t : serverTables()) {
     if (t.identity.isEmpty()) continue;
     qint64 floor = 0;
@@ -176,7 +177,7 @@ void advanceKeySequences(PgSession &pg, const QHash<QString, qint64> &floors) {
 }
 
 void createServerOffice(const QString &conninfo) {
-  PgSession pg(conninfo);
+  ServerSession pg(conninfo);
   pg.exec(QStringLiteral("BEGIN"));
   createServerSchema(pg);
   pg.exec(seedSql());

@@ -14,7 +14,7 @@
 //   Schema::createServerOffice(QStringLiteral("service=studio"));  // an empty database
 namespace Schema {
 
-class PgSession;
+class ServerSession;
 
 struct ServerColumn {
   QString name;      // as schema.sql spells it
@@ -35,18 +35,18 @@ struct ServerTable {
 
 QList<ServerTable> serverTables();  // schema.sql's tables, in its order
 
-// The statements that make the office's objects in an empty database: the collation and
-// domains, tables, comments, yes/no triggers and indexes; no rows.
+// The statements that make the office's tables in an empty database that holds the server's
+// functions (schema/pg/functions.sql): tables, comments, yes/no triggers and indexes; no rows.
 QString serverSchemaSql();
 
 // Makes the objects of serverSchemaSql(), the server's functions before them, within the
 // session's open transaction. Throws DAL::DbError (in Italian) when the database already holds
 // tables.
-void createServerSchema(PgSession &pg);
+void createServerSchema(ServerSession &pg);
 
 // Sets every automatic key's sequence past the table's largest key, and past floors[table] when
 // given (the file's own counter keeps deleted keys from being handed out again).
-void advanceKeySequences(PgSession &pg, const QHash<QString, qint64> &floors = {});
+void advanceKeySequences(ServerSession &pg, const QHash<QString, qint64> &floors = {});
 
 // A new office with the seed rows in an empty database, in one transaction. Throws DAL::DbError
 // and leaves the database as it found it.

@@ -60,6 +60,8 @@ QList<Index> schemaIndexes() {
 }
 
 int addMissingIndexes(DAL::Connection &db) {
+  // A server's schema is made whole by the init tool from this same text.
+  if (db.engine() != DAL::Engine::SQLite) return 0;
   // Read first: every start after the first finds them all and writes nothing.
   if (missing(db).isEmpty()) return 0;
   const bool own = !db.inTransaction();

@@ -10,9 +10,8 @@
 #include <QWidget>
 
 #include "agenda/agendawindows.h"
-#include "boxes.h"
 #include "dal/clock.h"
-#include "testdb.h"
+#include "testoffice.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
 #include "ui/toolbar.h"
@@ -36,26 +35,17 @@ class StubWindow : public QWidget {
 
 // A fresh office with three employees (the operator first), the frame shown with its toolbar and
 // the agenda's windows registered; today is Monday 11 March 2024, 10:00.
-class AgendaTest : public ::testing::Test {
+class AgendaTest : public TestOffice {
  protected:
   void SetUp() override {
-    oldDir_ = QDir::currentPath();
-    QDir::setCurrent(db.dir());
-    Clock::setOverride([] { return QDateTime(QDate(2024, 3, 11), QTime(10, 0)); });
+    TestOffice::SetUp();
+    fixClock(QDateTime(QDate(2024, 3, 11), QTime(10, 0)));
     for (const char *cognome : {"Rossi", "Bianchi", "Verdi"})
       employees << insert(QString("INSERT INTO EMPLOYEE (COGNOME,NOME) VALUES ('%1','X')").arg(cognome));
     op = employees[0];
-    OperatoreCorrente().setItem("Employee_Id", op);
-    OperatoreCorrente().setItem("Supervisore", supervisor());
+    login(op, supervisor());
     registerAgendaWindows();
-    main = Main::instance();
-    main->show();
-  }
-  void TearDown() override {
-    WindowRegistry::instance().reset();
-    Main::destroyInstance();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QDir::setCurrent(oldDir_);
+    showMain();
   }
   virtual bool supervisor() const { return true; }
 
@@ -82,26 +72,6 @@ class AgendaTest : public ::testing::Test {
     return static_cast<StubWindow *>(WindowRegistry::instance().create(name));
   }
 
-  void click(const QString &key) { main->Toolbar1_ButtonClick(key); }
-  bool on(const QString &key) const { return main->Toolbar1()->isOn(key); }
-  // "Nuovo", "Modifica", "Salva", "Annulla" as 1 (on) and 0 (off).
-  QString recordButtons() const {
-    QString s;
-    for (const char *k : {"Nuovo", "Modifica", "Salva", "Annulla"})
-      s += on(QString::fromLatin1(k)) ? "1" : "0";
-    return s;
-  }
-
-  qint64 count(const QString &table, const QString &where = QString()) {
-    return db
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table +
-                (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
-        .toLongLong();
-  }
-  qint32 insert(const QString &sql) {
-    db.exec(sql);
-    return static_cast<qint32>(db.db().lastInsertId());
-  }
   // An activity of an employee on a day, with its state, time and duration.
   qint32 activity(const QString &titolo, qint32 employee, const QDate &day,
                   const QString &stato = "Pianificata", const QString &ora = "9:00",
@@ -116,21 +86,6 @@ class AgendaTest : public ::testing::Test {
     return db.scalar(QString("SELECT %1 FROM ACTIVITY WHERE ACTIVITY_ID=%2").arg(col).arg(id));
   }
 
-  // Expects one box with that text, title and icon, and forgets the boxes shown.
-  void expectBox(const QString &text, const QString &title, Ui::Icon icon = Ui::Icon::Critical) {
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, text);
-    EXPECT_EQ(boxes.last().title, title);
-    EXPECT_EQ(boxes.last().icon, icon);
-    boxes.clear();
-  }
-
-  TestDb db;
-  RecordingBoxes boxes;
-  Main *main = nullptr;
   QList<qint32> employees;
   qint32 op = 0;
-
- private:
-  QString oldDir_;
 };

@@ -35,6 +35,19 @@ class CallCenterTest : public AgendaTest {
   }
 };
 
+// The open calls of one day are listed in the order they were entered, whoever they were given to.
+TEST_F(CallCenterTest, TheCallsOfADayAreListedInTheOrderOfEntry) {
+  QList<qint32> entrate;
+  for (qint32 assegnata : {employees[2], op, employees[1], op, employees[2]})
+    entrate << call(QString("Chiamata %1").arg(entrate.size()), assegnata, op, "Pianificata");
+  Attivita_call_center *w = open();
+  ASSERT_TRUE(w);
+  QList<qint32> elencate;
+  for (const CListItem &i : w->CList1->Items())
+    if (i.Id() != 0) elencate << i.Id();
+  EXPECT_EQ(elencate, entrate);
+}
+
 TEST_F(CallCenterTest, ANewCallIsSavedAsACallOfTodayByTheOperator) {
   Attivita_call_center *w = open();
   ASSERT_TRUE(w);

@@ -12,6 +12,7 @@
 #include "analyses/analisidipendenti.h"
 #include "analyses_fixture.h"
 #include "dal/clock.h"
+#include "dal/dal.h"
 #include "timereports/timereportswindows.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
@@ -286,4 +287,83 @@ TEST_F(AnalisiDipendentiTest, AYearIsCheckedOnLeavingItsBoxAndReadAsTheDataLayer
   EXPECT_EQ(colore(w->Grafico, 1, 14), kVerde);
 }
 
+// The statistics and the time sheet read the whole year in a few statements grouped by employee;
+// on a mixed office they show what each employee's own statements give (kept as the reference).
+TEST_F(AnalisiDipendentiTest, FiguresReadForEveryoneAtOnceMatchEachEmployeesOwnStatements) {
+  const qint32 verdi = insert("INSERT INTO EMPLOYEE (COGNOME,STATO) VALUES ('Verdi',-1)");
+  const qint32 neri = insert("INSERT INTO EMPLOYEE (COGNOME,STATO) VALUES ('Neri',0)");
+  const QList<QVariant> employees{rossi, bianchi, verdi, neri, QVariant()};  // and no employee at all
+  const QStringList clienti{QString::number(alfa), QString::number(beta), "NULL"};
+  const QStringList tempi{"0:20", "0:15", "1:00", "2:45", "0:05", "3:59", "4:10"};
+  const QStringList tipi{"Appuntamento", "Telefonata", "Riunione"};
+  const QString nessuno = "NULL";
+  quint32 seme = 7;
+  const auto prossimo = [&seme](int n) {
+    seme = seme * 1103515245u + 12345u;
+    return static_cast<int>((seme >> 16) % n);
+  };
+  const QDate inizio(2023, 12, 20);  // across the year's two ends
+  for (int i = 0; i < 400; ++i) {
+    const QVariant e = employees[prossimo(employees.size())];
+    const QString chi = e.isNull() ? nessuno : e.toString();
+    const QDate giorno = inizio.addDays(prossimo(390));
+    insert(QString("INSERT INTO RAPPORTINI (EMPLOYEE_ID,CLIENTI_ID,DATA_CREAZIONE,TEMPO_IMPIEGATO) "
+                   "VALUES (%1,%2,%3,'%4')")
+               .arg(chi, clienti[prossimo(clienti.size())], DAL::SqlDate(giorno), tempi[prossimo(tempi.size())]));
+    insert(QString("INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,EMPLOYEE_ID,DATA_PIANIFICATA,TEMPO_STIMATO) "
+                   "VALUES ('X','%1','Pianificata',%2,%3,'%4')")
+               .arg(tipi[prossimo(tipi.size())], chi, DAL::SqlDate(inizio.addDays(prossimo(390))),
+                    tempi[prossimo(tempi.size())]));
+  }
+
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  const QVariantList totali = w->GetTotaliStudio();
+  const QList<QVariantList> righe = w->GeneraStatistiche();
+  ASSERT_EQ(righe.size(), 3);  // the active ones
+  const qint32 attivi[] = {rossi, bianchi, verdi};
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    const qint32 e = attivi[r];
+    EXPECT_EQ(righe[r][1].toInt(), w->GetAttPerEmp(e));
+    EXPECT_EQ(righe[r][2].toInt(), totali[0].toInt());
+    EXPECT_DOUBLE_EQ(righe[r][4].toDouble(), w->GetTotRapportini(e));
+    EXPECT_DOUBLE_EQ(righe[r][5].toDouble(), totali[1].toDouble());
+    EXPECT_EQ(righe[r][7].toInt(), w->GetCliForEmp(e));
+    EXPECT_EQ(righe[r][8].toInt(), totali[2].toInt());
+    EXPECT_GT(righe[r][1].toInt(), 0);
+    EXPECT_GT(righe[r][7].toInt(), 0);
+  }
+
+  // Each cell of both tabs against the day's own statement of that employee.
+  const struct {
+    int tab;
+    const char *sql;
+  } schede[] = {
+      {0, "SELECT TEMPO_STIMATO,DATA_PIANIFICATA AS [DATA] FROM ACTIVITY WHERE DATA_PIANIFICATA=%1 AND EMPLOYEE_ID=%2"},
+      {1, "SELECT TEMPO_IMPIEGATO,DATA_CREAZIONE AS [DATA] FROM RAPPORTINI WHERE DATA_CREAZIONE=%1 AND EMPLOYEE_ID=%2"},
+  };
+  int colorate = 0;
+  for (int mese : {1, 12}) {
+    w->Mese->setCurrentIndex(w->Mese->findData(mese));
+    for (const auto &k : schede) {
+      w->TabStrip->setCurrentIndex(1 - k.tab);
+      w->TabStrip->setCurrentIndex(k.tab);
+      for (int r = 1; r <= 3; ++r)
+        for (int d = 1; d <= w->Grafico->days(); ++d) {
+          const QDate giorno(2024, mese, d);
+          SCOPED_TRACE(QString("tab %1, row %2, %3").arg(k.tab).arg(r).arg(giorno.toString(Qt::ISODate)).toStdString());
+          DAL::Recordset rs =
+              DAL::OpenRecordset(QString(k.sql).arg(DAL::SqlDate(giorno)).arg(attivi[r - 1]));
+          const QColor atteso = MonthGrid::colore(MonthGrid::SumHourInDay(rs, giorno));
+          EXPECT_EQ(colore(w->Grafico, r, d), atteso);
+          colorate += atteso != kGrigio;
+        }
+    }
+  }
+  EXPECT_GT(colorate, 40);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
 }  // namespace
+

@@ -11,21 +11,19 @@
 #include "analyses/analyseswindows.h"
 #include "analyses/reports.h"
 #include "analyses/selettori.h"
-#include "boxes.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "dal/literals.h"
 #include "report/report.h"
-#include "testdb.h"
+#include "testoffice.h"
 #include "ui/windowregistry.h"
 
 // An office with two employees in divisions 1 and 2, two clients (and one without reports),
 // two service items; the print windows registered and every print recorded.
-class AnalysesTest : public ::testing::Test {
+class AnalysesTest : public TestOffice {
  protected:
   void SetUp() override {
-    oldDir_ = QDir::currentPath();
-    QDir::setCurrent(db.dir());
+    TestOffice::SetUp();
     Analyses::resetStampe();
     contabilita = insert("INSERT INTO DIVISION (DESCRIZIONE) VALUES ('Contabilita')");
     paghe = insert("INSERT INTO DIVISION (DESCRIZIONE) VALUES ('Paghe')");
@@ -45,16 +43,10 @@ class AnalysesTest : public ::testing::Test {
     registerAnalysesWindows();
   }
   void TearDown() override {
-    WindowRegistry::instance().reset();
+    TestOffice::TearDown();
     Analyses::resetStampe();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QDir::setCurrent(oldDir_);
   }
 
-  qint32 insert(const QString &sql) {
-    db.exec(sql);
-    return static_cast<qint32>(db.db().lastInsertId());
-  }
   // A time report of cost `importo`; the division is the employee's.
   qint32 report(qint32 employee, qint32 cliente, const QDate &day, double importo, bool daFatturare = true,
                 qint32 voce = 0, const QString &pratica = "NULL") {
@@ -71,12 +63,6 @@ class AnalysesTest : public ::testing::Test {
                       .arg(pratica));
   }
 
-  template <typename W>
-  W *open(const QString &name) {
-    auto *w = qobject_cast<W *>(WindowRegistry::instance().show(name));
-    EXPECT_TRUE(w) << name.toStdString();
-    return w;
-  }
   static void period(DTPicker *picker, const QDate &d) {
     picker->setChecked(true);
     picker->setValue(d);
@@ -104,12 +90,7 @@ class AnalysesTest : public ::testing::Test {
     return out;
   }
 
-  TestDb db;
-  RecordingBoxes boxes;
   Report::RecordingPreviewService previews;
   qint32 contabilita = 0, paghe = 0;
   qint32 rossi = 0, bianchi = 0, alfa = 0, beta = 0, consulenza = 0, bilancio = 0;
-
- private:
-  QString oldDir_;
 };

@@ -11,13 +11,12 @@
 
 #include "analyses/desktop.h"
 #include "analyses/desktopclienti.h"
-#include "boxes.h"
 #include "controls/clist.h"
 #include "dal/clock.h"
 #include "dal/literals.h"
 #include "messages/messageswindows.h"
 #include "seam_fakes.h"
-#include "testdb.h"
+#include "testoffice.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
 #include "ui/toolbar.h"
@@ -40,14 +39,13 @@ class DesktopOpenedStub : public QWidget {
 // A fresh office as the working folder, the frame with its toolbar, the two desktops, the
 // received-mail window and stand-ins for the client, activity, call and time-report windows;
 // web views recorded. The operator is Rossi Mario; today is 10 March 2024. start() logs in.
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public TestOffice {
  protected:
   static QDate oggi() { return QDate(2024, 3, 10); }
 
   void SetUp() override {
-    oldDir_ = QDir::currentPath();
-    QDir::setCurrent(db.dir());
-    Clock::setOverride([] { return QDateTime(oggi(), QTime(9, 0)); });
+    TestOffice::SetUp();
+    fixClock(QDateTime(oggi(), QTime(9, 0)));
     rossi = insert("INSERT INTO EMPLOYEE (COGNOME,NOME,STATO) VALUES ('Rossi','Mario',-1)");
     bianchi = insert("INSERT INTO EMPLOYEE (COGNOME,NOME,STATO) VALUES ('Bianchi','Laura',-1)");
     alfa = cliente("Alfa Srl");
@@ -61,26 +59,13 @@ class DesktopTest : public ::testing::Test {
       WindowRegistry::instance().registerWindow(QString::fromUtf8(name),
                                                 [] { return new DesktopOpenedStub; });
   }
-  void TearDown() override {
-    WindowRegistry::instance().reset();
-    Main::destroyInstance();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QDir::setCurrent(oldDir_);
-  }
 
   // The frame shown after a login: it brings up the operator's desktop.
   VirtualDesktop *start() {
-    main = Main::instance();
-    main->show();
+    showMain();
     QApplication::setActiveWindow(main);
     return qobject_cast<VirtualDesktop *>(
         WindowRegistry::instance().existing(QStringLiteral("VirtualDesktop")));
-  }
-  template <typename W>
-  W *open(const QString &name) {
-    auto *w = qobject_cast<W *>(WindowRegistry::instance().show(name));
-    EXPECT_TRUE(w) << name.toStdString();
-    return w;
   }
   DesktopOpenedStub *stub(const QString &name) {
     return qobject_cast<DesktopOpenedStub *>(WindowRegistry::instance().existing(name));
@@ -116,18 +101,6 @@ class DesktopTest : public ::testing::Test {
     return list->ListView()->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
   }
 
-  void expectBox(const QString &text, const QString &title, Ui::Icon icon) {
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, text);
-    EXPECT_EQ(boxes.last().title, title);
-    EXPECT_EQ(boxes.last().icon, icon);
-    boxes.clear();
-  }
-
-  qint32 insert(const QString &sql) {
-    db.exec(sql);
-    return static_cast<qint32>(db.db().lastInsertId());
-  }
   qint32 cliente(const QString &nome) {
     return insert(QStringLiteral("INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,STATO) VALUES "
                                  "('Cliente',%1,-1)")
@@ -145,12 +118,6 @@ class DesktopTest : public ::testing::Test {
   }
   QVariant scalar(const QString &sql) { return db.scalar(sql); }
 
-  TestDb db;
-  RecordingBoxes boxes;
   FakeWebViews views;
-  Main *main = nullptr;
   qint32 rossi = 0, bianchi = 0, alfa = 0, beta = 0;
-
- private:
-  QString oldDir_;
 };

@@ -97,6 +97,36 @@ TEST_F(DesktopClientiTest, FiguresOfTheYearSetTheClientBesideTheOffice) {
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// The office's figures read on loading serve only the refresh that follows at once: work recorded
+// afterwards counts, whether the window is shown later or refreshed by a click.
+TEST_F(DesktopClientiTest, TheOfficesFiguresAreReadAgainAtALaterRefresh) {
+  const QDate marzo(2024, 3, 5);
+  rapportino(alfa, marzo, "1:00");
+  attivita(rossi, "Appuntamento", "'Pianificata'", marzo, "NULL", alfa);
+  start();
+  // Loaded by another window, shown afterwards.
+  auto *caricata = qobject_cast<Desktop_Clienti *>(WindowRegistry::instance().open("Desktop_Clienti"));
+  ASSERT_TRUE(caricata);
+  caricata->Load();
+  EXPECT_EQ(figure(caricata, 9), "1");
+  rapportino(beta, marzo, "0:30");
+  QCoreApplication::processEvents();
+  Desktop_Clienti *w = open<Desktop_Clienti>("Desktop_Clienti");
+  ASSERT_EQ(w, caricata);
+  EXPECT_EQ(figure(w, 7), "1");
+  EXPECT_EQ(figure(w, 9), "1,5");
+
+  rapportino(beta, marzo, "2:00");
+  attivita(rossi, "Appuntamento", "'Pianificata'", marzo, "NULL", beta);
+  QCoreApplication::processEvents();
+  click(w->lstClienti, alfa);
+  EXPECT_EQ(figure(w, 7), "2");
+  EXPECT_EQ(figure(w, 8), "1");
+  EXPECT_EQ(figure(w, 9), "3,5");
+  EXPECT_EQ(share(w, 1), "28,57%");
+  EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(DesktopClientiTest, SharesAreRoundedAndAZeroTotalGivesZero) {
   Desktop_Clienti *w = dashboard();
   ASSERT_TRUE(w);

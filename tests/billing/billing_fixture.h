@@ -5,20 +5,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
 #include "billing/billingwindows.h"
-#include "boxes.h"
 #include "dal/clock.h"
 #include "report/presenter.h"
-#include "testdb.h"
+#include "testoffice.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
 #include "ui/toolbar.h"
-#include "ui/windowregistry.h"
 
 // Stands for the time-report window: records how the wizard opens it and, as the real one does
 // after a save, can write a report and call the wizard back by name.
@@ -49,29 +45,19 @@ class RapportiniStub : public QWidget {
 
 // A fresh office, "today" fixed, the frame with its toolbar, the billing windows and the stub
 // time-report window registered, a supervisor logged in.
-class BillingTest : public ::testing::Test {
+class BillingTest : public TestOffice {
  protected:
   static QDate oggi() { return QDate(2024, 6, 14); }
 
   void SetUp() override {
-    oldDir_ = QDir::currentPath();
-    QDir::setCurrent(db.dir());
-    Clock::setOverride([] { return QDateTime(oggi(), QTime(10, 30)); });
-    OperatoreCorrente().setItem(QStringLiteral("Supervisore"), true);
-    OperatoreCorrente().setItem(QStringLiteral("Employee_Id"), 7);
+    TestOffice::SetUp();
+    fixClock(QDateTime(oggi(), QTime(10, 30)));
+    login(7, true);
     registerBillingWindows();
     WindowRegistry::instance().registerWindow(QStringLiteral("Rapportini"),
                                               [] { return new RapportiniStub; });
-    main = Main::instance();
-    main->show();
+    showMain();
     impostazioni(false, 0, false, 0, false, 0);
-  }
-  void TearDown() override {
-    WindowRegistry::instance().reset();
-    Main::destroyInstance();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QDir::setCurrent(oldDir_);
-    Clock::setOverride({});
   }
 
   // The office's billing settings as a configuration load leaves them.
@@ -86,10 +72,6 @@ class BillingTest : public ::testing::Test {
     PercentualeRa() = ra;
   }
 
-  qint32 insert(const QString &sql) {
-    db.exec(sql);
-    return static_cast<qint32>(db.db().lastInsertId());
-  }
   qint32 codiceIva(const QString &codice, double percentuale) {
     return insert(QString("INSERT INTO CODICI_IVA (CODICE,DESCRIZIONE,PERCENTUALE) VALUES ('%1','Iva %1',%2)")
                       .arg(codice)
@@ -138,31 +120,9 @@ class BillingTest : public ::testing::Test {
     return id;
   }
 
-  qint64 count(const QString &table, const QString &where = QString()) {
-    return db
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table +
-                (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
-        .toLongLong();
-  }
   QVariant progressivo(const QString &tabella, int anno = oggi().year()) {
     return db.scalar(QString("SELECT PROGRESSIVO FROM %1 WHERE ANNO=%2").arg(tabella).arg(anno));
   }
 
-  // Expects one box with that text, title and icon, and forgets the boxes shown.
-  void expectBox(const QString &text, const QString &title, Ui::Icon icon = Ui::Icon::Critical) {
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, text);
-    EXPECT_EQ(boxes.last().title, title);
-    EXPECT_EQ(boxes.last().icon, icon);
-    boxes.clear();
-  }
-  void boxExpected() { boxes.answer(Ui::Answer::Ok); }
-
-  TestDb db;
-  RecordingBoxes boxes;
   Report::RecordingPreviewService previews;  // the printed documents
-  Main *main = nullptr;
-
- private:
-  QString oldDir_;
 };

@@ -142,9 +142,7 @@ TEST_F(SalvataggioTest, AUsedNumberOrARefusedStatementWritesNothing) {
   EXPECT_EQ(count("FATTURE"), 1);
   EXPECT_EQ(progressivo("NUMERI_FATTURE").toInt(), 0);
 
-  db.db().execNative(
-      "CREATE TRIGGER totali_rifiutati BEFORE INSERT ON FATTURE_TOTALI "
-      "BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  db.refuseWrites("INSERT", "FATTURE_TOTALI", "disco pieno");
   e = SalvaDocumento(nuovo("Fattura", 3));
   EXPECT_EQ(e.stato, EsitoSalvataggio::Errore);
   ASSERT_TRUE(e.errore);

@@ -414,9 +414,7 @@ TEST_F(WizardTest, AFailedSaveLeavesNothingAndAddedReportsComeBackTicked) {
   EXPECT_EQ(rapportini->calls[1].refForm, w);
 
   w->NextStep_Click();
-  db.db().execNative(
-      "CREATE TRIGGER totali_rifiutati BEFORE INSERT ON FATTURE_TOTALI "
-      "BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  db.refuseWrites("INSERT", "FATTURE_TOTALI", "disco pieno");
   boxExpected();
   w->btnStampa_Click();
   ASSERT_EQ(boxes.count(), 1);
@@ -448,7 +446,7 @@ TEST_F(WizardTest, ReportsTakenOrDeletedByAnotherDeskAreNeverBilledTwice) {
       {"draft with a report deleted meanwhile", "Bozza", AltraScrivania::Elimina, 1},
       {"invoice with a report deleted meanwhile", "Fattura", AltraScrivania::Elimina, 1},
   };
-  DAL::Connection scrivaniaB(db.path());
+  DAL::Connection &scrivaniaB = db.anotherDesk();
   int numero = 40;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.caso);

@@ -18,7 +18,7 @@ class AdminTest : public StartupTest {
 
   void SetUp() override {
     StartupTest::SetUp();
-    Clock::setOverride([] { return QDateTime(kToday, QTime(9, 0)); });
+    fixClock(QDateTime(kToday, QTime(9, 0)));
     registerAdminWindows();
   }
   void TearDown() override {

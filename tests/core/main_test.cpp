@@ -50,12 +50,12 @@ class MainTest : public StartupTest {
                         {WindowOpener::toolbarButton("Rapportini"),
                          showNormal(set("OpenFromScadenze", false), call("Restore_Object_Position"))}});
     reg.registerWindow("Wizard_Parcellazione", factory,
-                       {{WindowOpener::menuEntry("mnParcellazione"), open(call("Emetti_Fattura"))}});
+                       {{WindowOpener::menuEntry("mnParcellazione"), WindowSteps::open(call("Emetti_Fattura"))}});
     reg.registerWindow("Forfait", factory,
                        {{WindowOpener::menuEntry("InserimentoForfait"), moveToTopThenShow()}});
     reg.registerWindow(
         "Plumedo", factory,
-        {{WindowOpener::menuEntry("mnLinkVuzavAdezid"), open(call("LoadPage", "Documenti_Tipo.Asp", true))}});
+        {{WindowOpener::menuEntry("mnLinkVuzavAdezid"), WindowSteps::open(call("LoadPage", "Documenti_Tipo.Asp", true))}});
   }
 };
 
@@ -265,7 +265,7 @@ TEST_F(MainTest, AStepRunsOnlyForItsOpener) {
   reg.registerWindow("VirtualDesktop", factory,
                      {{WindowOpener::menuEntry("Desktop"), show(call("Emetti_Fattura"))}});
   reg.registerWindow("Rapportini", factory,
-                     {{WindowOpener::toolbarButton("Rapportini"), open(call("Restore_Object_Position"))}});
+                     {{WindowOpener::toolbarButton("Rapportini"), WindowSteps::open(call("Restore_Object_Position"))}});
   Main *main = Main::instance();
   main->show();
   struct Case {

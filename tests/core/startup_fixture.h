@@ -9,11 +9,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "boxes.h"
 #include "dal/dal.h"
-#include "startup/startup.h"
-#include "testdb.h"
 #include "seam_fakes.h"
+#include "startup/startup.h"
+#include "testoffice.h"
 #include "ui/form.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
@@ -23,18 +22,8 @@
 // A fresh office database as the working folder, the frame and the windows destroyed afterwards.
 // The run state (operator, configuration, reminders, shared values) is put back around every test
 // by the test main.
-class StartupTest : public ::testing::Test {
+class StartupTest : public TestOffice {
  protected:
-  void SetUp() override {
-    oldDir_ = QDir::currentPath();
-    QDir::setCurrent(db.dir());
-  }
-  void TearDown() override {
-    WindowRegistry::instance().reset();
-    Main::destroyInstance();
-    QDir::setCurrent(oldDir_);
-  }
-
   void writeFile(const QString &name, const QByteArray &bytes) {
     QFile f(QDir(db.dir()).filePath(name));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -56,12 +45,9 @@ class StartupTest : public ::testing::Test {
     return nullptr;
   }
 
-  TestDb db;
-  RecordingBoxes boxes;
   FakeSettingsStore userSettings;  // the frame remembers its geometry there, not in the tester's own
 
  private:
-  QString oldDir_;
   std::unique_ptr<QTimer> modalStep_;
 };
 

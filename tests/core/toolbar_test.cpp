@@ -42,7 +42,7 @@ class ToolbarTest : public StartupTest {
     WindowRegistry::instance().registerWindow(
         "Allegati", [] { return new ListWindow; },
         {{WindowOpener::toolbarButton("Allega"),
-          open(call(
+          WindowSteps::open(call(
               "MostraAllegati", [] { return AllegaId(); }, [] { return AllegaTipo(); }))}});
   }
   RecordWindow *clienti() { return qobject_cast<RecordWindow *>(WindowRegistry::instance().show("Clienti")); }

@@ -577,11 +577,10 @@ TEST(Dal, RowsAffectedCountsTheStatementsOwnRows) {
 TEST(Dal, TwoProcessesWriteTheSameFileAtOnce) {
   TestDb t;
   t.scalar("SELECT 1");  // the file is in WAL mode from here on
-  const QString path = t.path();
   ChiudiConnessione();
   auto writer = [&](int who) {
     try {
-      Connection db(path);
+      Connection &db = t.anotherDesk();
       for (int i = 0; i < 1000; ++i)
         if (db.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('p%1-%2')").arg(who).arg(i)))
           return 1;

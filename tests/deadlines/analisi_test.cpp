@@ -90,6 +90,54 @@ TEST_F(AnalisiTest, TheMonthGridHasARowPerClientAndACellPerDeadlineInDateOrder) 
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// The month's deadlines are read in one statement for every client: on a mixed office each row
+// holds what that client's own statement gives, days shared by several deadlines included.
+TEST_F(AnalisiTest, EachClientsRowHoldsWhatItsOwnStatementGives) {
+  QList<qint32> clienti;
+  for (int c = 0; c < 12; ++c) clienti << cliente(QString("Cliente %1").arg(c, 2, 10, QChar('0')));
+  const QStringList responsabili{"NULL", QString::number(collega)};
+  quint32 seme = 11;
+  const auto prossimo = [&seme](int n) {
+    seme = seme * 1103515245u + 12345u;
+    return static_cast<int>((seme >> 16) % n);
+  };
+  for (int i = 0; i < 150; ++i)
+    scadenza(clienti[prossimo(clienti.size())], iva, QDate(2024, 2 + prossimo(3), 1 + prossimo(5)),
+             QString("S%1").arg(i), "NULL", "NULL", "NULL", "NULL", responsabili[prossimo(2)]);
+
+  auto *w = open<Analisi_Scadenze>("Analisi_Scadenze");
+  QTableWidget *dg = w->DG;
+  const struct {
+    int mese;
+    qint32 responsabile;
+  } casi[] = {{3, 0}, {2, 0}, {4, collega}};
+  for (const auto &k : casi) {
+    SCOPED_TRACE(k.mese);
+    w->Responsabile->SetValue(k.responsabile);
+    mostra(w, k.mese, "2024");
+    ASSERT_GT(dg->rowCount(), 5);
+    for (int r = 1; r < dg->rowCount(); ++r) {
+      const qint32 id = db.scalar(QString("SELECT CLIENTI_ID FROM CLIENTI WHERE RAGIONE_SOCIALE='%1'")
+                                      .arg(testo(dg, r, 0))).toInt();
+      QString sql = QString("SELECT SCADENZE_ID FROM SCADENZE WHERE DATA>='2024-%1-01' AND DATA<'2024-%2-01' "
+                            "AND CLIENTE=%3")
+                        .arg(k.mese, 2, 10, QChar('0'))
+                        .arg(k.mese + 1, 2, 10, QChar('0'))
+                        .arg(id);
+      if (k.responsabile) sql += QString(" AND RESPONSABILE=%1").arg(k.responsabile);
+      QList<qint32> attesi;
+      for (DAL::Recordset rs = db.db().queryNative(sql + " ORDER BY DATA"); !rs.Eof(); rs.MoveNext())
+        attesi << rs.Fields(0).toInt();
+      QList<qint32> celle;
+      for (int c = 1; c < dg->columnCount(); ++c)
+        if (w->idAt(r, c)) celle << w->idAt(r, c);
+      EXPECT_EQ(celle, attesi) << testo(dg, r, 0).toStdString();
+      EXPECT_FALSE(attesi.isEmpty());
+    }
+  }
+  EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(AnalisiTest, CellsAreColouredByStateAndLatenessAndATwoDigitYearIsCompleted) {
   const qint32 c = cliente("Colori Srl");
   const struct {

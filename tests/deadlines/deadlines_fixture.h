@@ -10,11 +10,10 @@
 #include <QPointer>
 #include <QTableWidget>
 
-#include "boxes.h"
 #include "dal/clock.h"
 #include "deadlines/deadlineswindows.h"
 #include "registries/registrieswindows.h"
-#include "testdb.h"
+#include "testoffice.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
 #include "ui/toolbar.h"
@@ -58,14 +57,13 @@ class RapportiniStub : public QWidget {
 // A fresh office database as the working folder, the frame shown with its toolbar, the
 // registry and deadline windows registered (with the stand-in for "Rapportini") and an operator
 // logged in; the shared state is put back afterwards. Today is fixed: 10 March 2024.
-class DeadlinesTest : public ::testing::Test {
+class DeadlinesTest : public TestOffice {
  protected:
   static QDate oggi() { return QDate(2024, 3, 10); }
 
   void SetUp() override {
-    oldDir_ = QDir::currentPath();
-    QDir::setCurrent(db.dir());
-    Clock::setOverride([] { return QDateTime(oggi(), QTime(9, 0)); });
+    TestOffice::SetUp();
+    fixClock(QDateTime(oggi(), QTime(9, 0)));
     supervisore =
         insert("INSERT INTO EMPLOYEE (COGNOME,NOME,STATO,Supervisore) VALUES ('Rossi','Mario',-1,-1)");
     dipendente =
@@ -76,54 +74,11 @@ class DeadlinesTest : public ::testing::Test {
     registerDeadlinesWindows();
     WindowRegistry::instance().registerWindow(QStringLiteral("Rapportini"),
                                               [] { return new RapportiniStub; });
-    main = Main::instance();
-    main->show();
-  }
-  void TearDown() override {
-    WindowRegistry::instance().reset();
-    Main::destroyInstance();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QDir::setCurrent(oldDir_);
+    showMain();
   }
 
-  void accedi(qint32 employee, bool isSupervisor) {
-    OperatoreCorrente().setItem(QStringLiteral("Employee_Id"), employee);
-    OperatoreCorrente().setItem(QStringLiteral("Supervisore"), isSupervisor);
-  }
+  void accedi(qint32 employee, bool isSupervisor) { login(employee, isSupervisor); }
 
-  template <typename W>
-  W *open(const QString &name) {
-    auto *w = qobject_cast<W *>(WindowRegistry::instance().show(name));
-    EXPECT_TRUE(w) << name.toStdString();
-    return w;
-  }
-
-  void click(const QString &key) { main->Toolbar1_ButtonClick(key); }
-  bool on(const QString &key) const { return main->Toolbar1()->isOn(key); }
-  // "Nuovo", "Modifica", "Salva", "Annulla" as 1 (on) and 0 (off).
-  QString recordButtons() const {
-    QString s;
-    for (const char *k : {"Nuovo", "Modifica", "Salva", "Annulla"})
-      s += on(QString::fromLatin1(k)) ? "1" : "0";
-    return s;
-  }
-  void moveFocus(QWidget *from, QWidget *to) {
-    QApplication::setActiveWindow(main);
-    from->setFocus(Qt::MouseFocusReason);
-    to->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
-  }
-
-  qint64 count(const QString &table, const QString &where = QString()) {
-    return db
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table +
-                (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
-        .toLongLong();
-  }
-  qint32 insert(const QString &sql) {
-    db.exec(sql);
-    return static_cast<qint32>(db.db().lastInsertId());
-  }
   qint32 cliente(const QString &nome) {
     return insert(
         QStringLiteral(
@@ -150,20 +105,5 @@ class DeadlinesTest : public ::testing::Test {
     return db.scalar(QStringLiteral("SELECT %1 FROM SCADENZE WHERE SCADENZE_ID=%2").arg(col).arg(id));
   }
 
-  void boxExpected() { boxes.answer(Ui::Answer::Ok); }
-  void expectBox(const QString &text, const QString &title, Ui::Icon icon = Ui::Icon::Critical) {
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, text);
-    EXPECT_EQ(boxes.last().title, title);
-    EXPECT_EQ(boxes.last().icon, icon);
-    boxes.clear();
-  }
-
-  TestDb db;
-  RecordingBoxes boxes;
-  Main *main = nullptr;
   qint32 supervisore = 0, dipendente = 0, collega = 0;
-
- private:
-  QString oldDir_;
 };

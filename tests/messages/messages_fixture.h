@@ -8,11 +8,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "boxes.h"
 #include "dal/clock.h"
 #include "messages/messageswindows.h"
 #include "messages/postadestinatari.h"
-#include "testdb.h"
+#include "testoffice.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
 #include "ui/toolbar.h"
@@ -20,25 +19,17 @@
 
 // A fresh office with four employees, the frame shown with its toolbar, the message windows
 // registered and Rossi logged in; the shared state is put back afterwards.
-class MessagesTest : public ::testing::Test {
+class MessagesTest : public TestOffice {
  protected:
   void SetUp() override {
-    oldDir_ = QDir::currentPath();
-    QDir::setCurrent(db.dir());
+    TestOffice::SetUp();
     rossi = employee("Rossi");
     bianchi = employee("Bianchi");
     verdi = employee("Verdi");
     rossetti = employee("Rossetti");
     login(rossi);
     registerMessagesWindows();
-    main = Main::instance();
-    main->show();
-  }
-  void TearDown() override {
-    WindowRegistry::instance().reset();
-    Main::destroyInstance();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QDir::setCurrent(oldDir_);
+    showMain();
   }
 
   qint32 employee(const QString &cognome) {
@@ -75,20 +66,6 @@ class MessagesTest : public ::testing::Test {
     return id;
   }
 
-  template <typename W>
-  W *open(const QString &name) {
-    auto *w = qobject_cast<W *>(WindowRegistry::instance().show(name));
-    EXPECT_TRUE(w) << name.toStdString();
-    return w;
-  }
-  void click(const QString &key) { main->Toolbar1_ButtonClick(key); }
-  // "Nuovo", "Modifica", "Salva", "Annulla" as 1 (on) and 0 (off).
-  QString recordButtons() const {
-    QString s;
-    for (const char *k : {"Nuovo", "Modifica", "Salva", "Annulla"})
-      s += main->Toolbar1()->isOn(QString::fromLatin1(k)) ? "1" : "0";
-    return s;
-  }
 
   // Answers the next opening of the recipient picker: notes the surnames it shows ticked, then
   // ticks exactly `tick` and presses "Ok", or "Annulla" when ok is false.
@@ -109,16 +86,6 @@ class MessagesTest : public ::testing::Test {
     });
   }
 
-  qint64 count(const QString &table, const QString &where = QString()) {
-    return db
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table +
-                (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
-        .toLongLong();
-  }
-  qint32 insert(const QString &sql) {
-    db.exec(sql);
-    return static_cast<qint32>(db.db().lastInsertId());
-  }
   // The recipients of a message as "surname:read:alerting", by surname.
   QStringList recipients(qint32 news) {
     QStringList out;
@@ -136,11 +103,9 @@ class MessagesTest : public ::testing::Test {
   }
   // A write of that kind on that table fails until unblock().
   void block(const char *what, const char *table) {
-    ASSERT_FALSE(db.db().execNative(QStringLiteral("CREATE TEMP TRIGGER blocco BEFORE %1 ON %2 BEGIN "
-                                                   "SELECT RAISE(ABORT, 'scrittura bloccata'); END")
-                                        .arg(QString::fromLatin1(what), QString::fromLatin1(table))));
+    db.refuseWrites(QString::fromLatin1(what), QString::fromLatin1(table), QStringLiteral("scrittura bloccata"));
   }
-  void unblock() { ASSERT_FALSE(db.db().execNative("DROP TRIGGER blocco")); }
+  void unblock() { db.allowWrites(); }
   // Expects one box with that text (or its beginning) and title, and forgets the boxes shown.
   void expectBox(const QString &text, const QString &title, Ui::Icon icon = Ui::Icon::Critical) {
     ASSERT_EQ(boxes.count(), 1);
@@ -155,11 +120,5 @@ class MessagesTest : public ::testing::Test {
               Ui::Icon::None);
   }
 
-  TestDb db;
-  RecordingBoxes boxes;
-  Main *main = nullptr;
   qint32 rossi = 0, bianchi = 0, verdi = 0, rossetti = 0;
-
- private:
-  QString oldDir_;
 };

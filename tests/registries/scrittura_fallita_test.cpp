@@ -13,11 +13,9 @@ namespace {
 class ScritturaFallitaTest : public RegistriesTest {
  protected:
   void blocca(const QString &table, const QString &event) {
-    ASSERT_FALSE(db.db().execNative(QString("CREATE TEMP TRIGGER blocco BEFORE %1 ON %2 BEGIN "
-                                            "SELECT RAISE(ABORT, 'scrittura bloccata'); END")
-                                        .arg(event, table)));
+    db.refuseWrites(event, table, "scrittura bloccata");
   }
-  void sblocca() { ASSERT_FALSE(db.db().execNative("DROP TRIGGER blocco")); }
+  void sblocca() { db.allowWrites(); }
 
   void expectFailureBox() {
     ASSERT_EQ(boxes.count(), 1);
@@ -67,7 +65,7 @@ TEST_F(ScritturaFallitaTest, ARefusedInsertKeepsTheRecordBeingEdited) {
 TEST_F(ScritturaFallitaTest, ARecordDeletedByAnotherDeskIsNotReportedSaved) {
   const qint32 id = insert("INSERT INTO EMPLOYEE (NOME, COGNOME, STATO) VALUES ('Mario', 'Rossi', -1)");
   auto *w = open<Dipendenti>("Dipendenti");
-  DAL::Connection altra(db.path());
+  DAL::Connection &altra = db.anotherDesk();
   for (const bool deleted : {false, true}) {
     SCOPED_TRACE(deleted ? "deleted" : "changed");
     clickRow(w, id);

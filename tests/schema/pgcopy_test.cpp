@@ -34,7 +34,7 @@ std::string listed(const QList<Schema::CopyDifference> &diff) {
   return out.toStdString();
 }
 
-QString publicTables(Schema::PgSession &pg) {
+QString publicTables(Schema::ServerSession &pg) {
   return pg
       .query(
           "SELECT coalesce(string_agg(tablename, ',' ORDER BY tablename), '') FROM pg_tables "
@@ -82,7 +82,7 @@ TEST_F(CopyToServer, DemoOfficeCopiedByTheToolWithEqualCountsAndSums) {
   ASSERT_EQ(runInitdb({"--copy-from", work_.path(), "--server", office.conninfo()}, {}, &errors), 0)
       << errors.toStdString();
 
-  Schema::PgSession pg = office.session();
+  Schema::ServerSession pg = office.session();
   DAL::Connection db(file);
   for (DAL::Recordset t =
            db.queryNative("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'");
@@ -135,7 +135,7 @@ TEST_F(CopyToServer, TextsArriveExactlyAndTheCheckSeesEveryChange) {
   }
   ServerDb office;
   Schema::copyOfficeToServer(file, office.conninfo());
-  Schema::PgSession pg = office.session();
+  Schema::ServerSession pg = office.session();
   EXPECT_EQ(pg.query("SELECT ragione_sociale FROM clienti").text(0, 0), tricky);
   EXPECT_EQ(pg.query("SELECT data_creazione || ' ' || tempo_impiegato || ' ' || da_fatturare FROM rapportini")
                 .text(0, 0),
@@ -188,7 +188,7 @@ TEST_F(CopyToServer, ARowTheServerCannotTakeRefusesTheWholeCopy) {
       EXPECT_TRUE(e.description.contains(QLatin1String(c.named))) << e.description.toStdString();
       EXPECT_TRUE(e.description.contains("non è stata fatta")) << e.description.toStdString();
     }
-    Schema::PgSession pg = office.session();
+    Schema::ServerSession pg = office.session();
     EXPECT_EQ(publicTables(pg), "");
   }
   // The database is as good as new: a sound file goes in.
@@ -206,7 +206,7 @@ TEST_F(CopyToServer, ADatabaseNotEmptyIsRefusedByTheTool) {
   QString errors;
   EXPECT_NE(runInitdb({"--copy-from", work_.path(), "--server", office.conninfo()}, {}, &errors), 0);
   EXPECT_TRUE(errors.contains("contiene già delle tabelle")) << errors.toStdString();
-  Schema::PgSession pg = office.session();
+  Schema::ServerSession pg = office.session();
   EXPECT_EQ(publicTables(pg), "clienti");
   EXPECT_EQ(pg.query("SELECT count(*) FROM pg_proc WHERE proname LIKE 'calv_yesno%'").text(0, 0), "0");
 }
@@ -217,7 +217,7 @@ TEST(InitDbOnServer, MakesAnOfficeWithItsFirstOperatorOnceOnly) {
   QString errors;
   ASSERT_EQ(runInitdb({"--server", office.conninfo(), "--password", "Segreto"}, {}, &errors), 0)
       << errors.toStdString();
-  Schema::PgSession pg = office.session();
+  Schema::ServerSession pg = office.session();
   EXPECT_EQ(pg.query("SELECT e.supervisore || ' ' || a.inserita_da_admin || ' ' || left(a.pass, 10) "
                      "FROM employee e JOIN accesso a ON a.employee_id = e.employee_id")
                 .text(0, 0),
@@ -241,7 +241,7 @@ TEST(InitDbOnServer, RefusesAPasswordWrittenIntoTheConnection) {
                                     QStringList{"--copy-from", dir.path(), "--server", server}}) {
       QString errors;
       EXPECT_EQ(runInitdb(args, {}, &errors), 1);
-      EXPECT_TRUE(errors.contains("~/.pgpass")) << errors.toStdString();
+      EXPECT_TRUE(errors.contains(".pgpass")) << errors.toStdString();
     }
   }
 }
@@ -255,7 +255,7 @@ TEST(InitDbOnServer, MakesTheDemoOffice) {
                 {}, &errors),
       0)
       << errors.toStdString();
-  Schema::PgSession pg = office.session();
+  Schema::ServerSession pg = office.session();
   EXPECT_EQ(pg.query("SELECT count(*) FROM clienti WHERE tipo_anagrafica = 'cliente'").text(0, 0), "20");
   EXPECT_GE(pg.query("SELECT count(*) FROM rapportini").text(0, 0).toInt(), 200);
   EXPECT_EQ(pg.query("SELECT count(*) FROM riunioni_employee_rt").text(0, 0), "3");

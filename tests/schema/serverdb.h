@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "pgsession.h"
+#include "serversession.h"
 
 // A throwaway database on the test server, dropped at the end of the test. The server is named by
 // CALVASTO_TEST_SERVER, a libpq conninfo ("" takes the PG* variables pg_virtualenv sets) of a
@@ -18,11 +18,11 @@ class ServerDb {
   static QString adminConninfo() { return qEnvironmentVariable("CALVASTO_TEST_SERVER"); }
 
   ServerDb() : name_(QStringLiteral("calvasto_test_%1_%2").arg(::getpid()).arg(++counter())) {
-    Schema::PgSession(adminConninfo()).exec(QStringLiteral("CREATE DATABASE %1").arg(name_));
+    Schema::ServerSession(adminConninfo()).exec(QStringLiteral("CREATE DATABASE %1").arg(name_));
   }
   ~ServerDb() {
     try {
-      Schema::PgSession(adminConninfo())
+      Schema::ServerSession(adminConninfo())
           .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
     } catch (...) {
     }
@@ -33,7 +33,7 @@ class ServerDb {
   // A later keyword of a conninfo overrides an earlier one.
   QString conninfo() const { return adminConninfo() + QStringLiteral(" dbname=") + name_; }
   QString name() const { return name_; }
-  Schema::PgSession session() const { return Schema::PgSession(conninfo()); }
+  Schema::ServerSession session() const { return Schema::ServerSession(conninfo()); }
 
  private:
   static int &counter() {

@@ -8,10 +8,9 @@
 #include <QEvent>
 #include <QTreeWidget>
 
-#include "boxes.h"
 #include "controls/help.h"
 #include "dal/clock.h"
-#include "testdb.h"
+#include "testoffice.h"
 #include "timereports/pratiche.h"
 #include "timereports/timereportswindows.h"
 #include "ui/form.h"
@@ -96,31 +95,19 @@ class StubRapportini : public Ui::Form {
 
 // A fresh office as the working folder on 20 May 2026, the case windows registered and a
 // supervisor logged in; the frame starts at the first opening; the shared state is put back afterwards.
-class PraticheTest : public ::testing::Test {
+class PraticheTest : public TestOffice {
  protected:
   static inline const QDate kOggi{2026, 5, 20};
 
   void SetUp() override {
-    oldDir_ = QDir::currentPath();
-    QDir::setCurrent(db.dir());
-    Clock::setOverride([] { return QDateTime(kOggi, QTime(10, 0)); });
+    TestOffice::SetUp();
+    fixClock(QDateTime(kOggi, QTime(10, 0)));
     operatore =
         insert("INSERT INTO EMPLOYEE (COGNOME, NOME, STATO, COSTO_ORARIO) VALUES ('Rossi', 'Mario', -1, 40)");
-    OperatoreCorrente().setItem("Employee_Id", operatore);
-    OperatoreCorrente().setItem("Supervisore", true);
+    login(operatore, true);
     registerTimereportsWindows();
   }
-  void TearDown() override {
-    WindowRegistry::instance().reset();
-    Main::destroyInstance();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QDir::setCurrent(oldDir_);
-  }
 
-  qint32 insert(const QString &sql) {
-    db.exec(sql);
-    return static_cast<qint32>(db.db().lastInsertId());
-  }
   qint32 cliente(const QString &nome) {
     return insert(
         QString("INSERT INTO CLIENTI (RAGIONE_SOCIALE, TIPO_ANAGRAFICA, STATO) VALUES ('%1', 'Cliente', -1)")
@@ -157,8 +144,7 @@ class PraticheTest : public ::testing::Test {
   // The frame, shown as at login: it loads the cases window with the rows the test made.
   void avvia() {
     if (main) return;
-    main = Main::instance();
-    main->show();
+    showMain();
   }
   Pratiche *apri() {
     avvia();
@@ -177,21 +163,6 @@ class PraticheTest : public ::testing::Test {
       if (w->trPratiche->topLevelItem(i)->data(0, Qt::UserRole).toInt() == id)
         w->trPratiche->setCurrentItem(w->trPratiche->topLevelItem(i));
   }
-  void click(const QString &key) { main->Toolbar1_ButtonClick(key); }
-  bool on(const QString &key) const { return main->Toolbar1()->isOn(key); }
-  void expectBox(const QString &text, const QString &title, Ui::Icon icon = Ui::Icon::Critical) {
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, text);
-    EXPECT_EQ(boxes.last().title, title);
-    EXPECT_EQ(boxes.last().icon, icon);
-    boxes.clear();
-  }
 
-  TestDb db;
-  RecordingBoxes boxes;
-  Main *main = nullptr;
   qint32 operatore = 0;
-
- private:
-  QString oldDir_;
 };

@@ -8,11 +8,10 @@
 #include <QEvent>
 #include <QTableWidget>
 
-#include "boxes.h"
 #include "controls/clist.h"
 #include "dal/clock.h"
 #include "dal/literals.h"
-#include "testdb.h"
+#include "testoffice.h"
 #include "timereports/timereportswindows.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
@@ -44,11 +43,10 @@ class Wizard : public QWidget {
 // A fresh office with two operators, the supervisor Rossi (hourly cost 30, division 1) and
 // Bianchi (20, division 2), a few clients and one item of each tariff; the frame is shown and
 // the time-report windows are registered. Log in with `as` before opening a window.
-class TimereportsTest : public ::testing::Test {
+class TimereportsTest : public TestOffice {
  protected:
   void SetUp() override {
-    oldDir_ = QDir::currentPath();
-    QDir::setCurrent(db.dir());
+    TestOffice::SetUp();
     rossi = insert(
         "INSERT INTO EMPLOYEE (COGNOME,NOME,COSTO_ORARIO,Supervisore,DIVISION_ID) "
         "VALUES ('Rossi','Mario',30,-1,1)");
@@ -61,16 +59,9 @@ class TimereportsTest : public ::testing::Test {
     fissa = voce("Dichiarazione", "'FISSA'", 100);
     quantita = voce("Spese postali", "'QTA X IMPORTO'", 2.5);
     // Registered after the frame has loaded: the test logs its operator in before a window loads.
-    main = Main::instance();
-    main->show();
+    showMain();
     registerTimereportsWindows();
     main->refreshCommands();
-  }
-  void TearDown() override {
-    WindowRegistry::instance().reset();
-    Main::destroyInstance();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QDir::setCurrent(oldDir_);
   }
 
   // The operator at the keyboard, as the login leaves it.
@@ -80,13 +71,6 @@ class TimereportsTest : public ::testing::Test {
     op.setItem("Supervisore", employee == rossi);
     op.setItem("Costo_Orario", employee == rossi ? "30" : "20");
     op.setItem("Division_Id", employee == rossi ? "1" : "2");
-  }
-
-  template <typename W>
-  W *open(const QString &name) {
-    auto *w = qobject_cast<W *>(WindowRegistry::instance().show(name));
-    EXPECT_TRUE(w) << name.toStdString();
-    return w;
   }
 
   qint32 voce(const QString &descrizione, const QString &tariffa, double importo) {
@@ -108,15 +92,6 @@ class TimereportsTest : public ::testing::Test {
                       .arg(verificatoDa));
   }
 
-  void click(const QString &key) { main->Toolbar1_ButtonClick(key); }
-  bool on(const QString &key) const { return main->Toolbar1()->isOn(key); }
-  // "Nuovo", "Modifica", "Salva", "Annulla" as 1 (on) and 0 (off).
-  QString recordButtons() const {
-    QString s;
-    for (const char *k : {"Nuovo", "Modifica", "Salva", "Annulla"})
-      s += on(QString::fromLatin1(k)) ? "1" : "0";
-    return s;
-  }
   static QList<qint32> listed(CList *list) {
     QList<qint32> ids;
     for (const CListItem &item : list->Items())
@@ -124,18 +99,8 @@ class TimereportsTest : public ::testing::Test {
     return ids;
   }
 
-  qint64 count(const QString &table, const QString &where = QString()) {
-    return db
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table +
-                (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
-        .toLongLong();
-  }
   QVariant column(const QString &col, qint32 id) {
     return db.scalar(QString("SELECT %1 FROM RAPPORTINI WHERE RAPPORTINI_ID=%2").arg(col).arg(id));
-  }
-  qint32 insert(const QString &sql) {
-    db.exec(sql);
-    return static_cast<qint32>(db.db().lastInsertId());
   }
 
   // Expects the boxes shown since the last check, as (title, text) pairs, and forgets them.
@@ -148,11 +113,5 @@ class TimereportsTest : public ::testing::Test {
     boxes.clear();
   }
 
-  TestDb db;
-  RecordingBoxes boxes;
-  Main *main = nullptr;
   qint32 rossi = 0, bianchi = 0, alfa = 0, beta = 0, oraria = 0, fissa = 0, quantita = 0;
-
- private:
-  QString oldDir_;
 };

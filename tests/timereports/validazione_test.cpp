@@ -83,6 +83,23 @@ TEST_F(ValidazioneTest, ASupervisorValidatesTheTickedReportsAndUnvalidatesTheUnt
   EXPECT_EQ(validatedBy(rossi).size(), 2);
 }
 
+// Those waiting are found through an index of their own, and still listed in the order they were
+// entered, whoever wrote them.
+TEST_F(ValidazioneTest, TheReportsWaitingAreListedInTheOrderOfEntry) {
+  QList<qint32> attesi;
+  for (int k = 0; k < 6; ++k) {
+    const qint32 id = report(k % 2 ? rossi : bianchi, -k);
+    if (k % 3 == 2)
+      db.exec(QString("UPDATE RAPPORTINI SET VERIFICATO_DA=%1 WHERE RAPPORTINI_ID=%2").arg(rossi).arg(id));
+    else
+      attesi << id;
+  }
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(listed(w->CList1), attesi);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(ValidazioneTest, OtherOperatorsSeeTheirOwnReportsWithoutAmountsAndCannotConfirm) {
   const qint32 mio = report(bianchi, -1), validato = report(bianchi, -2, QString::number(rossi));
   report(rossi);

@@ -1,8 +1,9 @@
-#include "pgsession.h"
+#include "serversession.h"
 
 #include <libpq-fe.h>
 
 #include "dal/dberror.h"
+#include "dal/pgsession.h"
 
 namespace Schema {
 namespace {
@@ -21,25 +22,9 @@ QByteArray PgResult::bytes(int row, int column) const {
   return QByteArray(PQgetvalue(r_.get(), row, column), PQgetlength(r_.get(), row, column));
 }
 
-namespace {
-// A password written into the connection would sit in a command line or a setting file.
-bool namesPassword(const QByteArray &conninfo) {
-  char *error = nullptr;
-  PQconninfoOption *options = PQconninfoParse(conninfo.constData(), &error);
-  PQfreemem(error);
-  bool found = false;
-  for (PQconninfoOption *o = options; o && o->keyword; ++o)
-    if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) found = true;
-  PQconninfoFree(options);
-  return found;
-}
-}  // namespace
-
-PgSession::PgSession(const QString &conninfo) {
-  if (namesPassword(conninfo.toUtf8()))
-    throw DAL::DbError(0,
-                       QStringLiteral("La password del server non va scritta nella connessione: va nel file "
-                                      "~/.pgpass (o in quello indicato da PGPASSFILE)."));
+ServerSession::ServerSession(const QString &conninfo) {
+  if (const QString refused = DAL::refusedConnectionString(conninfo); !refused.isEmpty())
+    throw DAL::DbError(0, refused + QLatin1Char('.'));
   conn_ = PQconnectdb(conninfo.toUtf8().constData());
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     const QString why = conn_ ? serverText(PQerrorMessage(conn_)) : QStringLiteral("memoria esaurita");
@@ -52,19 +37,19 @@ PgSession::PgSession(const QString &conninfo) {
   exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'"));
 }
 
-PgSession::~PgSession() {
+ServerSession::~ServerSession() {
   // A copy given up half-way is ended as failed, so the server does not take it for a lost client.
   if (copying_) PQputCopyEnd(conn_, "copia interrotta");
   PQfinish(conn_);  // an open transaction ends rolled back
 }
 
-void PgSession::fail(const QString &sql, const QString &text) const {
+void ServerSession::fail(const QString &sql, const QString &text) const {
   throw DAL::DbError(0, QStringLiteral("Il server dello studio ha rifiutato il comando: %1").arg(text), sql);
 }
 
-void PgSession::exec(const QString &sql) { query(sql); }
+void ServerSession::exec(const QString &sql) { query(sql); }
 
-PgResult PgSession::query(const QString &sql) {
+PgResult ServerSession::query(const QString &sql) {
   PGresult *r = PQexec(conn_, sql.toUtf8().constData());
   const ExecStatusType status = PQresultStatus(r);
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return PgResult(r);
@@ -73,7 +58,7 @@ PgResult PgSession::query(const QString &sql) {
   fail(sql, why);
 }
 
-void PgSession::copyBegin(const QString &copySql) {
+void ServerSession::copyBegin(const QString &copySql) {
   PGresult *r = PQexec(conn_, copySql.toUtf8().constData());
   const bool ready = PQresultStatus(r) == PGRES_COPY_IN;
   const QString why = serverText(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
@@ -82,13 +67,13 @@ void PgSession::copyBegin(const QString &copySql) {
   copying_ = true;
 }
 
-void PgSession::copyData(const QByteArray &rows) {
+void ServerSession::copyData(const QByteArray &rows) {
   if (rows.isEmpty()) return;
   if (PQputCopyData(conn_, rows.constData(), static_cast<int>(rows.size())) != 1)
     fail(QString(), serverText(PQerrorMessage(conn_)));
 }
 
-void PgSession::copyEnd() {
+void ServerSession::copyEnd() {
   copying_ = false;
   if (PQputCopyEnd(conn_, nullptr) != 1) fail(QString(), serverText(PQerrorMessage(conn_)));
   QString why;
@@ -103,9 +88,9 @@ void PgSession::copyEnd() {
   if (!ok) fail(QString(), why);
 }
 
-QString PgSession::database() const { return QString::fromUtf8(PQdb(conn_)); }
+QString ServerSession::database() const { return QString::fromUtf8(PQdb(conn_)); }
 
-bool PgSession::holdsTables() {
+bool ServerSession::holdsTables() {
   return query(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                               "WHERE n.nspname = 'public' AND c.relkind IN ('r', 'p', 'v', 'm', 'f')"))
              .text(0, 0)

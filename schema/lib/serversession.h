@@ -10,7 +10,7 @@ struct pg_result;
 // A plain libpq session for the tools that make or fill an office on a server (the init tool and
 // its tests): statements go to the server as written, and every failure is a DAL::DbError with
 // the Italian reason. The program itself reaches a server office through DAL::Connection.
-//   Schema::PgSession pg(QStringLiteral("service=studio"));
+//   Schema::ServerSession pg(QStringLiteral("service=studio"));
 //   pg.exec("BEGIN"); ...; pg.exec("COMMIT");
 //   const Schema::PgResult r = pg.query("SELECT count(*) FROM clienti");  r.text(0, 0)
 namespace Schema {
@@ -28,14 +28,14 @@ class PgResult {
   std::shared_ptr<pg_result> r_;
 };
 
-class PgSession {
+class ServerSession {
  public:
   // Connects; passwords come from libpq's own files. Throws DAL::DbError when the server cannot be
   // reached or refuses the login.
-  explicit PgSession(const QString &conninfo);
-  ~PgSession();
-  PgSession(const PgSession &) = delete;
-  PgSession &operator=(const PgSession &) = delete;
+  explicit ServerSession(const QString &conninfo);
+  ~ServerSession();
+  ServerSession(const ServerSession &) = delete;
+  ServerSession &operator=(const ServerSession &) = delete;
 
   void exec(const QString &sql);  // one or more statements; throws DAL::DbError
   PgResult query(const QString &sql);

@@ -1,0 +1,462 @@
+#include "pgsession.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <memory>
+
+#include "storedforms.h"
+
+namespace DAL {
+namespace {
+
+// Type identifiers of the server's built-in types (stable across versions).
+enum : Oid {
+  kBool = 16,
+  kBytea = 17,
+  kInt8 = 20,
+  kInt2 = 21,
+  kInt4 = 23,
+  kOid = 26,
+  kFloat4 = 700,
+  kFloat8 = 701,
+  kNumeric = 1700,
+  kDate = 1082,
+  kTime = 1083,
+  kTimestamp = 1114,
+};
+
+// Every transaction that writes takes this lock first: as on the office file, one writing
+// transaction at a time, so a number read and then used, or a report checked and then billed,
+// cannot be taken by another desk in between. Readers never wait for it.
+constexpr qint64 kWriterLock = 0x43616c7661;
+
+struct Result {
+  PGresult *p = nullptr;
+  ~Result() { PQclear(p); }
+};
+
+QString primaryMessage(PGresult *res, PGconn *conn) {
+  const char *m = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  return QString::fromUtf8(m ? m : PQerrorMessage(conn)).trimmed();
+}
+
+FieldKind kindOfTypeName(const QByteArray &type) {
+  if (type == "calv_yesno" || type == "bool") return FieldKind::YesNo;
+  if (type == "calv_memo") return FieldKind::LongText;
+  if (type == "text" || type == "varchar" || type == "bpchar") return FieldKind::Text;
+  if (type == "int4" || type == "int8") return FieldKind::Int32;
+  if (type == "int2") return FieldKind::Int16;
+  if (type == "float8" || type == "float4" || type == "numeric") return FieldKind::Double;
+  if (type == "date") return FieldKind::Date;
+  if (type == "time") return FieldKind::Time;
+  if (type == "timestamp") return FieldKind::DateTime;
+  return FieldKind::Unknown;
+}
+
+// The spellings of the names a statement writes: a result column the server names in lower case
+// is named as the statement wrote it, as the file's engine does.
+QHash<QString, QString> spellingsOf(const QString &sql) {
+  QHash<QString, QString> out;
+  static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*|\\[([^\\]]+)\\]"));
+  for (auto it = word.globalMatch(sql); it.hasNext();) {
+    const auto m = it.next();
+    const QString name = m.captured(1).isEmpty() ? m.captured(0) : m.captured(1);
+    const QString key = name.toLower();
+    if (!out.contains(key)) out.insert(key, name);  // the select list comes first
+  }
+  return out;
+}
+
+QTime timeOf(const char *p, int n) {
+  QTime t;
+  if (StoredForms::readTime(reinterpret_cast<const unsigned char *>(p), n, t)) return t;
+  return QTime::fromString(QString::fromLatin1(p, n), Qt::ISODateWithMs);
+}
+
+void readValue(PGresult *res, int r, int c, Oid type, FieldKind kind, RecordsetBuilder &out) {
+  if (PQgetisnull(res, r, c)) return out.addNull();
+  const char *p = PQgetvalue(res, r, c);
+  const int n = PQgetlength(res, r, c);
+  const auto *u = reinterpret_cast<const unsigned char *>(p);
+  switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid: {
+      const qint64 v = std::strtoll(p, nullptr, 10);
+      if (kind == FieldKind::YesNo) return out.addBool(v != 0);
+      if (kind == FieldKind::Double) return out.addDouble(static_cast<double>(v));
+      return out.addInteger(v);
+    }
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: {
+      const double v = std::strtod(p, nullptr);
+      if (kind == FieldKind::YesNo) return out.addBool(v != 0.0);
+      return out.addDouble(v);
+    }
+    // A comparison's truth, as the file's engine gives it: 1 or 0.
+    case kBool: return kind == FieldKind::YesNo ? out.addBool(p[0] == 't') : out.addInteger(p[0] == 't' ? 1 : 0);
+    case kDate: {
+      QDate d;
+      if (!StoredForms::readDate(u, n, d)) break;
+      return kind == FieldKind::DateTime ? out.addDateTime(d, QTime(0, 0)) : out.addDate(d);
+    }
+    case kTime: return out.addTime(timeOf(p, n));
+    case kTimestamp: {
+      QDate d;
+      QTime t;
+      if (!StoredForms::readDateTime(u, n, d, t)) {
+        const QDateTime dt = QDateTime::fromString(QString::fromLatin1(p, n), Qt::ISODateWithMs);
+        if (!dt.isValid()) break;
+        d = dt.date();
+        t = dt.time();
+      }
+      if (kind == FieldKind::Date && t == QTime(0, 0)) return out.addDate(d);
+      if (kind == FieldKind::Time && d == QDate(1899, 12, 30)) return out.addTime(t);
+      return out.addDateTime(d, t);
+    }
+    case kBytea: {
+      size_t size = 0;
+      unsigned char *bytes = PQunescapeBytea(u, &size);
+      out.addBytes(bytes, static_cast<int>(size));
+      PQfreemem(bytes);
+      return;
+    }
+    default:
+      if (kind == FieldKind::Unknown) {
+        // Computed texts carry no type of their own: the storage forms read as on the file.
+        QDate d;
+        QTime t;
+        if (StoredForms::readDate(u, n, d)) return out.addDate(d);
+        if (StoredForms::readDateTime(u, n, d, t)) return out.addDateTime(d, t);
+        if (StoredForms::readTime(u, n, t)) return out.addTime(t);
+      }
+      break;
+  }
+  out.addText(p, n);
+}
+
+}  // namespace
+
+QString refusedConnectionString(const QString &conninfo) {
+  char *error = nullptr;
+  PQconninfoOption *options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+  if (!options) {
+    const QString why = QString::fromUtf8(error ? error : "").trimmed();
+    PQfreemem(error);
+    return QStringLiteral("La connessione al server non è scritta correttamente: %1").arg(why);
+  }
+  bool password = false;
+  for (PQconninfoOption *o = options; o->keyword; ++o)
+    if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) password = true;
+  PQconninfoFree(options);
+  if (password)
+    return QStringLiteral("La connessione al server contiene una password: la password va nel file .pgpass "
+                          "dell'utente (o in quello indicato da PGPASSFILE), mai nella cartella dello studio");
+  return {};
+}
+
+QString numberedParameters(const QString &sql, int *count) {
+  QString out;
+  out.reserve(sql.size() + 16);
+  int n = 0;
+  QChar quote;
+  for (const QChar ch : sql) {
+    if (!quote.isNull()) {
+      if (ch == quote) quote = QChar();
+      out += ch;
+    } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+      quote = ch;
+      out += ch;
+    } else if (ch == QLatin1Char('?')) {
+      out += QLatin1Char('$') + QString::number(++n);
+    } else {
+      out += ch;
+    }
+  }
+  if (count) *count = n;
+  return out;
+}
+
+PgSession::PgSession(const QString &conninfo, bool mustHoldOffice) {
+  const QByteArray info = conninfo.toUtf8();
+  // Defaults first: what the office's setting names wins over them.
+  const char *keys[] = {"connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
+  const char *values[] = {"10", "calvasto", "UTF8", info.constData(), nullptr};
+  conn_ = PQconnectdbParams(keys, values, 1);
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    const QString engine = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    PQfinish(conn_);
+    conn_ = nullptr;
+    int code = SQLITE_CANTOPEN;
+    QString what;
+    switch (PQpingParams(keys, values, 1)) {
+      case PQPING_NO_RESPONSE: what = QStringLiteral("Impossibile raggiungere il server del database"); break;
+      case PQPING_NO_ATTEMPT:
+        what = QStringLiteral("I parametri di connessione al server del database non sono validi");
+        break;
+      case PQPING_REJECT: what = QStringLiteral("Il server del database non accetta connessioni"); break;
+      case PQPING_OK:
+        if (engine.contains(QRegularExpression(QStringLiteral("database \".*\" does not exist")))) {
+          what = QStringLiteral("Il database dello studio non esiste sul server");
+        } else {
+          code = SQLITE_AUTH;
+          what = QStringLiteral("Il server del database ha rifiutato l'accesso");
+        }
+        break;
+    }
+    throw DbError(code, what + QStringLiteral(": ") + engine);
+  }
+  PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
+  try {
+    setUp();
+    if (mustHoldOffice) {
+      Recordset rs = query(QStringLiteral("SELECT to_regclass('conf_application') IS NOT NULL"));
+      if (rs.Eof() || rs.Fields(0).toInt() == 0)
+        throw DbError(SQLITE_NOTADB,
+                      QStringLiteral("Il database \"%1\" sul server non contiene uno studio: crearlo o copiarvi "
+                                     "lo studio con calvasto-initdb --server")
+                          .arg(QString::fromUtf8(PQdb(conn_))));
+    }
+  } catch (...) {
+    PQfinish(conn_);
+    conn_ = nullptr;
+    throw;
+  }
+}
+
+PgSession::~PgSession() {
+  if (conn_) PQfinish(conn_);
+}
+
+void PgSession::setUp() {
+  // Dates and numbers come back in the forms the reader expects; a lock held by another desk is
+  // waited for as long as the file's engine waits.
+  if (auto err = execScript(QStringLiteral("SET DateStyle TO 'ISO, YMD'; SET IntervalStyle TO 'postgres'; "
+                                           "SET extra_float_digits TO 3; SET lock_timeout TO '30s'")))
+    throw *err;
+}
+
+bool PgSession::reconnectIfLost() {
+  if (PQstatus(conn_) == CONNECTION_OK) return true;
+  PQreset(conn_);
+  if (PQstatus(conn_) != CONNECTION_OK) return false;
+  columns_.clear();
+  knownTables_.clear();
+  try {
+    setUp();
+  } catch (const DbError &) {
+    return false;
+  }
+  return true;
+}
+
+DbError PgSession::failure(PGresult *res, const QString &sql) const {
+  const QString engine = primaryMessage(res, conn_);
+  const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+  const QByteArray code = state ? QByteArray(state) : QByteArray();
+  const auto said = [&](int number, const char *what) {
+    return DbError(number, QString::fromUtf8(what) + QStringLiteral(": ") + engine, sql);
+  };
+  if (PQstatus(conn_) != CONNECTION_OK || code.startsWith("08") || code.startsWith("57P"))
+    return said(SQLITE_IOERR, "La connessione al server del database si è interrotta");
+  if (code == "53100") return said(SQLITE_FULL, "Spazio su disco esaurito sul server del database");
+  if (code == "55P03" || code == "40001" || code == "40P01")
+    return said(SQLITE_BUSY, "Il database è bloccato: un altro utente o programma lo sta modificando");
+  if (code == "25006") return said(SQLITE_READONLY, "Il database è in sola lettura");
+  if (code == "42501") return said(SQLITE_PERM, "Accesso al database negato");
+  if (code.startsWith("23")) return DbError(SQLITE_CONSTRAINT, engine, sql);
+  return DbError(SQLITE_ERROR, engine, sql);
+}
+
+PGresult *PgSession::run(const QString &sql, std::optional<DbError> &err) {
+  if (!inTransaction() && !reconnectIfLost()) {
+    err = failure(nullptr, sql);
+    return nullptr;
+  }
+  const QByteArray text = sql.toUtf8();
+  // The extended protocol takes one statement: text after it is refused, not run.
+  PGresult *res = PQexecParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+  const auto status = PQresultStatus(res);
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+    changes_ = std::strtoll(PQcmdTuples(res), nullptr, 10);
+    return res;
+  }
+  err = failure(res, sql);
+  PQclear(res);
+  return nullptr;
+}
+
+void PgSession::loadColumns() {
+  Result res;
+  res.p = PQexec(conn_,
+                 "SELECT a.attrelid::int8, a.attnum, t.typname, coalesce(col_description(a.attrelid, a.attnum), '') "
+                 "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                 "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
+                 "WHERE n.nspname = ANY (current_schemas(false)) AND c.relkind IN ('r', 'v', 'm', 'p') "
+                 "AND a.attnum > 0 AND NOT a.attisdropped");
+  if (PQresultStatus(res.p) != PGRES_TUPLES_OK) return;
+  columns_.clear();
+  for (int r = 0; r < PQntuples(res.p); ++r) {
+    const quint64 table = std::strtoull(PQgetvalue(res.p, r, 0), nullptr, 10);
+    const int attnum = std::atoi(PQgetvalue(res.p, r, 1));
+    Column c;
+    c.kind = kindOfTypeName(QByteArray(PQgetvalue(res.p, r, 2)));
+    c.spelling = QString::fromUtf8(PQgetvalue(res.p, r, 3));
+    columns_.insert((table << 16) | static_cast<quint16>(attnum), c);
+    knownTables_.insert(static_cast<unsigned>(table), true);
+  }
+}
+
+const PgSession::Column *PgSession::tableColumn(unsigned tableOid, int attnum) {
+  if (tableOid == InvalidOid || attnum <= 0) return nullptr;
+  if (!knownTables_.contains(tableOid)) {
+    loadColumns();
+    knownTables_.insert(tableOid, true);  // a table made since is looked up once, not per query
+  }
+  const auto it = columns_.constFind((quint64(tableOid) << 16) | static_cast<quint16>(attnum));
+  return it == columns_.cend() ? nullptr : &*it;
+}
+
+Recordset PgSession::query(const QString &sql, const QString &written) {
+  std::optional<DbError> err;
+  Result res;
+  res.p = run(sql, err);
+  if (err) throw *err;
+  const int n = PQnfields(res.p);
+  const int rows = PQntuples(res.p);
+  const QHash<QString, QString> spelled = spellingsOf(written.isEmpty() ? sql : written);
+  QStringList names;
+  QVector<FieldKind> kinds;
+  QVector<Oid> types;
+  for (int c = 0; c < n; ++c) {
+    QString name = QString::fromUtf8(PQfname(res.p, c));
+    const Column *col = tableColumn(PQftable(res.p, c), PQftablecol(res.p, c));
+    const QString lower = name.toLower();
+    if (const auto it = spelled.constFind(lower); it != spelled.cend()) name = *it;
+    else if (col && col->spelling.compare(name, Qt::CaseInsensitive) == 0) name = col->spelling;
+    names << name;
+    kinds << (col ? col->kind : FieldKind::Unknown);
+    types << PQftype(res.p, c);
+  }
+  RecordsetBuilder out(std::move(names), kinds);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < n; ++c) readValue(res.p, r, c, types[c], kinds[c], out);
+    out.endRow();
+  }
+  return out.finish();
+}
+
+std::optional<DbError> PgSession::exec(const QString &sql) {
+  std::optional<DbError> err;
+  PQclear(run(sql, err));
+  return err;
+}
+
+std::optional<DbError> PgSession::execScript(const QString &script) {
+  if (!inTransaction() && !reconnectIfLost()) return failure(nullptr, script);
+  const QByteArray text = script.toUtf8();
+  // The simple protocol runs a script's statements in turn and stops at the first failure.
+  if (!PQsendQuery(conn_, text.constData())) return failure(nullptr, script);
+  std::optional<DbError> err;
+  while (PGresult *res = PQgetResult(conn_)) {
+    const auto status = PQresultStatus(res);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) changes_ = std::strtoll(PQcmdTuples(res), nullptr, 10);
+    else if (!err && status != PGRES_EMPTY_QUERY) err = failure(res, script);
+    PQclear(res);
+  }
+  return err;
+}
+
+std::optional<DbError> PgSession::prepare(const QString &name, const QString &sql) {
+  if (!inTransaction() && !reconnectIfLost()) return failure(nullptr, sql);
+  Result res;
+  res.p = PQprepare(conn_, name.toUtf8().constData(), sql.toUtf8().constData(), 0, nullptr);
+  if (PQresultStatus(res.p) != PGRES_COMMAND_OK) return failure(res.p, sql);
+  return std::nullopt;
+}
+
+std::optional<DbError> PgSession::execPrepared(const QString &name, const QVariantList &values,
+                                               const QString &shown) {
+  std::vector<QByteArray> texts(values.size());
+  std::vector<const char *> params(values.size(), nullptr);
+  for (int i = 0; i < values.size(); ++i) {
+    const QVariant &v = values[i];
+    if (v.isNull() || !v.isValid()) continue;
+    switch (v.typeId()) {
+      case QMetaType::QDate: texts[i] = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); break;
+      case QMetaType::QTime: texts[i] = v.toTime().toString(QStringLiteral("HH:mm:ss")).toLatin1(); break;
+      case QMetaType::QDateTime:
+        texts[i] = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+        break;
+      case QMetaType::Bool: texts[i] = v.toBool() ? "-1" : "0"; break;
+      case QMetaType::Double:
+      case QMetaType::Float: texts[i] = QByteArray::number(v.toDouble(), 'g', 17); break;
+      default: texts[i] = v.toString().toUtf8(); break;
+    }
+    params[i] = texts[i].constData();
+  }
+  Result res;
+  res.p = PQexecPrepared(conn_, name.toUtf8().constData(), static_cast<int>(values.size()), params.data(),
+                         nullptr, nullptr, 0);
+  const auto status = PQresultStatus(res.p);
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+    changes_ = std::strtoll(PQcmdTuples(res.p), nullptr, 10);
+    return std::nullopt;
+  }
+  return failure(res.p, shown);
+}
+
+void PgSession::deallocate(const QString &name) {
+  if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
+  PQclear(PQexec(conn_, QStringLiteral("DEALLOCATE %1").arg(name).toUtf8().constData()));
+}
+
+qint64 PgSession::lastInsertId() {
+  if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return 0;
+  // Keys come from sequences, and the session's own last one is this desk's row, whatever other
+  // desks insert meanwhile.
+  Result res;
+  res.p = PQexec(conn_, "SELECT lastval()");
+  if (PQresultStatus(res.p) != PGRES_TUPLES_OK || PQntuples(res.p) == 0) {
+    // Before any insert the server has no value; inside a transaction the failed read would
+    // spoil it, so it is never asked there first.
+    return 0;
+  }
+  return std::strtoll(PQgetvalue(res.p, 0, 0), nullptr, 10);
+}
+
+void PgSession::begin() {
+  if (auto err = exec(QStringLiteral("BEGIN"))) throw *err;
+  if (auto err = exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriterLock))) {
+    rollback();
+    throw *err;
+  }
+}
+
+void PgSession::commit() {
+  std::optional<DbError> err;
+  Result res;
+  res.p = run(QStringLiteral("COMMIT"), err);
+  if (err) throw *err;
+  // A transaction with a failed statement is rolled back by COMMIT, which does not fail.
+  if (qstrcmp(PQcmdStatus(res.p), "ROLLBACK") == 0)
+    throw DbError(SQLITE_ABORT,
+                  QStringLiteral("Una delle istruzioni non è riuscita: nessuna modifica è stata scritta"),
+                  QStringLiteral("COMMIT"));
+}
+
+void PgSession::rollback() {
+  if (inTransaction()) PQclear(PQexec(conn_, "ROLLBACK"));
+}
+
+bool PgSession::inTransaction() const {
+  const auto s = PQtransactionStatus(conn_);
+  return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+}  // namespace DAL

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+#include "dberror.h"
+#include "recordset.h"
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace DAL {
+
+// One session with an office on a PostgreSQL server: statements in the server's own text, results
+// read into the same typed result sets as the file's, failures described in the office's words.
+class PgSession {
+ public:
+  // Throws DbError with the reason (server unreachable, login refused, no such database, no
+  // office in it when mustHoldOffice).
+  PgSession(const QString &conninfo, bool mustHoldOffice);
+  ~PgSession();
+  PgSession(const PgSession &) = delete;
+  PgSession &operator=(const PgSession &) = delete;
+
+  // `written` is the statement as the program wrote it: results name their columns as it does.
+  Recordset query(const QString &sql, const QString &written = {});  // throws DbError
+  std::optional<DbError> exec(const QString &sql);                    // one statement
+  std::optional<DbError> execScript(const QString &script);          // several, ";"-separated
+
+  // A statement with $1… marks, made ready once on the server.
+  std::optional<DbError> prepare(const QString &name, const QString &sql);
+  std::optional<DbError> execPrepared(const QString &name, const QVariantList &values, const QString &shown);
+  void deallocate(const QString &name);
+  int parameterCount(const QString &name);
+
+  qint64 lastInsertId();
+  qint64 changes() const { return changes_; }
+  void begin();
+  void commit();
+  void rollback();
+  bool inTransaction() const;
+
+ private:
+  struct Column {
+    FieldKind kind = FieldKind::Unknown;
+    QString spelling;  // as the office's schema writes the column's name
+  };
+  PGresult *run(const QString &sql, std::optional<DbError> &err);
+  DbError failure(PGresult *res, const QString &sql) const;
+  void setUp();
+  bool reconnectIfLost();
+  const Column *tableColumn(unsigned tableOid, int attnum);
+  void loadColumns();
+
+  PGconn *conn_ = nullptr;
+  qint64 changes_ = 0;
+  QHash<quint64, Column> columns_;  // (table oid << 16 | attnum)
+  QHash<unsigned, bool> knownTables_;
+};
+
+// The reason a connection string must not be used (a password written in it, or text libpq
+// cannot read), or an empty text.
+QString refusedConnectionString(const QString &conninfo);
+
+// The text of a prepared command with its "?" marks numbered $1, $2, … as the server wants them
+// (marks inside quoted text left alone).
+QString numberedParameters(const QString &sql, int *count = nullptr);
+
+}  // namespace DAL
