@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "dal/dberror.h"
+#include "dal/dialect.h"
 #include "dal/pgtypes.h"
 #include "schematext.h"
 #include "serversession.h"
@@ -37,16 +38,16 @@ QString sqlText(const QString &s) {
   return QLatin1Char('\'') + QString(s).replace('\'', "''") + QLatin1Char('\'');
 }
 
-// A partial index's condition: the file tests a yes/no column bare, the server compares it.
+// A partial index's condition: the file tests a yes/no column bare, the server compares it; any
+// other condition is the program's dialect, translated as its statements are.
 QString serverCondition(const QString &where, const ServerTable &t) {
   static const QRegularExpression bare(QStringLiteral("^\\s*(NOT\\s+)?(\\w+)\\s*$"),
                                        QRegularExpression::CaseInsensitiveOption);
   const auto m = bare.match(where);
   const ServerColumn *c = m.hasMatch() ? t.column(m.captured(2)) : nullptr;
-  if (!c || c->kind != DAL::FieldKind::YesNo)
-    throw DAL::DbError(
-        0, QStringLiteral("Condizione dell'indice su %1 non riportabile sul server: %2").arg(t.name, where));
-  return c->name + (m.captured(1).isEmpty() ? QStringLiteral(" <> 0") : QStringLiteral(" = 0"));
+  if (c && c->kind == DAL::FieldKind::YesNo)
+    return c->name + (m.captured(1).isEmpty() ? QStringLiteral(" <> 0") : QStringLiteral(" = 0"));
+  return DAL::translateJet(where, DAL::JoinOrder::AsWritten, DAL::Engine::Postgres);
 }
 
 QString yesNoTrigger(const ServerTable &t) {

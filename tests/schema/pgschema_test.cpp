@@ -95,6 +95,11 @@ TEST(ServerSchema, EveryTableAndColumnOfTheFileWithItsServerType) {
                 .toStdString(),
             "CREATE INDEX activity_showalert ON public.activity USING btree (employee_id) "
             "WHERE ((showalert)::smallint <> 0)");
+  EXPECT_EQ(pg.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'rapportini_da_verificare'")
+                .text(0, 0)
+                .toStdString(),
+            "CREATE INDEX rapportini_da_verificare ON public.rapportini USING btree (rapportini_id) "
+            "WHERE (verificato_da IS NULL)");
 }
 
 TEST(ServerSchema, SeededOfficeKeepsItsRulesOnTheServer) {
