@@ -1,10 +1,12 @@
-// calvasto-initdb: creates the office database in a folder.
+// calvasto-initdb: creates the office database in a folder or on a PostgreSQL server, or copies an
+// office file to a server.
 #include <termios.h>
 #include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
@@ -16,6 +18,9 @@
 #include "dbinit.h"
 #include "demo.h"
 #include "officescale.h"
+#include "pgcopy.h"
+#include "pgschema.h"
+#include "serversession.h"
 
 namespace {
 
@@ -38,13 +43,51 @@ QString askPassword(const QString &prompt) {
   return QString::fromStdString(line);
 }
 
+struct NewOffice {
+  QString adminName, password, demoPassword;
+  bool demo = false, grow = false;
+  Schema::OfficeScale scale;
+};
+
+// The office is made in its file by the program's own code, whether it stays there or goes on to
+// a server.
+void makeOfficeFile(const QString &path, const NewOffice &o) {
+  Schema::createDatabase(path);
+  {
+    DAL::Connection db(path);
+    Schema::createOperator(db, o.adminName, QString(), o.password, true, true);
+    if (o.demo) Schema::addDemoOffice(db, o.demoPassword);
+  }
+  if (o.demo) {
+    // The billing code writes through the program's own connection.
+    DAL::setDatabasePath(path);
+    Billing::addDemoDocuments();
+    AgendaDemo::addDemoMeeting();
+    DAL::ChiudiConnessione();
+  }
+  if (o.grow) {
+    DAL::Connection db(path);
+    Schema::growToOfficeScale(db, o.scale);
+  }
+}
+
+int copyToServer(const QString &file, const QString &server, bool made) {
+  const Schema::CopyResult done = Schema::copyOfficeToServer(file, server);
+  QTextStream(stderr) << (made ? "Studio creato sul server: " : "Studio copiato sul server: ") << done.tables
+                      << " tabelle, " << done.rows << " righe; conteggi e somme uguali a quelli del file.\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("calvasto-initdb"));
   QCommandLineParser p;
-  p.setApplicationDescription(QStringLiteral("Crea il database dello studio in una cartella."));
+  p.setApplicationDescription(
+      QStringLiteral("Crea il database dello studio in una cartella o su un server PostgreSQL, o copia sul "
+                     "server il database di uno studio. La password del server non va mai scritta qui: "
+                     "la legge libpq da ~/.pgpass o dal file del servizio."));
   p.addHelpOption();
   p.addPositionalArgument(QStringLiteral("cartella"), QStringLiteral("cartella di lavoro del programma"));
   QCommandLineOption adminName(QStringLiteral("amministratore"),
@@ -69,38 +112,82 @@ int main(int argc, char **argv) {
   QCommandLineOption scale(QStringLiteral("scale"),
                            QStringLiteral("con --office-scale: fattore sulle quantità (1 = studio intero)"),
                            QStringLiteral("fattore"), QStringLiteral("1"));
-  p.addOptions({adminName, password, demo, demoPassword, officeScale, seed, scale});
+  QCommandLineOption server(
+      QStringLiteral("server"),
+      QStringLiteral("crea lo studio sul server PostgreSQL indicato, in un database vuoto "
+                     "(\"service=studio\" oppure \"host=... dbname=...\")"),
+      QStringLiteral("connessione"));
+  QCommandLineOption copyFrom(QStringLiteral("copy-from"),
+                              QStringLiteral("con --server: copia sul server lo studio di questa cartella "
+                                             "(o di questo file) invece di crearne uno nuovo"),
+                              QStringLiteral("cartella-o-file"));
+  p.addOptions({adminName, password, demo, demoPassword, officeScale, seed, scale, server, copyFrom});
   p.process(app);
 
   QTextStream err(stderr);
   const QStringList args = p.positionalArguments();
-  if (args.size() != 1) {
-    err << "Indicare una sola cartella.\n";
+  const bool onServer = p.isSet(server);
+  if (onServer ? !args.isEmpty() : args.size() != 1) {
+    err << (onServer ? "Con --server non si indica una cartella.\n" : "Indicare una sola cartella.\n");
+    return 2;
+  }
+  if (p.isSet(copyFrom) && (!onServer || p.isSet(demo) || p.isSet(password) || p.isSet(officeScale))) {
+    err << "--copy-from vuole --server e nessuna opzione di un nuovo studio.\n";
     return 2;
   }
   if (p.isSet(demo) && p.value(demoPassword).trimmed().isEmpty()) {
     err << "Con --demo serve --demo-password.\n";
     return 2;
   }
-  Schema::OfficeScale grow;
-  if (p.isSet(officeScale)) {
+  NewOffice office;
+  office.adminName = p.value(adminName);
+  office.demo = p.isSet(demo);
+  office.demoPassword = p.value(demoPassword);
+  office.grow = p.isSet(officeScale);
+  if (office.grow) {
     bool seedOk = false, scaleOk = false;
-    grow.seed = p.value(seed).toUInt(&seedOk);
-    grow.scale = p.value(scale).toDouble(&scaleOk);
-    if (!p.isSet(demo) || !seedOk || !scaleOk || grow.scale <= 0 || grow.scale > 10) {
+    office.scale.seed = p.value(seed).toUInt(&seedOk);
+    office.scale.scale = p.value(scale).toDouble(&scaleOk);
+    if (!office.demo || !seedOk || !scaleOk || office.scale.scale <= 0 || office.scale.scale > 10) {
       err << "--office-scale vuole --demo, un seme intero e un fattore tra 0 e 10.\n";
       return 2;
     }
   }
-  const QDir dir(args.first());
-  if (!dir.exists() && !QDir().mkpath(dir.path())) {
-    err << "Impossibile creare la cartella " << dir.path() << "\n";
+  try {
+    if (onServer) {
+      if (p.isSet(copyFrom))
+        return copyToServer(Schema::officeFilePath(p.value(copyFrom)), p.value(server), false);
+      // Asked before the office is made, which may take a while.
+      Schema::ServerSession check(p.value(server));
+      if (check.holdsTables()) {
+        err << "Il database \"" << check.database()
+            << "\" contiene già delle tabelle: lo studio va creato in un database vuoto.\n";
+        return 3;
+      }
+    }
+  } catch (const DAL::DbError &e) {
+    err << "Errore: " << e.description << "\n";
     return 1;
   }
-  const QString path = dir.filePath(QString::fromLatin1(DAL::kDatabaseFile));
-  if (QFileInfo::exists(path)) {
-    err << "Il database " << path << " esiste già: non viene modificato.\n";
-    return 3;
+  QTemporaryDir work;
+  QString path;
+  if (onServer) {
+    if (!work.isValid()) {
+      err << "Impossibile creare una cartella temporanea.\n";
+      return 1;
+    }
+    path = QDir(work.path()).filePath(QString::fromLatin1(DAL::kDatabaseFile));
+  } else {
+    const QDir dir(args.first());
+    if (!dir.exists() && !QDir().mkpath(dir.path())) {
+      err << "Impossibile creare la cartella " << dir.path() << "\n";
+      return 1;
+    }
+    path = dir.filePath(QString::fromLatin1(DAL::kDatabaseFile));
+    if (QFileInfo::exists(path)) {
+      err << "Il database " << path << " esiste già: non viene modificato.\n";
+      return 3;
+    }
   }
   QString pw = p.value(password);
   if (!p.isSet(password)) {
@@ -114,24 +201,10 @@ int main(int argc, char **argv) {
     err << "La password non può essere vuota.\n";
     return 2;
   }
+  office.password = pw;
   try {
-    Schema::createDatabase(path);
-    {
-      DAL::Connection db(path);
-      Schema::createOperator(db, p.value(adminName), QString(), pw, true, true);
-      if (p.isSet(demo)) Schema::addDemoOffice(db, p.value(demoPassword));
-    }
-    if (p.isSet(demo)) {
-      // The billing code writes through the program's own connection.
-      DAL::setDatabasePath(path);
-      Billing::addDemoDocuments();
-      AgendaDemo::addDemoMeeting();
-      DAL::ChiudiConnessione();
-    }
-    if (p.isSet(officeScale)) {
-      DAL::Connection db(path);
-      Schema::growToOfficeScale(db, grow);
-    }
+    makeOfficeFile(path, office);
+    if (onServer) return copyToServer(path, p.value(server), true);
   } catch (const DAL::DbError &e) {
     err << "Errore: " << e.description << "\n";
     return 1;

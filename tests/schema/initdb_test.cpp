@@ -13,20 +13,13 @@
 #include "dal/password.h"
 #include "dbinit.h"
 #include "demo.h"
+#include "initdbrun.h"
 
 namespace {
 QByteArray digest(const QString &path) {
   QFile f(path);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-int runInitdb(const QStringList &args, const QByteArray &input = {}) {
-  QProcess p;
-  p.start(QStringLiteral(CALVASTO_INITDB), args);
-  p.write(input);
-  p.closeWriteChannel();
-  p.waitForFinished(120000);
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 }  // namespace
 

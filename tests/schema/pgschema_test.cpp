@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "dal/connection.h"
+#include "dal/pgtypes.h"
+#include "dbinit.h"
+#include "pgschema.h"
+#include "serverdb.h"
+
+namespace {
+
+struct TypeCase {
+  const char *declared;
+  const char *server;
+};
+
+}  // namespace
+
+TEST(ServerTypes, EachDeclaredTypeHasItsServerType) {
+  const TypeCase cases[] = {
+      {"TEXT", "text COLLATE calv_ci"},
+      {"TEXT(50)", "text COLLATE calv_ci"},
+      {"VARCHAR(20)", "text COLLATE calv_ci"},
+      {"LONGTEXT", "calv_memo"},
+      {"INTEGER", "integer"},
+      {"SMALLINT", "smallint"},
+      {"DOUBLE", "double precision"},
+      {"BOOLEAN", "calv_yesno"},
+      {"DATE", "date"},
+      {"TIME", "time(0)"},
+      {"DATETIME", "timestamp(0)"},
+      {"integer", "integer"},
+      {"BLOB", "BLOB"},  // not a type of the office: left to the caller
+  };
+  for (const TypeCase &c : cases) {
+    SCOPED_TRACE(c.declared);
+    EXPECT_EQ(DAL::postgresColumnType(QString::fromLatin1(c.declared)), QString::fromLatin1(c.server));
+  }
+}
+
+// The server's column types as its catalog shows them, for each declared type of the file.
+TEST(ServerSchema, EveryTableAndColumnOfTheFileWithItsServerType) {
+  SKIP_WITHOUT_SERVER();
+  ServerDb office;
+  Schema::createServerOffice(office.conninfo());
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("studio.mdb");
+  Schema::createDatabase(path);
+  DAL::Connection file(path);
+  Schema::ServerSession pg = office.session();
+  const QHash<QString, QString> expected{
+      {"TEXT", "text calv_ci"}, {"LONGTEXT", "calv_memo calv_ci"},     {"INTEGER", "integer"},
+      {"SMALLINT", "smallint"}, {"DOUBLE", "double precision"},        {"BOOLEAN", "calv_yesno"},
+      {"DATE", "date"},         {"TIME", "time(0) without time zone"},
+  };
+  int columns = 0;
+  for (DAL::Recordset t =
+           file.queryNative("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'");
+       !t.Eof(); t.MoveNext()) {
+    const QString table = t.Fields(0).toString();
+    for (DAL::Recordset c = file.queryNative(QStringLiteral("PRAGMA table_info(%1)").arg(table)); !c.Eof();
+         c.MoveNext()) {
+      const QString column = c.Fields("name").toString(), declared = c.Fields("type").toString();
+      SCOPED_TRACE((table + "." + column + " " + declared).toStdString());
+      const Schema::PgResult r = pg.query(
+          QStringLiteral("SELECT format_type(a.atttypid, a.atttypmod) || coalesce(' ' || co.collname, ''), "
+                         "col_description(a.attrelid, a.attnum) FROM pg_attribute a "
+                         "LEFT JOIN pg_collation co ON co.oid = a.attcollation AND co.collname <> 'default' "
+                         "WHERE a.attrelid = '%1'::regclass AND a.attname = '%2'")
+              .arg(table.toLower(), column.toLower()));
+      ASSERT_EQ(r.rows(), 1);
+      ASSERT_TRUE(expected.contains(declared.toUpper()));
+      EXPECT_EQ(r.text(0, 0), expected.value(declared.toUpper()));
+      EXPECT_EQ(r.text(0, 1), column);  // the spelling results are named with
+      ++columns;
+    }
+  }
+  EXPECT_EQ(pg.query("SELECT count(*) FROM information_schema.columns WHERE table_schema = 'public'")
+                .text(0, 0)
+                .toInt(),
+            columns);
+  for (const Schema::Index &i : Schema::schemaIndexes()) {
+    SCOPED_TRACE(i.name.toStdString());
+    EXPECT_EQ(
+        pg.query(
+              QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = '%1'").arg(i.name.toLower()))
+            .text(0, 0),
+        "1");
+  }
+  // A partial index on a yes/no column keeps only the rows that hold yes.
+  EXPECT_EQ(pg.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'activity_showalert'")
+                .text(0, 0)
+                .toStdString(),
+            "CREATE INDEX activity_showalert ON public.activity USING btree (employee_id) "
+            "WHERE ((showalert)::smallint <> 0)");
+  EXPECT_EQ(pg.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'rapportini_da_verificare'")
+                .text(0, 0)
+                .toStdString(),
+            "CREATE INDEX rapportini_da_verificare ON public.rapportini USING btree (rapportini_id) "
+            "WHERE (verificato_da IS NULL)");
+}
+
+TEST(ServerSchema, SeededOfficeKeepsItsRulesOnTheServer) {
+  SKIP_WITHOUT_SERVER();
+  ServerDb office;
+  Schema::createServerOffice(office.conninfo());
+  Schema::ServerSession pg = office.session();
+  const auto value = [&](const char *sql) { return pg.query(QString::fromUtf8(sql)).text(0, 0); };
+
+  EXPECT_EQ(value("SELECT count(*) FROM lookup_item"), "23");
+  EXPECT_EQ(value("SELECT valore FROM conf_application WHERE nome = 'Versione'"), "V 1.6");
+  // A new row gets the key after the seed's, its yes/no defaults, and any non-zero yes/no is -1.
+  EXPECT_EQ(value("INSERT INTO lookup_item (lookup_id, valore, stato) VALUES (2, 'Visita', 1) "
+                  "RETURNING lookup_item_id::text || ' ' || stato"),
+            "24 -1");
+  EXPECT_EQ(value("INSERT INTO lookup (nome_elenco) VALUES ('Nuovo') RETURNING lookup_id"), "10");
+  EXPECT_EQ(value("INSERT INTO clienti (ragione_sociale) VALUES ('Città Srl') "
+                  "RETURNING stato || ' ' || escludi_iva || ' ' || download"),
+            "-1 0 -1");
+  EXPECT_EQ(value("UPDATE clienti SET escludi_iva = 7 RETURNING escludi_iva"), "-1");
+  EXPECT_EQ(value("INSERT INTO cronometri (stato) VALUES ('x') RETURNING start_time::text"), "00:00:00");
+  // Text compares without regard to letter case and accents.
+  EXPECT_EQ(value("SELECT count(*) FROM clienti WHERE ragione_sociale = 'CITTA SRL'"), "1");
+}
+
+TEST(ServerSchema, ADatabaseThatHoldsTablesIsLeftAlone) {
+  SKIP_WITHOUT_SERVER();
+  ServerDb office;
+  office.session().exec("CREATE TABLE altro (x integer)");
+  try {
+    Schema::createServerOffice(office.conninfo());
+    FAIL() << "a database with tables was used";
+  } catch (const DAL::DbError &e) {
+    EXPECT_TRUE(e.description.contains("contiene già delle tabelle")) << e.description.toStdString();
+  }
+  EXPECT_EQ(office.session()
+                .query("SELECT string_agg(tablename, ',') FROM pg_tables WHERE schemaname = 'public'")
+                .text(0, 0),
+            "altro");
+}
