@@ -220,7 +220,7 @@ Connection::~Connection() {
 }
 
 Recordset Connection::query(const QString &sql) {
-  if (pg_) return pg_->query(translateJet(sql, JoinOrder::LeftToRight, Engine::Postgres), sql);
+  if (pg_) return queryServer(sql);
   const QString native = translateJet(sql);
   followSchema();
   return queryNative(native);
@@ -238,6 +238,29 @@ std::optional<DbError> Connection::exec(const QString &sql) {
   auto err = pg_ ? pg_->exec(native) : execNative(native);
   if (err) err->statement = sql;
   return err;
+}
+
+// Jet's IIf may give a time on one side and a number on the other; the server wants one type per
+// column. Such a statement is read a second time with both sides as text, inside a transaction
+// behind a savepoint, so that the first reading's failure does not spoil it.
+Recordset Connection::queryServer(const QString &sql) {
+  const QString native = translateJet(sql, JoinOrder::LeftToRight, Engine::Postgres);
+  if (!sql.contains(QLatin1String("iif"), Qt::CaseInsensitive)) return pg_->query(native, sql);
+  const bool guard = pg_->inTransaction();
+  if (guard)
+    if (auto e = pg_->exec(QStringLiteral("SAVEPOINT calv_iif"))) throw *e;
+  try {
+    Recordset rs = pg_->query(native, sql);
+    if (guard) pg_->exec(QStringLiteral("RELEASE SAVEPOINT calv_iif"));
+    return rs;
+  } catch (const DbError &e) {
+    if (guard) {
+      pg_->exec(QStringLiteral("ROLLBACK TO SAVEPOINT calv_iif"));
+      pg_->exec(QStringLiteral("RELEASE SAVEPOINT calv_iif"));
+    }
+    if (e.number != SQLITE_MISMATCH) throw;
+  }
+  return pg_->query(translateJetTextBranches(sql), sql);
 }
 
 Recordset Connection::queryNative(const QString &sql) {

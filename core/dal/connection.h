@@ -71,6 +71,7 @@ class Connection {
   // into a file no longer the office's. Checked before every write.
   std::optional<DbError> refuseIfMoved(const QString &sql) const;
   friend class Prepared;
+  Recordset queryServer(const QString &sql);
 
   int readSchemaVersion();    // -1 when it cannot be read
   void followSchema();        // notes a schema changed by another connection

@@ -75,6 +75,9 @@ constexpr size_t npos = static_cast<size_t>(-1);
 
 // The engine the statement being translated is for (set by translateJet for its own thread).
 thread_local Engine tTarget = Engine::SQLite;
+// Set for a second reading of a statement whose IIf gave values of two types the server would
+// not put in one column (a time and a number): both branches then read as text.
+thread_local bool tTextBranches = false;
 bool toServer() { return tTarget == Engine::Postgres; }
 
 // ---- Tokens -------------------------------------------------------------------------------
@@ -375,6 +378,14 @@ bool rewriteServerCall(Seq &seq, size_t i, size_t g, const QString &name) {
     text = QStringLiteral("TIMESTAMP '") + Jet::dateTimeText(Clock::now()) + QLatin1Char('\'');
   } else if (noArgs && name == QLatin1String("TIME")) {
     text = QStringLiteral("TIME '") + Jet::timeText(Clock::now().time()) + QLatin1Char('\'');
+  } else if (noArgs && name == QLatin1String("IN")) {
+    // An empty list, which the server's grammar refuses: nothing is in it, everything is not.
+    const size_t before = prevNonWs(seq, i);
+    if (before != npos && isWord(seq[before], "NOT")) {
+      replaceRange(seq, before, g + 1, raw(QStringLiteral("<> ALL ('{}')")));
+      return true;
+    }
+    text = QStringLiteral("= ANY ('{}')");
   } else if (name == QLatin1String("ISNULL")) {
     text = QStringLiteral("(CASE WHEN (") + renderAll(group.kids) + QStringLiteral(") IS NULL THEN -1 ELSE 0 END)");
   } else if (name == QLatin1String("IIF")) {
@@ -393,8 +404,11 @@ bool rewriteServerCall(Seq &seq, size_t i, size_t g, const QString &name) {
       for (Item &it : args[side])
         if (it.kind == K::Number) it = Item{K::Str, QLatin1Char('\'') + it.text + QLatin1Char('\''), QString(), {}};
     }
-    text = QStringLiteral("(CASE WHEN ") + renderAll(args[0]) + QStringLiteral(" THEN ") + renderAll(args[1]) +
-           QStringLiteral(" ELSE ") + renderAll(args[2]) + QStringLiteral(" END)");
+    const auto branch = [](const Seq &arg) {
+      return tTextBranches ? QStringLiteral("(") + renderAll(arg) + QStringLiteral(")::text") : renderAll(arg);
+    };
+    text = QStringLiteral("(CASE WHEN ") + renderAll(args[0]) + QStringLiteral(" THEN ") + branch(args[1]) +
+           QStringLiteral(" ELSE ") + branch(args[2]) + QStringLiteral(" END)");
   } else if (name == QLatin1String("FORMAT") || name == QLatin1String("ROUND")) {
     // The server's own format() and round() would win over ours for some argument types.
     seq[i].text = QStringLiteral("calv_") + name.toLower();
@@ -1174,6 +1188,80 @@ void aliasSubqueries(Seq &seq) {
 
 // ---- Driver -------------------------------------------------------------------------------
 
+// Jet and the file's engine sort empty values first going up and last going down; the server
+// does the opposite unless told, so each sort key of an ORDER BY says so.
+void nullsAsOnFile(Seq &seq) {
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (!isWord(seq[i], "ORDER")) continue;
+    const size_t by = nextNonWs(seq, i + 1);
+    if (by >= seq.size() || !isWord(seq[by], "BY")) continue;
+    bool desc = false, said = false;
+    size_t last = npos;
+    // Marks the key that ends before `at`; returns where `at` has moved.
+    const auto mark = [&](size_t at) {
+      if (last != npos && !said) {
+        seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                   clause(desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST")));
+        ++at;
+      }
+      desc = said = false;
+      last = npos;
+      return at;
+    };
+    size_t j = by + 1;
+    for (; j < seq.size(); ++j) {
+      const Item &it = seq[j];
+      if (it.kind == K::Ws) continue;
+      if (isOp(it, ",")) {
+        j = mark(j);
+        continue;
+      }
+      if (it.kind == K::Clause || isWord(it, "LIMIT") || isWord(it, "OFFSET") || isWord(it, "UNION") ||
+          isWord(it, "FOR"))
+        break;
+      if (isWord(it, "DESC")) desc = true;
+      if (isWord(it, "NULLS")) said = true;
+      last = j;
+    }
+    i = mark(j);
+  }
+}
+
+// Jet, like the file's engine, gives grouped rows in the order of their groups, and reports
+// rely on it; the server's hashing gives them in any order. A grouped statement without an order
+// of its own is sorted by its groups (not a branch of a compound, which cannot carry one).
+void groupOrderAsOnFile(Seq &seq) {
+  size_t group = npos, end = seq.size();
+  for (size_t i = 0; i < seq.size(); ++i) {
+    const Item &it = seq[i];
+    if (isWord(it, "ORDER") || isWord(it, "UNION") || isWord(it, "INTERSECT") || isWord(it, "EXCEPT")) return;
+    if (isWord(it, "GROUP")) {
+      const size_t by = nextNonWs(seq, i + 1);
+      if (by < seq.size() && isWord(seq[by], "BY")) group = by + 1;
+    }
+    if (group != npos && end == seq.size() && i >= group &&
+        (isWord(it, "HAVING") || isWord(it, "LIMIT") || it.kind == K::Clause))
+      end = i;
+  }
+  if (group == npos) return;
+  QStringList keys;
+  size_t from = group;
+  for (size_t i = group; i <= end; ++i) {
+    if (i < end && !isOp(seq[i], ",")) continue;
+    const QString key = render(seq, from, i).trimmed();
+    if (key.isEmpty()) return;
+    keys << key + QStringLiteral(" NULLS FIRST");
+    from = i + 1;
+  }
+  size_t at = seq.size();
+  for (size_t i = group; i < seq.size(); ++i)
+    if (seq[i].kind == K::Clause || isWord(seq[i], "LIMIT")) {
+      at = i;
+      break;
+    }
+  seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(at), clause(QStringLiteral(" ORDER BY ") + keys.join(QLatin1Char(','))));
+}
+
 void rewrite(Seq &seq) {
   for (Item &it : seq)
     if (it.kind == K::Group) rewrite(it.kids);
@@ -1186,6 +1274,7 @@ void rewrite(Seq &seq) {
   if (toServer()) {
     aliasSubqueries(seq);
     quoteNames(seq);
+    nullsAsOnFile(seq);
   }
 }
 
@@ -1215,7 +1304,16 @@ QString translateJet(const QString &sql, JoinOrder joins, Engine target) {
   const bool definition = first < seq.size() && (isWord(seq[first], "CREATE") || isWord(seq[first], "ALTER") ||
                                                  isWord(seq[first], "DROP"));
   if (toServer() && !definition) truthPass(seq, false);
+  if (toServer() && !definition) groupOrderAsOnFile(seq);
   return render(seq, 0, seq.size());
+}
+
+QString translateJetTextBranches(const QString &sql) {
+  struct Scope {
+    Scope() { tTextBranches = true; }
+    ~Scope() { tTextBranches = false; }
+  } scope;
+  return translateJet(sql, JoinOrder::LeftToRight, Engine::Postgres);
 }
 
 }  // namespace DAL

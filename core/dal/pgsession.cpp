@@ -270,6 +270,7 @@ DbError PgSession::failure(PGresult *res, const QString &sql) const {
   if (code == "25006") return said(SQLITE_READONLY, "Il database è in sola lettura");
   if (code == "42501") return said(SQLITE_PERM, "Accesso al database negato");
   if (code.startsWith("23")) return DbError(SQLITE_CONSTRAINT, engine, sql);
+  if (code == "42804") return DbError(SQLITE_MISMATCH, engine, sql);
   return DbError(SQLITE_ERROR, engine, sql);
 }
 

@@ -64,6 +64,10 @@ class PgSession {
 // cannot read), or an empty text.
 QString refusedConnectionString(const QString &conninfo);
 
+// The server's reading of a statement whose IIf gives values of two types (dialect.cpp): both
+// branches as text.
+QString translateJetTextBranches(const QString &sql);
+
 // The text of a prepared command with its "?" marks numbered $1, $2, … as the server wants them
 // (marks inside quoted text left alone).
 QString numberedParameters(const QString &sql, int *count = nullptr);

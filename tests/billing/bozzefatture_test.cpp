@@ -195,9 +195,7 @@ TEST_F(BozzeFattureTest, DeletingADraftFreesItsReportsOrLeavesItWhole) {
   boxes.answer(Ui::Answer::No);
   w->btnAnnulla_Click();
   expectBox("La bozza sta per essere eliminata,continuare", "Annullamento Bozza", Ui::Icon::Question);
-  db.exec(
-      "CREATE TRIGGER blocca BEFORE DELETE ON FATTURE_RAPPORTINI_RT BEGIN SELECT RAISE(ABORT,'bloccato'); "
-      "END");
+  db.refuseWrites("DELETE", "FATTURE_RAPPORTINI_RT", "bloccato");
   boxes.answer(Ui::Answer::Yes);
   boxExpected();
   w->btnAnnulla_Click();
@@ -207,7 +205,7 @@ TEST_F(BozzeFattureTest, DeletingADraftFreesItsReportsOrLeavesItWhole) {
   EXPECT_EQ(righeDocumento(d), 3);
   EXPECT_EQ(w->currentId(), d);
 
-  db.exec("DROP TRIGGER blocca");
+  db.allowWrites();
   boxes.answer(Ui::Answer::Yes);
   w->btnAnnulla_Click();
   boxes.clear();

@@ -56,6 +56,15 @@ struct Case {
 };
 
 const Case kCases[] = {
+    // An empty list of keys (nothing chosen): nothing is in it, everything is not
+    // Empty values sort first going up, last going down
+    {"ORDER BY with empty values", "SELECT CLIENTI_ID FROM CLIENTI ORDER BY NOTE, CLIENTI_ID DESC",
+     {"3", "1", "2", "4"}},
+    {"ORDER BY DESC with empty values", "SELECT TOP 3 CLIENTI_ID FROM CLIENTI ORDER BY ORA DESC", {"4", "2", "1"}},
+    {"grouped rows in the order of their groups", "SELECT CITTA, COUNT(*) FROM CLIENTI GROUP BY CITTA",
+     {"Milano|2", "Roma|2"}},
+    {"IN an empty list", "SELECT CLIENTI_ID FROM CLIENTI WHERE CLIENTI_ID IN() ORDER BY 1", {}},
+    {"NOT IN an empty list", "SELECT COUNT(*) FROM CLIENTI WHERE CLIENTI_ID NOT IN ( )", {"4"}},
     // Text compared and sorted without regard to case and accents
     {"= ignores case and accents", "SELECT CLIENTI_ID FROM CLIENTI WHERE RAGIONE_SOCIALE = 'CITTA SRL'", {"1"}},
     {"<> ignores case", "SELECT CLIENTI_ID FROM CLIENTI WHERE CITTA <> 'milano' ORDER BY CLIENTI_ID",
@@ -279,7 +288,8 @@ class DialectEngines : public ::testing::TestWithParam<Engine> {
       return;
     }
     const QByteArray server = qgetenv("CALVASTO_TEST_SERVER");
-    if (server.isEmpty()) GTEST_SKIP() << "CALVASTO_TEST_SERVER names no server";
+    // Set but empty: the server of the PG* variables, as inside pg_virtualenv.
+    if (!qEnvironmentVariableIsSet("CALVASTO_TEST_SERVER")) GTEST_SKIP() << "CALVASTO_TEST_SERVER names no server";
     auto pg = std::make_unique<ServerEngine>(server);
     QString error;
     ASSERT_TRUE(pg->ready(&error)) << error.toStdString();

@@ -432,7 +432,7 @@ const Translation kServerTranslations[] = {
      "SELECT NOME+' '+COGNOME, A/B, Round(X, 2), Format(Y) FROM T",
      "SELECT NOME+' '+COGNOME, A*1::float8/B, calv_round(X, 2), calv_format(Y) FROM T"},
     {"TOP in a UNION branch is a named subquery", "SELECT TOP 1 A FROM T ORDER BY A UNION ALL SELECT B FROM U",
-     "SELECT * FROM (SELECT A FROM T ORDER BY A LIMIT 1) AS calv_top UNION ALL SELECT B FROM U"},
+     "SELECT * FROM (SELECT A FROM T ORDER BY A NULLS FIRST LIMIT 1) AS calv_top UNION ALL SELECT B FROM U"},
     {"a subquery in FROM gets a name", "SELECT COUNT(*) FROM (SELECT DISTINCT C FROM T) WHERE 1=1",
      "SELECT COUNT(*) FROM (SELECT DISTINCT C FROM T) AS calv_sub1 WHERE 1=1"},
     {"the schema's types",
