@@ -236,7 +236,7 @@ PgSession::~PgSession() {
 void PgSession::setUp() {
   // Dates and numbers come back in the forms the reader expects; a lock held by another desk is
   // waited for as long as the file's engine waits.
-  if (auto err = execScript(QStringLiteral("SET DateStyle TO 'ISO, YMD'; SET IntervalStyle TO 'postgres'; "
+  if (auto err = execScript(QStringLiteral("SET DateStyle TO 'ISO, DMY'; SET IntervalStyle TO 'postgres'; "
                                            "SET extra_float_digits TO 3; SET lock_timeout TO '30s'")))
     throw *err;
 }
@@ -343,6 +343,14 @@ Recordset PgSession::query(const QString &sql, const QString &written) {
     names << name;
     kinds << (col ? col->kind : FieldKind::Unknown);
     types << PQftype(res.p, c);
+  }
+  // Two columns of one name (the same column of two joined tables): the later ones are numbered
+  // as the file's engine numbers them, so that neither hides the other.
+  for (int c = 1; c < names.size(); ++c) {
+    int seen = 0;
+    for (int e = 0; e < c; ++e)
+      if (names[e].compare(names[c], Qt::CaseInsensitive) == 0) ++seen;
+    if (seen) names[c] += QLatin1Char(':') + QString::number(seen);
   }
   RecordsetBuilder out(std::move(names), kinds);
   for (int r = 0; r < rows; ++r) {
