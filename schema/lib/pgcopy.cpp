@@ -364,6 +364,13 @@ CopyResult copyOfficeToServer(const QString &path, const QString &conninfo) {
                    d.file, d.server));
     }
     pg.exec(QStringLiteral("COMMIT"));
+    // The planner knows nothing of the rows just copied until the server gets round to reading
+    // them, and the office's lists would be read without their indexes meanwhile. The copy is
+    // made by now: a failure here loses nothing.
+    try {
+      pg.exec(QStringLiteral("ANALYZE"));
+    } catch (const DAL::DbError &) {
+    }
     return done;
   } catch (const DAL::DbError &e) {
     // Everything went in one transaction, which the closed session has rolled back.
