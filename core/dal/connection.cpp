@@ -244,6 +244,7 @@ std::optional<DbError> Connection::exec(const QString &sql) {
 // column. Such a statement is read a second time with both sides as text, inside a transaction
 // behind a savepoint, so that the first reading's failure does not spoil it.
 Recordset Connection::queryServer(const QString &sql) {
+  if (pg_->mixedBranches().contains(sql)) return pg_->query(translateJetTextBranches(sql), sql);
   const QString native = translateJet(sql, JoinOrder::LeftToRight, Engine::Postgres);
   if (!sql.contains(QLatin1String("iif"), Qt::CaseInsensitive)) return pg_->query(native, sql);
   const bool guard = pg_->inTransaction();
@@ -260,7 +261,9 @@ Recordset Connection::queryServer(const QString &sql) {
     }
     if (e.number != SQLITE_MISMATCH) throw;
   }
-  return pg_->query(translateJetTextBranches(sql), sql);
+  Recordset rs = pg_->query(translateJetTextBranches(sql), sql);
+  if (pg_->mixedBranches().size() < 1000) pg_->mixedBranches().insert(sql);
+  return rs;
 }
 
 Recordset Connection::queryNative(const QString &sql) {

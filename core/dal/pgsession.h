@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <optional>
@@ -35,6 +36,10 @@ class PgSession {
   void deallocate(const QString &name);
   int parameterCount(const QString &name);
 
+  // Statements (as the program writes them) whose IIf gives two types: read with text branches
+  // from the start once seen, not failed first every time.
+  QSet<QString> &mixedBranches() { return mixedBranches_; }
+
   qint64 lastInsertId();
   qint64 changes() const { return changes_; }
   void begin();
@@ -58,6 +63,7 @@ class PgSession {
   qint64 changes_ = 0;
   QHash<quint64, Column> columns_;  // (table oid << 16 | attnum)
   QHash<unsigned, bool> knownTables_;
+  QSet<QString> mixedBranches_;
 };
 
 // The reason a connection string must not be used (a password written in it, or text libpq
