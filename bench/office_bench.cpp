@@ -445,6 +445,10 @@ class Driver : public QObject {
   }
 
   void measure() {
+    // The desktop's other windows are still being preloaded one per event-loop turn: finished
+    // here, no preload step runs inside a measured operation and is charged to it.
+    if (Main::existing()) Main::existing()->finishPreload();
+    QCoreApplication::processEvents();
     static double limit = 0;
     if (qEnvironmentVariableIsSet(kSqlEnv)) {
       limit = qEnvironmentVariable(kSqlEnv).toDouble();
