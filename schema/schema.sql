@@ -198,6 +198,10 @@ CREATE TABLE PRATICHE (
   DESCRIZIONE_ESTESA LONGTEXT COLLATE NOCASEIT
 );
 
+-- The cases opened since a date, newest first: the case tree of a year. Descending, so that cases
+-- opened the same day keep the order of entry, as when the rows were sorted after reading.
+CREATE INDEX PRATICHE_DATA_APERTURA ON PRATICHE (DATA_APERTURA DESC);
+
 CREATE TABLE RAPPORTINI (
   RAPPORTINI_ID INTEGER PRIMARY KEY AUTOINCREMENT,
   DATA_CREAZIONE DATE,
@@ -276,6 +280,12 @@ CREATE INDEX ACTIVITY_DATA_ORE ON ACTIVITY (DATA_PIANIFICATA, EMPLOYEE_ID, TIPO,
 CREATE INDEX ACTIVITY_PRATICHE ON ACTIVITY (PRATICHE_ID);
 -- The alert checks look only for the rows still to announce: few, whatever the office's size.
 CREATE INDEX ACTIVITY_SHOWALERT ON ACTIVITY (EMPLOYEE_ID) WHERE SHOWALERT;
+-- An operator's open activities and calls, newest first, and which of them are overdue, read
+-- without his thousands of closed ones: the desktop's lists at every login. Only a statement that
+-- names the states exactly so (same texts, same order) can use them. Both keep the order of
+-- ACTIVITY_EMPLOYEE_DATA among activities of the same day (the order of entry).
+CREATE INDEX ACTIVITY_APERTE ON ACTIVITY (EMPLOYEE_ID, DATA_PIANIFICATA) WHERE STATO IN ('Pianificata','In Corso','Sospesa');
+CREATE INDEX ACTIVITY_NON_CHIUSE ON ACTIVITY (EMPLOYEE_ID, DATA_PIANIFICATA) WHERE STATO NOT IN ('Eseguita','Annullata');
 
 CREATE TABLE SALE_RIUNIONI (
   SALE_RIUNIONI_ID INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -1,6 +1,7 @@
 #include "pratiche.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,9 +14,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QStyle>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
 
 #include "binders/binders.h"
@@ -95,6 +98,33 @@ QString testoSingolo(float v) {
 
 QString testo(const DAL::Recordset &rs, int i) { return DAL::NullToStr(rs.Fields(i), DAL::vbString); }
 
+// Widens the tree's column to its widest node, as fitting the header to its contents would, but
+// measuring the layout of the few widest texts only: fitting the header measures every node at
+// every change of geometry, which a year of an office's cases makes slow.
+void adattaColonna(QTreeWidget *tree) {
+  QHeaderView *header = tree->header();
+  const QFontMetrics fm(tree->font());
+  const int icona = tree->iconSize().isValid()
+                        ? tree->iconSize().width()
+                        : tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+  // The text's advance and the picture are what set a node's width; the layout may differ from
+  // the advance by a pixel or two, so every node close to the widest is measured.
+  const int margine = icona + 16;
+  QList<std::pair<int, QTreeWidgetItem *>> stime;
+  int piuLargo = 0;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem *nodo = tree->topLevelItem(i);
+    const int stima = fm.horizontalAdvance(nodo->text(0)) + (nodo->icon(0).isNull() ? 0 : icona);
+    stime.append({stima, nodo});
+    piuLargo = std::max(piuLargo, stima);
+  }
+  int larghezza = header->sectionSizeHint(0);
+  for (const auto &[stima, nodo] : stime)
+    if (stima >= piuLargo - margine)
+      larghezza = std::max(larghezza, tree->sizeHintForIndex(tree->indexFromItem(nodo)).width());
+  header->resizeSection(0, std::clamp(larghezza, header->minimumSectionSize(), header->maximumSectionSize()));
+}
+
 }  // namespace
 
 Pratiche::Pratiche() {
@@ -121,9 +151,9 @@ Pratiche::Pratiche() {
   trPratiche->setObjectName(QStringLiteral("trPratiche"));
   trPratiche->setHeaderHidden(true);
   trPratiche->setRootIsDecorated(false);
-  // Long titles scroll rather than being cut.
+  trPratiche->setUniformRowHeights(true);  // one line and one picture each
+  // Long titles scroll rather than being cut: the column is fitted to them at each load.
   trPratiche->header()->setStretchLastSection(false);
-  trPratiche->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   static_cast<QGridLayout *>(frmPratiche->layout())->addWidget(trPratiche, 2, 0, 1, 4);
 
   // The selected case's data.
@@ -263,9 +293,13 @@ void Pratiche::caricaAlbero() {
   trPratiche->clear();
   clienti_.clear();
   valori_.clear();
+  // Built apart and added at once: the view takes in the whole year in one step.
+  QList<QTreeWidgetItem *> nodi;
+  nodi.reserve(righe.RecordCount());
   for (righe.MoveFirst(); !righe.Eof(); righe.MoveNext()) {
     const QString id = DAL::NullToStr(righe.Fields(QStringLiteral("PRATICHE_ID")), DAL::vbLong);
-    auto *nodo = new QTreeWidgetItem(trPratiche);
+    auto *nodo = new QTreeWidgetItem;
+    nodi.append(nodo);
     nodo->setText(
         0, id + QLatin1Char(':') + DAL::NullToStr(righe.Fields(QStringLiteral("NOME")), DAL::vbString) +
                QLatin1Char('(') + DAL::NullToStr(righe.Fields(QStringLiteral("RAGIONE_SOC")), DAL::vbString) +
@@ -281,6 +315,8 @@ void Pratiche::caricaAlbero() {
     const double valore = righe.Fields(QStringLiteral("VALORE_PREVENTIVATO")).toDouble();
     if (valore != 0) valori_.insert(id, valore);
   }
+  trPratiche->addTopLevelItems(nodi);
+  adattaColonna(trPratiche);
   caricando_ = false;
 }
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 
@@ -79,6 +83,24 @@ const Served kServed[] = {
      "R.EMPLOYEE_ID=E.EMPLOYEE_ID) LEFT JOIN EMPLOYEE AS V ON V.EMPLOYEE_ID=R.VERIFICATO_DA  WHERE (1=1)  AND "
      "VERIFICATO_DA IS NULL ",
      "RAPPORTINI_DA_VERIFICARE"},
+    {"desktop: the operator's open activities",
+     "SELECT ACTIVITY_ID AS ID ,Titolo,Data_Pianificata as [Data] FROM ACTIVITY WHERE (1=1)  AND EMPLOYEE_ID=3 AND "
+     "STATO IN ('Pianificata','In Corso','Sospesa') AND TIPO<>'Telefonata' ORDER BY DATA_PIANIFICATA DESC",
+     "ACTIVITY_APERTE"},
+    {"desktop: the overdue ones",
+     "SELECT ACTIVITY_ID FROM ACTIVITY WHERE  EMPLOYEE_ID=3 AND STATO IN ('Pianificata','In Corso','Sospesa') AND "
+     "TIPO<>'Telefonata' AND DATA_SCADENZA<#5/20/2026#",
+     "ACTIVITY_APERTE"},
+    {"desktop: the operator's calls",
+     "SELECT ACTIVITY_ID AS ID,A.TITOLO,DATA_PIANIFICATA AS DATA,C.RAGIONE_SOCIALE AS CLIENTE FROM ACTIVITY A LEFT "
+     "JOIN CLIENTI C ON A.CLIENTI_ID=C.CLIENTI_ID WHERE (1=1)  AND A.STATO Not in('Eseguita','Annullata') AND "
+     "A.EMPLOYEE_ID=3 AND TIPO='Telefonata' ORDER BY DATA_PIANIFICATA DESC",
+     "ACTIVITY_NON_CHIUSE"},
+    {"the case tree of a year",
+     "SELECT P.*,C.RAGIONE_SOCIALE AS RAGIONE_SOC FROM PRATICHE P LEFT OUTER JOIN CLIENTI C ON "
+     "P.CLIENTI_ID=C.CLIENTI_ID WHERE DATA_APERTURA>=#1/1/2026# AND P.STATO IN ('Pianificata','In Corso') ORDER BY "
+     "DATA_APERTURA DESC",
+     "PRATICHE_DATA_APERTURA"},
     {"a month's time sheet of activities",
      "SELECT EMPLOYEE_ID,TEMPO_STIMATO,DATA_PIANIFICATA AS [DATA] FROM ACTIVITY WHERE "
      "(DATA_PIANIFICATA>=#3/1/2024# AND DATA_PIANIFICATA<#4/1/2024#) ORDER BY ACTIVITY_ID",
@@ -94,6 +116,63 @@ TEST(SchemaIndexes, ServeTheStatementsTheyWereMadeFor) {
          !rs.Eof(); rs.MoveNext())
       plan << rs.Fields("detail").toString();
     EXPECT_TRUE(plan.join('\n').contains(QString::fromLatin1(s.index))) << plan.join('\n').toStdString();
+  }
+}
+
+// An index chosen for a list's order must keep the order the list had before it, also among
+// rows of equal sort key: the rows as read through each index and with it dropped.
+TEST(SchemaIndexes, ListsReadThroughTheNewIndexesKeepTheirRowsAndOrder) {
+  TestDb t;
+  t.exec("INSERT INTO CLIENTI (CLIENTI_ID,RAGIONE_SOCIALE) VALUES (1,'Alfa'),(2,'Beta')");
+  // Several per day, states and kinds mixed, one kind in capitals, another operator's too.
+  const char *stati[] = {"Pianificata", "In Corso", "Sospesa", "Eseguita", "Annullata", "in corso"};
+  const char *tipi[] = {"Appuntamento", "Telefonata", "TELEFONATA", "Riunione"};
+  for (int i = 1; i <= 60; ++i)
+    t.exec(QStringLiteral("INSERT INTO ACTIVITY (ACTIVITY_ID,TITOLO,TIPO,STATO,EMPLOYEE_ID,CLIENTI_ID,"
+                          "DATA_PIANIFICATA,DATA_SCADENZA) VALUES (%1,'A%1','%2','%3',%4,%5,'2026-05-%6','2026-05-%7')")
+               .arg(i)
+               .arg(QString::fromLatin1(tipi[(i * 7) % 4]), QString::fromLatin1(stati[(i * 5) % 6]))
+               .arg(i % 5 == 0 ? 4 : 3)
+               .arg(i % 3 ? 1 : 2)
+               .arg(10 + (i / 3) % 4, 2)
+               .arg(10 + (i * 3) % 20, 2));
+  for (int i = 1; i <= 30; ++i)
+    t.exec(QStringLiteral("INSERT INTO PRATICHE (PRATICHE_ID,NOME,CLIENTI_ID,DATA_APERTURA,STATO) VALUES "
+                          "(%1,'P%1',%2,'%3-0%4-01','%5')")
+               .arg((i * 17) % 31)
+               .arg(i % 2 + 1)
+               .arg(2025 + i % 2)
+               .arg(1 + (i * 7) % 3)
+               .arg(QString::fromLatin1(stati[i % 6])));
+  const Served *primo = std::find_if(std::begin(kServed), std::end(kServed), [](const Served &s) {
+    return QString::fromUtf8(s.what) == "desktop: the operator's open activities";
+  });
+  ASSERT_LE(primo + 4, std::end(kServed));
+  const std::vector<const Served *> liste{primo, primo + 1, primo + 2, primo + 3};
+  // A statement without an order gives a set.
+  auto righe = [&t](const QString &sql) {
+    QStringList out;
+    for (DAL::Recordset rs = t.db().queryNative(DAL::translateJet(sql)); !rs.Eof(); rs.MoveNext()) {
+      QStringList campi;
+      for (int i = 0; i < rs.FieldCount(); ++i) campi << rs.Fields(i).toString();
+      out << campi.join('|');
+    }
+    if (!sql.contains("ORDER BY")) out.sort();
+    return out;
+  };
+  QMap<QString, QStringList> conIndice;
+  for (const Served *l : liste) {
+    const QString sql = QString::fromUtf8(l->sql);
+    SCOPED_TRACE(l->what);
+    conIndice[sql] = righe(sql);
+    EXPECT_GE(conIndice[sql].size(), 3);
+  }
+  for (const char *index : {"ACTIVITY_APERTE", "ACTIVITY_NON_CHIUSE", "PRATICHE_DATA_APERTURA"})
+    t.exec(QStringLiteral("DROP INDEX ") + QString::fromLatin1(index));
+  for (const Served *l : liste) {
+    const QString sql = QString::fromUtf8(l->sql);
+    SCOPED_TRACE(l->what);
+    EXPECT_EQ(conIndice[sql], righe(sql));
   }
 }
 

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -123,6 +124,51 @@ TEST_F(PraticheDesktopTest, TheYearIsReadAsEveryYearBoxAndABadOneLeavesTheTree) 
   EXPECT_EQ(nodi(w).size(), 2);
   w->Anno->setText(" 2005 ");
   EXPECT_EQ(nodi(w).size(), 3);
+}
+
+// The column fits the widest node however the tree was filled: as wide as the header fitting
+// its contents makes it, so a long title scrolls instead of being cut; a node without a picture
+// (a state the tree has no image for) counts too.
+TEST_F(PraticheDesktopTest, TheColumnFitsTheWidestNodeAfterEveryLoad) {
+  pratica(40, "Breve", rossi, {2026, 2, 1}, {}, "In Corso");
+  pratica(41, QString("Una pratica dal titolo molto lungo ").repeated(4), rossi, {2026, 2, 2}, {}, "Pianificata");
+  pratica(42, "Senza immagine ma con un titolo abbastanza lungo da essere il primo", cliente("Verdi"),
+          {2026, 2, 3}, {}, "Altro");
+  pratica(43, "Media lunghezza del titolo", rossi, {2026, 2, 4}, {}, "Sospesa");
+  auto *w = apri();
+  QHeaderView *header = w->trPratiche->header();
+  struct Caso {
+    const char *what;
+    QList<int> filtri;
+    QString cliente;
+  };
+  const Caso casi[] = {
+      {"at opening", {0, 1}, ""},
+      {"every state", {}, ""},
+      {"the short one", {1}, "Rossi"},
+      {"nothing listed", {0, 1}, "nessuno"},
+      {"only the one without a picture", {}, "Verdi"},
+  };
+  for (const Caso &c : casi) {
+    SCOPED_TRACE(c.what);
+    w->txtCliente->setText(c.cliente);
+    filtri(w, c.filtri);
+    QCoreApplication::processEvents();
+    const int fitted = header->sectionSize(0);
+    header->resizeSections(QHeaderView::ResizeToContents);
+    EXPECT_EQ(fitted, header->sectionSize(0));
+  }
+}
+
+// Cases opened the same day keep the order of entry under the newest-first order.
+TEST_F(PraticheDesktopTest, CasesOpenedTheSameDayKeepTheOrderOfEntry) {
+  pratica(52, "Seconda", rossi, {2026, 3, 1}, {}, "In Corso");
+  pratica(50, "Prima", rossi, {2026, 3, 1}, {}, "Pianificata");
+  pratica(51, "Dopo", rossi, {2026, 4, 1}, {}, "In Corso");
+  pratica(53, "Terza", rossi, {2026, 3, 1}, {}, "In Corso");
+  auto *w = apri();
+  EXPECT_EQ(nodi(w), (QStringList{"51:Dopo(Rossi Srl)", "50:Prima(Rossi Srl)", "52:Seconda(Rossi Srl)",
+                                  "53:Terza(Rossi Srl)"}));
 }
 
 TEST_F(PraticheDesktopTest, TheSelectedCaseShowsItsDataListsCompletionAndChart) {
