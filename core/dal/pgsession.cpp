@@ -292,16 +292,20 @@ PGresult *PgSession::run(const QString &sql, std::optional<DbError> &err) {
   return nullptr;
 }
 
-void PgSession::loadColumns() {
+// Every table's columns at the first result, or one table's again when a result shows a column
+// the session has not seen (added since by ALTER TABLE, as the upgrade does).
+void PgSession::loadColumns(unsigned onlyTable) {
   Result res;
-  res.p = PQexec(conn_,
-                 "SELECT a.attrelid::int8, a.attnum, t.typname, coalesce(col_description(a.attrelid, a.attnum), '') "
-                 "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                 "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
-                 "WHERE n.nspname = ANY (current_schemas(false)) AND c.relkind IN ('r', 'v', 'm', 'p') "
-                 "AND a.attnum > 0 AND NOT a.attisdropped");
+  QByteArray sql =
+      "SELECT a.attrelid::int8, a.attnum, t.typname, coalesce(col_description(a.attrelid, a.attnum), '') "
+      "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+      "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
+      "WHERE n.nspname = ANY (current_schemas(false)) AND c.relkind IN ('r', 'v', 'm', 'p') "
+      "AND a.attnum > 0 AND NOT a.attisdropped";
+  if (onlyTable != InvalidOid) sql += " AND a.attrelid = " + QByteArray::number(onlyTable);
+  res.p = PQexec(conn_, sql.constData());
   if (PQresultStatus(res.p) != PGRES_TUPLES_OK) return;
-  columns_.clear();
+  if (onlyTable == InvalidOid) columns_.clear();
   for (int r = 0; r < PQntuples(res.p); ++r) {
     const quint64 table = std::strtoull(PQgetvalue(res.p, r, 0), nullptr, 10);
     const int attnum = std::atoi(PQgetvalue(res.p, r, 1));
@@ -315,12 +319,15 @@ void PgSession::loadColumns() {
 
 const PgSession::Column *PgSession::tableColumn(unsigned tableOid, int attnum) {
   if (tableOid == InvalidOid || attnum <= 0) return nullptr;
-  if (!knownTables_.contains(tableOid)) {
-    loadColumns();
-    knownTables_.insert(tableOid, true);  // a table made since is looked up once, not per query
-  }
-  const auto it = columns_.constFind((quint64(tableOid) << 16) | static_cast<quint16>(attnum));
-  return it == columns_.cend() ? nullptr : &*it;
+  const quint64 key = (quint64(tableOid) << 16) | static_cast<quint16>(attnum);
+  if (const auto it = columns_.constFind(key); it != columns_.cend()) return &*it;
+  loadColumns(knownTables_.isEmpty() ? InvalidOid : tableOid);
+  knownTables_.insert(tableOid, true);
+  // A column the catalog does not show (a system table's) is remembered as untyped: looked up
+  // once, not at every result.
+  auto it = columns_.find(key);
+  if (it == columns_.end()) it = columns_.insert(key, Column{});
+  return &*it;
 }
 
 Recordset PgSession::query(const QString &sql, const QString &written) {

@@ -57,7 +57,7 @@ class PgSession {
   void setUp();
   bool reconnectIfLost();
   const Column *tableColumn(unsigned tableOid, int attnum);
-  void loadColumns();
+  void loadColumns(unsigned onlyTable);
 
   PGconn *conn_ = nullptr;
   qint64 changes_ = 0;

@@ -38,16 +38,15 @@ QString sqlText(const QString &s) {
   return QLatin1Char('\'') + QString(s).replace('\'', "''") + QLatin1Char('\'');
 }
 
-// A partial index's condition: the file tests a yes/no column bare, the server compares it; any
-// other condition is the program's dialect, translated as its statements are.
+// A partial index's condition, written as the translator writes the same condition in the
+// program's statements: the server uses a partial index only for a statement whose test it can
+// match to the index's, and "SHOWALERT <> 0" does not match the statements' calv_true(SHOWALERT).
 QString serverCondition(const QString &where, const ServerTable &t) {
-  static const QRegularExpression bare(QStringLiteral("^\\s*(NOT\\s+)?(\\w+)\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-  const auto m = bare.match(where);
-  const ServerColumn *c = m.hasMatch() ? t.column(m.captured(2)) : nullptr;
-  if (c && c->kind == DAL::FieldKind::YesNo)
-    return c->name + (m.captured(1).isEmpty() ? QStringLiteral(" <> 0") : QStringLiteral(" = 0"));
-  return DAL::translateJet(where, DAL::JoinOrder::AsWritten, DAL::Engine::Postgres);
+  const QString head = QStringLiteral("SELECT 1 FROM %1 WHERE ").arg(t.name);
+  const QString sql = DAL::translateJet(head + where.trimmed(), DAL::JoinOrder::AsWritten, DAL::Engine::Postgres);
+  if (!sql.startsWith(head))
+    throw DAL::DbError(0, QStringLiteral("Condizione di indice non riportabile sul server: %1").arg(where));
+  return sql.mid(head.size());
 }
 
 QString yesNoTrigger(const ServerTable &t) {

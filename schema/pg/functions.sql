@@ -567,88 +567,30 @@ BEGIN
   RETURN false;
 END $$;
 
--- One section of a number pattern: 0 and # places, '.', ',' grouping, '%', literals; Italian
--- separators in the result.
-CREATE OR REPLACE FUNCTION calv_format_section(v double precision, sec text) RETURNS text
-LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
-DECLARE
-  prefix text := ''; suffix text := ''; lit text;
-  int_zeros integer := 0; dec_zeros integer := 0; dec_places integer := 0;
-  seen boolean := false; after_point boolean := false; grouping boolean := false; percent boolean := false;
-  i integer := 1; c text; close integer;
-  x numeric; digits text; whole text; frac text := ''; dot integer; g integer;
-BEGIN
-  WHILE i <= length(sec) LOOP
-    c := substr(sec, i, 1);
-    lit := NULL;
-    IF c = '"' THEN
-      close := strpos(substr(sec, i + 1), '"');
-      IF close = 0 THEN close := length(sec) - i + 1; END IF;
-      lit := substr(sec, i + 1, close - 1);
-      i := i + close;
-    ELSIF c = '\' THEN
-      lit := substr(sec, i + 1, 1);
-      i := i + 1;
-    ELSIF c IN ('0', '#') THEN
-      seen := true;
-      IF after_point THEN
-        dec_places := dec_places + 1;
-        IF c = '0' THEN dec_zeros := dec_places; END IF;
-      ELSIF c = '0' THEN
-        int_zeros := int_zeros + 1;
-      END IF;
-    ELSIF c = '.' AND NOT after_point THEN
-      after_point := true; seen := true;
-    ELSIF c = ',' AND seen AND NOT after_point THEN
-      grouping := true;
-    ELSE
-      IF c = '%' THEN percent := true; END IF;
-      lit := c;
-    END IF;
-    IF lit IS NOT NULL THEN
-      IF seen THEN suffix := suffix || lit; ELSE prefix := prefix || lit; END IF;
-    END IF;
-    i := i + 1;
-  END LOOP;
-  IF NOT seen THEN RETURN prefix || suffix; END IF;
-  x := calv_round((abs(v) * CASE WHEN percent THEN 100 ELSE 1 END)::text::numeric, dec_places);
-  digits := to_char(x, 'FM999999999999999990' || CASE WHEN dec_places > 0 THEN '.' || repeat('0', dec_places) ELSE '' END);
-  whole := digits;
-  dot := strpos(digits, '.');
-  IF dot > 0 THEN
-    whole := substr(digits, 1, dot - 1);
-    frac := substr(digits, dot + 1);
-    WHILE length(frac) > dec_zeros AND right(frac, 1) = '0' LOOP frac := left(frac, -1); END LOOP;
-  END IF;
-  IF whole = '0' AND int_zeros = 0 THEN whole := ''; END IF;
-  whole := lpad(whole, greatest(length(whole), int_zeros), '0');
-  IF grouping THEN
-    g := length(whole) - 3;
-    WHILE g > 0 LOOP
-      whole := left(whole, g) || '.' || substr(whole, g + 1);
-      g := g - 3;
-    END LOOP;
-  END IF;
-  RETURN prefix || whole || CASE WHEN frac <> '' THEN ',' || frac ELSE '' END || suffix;
-END $$;
-
-CREATE OR REPLACE FUNCTION calv_format_number(v double precision, pattern text) RETURNS text
+-- A number pattern taken apart once: one row per section (positive; negative; zero) holding
+-- {written, prefix, suffix, int_zeros, dec_zeros, dec_places, grouping, percent, seen, to_char
+-- form}; NULL for the general form. Called with a constant pattern it is worked out when the
+-- statement is planned, so a list formatting thousands of rows does not parse it on each.
+CREATE OR REPLACE FUNCTION calv_number_pattern(pattern text) RETURNS text[]
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 DECLARE
   p text := pattern;
   secs text[] := '{}';
   cur text := '';
   quoted boolean := false;
-  i integer := 1; c text; r text;
+  i integer; c text; sec text; lit text; close integer;
+  prefix text; suffix text; int_zeros integer; dec_zeros integer; dec_places integer;
+  seen boolean; after_point boolean; grouping boolean; percent boolean;
+  out text[] := '{}';
 BEGIN
-  IF v IS NULL THEN RETURN NULL; END IF;
-  IF pattern = '' OR lower(btrim(pattern)) = 'general number' THEN RETURN cstr(v); END IF;
+  IF pattern = '' OR lower(btrim(pattern)) = 'general number' THEN RETURN NULL; END IF;
   CASE lower(btrim(pattern))
     WHEN 'fixed' THEN p := '0.00';
     WHEN 'standard' THEN p := '#,##0.00';
     WHEN 'percent' THEN p := '0.00%';
     ELSE NULL;
   END CASE;
+  i := 1;
   WHILE i <= length(p) LOOP
     c := substr(p, i, 1);
     IF c = '"' THEN quoted := NOT quoted; END IF;
@@ -663,13 +605,97 @@ BEGIN
     i := i + 1;
   END LOOP;
   secs := secs || cur;
-  IF v = 0 AND array_length(secs, 1) >= 3 AND secs[3] <> '' THEN RETURN calv_format_section(0, secs[3]); END IF;
-  IF v < 0 AND array_length(secs, 1) >= 2 AND secs[2] <> '' THEN RETURN calv_format_section(v, secs[2]); END IF;
-  r := calv_format_section(v, secs[1]);
+  FOREACH sec IN ARRAY secs LOOP
+    prefix := ''; suffix := ''; int_zeros := 0; dec_zeros := 0; dec_places := 0;
+    seen := false; after_point := false; grouping := false; percent := false;
+    i := 1;
+    WHILE i <= length(sec) LOOP
+      c := substr(sec, i, 1);
+      lit := NULL;
+      IF c = '"' THEN
+        close := strpos(substr(sec, i + 1), '"');
+        IF close = 0 THEN close := length(sec) - i + 1; END IF;
+        lit := substr(sec, i + 1, close - 1);
+        i := i + close;
+      ELSIF c = '\' THEN
+        lit := substr(sec, i + 1, 1);
+        i := i + 1;
+      ELSIF c IN ('0', '#') THEN
+        seen := true;
+        IF after_point THEN
+          dec_places := dec_places + 1;
+          IF c = '0' THEN dec_zeros := dec_places; END IF;
+        ELSIF c = '0' THEN
+          int_zeros := int_zeros + 1;
+        END IF;
+      ELSIF c = '.' AND NOT after_point THEN
+        after_point := true; seen := true;
+      ELSIF c = ',' AND seen AND NOT after_point THEN
+        grouping := true;
+      ELSE
+        IF c = '%' THEN percent := true; END IF;
+        lit := c;
+      END IF;
+      IF lit IS NOT NULL THEN
+        IF seen THEN suffix := suffix || lit; ELSE prefix := prefix || lit; END IF;
+      END IF;
+      i := i + 1;
+    END LOOP;
+    out := out || ARRAY[ARRAY[
+      CASE WHEN sec <> '' THEN 't' ELSE '' END, prefix, suffix, int_zeros::text, dec_zeros::text,
+      dec_places::text, CASE WHEN grouping THEN 't' ELSE '' END, CASE WHEN percent THEN 't' ELSE '' END,
+      CASE WHEN seen THEN 't' ELSE '' END,
+      'FM999999999999999990' || CASE WHEN dec_places > 0 THEN '.' || repeat('0', dec_places) ELSE '' END]];
+  END LOOP;
+  RETURN out;
+END $$;
+
+-- A number shown by a pattern calv_number_pattern took apart: Italian separators in the result.
+CREATE OR REPLACE FUNCTION calv_format_parsed(v double precision, secs text[]) RETURNS text
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+  n integer := coalesce(array_length(secs, 1), 0);
+  s integer := 1; x numeric; digits text; whole text; frac text := ''; dot integer; g integer;
+  dec_zeros integer; int_zeros integer; r text;
+BEGIN
+  IF v IS NULL THEN RETURN NULL; END IF;
+  IF secs IS NULL THEN RETURN cstr(v); END IF;
+  IF v = 0 AND n >= 3 AND secs[3][1] = 't' THEN s := 3;
+  ELSIF v < 0 AND n >= 2 AND secs[2][1] = 't' THEN s := 2;
+  END IF;
+  IF secs[s][9] = '' THEN
+    r := secs[s][2] || secs[s][3];
+  ELSE
+    x := calv_round(((CASE WHEN s = 3 THEN 0 ELSE abs(v) END) * CASE WHEN secs[s][8] = 't' THEN 100 ELSE 1 END)
+                    ::text::numeric, secs[s][6]::integer);
+    digits := to_char(x, secs[s][10]);
+    whole := digits;
+    dot := strpos(digits, '.');
+    IF dot > 0 THEN
+      dec_zeros := secs[s][5]::integer;
+      whole := substr(digits, 1, dot - 1);
+      frac := substr(digits, dot + 1);
+      WHILE length(frac) > dec_zeros AND right(frac, 1) = '0' LOOP frac := left(frac, -1); END LOOP;
+    END IF;
+    int_zeros := secs[s][4]::integer;
+    IF whole = '0' AND int_zeros = 0 THEN whole := ''; END IF;
+    whole := lpad(whole, greatest(length(whole), int_zeros), '0');
+    IF secs[s][7] = 't' THEN
+      g := length(whole) - 3;
+      WHILE g > 0 LOOP
+        whole := left(whole, g) || '.' || substr(whole, g + 1);
+        g := g - 3;
+      END LOOP;
+    END IF;
+    r := secs[s][2] || whole || CASE WHEN frac <> '' THEN ',' || frac ELSE '' END || secs[s][3];
+  END IF;
   -- A negative value shown with the positive section keeps its sign, unless it rounds to 0.
-  IF v < 0 AND r ~ '[1-9]' THEN RETURN '-' || r; END IF;
+  IF s = 1 AND v < 0 AND r ~ '[1-9]' THEN RETURN '-' || r; END IF;
   RETURN r;
 END $$;
+
+CREATE OR REPLACE FUNCTION calv_format_number(v double precision, pattern text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT calv_format_parsed(v, calv_number_pattern(pattern)) $$;
 
 CREATE OR REPLACE FUNCTION calv_format(v double precision, pattern text DEFAULT '') RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$

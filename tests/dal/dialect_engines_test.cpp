@@ -141,6 +141,17 @@ const Case kCases[] = {
      "SELECT Format(ORA,\"h:m\"), Format(DATA_INIZIO,'dddd d mmmm yyyy'), Format(IMPORTO,'#,##0.00'), "
      "Format(1234567.891,'#,##0.00'), Format(DATA_INIZIO,'Short Date') FROM CLIENTI WHERE CLIENTI_ID = 1",
      {"9:5|mercoledì 31 gennaio 2024|2,50|1.234.567,89|31/01/2024"}},
+    // A pattern written in the statement is read once for all rows: each row still gets its own
+    // section (zero, negative), places, literals and rounding.
+    {"Format of a column of numbers by sections, places and literals",
+     "SELECT Format(IMPORTO,'#,##0.00'), Format(IMPORTO*1000000,'#,##0.###'), Format(IMPORTO,'0.0;(0.0);\"zero\"'), "
+     "Format(IMPORTO-0.125,'#.##;;\"nil\"'), Format(IMPORTO/10,'0%'), Format(IMPORTO,'\"EUR \"00000'), "
+     "Format(IMPORTO,'Standard'), Format(IMPORTO,'0.00E+00'), Format(IMPORTO, IIf(ATTIVO, '0.0', '#,##0.000')) "
+     "FROM CLIENTI ORDER BY CLIENTI_ID",
+     {"2,50|2.500.000|2,5|2,38|25%|EUR 00002|2,50|2,5000E+|2,5",
+      "3,50|3.500.000|3,5|3,38|35%|EUR 00004|3,50|3,5000E+|3,500",
+      "0,12|125|0,1|nil|1%|EUR 00000|0,12|0,1250E+|0,1",
+      "-2,50|-2.500.000|(2,5)|-2,62|-25%|-EUR 00002|-2,50|-2,5000E+|-2,500"}},
     {"text functions",
      "SELECT Left(RAGIONE_SOCIALE,3), Right(RAGIONE_SOCIALE,3), Mid(RAGIONE_SOCIALE,2,3), Len(RAGIONE_SOCIALE), "
      "UCase(CITTA), LCase(CITTA), Nz(NOTE,'-'), IsNull(NOTE), CStr(IMPORTO) FROM CLIENTI WHERE CLIENTI_ID = 1",

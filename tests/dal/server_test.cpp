@@ -79,6 +79,27 @@ TEST_F(ServerTest, ValuesComeBackTypedAndNamedAsTheSchemaWritesThem) {
   EXPECT_EQ(rs.Fields(QStringLiteral("doppio")), QVariant(14));
 }
 
+// The upgrade adds columns to tables the session has already read: the new ones are typed and
+// named by the schema as the old ones are.
+TEST_F(ServerTest, AColumnAddedDuringTheSessionIsTypedByItsSchema) {
+  DAL::Connection db(DAL::ServerOffice{conninfo_});
+  db.execScript(QStringLiteral("INSERT INTO clienti (ragione_sociale, attivo) VALUES ('A', -1)"));
+  EXPECT_EQ(db.queryNative(QStringLiteral("SELECT attivo FROM clienti")).Fields(0), QVariant(true));
+  db.execScript(QStringLiteral(
+      "ALTER TABLE clienti ADD COLUMN urgente calv_yesno DEFAULT -1; ALTER TABLE clienti ADD COLUMN scadenza date;"
+      "COMMENT ON COLUMN clienti.urgente IS 'URGENTE'; UPDATE clienti SET scadenza = '2024-05-06'"));
+  DAL::Recordset rs = db.queryNative(QStringLiteral("SELECT * FROM clienti"));
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.Fields(QStringLiteral("URGENTE")), QVariant(true));
+  EXPECT_EQ(rs.FieldName(rs.FieldCount() - 2), QStringLiteral("URGENTE"));
+  EXPECT_EQ(rs.Fields(QStringLiteral("scadenza")), QVariant(QDate(2024, 5, 6)));
+  EXPECT_EQ(rs.Fields(QStringLiteral("attivo")), QVariant(true));
+  // A catalog's own columns stay readable, however often they are read.
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(db.queryNative(QStringLiteral("SELECT relname FROM pg_class WHERE relname = 'clienti'")).Fields(0),
+              QVariant(QStringLiteral("clienti")));
+}
+
 TEST_F(ServerTest, EachDeskReadsBackTheKeyOfItsOwnInsert) {
   DAL::Connection a = desk(), b = desk();
   ASSERT_FALSE(a.execNative(QStringLiteral("INSERT INTO clienti (ragione_sociale) VALUES ('A')")));

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "dal/connection.h"
+#include "dal/dialect.h"
 #include "dal/pgtypes.h"
 #include "dbinit.h"
 #include "pgschema.h"
@@ -89,17 +90,58 @@ TEST(ServerSchema, EveryTableAndColumnOfTheFileWithItsServerType) {
             .text(0, 0),
         "1");
   }
-  // A partial index on a yes/no column keeps only the rows that hold yes.
+  // A partial index on a yes/no column keeps only the rows that hold yes, tested as the
+  // statements test it.
   EXPECT_EQ(pg.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'activity_showalert'")
                 .text(0, 0)
                 .toStdString(),
             "CREATE INDEX activity_showalert ON public.activity USING btree (employee_id) "
-            "WHERE ((showalert)::smallint <> 0)");
+            "WHERE calv_true((showalert)::double precision)");
   EXPECT_EQ(pg.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'rapportini_da_verificare'")
                 .text(0, 0)
                 .toStdString(),
             "CREATE INDEX rapportini_da_verificare ON public.rapportini USING btree (rapportini_id) "
             "WHERE (verificato_da IS NULL)");
+}
+
+// The alert checks run every few seconds for every desk: on the server, as on the file, they read
+// only the operator's flagged rows, through the partial indexes made for them.
+TEST(ServerSchema, AlertChecksReadTheFlaggedRowsThroughTheirIndexes) {
+  SKIP_WITHOUT_SERVER();
+  ServerDb office;
+  Schema::createServerOffice(office.conninfo());
+  Schema::ServerSession pg = office.session();
+  // Many rows already seen, a few flagged: the shape of an office after some years.
+  pg.exec("INSERT INTO activity (tipo, employee_id, creata_da, showalert) "
+          "SELECT CASE WHEN g % 3 = 0 THEN 'Telefonata' ELSE 'Riunione' END, g % 7, 1, "
+          "CASE WHEN g % 500 = 0 THEN -1 ELSE 0 END FROM generate_series(1, 5000) g");
+  pg.exec("INSERT INTO news (oggetto) SELECT 'n' || g FROM generate_series(1, 500) g");
+  pg.exec("INSERT INTO news_employee_rt (news_id, employee_id, showalert) "
+          "SELECT n.news_id, e, CASE WHEN n.news_id % 100 = 0 THEN -1 ELSE 0 END "
+          "FROM news n CROSS JOIN generate_series(1, 7) e");
+  pg.exec("ANALYZE");
+  const struct {
+    const char *jet;
+    const char *index;
+  } cases[] = {
+      {"SELECT ACTIVITY_ID FROM ACTIVITY WHERE TIPO<>'Telefonata' AND EMPLOYEE_ID<>CREATA_DA AND EMPLOYEE_ID=3 "
+       "AND SHOWALERT",
+       "activity_showalert"},
+      {"SELECT ACTIVITY_ID FROM ACTIVITY WHERE TIPO='Telefonata' AND EMPLOYEE_ID<>CREATA_DA AND EMPLOYEE_ID=3 "
+       "AND SHOWALERT",
+       "activity_showalert"},
+      {"SELECT RT.NEWS_ID FROM NEWS N INNER JOIN NEWS_EMPLOYEE_RT RT ON N.NEWS_ID=RT.NEWS_ID "
+       "WHERE RT.EMPLOYEE_ID=3 AND rt.SHOWALERT",
+       "news_employee_rt_showalert"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.jet);
+    const Schema::PgResult plan = pg.query(
+        "EXPLAIN " + DAL::translateJet(c.jet, DAL::JoinOrder::AsWritten, DAL::Engine::Postgres));
+    QString text;
+    for (int r = 0; r < plan.rows(); ++r) text += plan.text(r, 0) + QLatin1Char('\n');
+    EXPECT_TRUE(text.contains(QLatin1String(c.index))) << text.toStdString();
+  }
 }
 
 TEST(ServerSchema, SeededOfficeKeepsItsRulesOnTheServer) {
