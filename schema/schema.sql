@@ -276,6 +276,9 @@ CREATE INDEX ACTIVITY_DATA_ORE ON ACTIVITY (DATA_PIANIFICATA, EMPLOYEE_ID, TIPO,
 CREATE INDEX ACTIVITY_PRATICHE ON ACTIVITY (PRATICHE_ID);
 -- The alert checks look only for the rows still to announce: few, whatever the office's size.
 CREATE INDEX ACTIVITY_SHOWALERT ON ACTIVITY (EMPLOYEE_ID) WHERE SHOWALERT;
+-- An operator's activities in one state (the activity list opens on the planned ones), newest
+-- first, without reading the rest of that operator's years of activities.
+CREATE INDEX ACTIVITY_EMPLOYEE_STATO ON ACTIVITY (EMPLOYEE_ID, STATO, DATA_PIANIFICATA);
 
 CREATE TABLE SALE_RIUNIONI (
   SALE_RIUNIONI_ID INTEGER PRIMARY KEY AUTOINCREMENT,
