@@ -97,13 +97,11 @@ void Posta_Ricevuta::loadStep() {
       QStringLiteral("SELECT NEWS_ID AS ID,OGGETTO,N.DATA_PUB AS [SPEDITA IL],TESTO,E.COGNOME AS MITTENTE "
                      "FROM NEWS N INNER JOIN EMPLOYEE E ON N.MITTENTE=E.EMPLOYEE_ID "));
   CList1->setDefaultOrder(kOrdine);
-  try {
-    CList1->Filter(
-        QStringLiteral("And N.NEWS_ID IN(SELECT NEWS_ID FROM NEWS_EMPLOYEE_RT WHERE EMPLOYEE_ID =") +
-        operatore() + QLatin1Char(')'));
-  } catch (const DAL::DbError &e) {
-    Ui::showQueryError(e);
-  }
+  // Read when the window shows (showEvent), the only time the list can be seen: a window
+  // preloaded at login reads it then anyway, for the messages arrived meanwhile.
+  CList1->setFilterText(
+      QStringLiteral("And N.NEWS_ID IN(SELECT NEWS_ID FROM NEWS_EMPLOYEE_RT WHERE EMPLOYEE_ID =") + operatore() +
+      QLatin1Char(')'));
 }
 
 void Posta_Ricevuta::activateStep() {

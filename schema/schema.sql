@@ -286,6 +286,9 @@ CREATE INDEX ACTIVITY_SHOWALERT ON ACTIVITY (EMPLOYEE_ID) WHERE SHOWALERT;
 -- ACTIVITY_EMPLOYEE_DATA among activities of the same day (the order of entry).
 CREATE INDEX ACTIVITY_APERTE ON ACTIVITY (EMPLOYEE_ID, DATA_PIANIFICATA) WHERE STATO IN ('Pianificata','In Corso','Sospesa');
 CREATE INDEX ACTIVITY_NON_CHIUSE ON ACTIVITY (EMPLOYEE_ID, DATA_PIANIFICATA) WHERE STATO NOT IN ('Eseguita','Annullata');
+-- An operator's activities in one state (the activity list opens on the planned ones), newest
+-- first, without reading the rest of that operator's years of activities.
+CREATE INDEX ACTIVITY_EMPLOYEE_STATO ON ACTIVITY (EMPLOYEE_ID, STATO, DATA_PIANIFICATA);
 
 CREATE TABLE SALE_RIUNIONI (
   SALE_RIUNIONI_ID INTEGER PRIMARY KEY AUTOINCREMENT,

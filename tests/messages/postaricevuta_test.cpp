@@ -13,6 +13,7 @@
 #include "faultydisk.h"
 #include "messages/postaricevuta.h"
 #include "messages_fixture.h"
+#include "statements.h"
 
 namespace {
 
@@ -314,6 +315,21 @@ TEST_F(PostaRicevutaTest, TheInBoxIsSearchedBySenderAndDateNewestFirst) {
     EXPECT_EQ(listed(w->CList1), c.found);
   }
   EXPECT_EQ(boxes.count(), 0);
+}
+
+// The in-box is read once per opening, whether the window is made then or was preloaded at login.
+TEST_F(PostaRicevutaTest, OpeningTheInBoxReadsItOnce) {
+  const qint32 id = message(bianchi, "Uno", "", {rossi});
+  const QString list = QStringLiteral("^SELECT NEWS_ID AS ID,OGGETTO,N.DATA_PUB");
+  for (const bool preloaded : {false, true}) {
+    SCOPED_TRACE(preloaded ? "preloaded" : "made when opened");
+    WindowRegistry::instance().unload("Posta_Ricevuta");
+    if (preloaded) WindowRegistry::instance().load("Posta_Ricevuta");
+    Statements sql(db.db().handle());
+    auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
+    EXPECT_EQ(sql.matching(list).size(), 1) << sql.all.join('\n').toStdString();
+    EXPECT_EQ(listed(w->CList1), QList<qint32>{id});
+  }
 }
 
 TEST_F(PostaRicevutaTest, TheDemoOfficeHasMailThatGreetsNobody) {

@@ -1,4 +1,3 @@
-#include <sqlite3.h>
 #include <QCheckBox>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -7,31 +6,18 @@
 #include "registries/dipendenti.h"
 #include "registries/studio.h"
 #include "registries_fixture.h"
+#include "statements.h"
 
 namespace {
 
 using StudioTest = RegistriesTest;
 
-// The statements the engine is given while it lives, as it receives them.
-class Statements {
- public:
-  explicit Statements(sqlite3 *db) : db_(db) { sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &record, this); }
-  ~Statements() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
-  // The one UPDATE of STUDIO run.
-  QString studioUpdate() const {
-    const QStringList updates = all.filter(QRegularExpression("^\\s*UPDATE\\s+STUDIO\\b"));
-    EXPECT_EQ(updates.size(), 1) << all.join('\n').toStdString();
-    return updates.value(0);
-  }
-  QStringList all;
-
- private:
-  static int record(unsigned, void *self, void *, void *sql) {
-    static_cast<Statements *>(self)->all << QString::fromUtf8(static_cast<const char *>(sql));
-    return 0;
-  }
-  sqlite3 *db_;
-};
+// The one UPDATE of STUDIO run.
+QString studioUpdate(const Statements &sql) {
+  const QStringList updates = sql.matching("^\\s*UPDATE\\s+STUDIO\\b");
+  EXPECT_EQ(updates.size(), 1) << sql.all.join('\n').toStdString();
+  return updates.value(0);
+}
 
 TEST_F(StudioTest, ApplicaRaTickedByTheUserIsWrittenAsTrueTheOthersAsOne) {
   auto *w = open<Studio>("Studio");
@@ -42,7 +28,7 @@ TEST_F(StudioTest, ApplicaRaTickedByTheUserIsWrittenAsTrueTheOthersAsOne) {
   {
     Statements sql(db.db().handle());
     click("Salva");
-    const QString update = sql.studioUpdate();
+    const QString update = studioUpdate(sql);
     EXPECT_TRUE(update.contains(QRegularExpression("\\bApplica_Ra\\s*=\\s*-1\\b"))) << update.toStdString();
     EXPECT_TRUE(update.contains(QRegularExpression("\\bApplica_Cassa\\s*=\\s*1\\b"))) << update.toStdString();
     EXPECT_TRUE(update.contains(QRegularExpression("\\bTelefono\\s*=\\s*'06 7654321'")))
@@ -57,7 +43,7 @@ TEST_F(StudioTest, ApplicaRaTickedByTheUserIsWrittenAsTrueTheOthersAsOne) {
   EXPECT_TRUE(w->Applica_RA->isChecked());
   Statements sql(db.db().handle());
   click("Salva");
-  const QString update = sql.studioUpdate();
+  const QString update = studioUpdate(sql);
   EXPECT_TRUE(update.contains(QRegularExpression("\\bApplica_Ra\\s*=\\s*1\\b"))) << update.toStdString();
   EXPECT_EQ(count("STUDIO", "Applica_Ra"), 1);
 }
