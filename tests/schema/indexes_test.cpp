@@ -90,7 +90,8 @@ const Served kServed[] = {
     {"desktop: the overdue ones",
      "SELECT ACTIVITY_ID FROM ACTIVITY WHERE  EMPLOYEE_ID=3 AND STATO IN ('Pianificata','In Corso','Sospesa') AND "
      "TIPO<>'Telefonata' AND DATA_SCADENZA<#5/20/2026#",
-     "ACTIVITY_APERTE"},
+     // one lookup per open state: the closed activities are never read either
+     "ACTIVITY_EMPLOYEE_STATO"},
     {"desktop: the operator's calls",
      "SELECT ACTIVITY_ID AS ID,A.TITOLO,DATA_PIANIFICATA AS DATA,C.RAGIONE_SOCIALE AS CLIENTE FROM ACTIVITY A LEFT "
      "JOIN CLIENTI C ON A.CLIENTI_ID=C.CLIENTI_ID WHERE (1=1)  AND A.STATO Not in('Eseguita','Annullata') AND "
