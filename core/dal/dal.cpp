@@ -146,11 +146,19 @@ void AfterTransaction(std::function<void()> fn) {
   fn();
 }
 
-std::optional<DbError> ExecutePrepared(Prepared &command, const QVariantList &values) {
-  auto err = command.exec(values);
+namespace {
+// A prepared command's failure, shown once the transaction it ran in is over.
+std::optional<DbError> reportedLater(std::optional<DbError> err) {
   if (err && reporter()) AfterTransaction([shown = *err, report = reporter()] { report(shown); });
   return err;
 }
+}  // namespace
+
+std::optional<DbError> ExecutePrepared(Prepared &command, const QVariantList &values) {
+  return reportedLater(command.exec(values));
+}
+
+std::optional<DbError> FinishPrepared(Prepared &command) { return reportedLater(command.finish()); }
 
 void setErrorReporter(ErrorReporter r) { reporter() = std::move(r); }
 

@@ -33,6 +33,9 @@ std::optional<DbError> ExecuteSQL(const QString &sql);
 // Runs a prepared command (connection().prepare) with one set of values; a failure is reported
 // and returned as ExecuteSQL does.
 std::optional<DbError> ExecutePrepared(Prepared &command, const QVariantList &values);
+// Waits for the runs of a command prepared with Outcome::Later; a failure among them is reported
+// and returned as ExecuteSQL does.
+std::optional<DbError> FinishPrepared(Prepared &command);
 // As ExecuteSQL, without the box: for callers that report failures their own way.
 std::optional<DbError> ExecuteSQLSilent(const QString &sql);
 // How ExecuteSQL reports a failed command; the user-interface layer installs its box. Without
