@@ -172,13 +172,33 @@ qint64 LastInsertId() { return connection().lastInsertId(); }
 
 qint64 RowsAffected() { return connection().changes(); }
 
+namespace {
+// Hundredths of an hour of `righe` rows of one time: whole numbers, so any grouping sums alike.
+qint64 centesimiOre(const QVariant &tempo, const QVariant &righe) {
+  return qRound64(OreDecimali(tempo) * 100) * righe.toLongLong();
+}
+}  // namespace
+
 double SommaOre(const QString &colonna, const QString &fromWhere) {
   Recordset rs = OpenRecordset(QStringLiteral("SELECT ") + colonna + QStringLiteral(",COUNT(*) ") + fromWhere +
                                QStringLiteral(" GROUP BY ") + colonna);
   qint64 centesimi = 0;
-  for (; !rs.Eof(); rs.MoveNext())
-    centesimi += qRound64(OreDecimali(rs.Fields(0)) * 100) * rs.Fields(1).toLongLong();
+  for (; !rs.Eof(); rs.MoveNext()) centesimi += centesimiOre(rs.Fields(0), rs.Fields(1));
   return static_cast<double>(centesimi) / 100;
+}
+
+QHash<qint64, double> SommaOrePer(const QString &per, const QString &colonna, const QString &fromWhere) {
+  Recordset rs = OpenRecordset(QStringLiteral("SELECT ") + per + QLatin1Char(',') + colonna +
+                               QStringLiteral(",COUNT(*) ") + fromWhere + QStringLiteral(" GROUP BY ") + per +
+                               QLatin1Char(',') + colonna);
+  QHash<qint64, qint64> centesimi;
+  for (; !rs.Eof(); rs.MoveNext())
+    if (!rs.Fields(0).isNull()) centesimi[rs.Fields(0).toLongLong()] += centesimiOre(rs.Fields(1), rs.Fields(2));
+  QHash<qint64, double> out;
+  out.reserve(centesimi.size());
+  for (auto it = centesimi.cbegin(); it != centesimi.cend(); ++it)
+    out.insert(it.key(), static_cast<double>(it.value()) / 100);
+  return out;
 }
 
 Transaction::Transaction() : Transaction(nullptr) {}
