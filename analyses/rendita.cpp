@@ -20,8 +20,9 @@
 
 namespace {
 
-// A number as a statement reads it: decimal point, no grouping.
-QString sqlNumero(double v) { return QString::number(v, 'g', 15); }
+// A figure as the work table keeps it: fifteen significant digits, the binary noise of the
+// sums beyond them dropped.
+double stored(double v) { return QString::number(v, 'g', 15).toDouble(); }
 
 void eseguiOFallisci(const QString &sql) {
   if (auto error = DAL::ExecuteSQLSilent(sql)) throw *error;
@@ -140,26 +141,31 @@ void Rendita_Clienti::GetData() {
   DAL::Recordset clienti = DAL::OpenRecordset(
       QStringLiteral("SELECT * FROM CLIENTI WHERE STATO AND TIPOLOGIA_COMMERCIALE=") +
       DAL::SqlString(Tipologia_Commerciale->GetValue()) + QStringLiteral(" AND TIPO_ANAGRAFICA='CLIENTE'"));
-  // The office's hours and fixed costs are the same for every client: read once.
+  // The office's hours and fixed costs are the same for every client, and every client's hours
+  // and amounts come from one grouped reading: a few statements whatever the number of clients.
   const DAL::CostiStudio studio = DAL::GetCostiStudio(p1, p2);
+  const QHash<qint32, DAL::RicaviOre> ricavi = DAL::GetRicaviOreClienti(p1, p2);
+  // Runs in the caller's transaction: its rows need no answer one by one.
+  const std::unique_ptr<DAL::Prepared> inserisci = DAL::connection().prepare(
+      QStringLiteral("INSERT INTO RENDITA_CLIENTI(RAGIONE_SOCIALE,FORFAIT,COSTO,COSTO_FISSO,RENDITA) "
+                     "VALUES (?,?,?,?,?)"),
+      DAL::Connection::Outcome::Later);
   for (; !clienti.Eof(); clienti.MoveNext()) {
     const auto id = static_cast<qint32>(clienti.Fields(QStringLiteral("CLIENTI_ID")).toLongLong());
-    const double fisso = DAL::CalcolaCostoCliente(id, p1, p2, studio);
-    double costo = 0;
-    CostoCliente(id, costo);
-    costo += fisso;
+    const DAL::RicaviOre cliente = ricavi.value(id);
+    const double fisso = DAL::QuotaCostiFissi(cliente.ore, p1, p2, studio);
+    const double costo = cliente.importo + fisso;
     const QVariant annuo = clienti.Fields(QStringLiteral("FORFAIT"));
     const double forfait = DAL::ProRataAnnuo(annuo.isNull() ? 0 : annuo.toDouble(), p1, p2);
     const double base = forfait == 0 ? 1 : forfait;
     // 1 less a two-decimal share has two decimals too; rounding again drops the binary noise.
     const double rendita = Money::round2(1 - Money::round2((base - costo) / base));
-    eseguiOFallisci(
-        QStringLiteral("INSERT INTO RENDITA_CLIENTI(RAGIONE_SOCIALE,FORFAIT,"
-                       "COSTO,COSTO_FISSO,RENDITA) VALUES (") +
-        DAL::SqlString(DAL::NullToStr(clienti.Fields(QStringLiteral("RAGIONE_SOCIALE")), DAL::vbString)) +
-        QLatin1Char(',') + sqlNumero(forfait) + QLatin1Char(',') + sqlNumero(costo) + QLatin1Char(',') +
-        sqlNumero(fisso) + QLatin1Char(',') + sqlNumero(rendita) + QLatin1Char(')'));
+    if (auto error = inserisci->exec(
+            {DAL::NullToStr(clienti.Fields(QStringLiteral("RAGIONE_SOCIALE")), DAL::vbString),
+             stored(forfait), stored(costo), stored(fisso), stored(rendita)}))
+      throw *error;
   }
+  if (auto error = inserisci->finish()) throw *error;
 }
 
 void Rendita_Clienti::Stampa() {

@@ -215,12 +215,15 @@ int RicorrenzaForm::scrivi(const QList<QDate> &tutte, bool scrivi) {
     }
     ++n;
   }
+  // On a server the run's rows go without waiting for each answer: a refused one shows here.
+  if (!fallita_ && comando_ && DAL::FinishPrepared(*comando_)) fallita_ = true;
   return n;
 }
 
 bool RicorrenzaForm::esegui(const QString &comando, const QVariantList &valori) {
   try {
-    if (!comando_ || comando_->statement() != comando) comando_ = DAL::connection().prepare(comando);
+    if (!comando_ || comando_->statement() != comando) comando_ = DAL::connection().prepare(
+          comando, inCorsa_ ? DAL::Connection::Outcome::Later : DAL::Connection::Outcome::AtOnce);
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
     return false;

@@ -471,7 +471,7 @@ void Connection::installStorageRules() {
   rulesCurrent_ = true;
 }
 
-std::unique_ptr<Prepared> Connection::prepare(const QString &sql) {
+std::unique_ptr<Prepared> Connection::prepare(const QString &sql, Outcome outcome) {
   QString native;
   try {
     native = translateJet(sql, JoinOrder::LeftToRight, engine());
@@ -483,6 +483,7 @@ std::unique_ptr<Prepared> Connection::prepare(const QString &sql) {
   if (pg_) {
     std::unique_ptr<Prepared> p(new Prepared(*this, nullptr, sql));
     p->serverName_ = QStringLiteral("calv_p%1").arg(++preparedCount_);
+    p->later_ = outcome == Outcome::Later;
     if (auto err = pg_->prepare(p->serverName_, numberedParameters(native, &p->parameters_))) {
       p->serverName_.clear();
       throw DbError(err->number, err->description, sql);
@@ -503,13 +504,15 @@ Prepared::~Prepared() {
   sqlite3_finalize(st_);
 }
 
+std::optional<DbError> Prepared::finish() { return db_.pg_ ? db_.pg_->settle() : std::nullopt; }
+
 std::optional<DbError> Prepared::exec(const QVariantList &values) {
   if (db_.pg_) {
     if (values.size() != parameters_)
       return DbError(SQLITE_RANGE,
                      QStringLiteral("Valori forniti: %1, segnaposto nell'istruzione: %2").arg(values.size()).arg(parameters_),
                      sql_);
-    return db_.pg_->execPrepared(serverName_, values, sql_);
+    return db_.pg_->execPrepared(serverName_, values, sql_, later_);
   }
   sqlite3 *db = db_.db_;
   if (auto moved = db_.refuseIfMoved(sql_)) return moved;

@@ -48,7 +48,11 @@ class Connection {
   void execScript(const QString &script);
   // A command of the program's dialect made ready once, to be run for many sets of values: the
   // bulk writes of the generators. Throws DbError when it cannot be prepared.
-  std::unique_ptr<Prepared> prepare(const QString &sql);
+  // Outcome::Later: inside a transaction on a server, each run is sent without waiting for the
+  // server's answer; a failure comes back from a later exec, from finish() or from commit(),
+  // which then rolls back. On the file every run is answered at once either way.
+  enum class Outcome { AtOnce, Later };
+  std::unique_ptr<Prepared> prepare(const QString &sql, Outcome outcome = Outcome::AtOnce);
 
   Engine engine() const { return pg_ ? Engine::Postgres : Engine::SQLite; }
   qint64 lastInsertId() const;
@@ -99,6 +103,8 @@ class Prepared {
   Prepared(const Prepared &) = delete;
   Prepared &operator=(const Prepared &) = delete;
   std::optional<DbError> exec(const QVariantList &values);
+  // Waits for the runs still unanswered: the first failure among them (once), or none.
+  std::optional<DbError> finish();
   QString statement() const { return sql_; }
 
  private:
@@ -108,6 +114,7 @@ class Prepared {
   sqlite3_stmt *st_;
   QString serverName_;  // on a server: the statement's name there
   int parameters_ = 0;
+  bool later_ = false;
   QString sql_;  // as the caller wrote it
 };
 

@@ -146,11 +146,19 @@ void AfterTransaction(std::function<void()> fn) {
   fn();
 }
 
-std::optional<DbError> ExecutePrepared(Prepared &command, const QVariantList &values) {
-  auto err = command.exec(values);
+namespace {
+// A prepared command's failure, shown once the transaction it ran in is over.
+std::optional<DbError> reportedLater(std::optional<DbError> err) {
   if (err && reporter()) AfterTransaction([shown = *err, report = reporter()] { report(shown); });
   return err;
 }
+}  // namespace
+
+std::optional<DbError> ExecutePrepared(Prepared &command, const QVariantList &values) {
+  return reportedLater(command.exec(values));
+}
+
+std::optional<DbError> FinishPrepared(Prepared &command) { return reportedLater(command.finish()); }
 
 void setErrorReporter(ErrorReporter r) { reporter() = std::move(r); }
 
@@ -164,13 +172,33 @@ qint64 LastInsertId() { return connection().lastInsertId(); }
 
 qint64 RowsAffected() { return connection().changes(); }
 
+namespace {
+// Hundredths of an hour of `righe` rows of one time: whole numbers, so any grouping sums alike.
+qint64 centesimiOre(const QVariant &tempo, const QVariant &righe) {
+  return qRound64(OreDecimali(tempo) * 100) * righe.toLongLong();
+}
+}  // namespace
+
 double SommaOre(const QString &colonna, const QString &fromWhere) {
   Recordset rs = OpenRecordset(QStringLiteral("SELECT ") + colonna + QStringLiteral(",COUNT(*) ") + fromWhere +
                                QStringLiteral(" GROUP BY ") + colonna);
   qint64 centesimi = 0;
-  for (; !rs.Eof(); rs.MoveNext())
-    centesimi += qRound64(OreDecimali(rs.Fields(0)) * 100) * rs.Fields(1).toLongLong();
+  for (; !rs.Eof(); rs.MoveNext()) centesimi += centesimiOre(rs.Fields(0), rs.Fields(1));
   return static_cast<double>(centesimi) / 100;
+}
+
+QHash<qint64, double> SommaOrePer(const QString &per, const QString &colonna, const QString &fromWhere) {
+  Recordset rs = OpenRecordset(QStringLiteral("SELECT ") + per + QLatin1Char(',') + colonna +
+                               QStringLiteral(",COUNT(*) ") + fromWhere + QStringLiteral(" GROUP BY ") + per +
+                               QLatin1Char(',') + colonna);
+  QHash<qint64, qint64> centesimi;
+  for (; !rs.Eof(); rs.MoveNext())
+    if (!rs.Fields(0).isNull()) centesimi[rs.Fields(0).toLongLong()] += centesimiOre(rs.Fields(1), rs.Fields(2));
+  QHash<qint64, double> out;
+  out.reserve(centesimi.size());
+  for (auto it = centesimi.cbegin(); it != centesimi.cend(); ++it)
+    out.insert(it.key(), static_cast<double>(it.value()) / 100);
+  return out;
 }
 
 Transaction::Transaction() : Transaction(nullptr) {}

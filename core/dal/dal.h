@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -33,6 +34,9 @@ std::optional<DbError> ExecuteSQL(const QString &sql);
 // Runs a prepared command (connection().prepare) with one set of values; a failure is reported
 // and returned as ExecuteSQL does.
 std::optional<DbError> ExecutePrepared(Prepared &command, const QVariantList &values);
+// Waits for the runs of a command prepared with Outcome::Later; a failure among them is reported
+// and returned as ExecuteSQL does.
+std::optional<DbError> FinishPrepared(Prepared &command);
 // As ExecuteSQL, without the box: for callers that report failures their own way.
 std::optional<DbError> ExecuteSQLSilent(const QString &sql);
 // How ExecuteSQL reports a failed command; the user-interface layer installs its box. Without
@@ -48,6 +52,9 @@ qint64 RowsAffected();
 // counted as OreDecimali counts it. The rows are read grouped by their time, so a year of time
 // reports is not fetched one by one, and summed in hundredths, exactly. Throws DbError.
 double SommaOre(const QString &colonna, const QString &fromWhere);
+// SommaOre for each value of the whole-number column `per` in one reading (rows whose `per` is
+// null left out), each figure exactly what SommaOre gives for that value's rows.
+QHash<qint64, double> SommaOrePer(const QString &per, const QString &colonna, const QString &fromWhere);
 bool isOpen();
 void ChiudiConnessione();
 Connection &connection();  // opens when needed

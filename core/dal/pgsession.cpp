@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <memory>
+#include <utility>
 
 #include "storedforms.h"
 
@@ -32,6 +33,10 @@ enum : Oid {
 // transaction at a time, so a number read and then used, or a report checked and then billed,
 // cannot be taken by another desk in between. Readers never wait for it.
 constexpr qint64 kWriterLock = 0x43616c7661;
+
+// Commands queued before their outcomes are read: their answers must fit the socket's buffers
+// while the program is still sending, or both sides would wait on each other.
+constexpr int kQueuedAtMost = 500;
 
 struct Result {
   PGresult *p = nullptr;
@@ -275,6 +280,8 @@ DbError PgSession::failure(PGresult *res, const QString &sql) const {
 }
 
 PGresult *PgSession::run(const QString &sql, std::optional<DbError> &err) {
+  // What follows may read the queued writes, and must not run after one that failed.
+  if ((err = settle())) return nullptr;
   if (!inTransaction() && !reconnectIfLost()) {
     err = failure(nullptr, sql);
     return nullptr;
@@ -374,6 +381,7 @@ std::optional<DbError> PgSession::exec(const QString &sql) {
 }
 
 std::optional<DbError> PgSession::execScript(const QString &script) {
+  if (auto failed = settle()) return failed;
   if (!inTransaction() && !reconnectIfLost()) return failure(nullptr, script);
   const QByteArray text = script.toUtf8();
   // The simple protocol runs a script's statements in turn and stops at the first failure.
@@ -389,6 +397,7 @@ std::optional<DbError> PgSession::execScript(const QString &script) {
 }
 
 std::optional<DbError> PgSession::prepare(const QString &name, const QString &sql) {
+  if (auto failed = settle()) return failed;
   if (!inTransaction() && !reconnectIfLost()) return failure(nullptr, sql);
   Result res;
   res.p = PQprepare(conn_, name.toUtf8().constData(), sql.toUtf8().constData(), 0, nullptr);
@@ -397,7 +406,12 @@ std::optional<DbError> PgSession::prepare(const QString &name, const QString &sq
 }
 
 std::optional<DbError> PgSession::execPrepared(const QString &name, const QVariantList &values,
-                                               const QString &shown) {
+                                               const QString &shown, bool later) {
+  later = later && inTransaction();
+  if (!later || queuedFailure_) {
+    // A write after a failed one is not sent: the caller learns of the failure now.
+    if (auto failed = settle()) return failed;
+  }
   std::vector<QByteArray> texts(values.size());
   std::vector<const char *> params(values.size(), nullptr);
   for (int i = 0; i < values.size(); ++i) {
@@ -416,6 +430,17 @@ std::optional<DbError> PgSession::execPrepared(const QString &name, const QVaria
     }
     params[i] = texts[i].constData();
   }
+  if (later) {
+    if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn_)) return failure(nullptr, shown);
+    if (!PQsendQueryPrepared(conn_, name.toUtf8().constData(), static_cast<int>(values.size()), params.data(),
+                             nullptr, nullptr, 0)) {
+      if (!queuedFailure_) queuedFailure_ = failure(nullptr, shown);
+      return settle();
+    }
+    queued_ << shown;
+    if (queued_.size() >= kQueuedAtMost) return settle();
+    return std::nullopt;
+  }
   Result res;
   res.p = PQexecPrepared(conn_, name.toUtf8().constData(), static_cast<int>(values.size()), params.data(),
                          nullptr, nullptr, 0);
@@ -427,12 +452,58 @@ std::optional<DbError> PgSession::execPrepared(const QString &name, const QVaria
   return failure(res.p, shown);
 }
 
+std::optional<DbError> PgSession::settle() {
+  drain();
+  return std::exchange(queuedFailure_, std::nullopt);
+}
+
+// Reads the outcome of every queued command and leaves the queue; the first failure is kept for
+// the next caller to be told. After a failure the server skips the rest of the queue, and the
+// transaction can only be rolled back.
+void PgSession::drain() {
+  if (!conn_ || PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return;
+  const QStringList shown = std::exchange(queued_, {});
+  const auto fail = [&](PGresult *res, int i) {
+    if (!queuedFailure_) queuedFailure_ = failure(res, shown.value(std::min<int>(i, shown.size() - 1)));
+  };
+  if (!PQpipelineSync(conn_)) {
+    fail(nullptr, 0);
+  } else {
+    int i = 0;
+    bool endOfOne = false;  // one null follows each command's results; two, nothing more comes
+    while (true) {
+      PGresult *res = PQgetResult(conn_);
+      if (!res) {
+        if (endOfOne) {
+          fail(nullptr, i);
+          break;
+        }
+        endOfOne = true;
+        continue;
+      }
+      endOfOne = false;
+      const auto status = PQresultStatus(res);
+      if (status == PGRES_PIPELINE_SYNC) {
+        PQclear(res);
+        break;
+      }
+      if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) changes_ = std::strtoll(PQcmdTuples(res), nullptr, 10);
+      else if (status != PGRES_PIPELINE_ABORTED) fail(res, i);
+      ++i;
+      PQclear(res);
+    }
+  }
+  if (!PQexitPipelineMode(conn_)) fail(nullptr, static_cast<int>(shown.size()) - 1);
+}
+
 void PgSession::deallocate(const QString &name) {
+  drain();  // a failure found there waits for the transaction's end
   if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
   PQclear(PQexec(conn_, QStringLiteral("DEALLOCATE %1").arg(name).toUtf8().constData()));
 }
 
 qint64 PgSession::lastInsertId() {
+  drain();
   if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return 0;
   // Keys come from sequences, and the session's own last one is this desk's row, whatever other
   // desks insert meanwhile.
@@ -455,6 +526,10 @@ void PgSession::begin() {
 }
 
 void PgSession::commit() {
+  if (auto failed = settle()) {
+    rollback();
+    throw *failed;
+  }
   std::optional<DbError> err;
   Result res;
   res.p = run(QStringLiteral("COMMIT"), err);
@@ -467,6 +542,8 @@ void PgSession::commit() {
 }
 
 void PgSession::rollback() {
+  drain();  // what was queued is being undone, failed or not
+  queuedFailure_.reset();
   if (inTransaction()) PQclear(PQexec(conn_, "ROLLBACK"));
 }
 

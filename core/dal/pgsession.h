@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <optional>
 
@@ -32,7 +33,12 @@ class PgSession {
 
   // A statement with $1… marks, made ready once on the server.
   std::optional<DbError> prepare(const QString &name, const QString &sql);
-  std::optional<DbError> execPrepared(const QString &name, const QVariantList &values, const QString &shown);
+  // later: inside a transaction the command is queued and its outcome read with the next ones
+  // (a failure then comes back from a later call, at the latest from settle() or commit()).
+  std::optional<DbError> execPrepared(const QString &name, const QVariantList &values, const QString &shown,
+                                      bool later = false);
+  // Waits for the queued commands: the first failure among them, once.
+  std::optional<DbError> settle();
   void deallocate(const QString &name);
   int parameterCount(const QString &name);
 
@@ -58,6 +64,12 @@ class PgSession {
   bool reconnectIfLost();
   const Column *tableColumn(unsigned tableOid, int attnum);
   void loadColumns(unsigned onlyTable);
+  void drain();
+
+  // Commands sent without waiting: their texts (for the failure's message) and the first failure
+  // read back, kept until someone is told.
+  QStringList queued_;
+  std::optional<DbError> queuedFailure_;
 
   PGconn *conn_ = nullptr;
   qint64 changes_ = 0;

@@ -74,15 +74,33 @@ CostiStudio GetCostiStudio(QDate &dal, QDate &al) {
           Money::round2(GetRicaviOreCliente(0, dal, al)[0])};
 }
 
+QHash<qint32, RicaviOre> GetRicaviOreClienti(QDate &dal, QDate &al) {
+  completePeriod(dal, al);
+  const QString from = QStringLiteral(" FROM RAPPORTINI WHERE") + periodCondition(0, dal, al);
+  QHash<qint32, RicaviOre> out;
+  for (Recordset rs = OpenRecordset(QStringLiteral("SELECT CLIENTI_ID,SUM(IMPORTO)") + from +
+                                    QStringLiteral(" GROUP BY CLIENTI_ID"));
+       !rs.Eof(); rs.MoveNext()) {
+    if (rs.Fields(0).isNull()) continue;
+    const QVariant importo = rs.Fields(1);
+    out[static_cast<qint32>(rs.Fields(0).toLongLong())].importo = importo.isNull() ? 0 : importo.toDouble();
+  }
+  const QHash<qint64, double> ore = SommaOrePer(QStringLiteral("CLIENTI_ID"), QStringLiteral("TEMPO_IMPIEGATO"), from);
+  for (auto it = ore.cbegin(); it != ore.cend(); ++it) out[static_cast<qint32>(it.key())].ore = it.value();
+  return out;
+}
+
+double QuotaCostiFissi(double oreCliente, QDate &dal, QDate &al, const CostiStudio &studio) {
+  completePeriod(dal, al);
+  const double quota = daysCounted(dal, al) / 365.0;
+  const double costoPeriodo = Money::round2(studio.costiFissi * quota);
+  const double oreStudio = studio.oreStudio == 0 ? 1 : studio.oreStudio;
+  return Money::round2(oreCliente / oreStudio * costoPeriodo);
+}
+
 double CalcolaCostoCliente(qint32 clienteId, QDate &dal, QDate &al, const CostiStudio &studio) {
   completePeriod(dal, al);
-  if (clienteId != 0) {
-    const double quota = daysCounted(dal, al) / 365.0;
-    const double costoPeriodo = Money::round2(studio.costiFissi * quota);
-    const double oreStudio = studio.oreStudio == 0 ? 1 : studio.oreStudio;
-    const double oreCliente = GetRicaviOreCliente(clienteId, dal, al)[0];
-    return Money::round2(oreCliente / oreStudio * costoPeriodo);
-  }
+  if (clienteId != 0) return QuotaCostiFissi(GetRicaviOreCliente(clienteId, dal, al)[0], dal, al, studio);
   // The office over a single day carries the whole yearly sum.
   if (dal.daysTo(al) == 0) return Money::round2(studio.costiFissi);
   return ProRataAnnuo(studio.costiFissi, dal, al);

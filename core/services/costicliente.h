@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <array>
 
@@ -35,5 +36,16 @@ struct CostiStudio {
 };
 CostiStudio GetCostiStudio(QDate &dal, QDate &al);  // dates completed as in GetRicaviOreCliente
 double CalcolaCostoCliente(qint32 clienteId, QDate &dal, QDate &al, const CostiStudio &studio);
+
+// GetRicaviOreCliente of every client over the period in one reading, for runs over many
+// clients: each client's figures exactly as that function gives them; a client with no report
+// in the period is absent (zero hours, zero amount). Dates completed as there.
+struct RicaviOre {
+  double ore = 0;
+  double importo = 0;
+};
+QHash<qint32, RicaviOre> GetRicaviOreClienti(QDate &dal, QDate &al);
+// CalcolaCostoCliente for a client (not 0) whose hours over the period are already known.
+double QuotaCostiFissi(double oreCliente, QDate &dal, QDate &al, const CostiStudio &studio);
 
 }  // namespace DAL

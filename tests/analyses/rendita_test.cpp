@@ -13,6 +13,7 @@
 #include "controls/lookup.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
+#include "services/costicliente.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
 #include "ui/toolbar.h"
@@ -169,9 +170,7 @@ TEST_F(RenditaClientiTest, EachRunHoldsOnlyItsOwnClientsAndAFailedRunKeepsThePre
   EXPECT_TRUE(stampato().contains("Grande Spa"));
   EXPECT_FALSE(stampato().contains("Uno Srl"));
 
-  db.db().execNative(
-      "CREATE TRIGGER rifiuta BEFORE INSERT ON RENDITA_CLIENTI WHEN NEW.RAGIONE_SOCIALE='Secondo Snc' "
-      "BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  db.refuseWrites("INSERT", "RENDITA_CLIENTI", "disco pieno", "NEW.RAGIONE_SOCIALE='Secondo Snc'");
   boxes.answer(Ui::Answer::Ok);
   stampa("Piccole imprese", k2006Ini, k2006Fine);
   ASSERT_EQ(boxes.count(), 1);
@@ -179,6 +178,54 @@ TEST_F(RenditaClientiTest, EachRunHoldsOnlyItsOwnClientsAndAFailedRunKeepsThePre
   EXPECT_TRUE(boxes.last().text.contains("disco pieno"));
   EXPECT_EQ(nomi(), QStringList{"Grande Spa"});
   EXPECT_EQ(previews.previews.size(), 2);
+}
+
+// The run reads every client's hours and amounts in one grouped statement: each client's figures
+// must be what the per-client statements give, to the cent, with times that round, reports
+// outside the period, reports of no client, missing times and amounts.
+TEST_F(RenditaClientiTest, GroupedFiguresAreThoseOfEachClient) {
+  db.exec("INSERT INTO COSTI (DESCRIZIONE,COSTO) VALUES ('Affitto',3000.1)");
+  const qint32 uno = cliente("Uno Srl", "1000");
+  const qint32 due = cliente("Due Spa", "NULL");
+  const qint32 fuori = cliente("Fuori Snc", "10");
+  const qint32 vuoto = cliente("Vuoto Srl", "10");
+  ore(uno, QDate(2006, 2, 1), "00:20", 10.1);
+  ore(uno, QDate(2006, 2, 2), "00:20", 20.2);
+  ore(uno, QDate(2006, 2, 3), "01:10", 0.3);
+  ore(uno, QDate(2006, 12, 31), "00:05", 33.33);
+  ore(due, QDate(2006, 1, 1), "00:07", 0.7);
+  ore(due, QDate(2006, 6, 1), "23:59", 1234.56);
+  ore(fuori, QDate(2005, 12, 31), "02:00", 99);
+  ore(fuori, QDate(2007, 1, 1), "02:00", 99);
+  db.exec("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID) VALUES (" + DAL::SqlDate(QDate(2006, 3, 3)) +
+          "," + QString::number(rossi) + "," + QString::number(due) + ")");
+  db.exec("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,TEMPO_IMPIEGATO,IMPORTO) VALUES (" +
+          DAL::SqlDate(QDate(2006, 3, 3)) + "," + QString::number(rossi) + ",'03:00',7)");
+
+  QDate dal = k2006Ini, al = k2006Fine;
+  const QHash<qint32, DAL::RicaviOre> grouped = DAL::GetRicaviOreClienti(dal, al);
+  const DAL::CostiStudio studio = DAL::GetCostiStudio(dal, al);
+  const auto cents = [](double v) { return qRound64(v * 100); };
+  for (const qint32 c : {uno, due, fuori, vuoto}) {
+    SCOPED_TRACE(c);
+    const std::array<double, 2> single = DAL::GetRicaviOreCliente(c, dal, al);
+    const DAL::RicaviOre g = grouped.value(c);
+    EXPECT_DOUBLE_EQ(g.ore, single[0]);
+    EXPECT_EQ(cents(g.importo), cents(single[1]));
+    EXPECT_NEAR(g.importo, single[1], 1e-9);
+    EXPECT_DOUBLE_EQ(DAL::QuotaCostiFissi(g.ore, dal, al, studio), DAL::CalcolaCostoCliente(c, dal, al));
+  }
+  EXPECT_DOUBLE_EQ(grouped.value(uno).ore, 1.91);  // 0.33 + 0.33 + 1.17 + 0.08
+  EXPECT_EQ(cents(grouped.value(due).importo), 123526);
+  EXPECT_FALSE(grouped.contains(fuori));
+  EXPECT_FALSE(grouped.contains(vuoto));
+
+  stampa("Piccole imprese", k2006Ini, k2006Fine);
+  const auto r = righe();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(cents(r.at("Uno Srl").costo), cents(grouped.value(uno).importo + r.at("Uno Srl").fisso));
+  EXPECT_EQ(cents(r.at("Uno Srl").fisso), cents(DAL::CalcolaCostoCliente(uno, dal, al)));
+  EXPECT_DOUBLE_EQ(r.at("Vuoto Srl").costo, 0);
 }
 
 // The page header and the amounts, written as a PDF and read back as text.

@@ -449,6 +449,88 @@ TEST(Dal, TransactionLeavesNothingWhenOneStatementFails) {
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE").toInt(), 1);
 }
 
+// A bulk write whose answers are read later (on a server, sent without waiting for each): every
+// row arrives, more than one queue's worth, and what runs next in the transaction sees them all.
+TEST(Dal, CommandsAnsweredLaterAreAllWritten) {
+  TestDb t;
+  setErrorReporter([](const DbError &e) { ADD_FAILURE() << e.description.toStdString(); });
+  constexpr int kRows = 1234;
+  {
+    Transaction tr;
+    std::unique_ptr<Prepared> insert = connection().prepare(
+        "INSERT INTO SCADENZE (DATA,TIPO,CLIENTE,RESPONSABILE,DESCRIZIONE) VALUES (?,?,?,?,?)",
+        Connection::Outcome::Later);
+    for (int i = 0; i < kRows; ++i)
+      ASSERT_FALSE(ExecutePrepared(*insert, {QDate(2024, 1, 1).addDays(i), 3, i, i % 2 ? QVariant() : QVariant(7),
+                                             QStringLiteral("l'F24 %1").arg(i)}));
+    const qint64 last = LastInsertId();
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM SCADENZE").toInt(), kRows);
+    EXPECT_EQ(t.scalar("SELECT MAX(SCADENZE_ID) FROM SCADENZE").toLongLong(), last);
+    EXPECT_FALSE(FinishPrepared(*insert));
+    tr.commit();
+  }
+  setErrorReporter(nullptr);
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM SCADENZE").toInt(), kRows);
+  EXPECT_EQ(t.scalar("SELECT SUM(CLIENTE) FROM SCADENZE").toLongLong(), qint64(kRows) * (kRows - 1) / 2);
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM SCADENZE WHERE RESPONSABILE IS NULL").toInt(), kRows / 2);
+  EXPECT_EQ(t.scalar("SELECT DESCRIZIONE FROM SCADENZE WHERE CLIENTE=1000").toString(), "l'F24 1000");
+  EXPECT_EQ(t.scalar("SELECT DATA FROM SCADENZE WHERE CLIENTE=59").toDate(), QDate(2024, 2, 29));
+}
+
+// A refused row among writes answered later: the caller learns of it once (from a later run, from
+// finish or from the commit) and the whole transaction is undone, rows before it and the
+// statements around it too. Nothing may vanish silently.
+TEST(Dal, ACommandAnsweredLaterThatFailsUndoesItsTransaction) {
+  TestDb t;
+  const QString sql = "INSERT INTO TIPI_SCADENZE (TIPI_SCADENZE_ID,DESCRIZIONE) VALUES (?,?)";
+  const struct {
+    int refused;      // the row given a key already taken
+    bool finishFirst;  // the caller waits for the answers before committing
+  } cases[] = {{0, true}, {499, true}, {777, true}, {1099, true}, {3, false}, {1099, false}};
+  constexpr int kRows = 1100;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "refused row " << c.refused << (c.finishFirst ? ", finish" : ", commit"));
+    t.exec("DELETE FROM TIPI_SCADENZE");
+    t.exec("INSERT INTO TIPI_SCADENZE (TIPI_SCADENZE_ID,DESCRIZIONE) VALUES (5000000,'prima')");
+    QStringList reported;
+    setErrorReporter([&](const DbError &e) { reported << e.statement; });
+    int failures = 0;
+    bool committed = false;
+    try {
+      Transaction tr;
+      ASSERT_FALSE(ExecuteSQL("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('accanto')"));
+      std::unique_ptr<Prepared> insert = connection().prepare(sql, Connection::Outcome::Later);
+      for (int i = 0; i < kRows && !failures; ++i) {
+        const int key = i == c.refused ? 5000000 : 1000 + i;
+        if (auto e = ExecutePrepared(*insert, {key, QStringLiteral("tipo %1").arg(i)})) {
+          ++failures;
+          EXPECT_EQ(e->number & 0xff, SQLITE_CONSTRAINT) << e->description.toStdString();
+        }
+      }
+      if (c.finishFirst && !failures && FinishPrepared(*insert)) ++failures;
+      if (!failures) {
+        tr.commit();
+        committed = true;
+      }
+    } catch (const DbError &e) {
+      ++failures;
+      EXPECT_EQ(e.number & 0xff, SQLITE_CONSTRAINT) << e.description.toStdString();
+    }
+    setErrorReporter(nullptr);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(failures, 1);
+    EXPECT_LE(reported.size(), 1);
+    for (const QString &s : reported) EXPECT_EQ(s, sql);
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM TIPI_SCADENZE").toInt(), 1);
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE").toInt(), 0);
+    EXPECT_FALSE(connection().inTransaction());
+    // The connection goes on working afterwards.
+    t.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('dopo')");
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE").toInt(), 1);
+    t.exec("DELETE FROM CATEGORIE");
+  }
+}
+
 // The box of a failed statement waits for the end of the transaction: shown inside it, it would
 // keep the file locked for every other desk while the operator reads it.
 TEST(Dal, FailureInsideATransactionIsReportedAfterTheRollback) {

@@ -147,9 +147,8 @@ TEST_F(RicorrentiTest, PatternsThatYieldNothingOrCannotBeUsedWriteNothing) {
 }
 
 TEST_F(RicorrentiTest, ACopyRefusedTakesTheWholeSeriesBack) {
-  db.exec(
-      "CREATE TRIGGER terza BEFORE INSERT ON ACTIVITY WHEN (SELECT COUNT(*) FROM ACTIVITY) >= 3 "
-      "BEGIN SELECT RAISE(ABORT, 'rifiutata'); END");
+  // The third of five copies: two written before it, two sent after it.
+  db.refuseWrites("INSERT", "ACTIVITY", "rifiutata", "NEW.DATA_PIANIFICATA='2024-01-03'");
   Attivita_Ricorrenti *w = apri(sorgente);
   ASSERT_TRUE(w);
   giornaliera(w, "1", "5");
