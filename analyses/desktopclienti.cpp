@@ -237,10 +237,13 @@ void Desktop_Clienti::cerca() {
 
 QVariantList Desktop_Clienti::totali(const QString &condizione, qint32 clientiId, std::optional<double> ore) const {
   QDate d1(anno(), 1, 1), d2(anno(), 12, 31);
-  const QString periodo = QStringLiteral("SELECT COUNT(*) FROM ACTIVITY WHERE DATA_PIANIFICATA>=") + lit(d1) +
-                          QStringLiteral("AND DATA_PIANIFICATA<=") + lit(d2);
-  const qint64 attivita =
-      static_cast<qint64>(scalare(periodo + QStringLiteral(" AND TIPO<>'Telefonata'") + condizione));
+  // The activities and the calls of the year in one pass over them.
+  const DAL::Recordset conti = DAL::OpenRecordset(
+      QStringLiteral("SELECT SUM(IIf(TIPO<>'Telefonata',1,0)),SUM(IIf(TIPO='Telefonata',1,0)) FROM ACTIVITY "
+                     "WHERE DATA_PIANIFICATA>=") +
+      lit(d1) + QStringLiteral(" AND DATA_PIANIFICATA<=") + lit(d2) + condizione);
+  const qint64 attivita = conti.Eof() ? 0 : conti.Fields(0).toLongLong();  // NULL without rows reads 0
+  const qint64 telefonate = conti.Eof() ? 0 : conti.Fields(1).toLongLong();
   // Each report's hours have two decimals: their sum is rounded to drop the binary remainder.
   if (!ore) {
     if (clientiId != 0)
@@ -252,8 +255,6 @@ QVariantList Desktop_Clienti::totali(const QString &condizione, qint32 clientiId
       ore = oreStudio(d1, d2);
     ore = Money::roundTo(*ore, 2);
   }
-  const qint64 telefonate =
-      static_cast<qint64>(scalare(periodo + QStringLiteral(" AND TIPO='Telefonata'") + condizione));
   return {attivita, *ore, telefonate, QString()};
 }
 

@@ -157,6 +157,54 @@ TEST_F(DesktopClientiTest, TheOfficesHoursCountedPerTimeMatchTheReportsGroupedBy
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// The activities and the calls of the year are counted in one pass: the same figures as a count
+// of each, for the office and for a client, with the year's two ends, an activity of no type and
+// a year without any.
+TEST_F(DesktopClientiTest, ActivitiesAndCallsCountedTogetherMatchACountOfEach) {
+  const struct {
+    const char *tipo;  // SQL: a text, or NULL
+    QDate giorno;
+    qint32 cliente;
+  } attivita[] = {
+      {"'Appuntamento'", QDate(2023, 12, 31), alfa}, {"'Appuntamento'", QDate(2024, 1, 1), alfa},
+      {"'Telefonata'", QDate(2024, 1, 1), alfa},     {"'Telefonata'", QDate(2024, 12, 31), beta},
+      {"'Riunione'", QDate(2024, 12, 31), beta},     {"NULL", QDate(2024, 6, 6), alfa},
+      {"'Telefonata'", QDate(2025, 1, 1), alfa},     {"'Appuntamento'", QDate(2024, 7, 7), 0},
+  };
+  for (const auto &a : attivita)
+    insert(QString("INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,EMPLOYEE_ID,DATA_PIANIFICATA,CLIENTI_ID) "
+                   "VALUES ('X',%1,'Pianificata',%2,%3,%4)")
+               .arg(QString::fromLatin1(a.tipo))
+               .arg(rossi)
+               .arg(DAL::SqlDate(a.giorno), a.cliente ? QString::number(a.cliente) : QString("NULL")));
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  const auto conta = [&](const QString &tipo, const QString &condizione) {
+    return scalar("SELECT COUNT(*) FROM ACTIVITY WHERE DATA_PIANIFICATA>=" + DAL::SqlDate(QDate(2024, 1, 1)) +
+                  " AND DATA_PIANIFICATA<=" + DAL::SqlDate(QDate(2024, 12, 31)) + " AND TIPO" + tipo + condizione)
+        .toLongLong();
+  };
+  const struct {
+    const char *chi;
+    QVariantList totali;
+    QString condizione;
+    qint64 attivita, telefonate;
+  } casi[] = {
+      {"the office", w->GetTotaliStudio(), "", 3, 2},
+      {"Alfa", w->GetTotaliCliente(alfa), QString(" AND CLIENTI_ID=%1").arg(alfa), 1, 1},
+      {"Beta", w->GetTotaliCliente(beta), QString(" AND CLIENTI_ID=%1").arg(beta), 1, 1},
+      {"a client without any", w->GetTotaliCliente(beta + 1000), QString(" AND CLIENTI_ID=%1").arg(beta + 1000), 0, 0},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.chi);
+    EXPECT_EQ(c.totali[0].toLongLong(), conta("<>'Telefonata'", c.condizione));
+    EXPECT_EQ(c.totali[2].toLongLong(), conta("='Telefonata'", c.condizione));
+    EXPECT_EQ(c.totali[0].toLongLong(), c.attivita);
+    EXPECT_EQ(c.totali[2].toLongLong(), c.telefonate);
+  }
+  EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(DesktopClientiTest, SharesAreRoundedAndAZeroTotalGivesZero) {
   Desktop_Clienti *w = dashboard();
   ASSERT_TRUE(w);
