@@ -35,13 +35,19 @@ const QColor kVerde(0, 192, 0);
 
 int pixels(int twips) { return qRound(twips / double(MonthGrid::kTwipsPerPixel)); }
 
-void colora(QWidget *w, const QColor &c) {
+QPalette tavolozza(const QWidget *w, const QColor &c) {
   QPalette p = w->palette();
   p.setColor(QPalette::Button, c);
   p.setColor(QPalette::Window, c);
+  return p;
+}
+
+void colora(QWidget *w, const QPalette &p) {
   w->setPalette(p);
   w->setAutoFillBackground(true);
 }
+
+void colora(QWidget *w, const QColor &c) { colora(w, tavolozza(w, c)); }
 
 }  // namespace
 
@@ -150,6 +156,25 @@ void MonthGrid::ClearTimeSheet() {
 
 void MonthGrid::MakeTimeSheet(const QDate &firstDay, const QList<Row> &rows, const Hours &hours) {
   const int mese = firstDay.month();
+  // Hundreds of cells share the four palettes, each made once from the one they would inherit.
+  QHash<QRgb, QPalette> tavolozze;
+  const auto tavolozzaDi = [&](const QColor &c) -> const QPalette & {
+    auto it = tavolozze.find(c.rgba());
+    if (it == tavolozze.end()) it = tavolozze.insert(c.rgba(), tavolozza(this, c));
+    return *it;
+  };
+  // On a grid not shown yet the new controls show with it; on a shown one, the grid is shown
+  // again once at the end rather than each control by itself.
+  struct Nascosta {
+    QWidget *grid;
+    bool mostrata;
+    explicit Nascosta(QWidget *g) : grid(g), mostrata(g->isVisible()) {
+      if (mostrata) grid->hide();
+    }
+    ~Nascosta() {
+      if (mostrata) grid->show();
+    }
+  } nascosta(this);
   int n = 0;
   for (const Row &row : rows) {
     ++n;
@@ -165,27 +190,25 @@ void MonthGrid::MakeTimeSheet(const QDate &firstDay, const QList<Row> &rows, con
     labels_[n]->setToolTip(row.name);
     cells_.append(QList<QPushButton *>());
     rows_ = n;
+    // Cells come after the labels among the children, so each covers its label's right end.
     for (QDate day = firstDay; day.month() == mese; day = day.addDays(1)) {
       const int d = day.day();
       const QColor c = colore(hours(row.key, day));
       const int left = kDayLeft + kDayStep * d;
       QPushButton *cella = nuovoTasto(QStringLiteral("Rettangolo"), (n - 1) * 31 + d,
-                                      QRect(left, kTop + kRowStep * n, kCellSide, kCellSide));
+                                      QRect(left, kTop + kRowStep * n, kCellSide, kCellSide), false);
       cella->setFlat(true);
-      colora(cella, c);
+      colora(cella, tavolozzaDi(c));
       cella->setProperty("Data", day);
       cella->setProperty("Key", row.key);
-      cella->show();
-      cella->raise();
       cells_.last() << cella;
       const qint32 key = row.key;
       connect(cella, &QPushButton::clicked, this, [this, day, key] { emit cellClicked(day, key); });
       if (n == 1) {
         QPushButton *giorno =
-            nuovoTasto(QStringLiteral("btnLbl"), d, QRect(left, kTop, kCellSide, kCellSide));
+            nuovoTasto(QStringLiteral("btnLbl"), d, QRect(left, kTop, kCellSide, kCellSide), false);
         giorno->setText(QString::number(d));
         giorno->setProperty("Data", day);
-        giorno->show();
         dayButtons_ << giorno;
         connect(giorno, &QPushButton::clicked, this, [this, day] { emit dayClicked(day); });
       }
@@ -213,13 +236,13 @@ QRect MonthGrid::twips(const QWidget *control) { return control->property("twips
 
 QColor MonthGrid::coloreDi(const QPushButton *cell) { return cell->palette().color(QPalette::Button); }
 
-QPushButton *MonthGrid::nuovoTasto(const QString &name, int index, const QRect &twips) {
+QPushButton *MonthGrid::nuovoTasto(const QString &name, int index, const QRect &twips, bool nascosto) {
   auto *tasto = new QPushButton(this);
   tasto->setObjectName(name);
   tasto->setProperty("Index", index);
   tasto->setFocusPolicy(Qt::NoFocus);
   place(tasto, twips);
-  tasto->hide();
+  if (nascosto) tasto->hide();
   return tasto;
 }
 

@@ -86,7 +86,8 @@ class MonthGrid : public QGroupBox {
   void dayClicked(const QDate &day);
 
  private:
-  QPushButton *nuovoTasto(const QString &name, int index, const QRect &twips);
+  // A template stays hidden; the others show with the grid.
+  QPushButton *nuovoTasto(const QString &name, int index, const QRect &twips, bool nascosto = true);
   void place(QWidget *control, const QRect &twips);
   void adatta();
   void disponi();  // gives the row names the room they need where the frame has it

@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <limits>
+#include <utility>
 
 #include "dal/clock.h"
 #include "dal/dal.h"
@@ -131,9 +134,10 @@ QVariantList Analisi_Dipendenti::GetTotaliStudio() const {
   return {attivita, GetTotRapportini(), clienti, QVariant()};
 }
 
-// The year's figures of every employee, each read by one statement grouped by employee: a
-// statement per employee and figure is too many on a large office. A null employee is key 0,
-// and every row counts in the office's totals.
+// The year's figures of every employee. The year's rows are read once, in date order through
+// the covering indexes, and counted here: grouping them by employee in SQL sorts tens of
+// thousands of rows on a large office, and a statement per employee is too many. A null employee
+// is key 0, and every row counts in the office's totals.
 struct Analisi_Dipendenti::Figure {
   qint32 attivita = 0;
   qint64 centesimi = 0;  // hours in hundredths, each time as OreDecimali counts it
@@ -141,26 +145,44 @@ struct Analisi_Dipendenti::Figure {
 };
 
 QHash<qint32, Analisi_Dipendenti::Figure> Analisi_Dipendenti::figure() const {
+  // Keys are read in place, a null one apart from every number: a QVariant per value costs more
+  // than the counting.
+  constexpr qint64 kNull = std::numeric_limits<qint64>::min();
+  const auto chiave = [](const DAL::RowRef &riga, int i) -> qint64 {
+    switch (riga.typeAt(i)) {
+      case QMetaType::UnknownType: return kNull;
+      case QMetaType::Int:
+      case QMetaType::LongLong:
+      case QMetaType::Bool: return riga.integerAt(i);
+      default: return riga.value(i).toLongLong();
+    }
+  };
   QHash<qint32, Figure> out;
-  const QString rapportini =
-      QStringLiteral(" FROM RAPPORTINI WHERE ") + DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_);
-  for (DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT EMPLOYEE_ID,COUNT(*) FROM ACTIVITY WHERE ") +
-                                              DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) +
-                                              QStringLiteral(" AND TIPO<>'Telefonata' GROUP BY EMPLOYEE_ID"));
-       !rs.Eof(); rs.MoveNext())
-    out[rs.Fields(0).toInt()].attivita += rs.Fields(1).toInt();
-  for (DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT EMPLOYEE_ID,TEMPO_IMPIEGATO,COUNT(*)") +
-                                              rapportini +
-                                              QStringLiteral(" GROUP BY EMPLOYEE_ID,TEMPO_IMPIEGATO"));
-       !rs.Eof(); rs.MoveNext())
-    out[rs.Fields(0).toInt()].centesimi +=
-        qRound64(DAL::OreDecimali(rs.Fields(1)) * 100) * rs.Fields(2).toLongLong();
+  const auto di = [&out](qint64 dipendente) -> Figure & {
+    return out[dipendente == kNull ? 0 : static_cast<qint32>(dipendente)];
+  };
+
+  const DAL::Recordset attivita = DAL::OpenRecordset(
+      QStringLiteral("SELECT EMPLOYEE_ID FROM ACTIVITY WHERE ") +
+      DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) + QStringLiteral(" AND TIPO<>'Telefonata'"));
+  for (int r = 0; r < attivita.rawRowCount(); ++r) ++di(chiave(attivita.rawRow(r), 0)).attivita;
+
+  const DAL::Recordset rapportini = DAL::OpenRecordset(
+      QStringLiteral("SELECT EMPLOYEE_ID,CLIENTI_ID,TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") +
+      DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_));
   // Reports without a client count as one more client.
-  for (DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT EMPLOYEE_ID,COUNT(*) FROM (SELECT DISTINCT "
-                                                             "EMPLOYEE_ID,CLIENTI_ID") +
-                                              rapportini + QStringLiteral(") GROUP BY EMPLOYEE_ID"));
-       !rs.Eof(); rs.MoveNext())
-    out[rs.Fields(0).toInt()].clienti += rs.Fields(1).toInt();
+  QSet<std::pair<qint64, qint64>> coppie;
+  for (int r = 0; r < rapportini.rawRowCount(); ++r) {
+    const DAL::RowRef riga = rapportini.rawRow(r);
+    const qint64 dipendente = chiave(riga, 0);
+    Figure &f = di(dipendente);
+    f.centesimi += qRound64(DAL::OreDecimali(riga[2]) * 100);
+    const std::pair<qint64, qint64> coppia{dipendente, chiave(riga, 1)};
+    if (!coppie.contains(coppia)) {
+      coppie.insert(coppia);
+      ++f.clienti;
+    }
+  }
   return out;
 }
 

@@ -43,6 +43,26 @@ double scalare(const QString &sql) {
 
 QString lit(const QDate &d) { return DAL::SqlDate(d); }
 
+// The office's hours from d1 to d2: a year of reports grouped by their time sorts tens of
+// thousands of rows, while the year's few distinct times, each counted through the index on
+// (time, date), read only the index. Summed in hundredths as the data layer's SommaOre sums them.
+double oreStudio(const QDate &d1, const QDate &d2) {
+  const auto periodo = [&](const QString &tabella) {
+    return tabella + QStringLiteral("DATA_CREAZIONE>=") + lit(d1) + QStringLiteral(" AND ") + tabella +
+           QStringLiteral("DATA_CREAZIONE<=") + lit(d2);
+  };
+  DAL::Recordset rs = DAL::OpenRecordset(
+      QStringLiteral("SELECT T.TEMPO_IMPIEGATO,(SELECT COUNT(*) FROM RAPPORTINI R WHERE "
+                     "R.TEMPO_IMPIEGATO=T.TEMPO_IMPIEGATO AND ") +
+      periodo(QStringLiteral("R.")) +
+      QStringLiteral(") FROM (SELECT DISTINCT TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") + periodo(QString()) +
+      QStringLiteral(") AS T"));
+  qint64 centesimi = 0;
+  for (; !rs.Eof(); rs.MoveNext())
+    centesimi += qRound64(DAL::OreDecimali(rs.Fields(0)) * 100) * rs.Fields(1).toLongLong();
+  return static_cast<double>(centesimi) / 100;
+}
+
 const char *const kDidascalie[15] = {"Tot Att. Cliente:",
                                      "Tot Att. Studio:",
                                      "Tot Ore Rapp. Cliente:",
@@ -217,19 +237,24 @@ void Desktop_Clienti::cerca() {
 
 QVariantList Desktop_Clienti::totali(const QString &condizione, qint32 clientiId, std::optional<double> ore) const {
   QDate d1(anno(), 1, 1), d2(anno(), 12, 31);
-  const QString periodo = QStringLiteral("SELECT COUNT(*) FROM ACTIVITY WHERE DATA_PIANIFICATA>=") + lit(d1) +
-                          QStringLiteral("AND DATA_PIANIFICATA<=") + lit(d2);
-  const qint64 attivita =
-      static_cast<qint64>(scalare(periodo + QStringLiteral(" AND TIPO<>'Telefonata'") + condizione));
+  // The activities and the calls of the year in one pass over them.
+  const DAL::Recordset conti = DAL::OpenRecordset(
+      QStringLiteral("SELECT SUM(IIf(TIPO<>'Telefonata',1,0)),SUM(IIf(TIPO='Telefonata',1,0)) FROM ACTIVITY "
+                     "WHERE DATA_PIANIFICATA>=") +
+      lit(d1) + QStringLiteral(" AND DATA_PIANIFICATA<=") + lit(d2) + condizione);
+  const qint64 attivita = conti.Eof() ? 0 : conti.Fields(0).toLongLong();  // NULL without rows reads 0
+  const qint64 telefonate = conti.Eof() ? 0 : conti.Fields(1).toLongLong();
   // Each report's hours have two decimals: their sum is rounded to drop the binary remainder.
   if (!ore) {
-    QString rapportini = QStringLiteral("FROM RAPPORTINI WHERE DATA_CREAZIONE>=") + lit(d1) +
-                         QStringLiteral(" AND DATA_CREAZIONE<=") + lit(d2);
-    if (clientiId != 0) rapportini += QStringLiteral(" AND CLIENTI_ID=") + QString::number(clientiId);
-    ore = Money::roundTo(DAL::SommaOre(QStringLiteral("TEMPO_IMPIEGATO"), rapportini), 2);
+    if (clientiId != 0)
+      ore = DAL::SommaOre(QStringLiteral("TEMPO_IMPIEGATO"),
+                          QStringLiteral("FROM RAPPORTINI WHERE DATA_CREAZIONE>=") + lit(d1) +
+                              QStringLiteral(" AND DATA_CREAZIONE<=") + lit(d2) + QStringLiteral(" AND CLIENTI_ID=") +
+                              QString::number(clientiId));
+    else
+      ore = oreStudio(d1, d2);
+    ore = Money::roundTo(*ore, 2);
   }
-  const qint64 telefonate =
-      static_cast<qint64>(scalare(periodo + QStringLiteral(" AND TIPO='Telefonata'") + condizione));
   return {attivita, *ore, telefonate, QString()};
 }
 

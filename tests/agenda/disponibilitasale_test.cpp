@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <stdexcept>
 
 #include "agenda/attivitalistapopup.h"
 #include "agenda/disponibilitasale.h"
@@ -261,6 +262,50 @@ TEST_F(DisponibilitaSaleTest, AYearIsCheckedOnLeavingItsBoxAndReadAsTheDataLayer
   ASSERT_EQ(w->Frame2->days(), 28);
   EXPECT_EQ(w->Frame2->dayButton(14)->property("Data").toDate(), QDate(2006, 2, 14));
   EXPECT_EQ(colore(w->Frame2, 1, 14), kRosso);
+}
+
+// A grid rebuilt while shown: every new cell and day number shows at once, the templates stay
+// hidden, each cell lies over its row's label and takes its day's colour; an hours call that
+// fails leaves the grid shown with what was built.
+TEST(MonthGridShown, ARebuiltGridShowsEveryCellOverItsLabelInItsColour) {
+  QWidget finestra;
+  auto *g = new MonthGrid("lblSale", "Sale", &finestra);
+  const QList<MonthGrid::Row> righe{{1, "Una sala dal nome lungo"}, {2, "B"}, {3, "C"}};
+  const auto ore = [](qint32 key, const QDate &day) { return double((key + day.day()) % 10); };
+  g->MakeTimeSheet(QDate(2024, 2, 1), righe, ore);
+  finestra.show();
+  for (int mese : {3, 4}) {
+    SCOPED_TRACE(mese);
+    g->ClearTimeSheet();
+    g->MakeTimeSheet(QDate(2024, mese, 1), righe, ore);
+    ASSERT_TRUE(g->isVisible());
+    EXPECT_FALSE(g->cell(0, 0)->isVisible());
+    EXPECT_FALSE(g->dayButton(0)->isVisible());
+    const QObjectList figli = g->children();
+    for (int r = 1; r <= 3; ++r) {
+      ASSERT_TRUE(g->rowLabel(r)->isVisible());
+      for (int d = 1; d <= g->days(); ++d) {
+        const QPushButton *c = g->cell(r, d);
+        ASSERT_TRUE(c);
+        EXPECT_TRUE(c->isVisible()) << r << "/" << d;
+        EXPECT_TRUE(g->dayButton(d)->isVisible()) << d;
+        EXPECT_GT(figli.indexOf(c), figli.indexOf(g->rowLabel(r))) << r << "/" << d;
+        EXPECT_EQ(MonthGrid::coloreDi(c), MonthGrid::colore(ore(righe[r - 1].key, QDate(2024, mese, d))));
+        EXPECT_EQ(c->palette().color(QPalette::Window), MonthGrid::coloreDi(c));
+        EXPECT_TRUE(c->autoFillBackground());
+      }
+    }
+  }
+  g->ClearTimeSheet();
+  EXPECT_THROW(g->MakeTimeSheet(QDate(2024, 5, 1), righe,
+                                [](qint32 key, const QDate &) -> double {
+                                  if (key == 2) throw std::runtime_error("guasto");
+                                  return 1;
+                                }),
+               std::runtime_error);
+  EXPECT_TRUE(g->isVisible());
+  EXPECT_EQ(g->rows(), 2);
+  EXPECT_TRUE(g->cell(1, 31)->isVisible());
 }
 
 }  // namespace

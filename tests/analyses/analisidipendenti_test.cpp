@@ -365,5 +365,69 @@ TEST_F(AnalisiDipendentiTest, FiguresReadForEveryoneAtOnceMatchEachEmployeesOwnS
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// The year's reports are counted as they are read: each employee's hours and clients, and the
+// office's hours, are what the reports grouped by employee and time, and by employee and client,
+// give, with reports of no employee, no client or no time, and days at the year's two ends.
+TEST_F(AnalisiDipendentiTest, FiguresCountedFromTheYearsReportsMatchTheReportsGroupedByEmployee) {
+  const qint32 neri = insert("INSERT INTO EMPLOYEE (COGNOME,STATO) VALUES ('Neri',0)");
+  const QString r = QString::number(rossi), b = QString::number(bianchi), n = QString::number(neri);
+  const QString a = QString::number(alfa), be = QString::number(beta);
+  const struct {
+    QString employee, client;
+    QDate day;
+    const char *time;  // SQL: a text, or NULL
+  } rapportini[] = {
+      {r, a, QDate(2023, 12, 31), "'5:00'"},   {r, a, QDate(2024, 1, 1), "'0:20'"},
+      {r, a, QDate(2024, 1, 1), "'0:20'"},     {r, be, QDate(2024, 6, 1), "'1:15'"},
+      {r, "NULL", QDate(2024, 6, 2), "NULL"},  {r, "NULL", QDate(2024, 6, 3), "''"},
+      {b, be, QDate(2024, 12, 31), "'3:59'"},  {b, be, QDate(2024, 12, 31), "'0:05'"},
+      {b, a, QDate(2025, 1, 1), "'8:00'"},     {n, a, QDate(2024, 3, 3), "'2:00'"},
+      {"NULL", a, QDate(2024, 3, 4), "'1:00'"}, {"NULL", "NULL", QDate(2024, 3, 5), "'0:40'"},
+      {"NULL", a, QDate(2024, 3, 6), "'0:00'"},
+  };
+  for (const auto &x : rapportini)
+    insert(QString("INSERT INTO RAPPORTINI (EMPLOYEE_ID,CLIENTI_ID,DATA_CREAZIONE,TEMPO_IMPIEGATO) "
+                   "VALUES (%1,%2,%3,%4)")
+               .arg(x.employee, x.client, DAL::SqlDate(x.day), QString::fromLatin1(x.time)));
+
+  // The reference: the reports grouped in SQL, a null employee counted as key 0.
+  const QString anno = " FROM RAPPORTINI WHERE " + DAL::SqlDateRange("DATA_CREAZIONE", 2024);
+  QHash<qint32, qint64> centesimi;
+  qint64 totale = 0;
+  for (DAL::Recordset rs = DAL::OpenRecordset("SELECT EMPLOYEE_ID,TEMPO_IMPIEGATO,COUNT(*)" + anno +
+                                              " GROUP BY EMPLOYEE_ID,TEMPO_IMPIEGATO");
+       !rs.Eof(); rs.MoveNext()) {
+    const qint64 c = qRound64(DAL::OreDecimali(rs.Fields(1)) * 100) * rs.Fields(2).toLongLong();
+    centesimi[rs.Fields(0).toInt()] += c;
+    totale += c;
+  }
+  QHash<qint32, int> clienti;
+  for (DAL::Recordset rs = DAL::OpenRecordset("SELECT EMPLOYEE_ID,COUNT(*) FROM (SELECT DISTINCT EMPLOYEE_ID,"
+                                              "CLIENTI_ID" + anno + ") GROUP BY EMPLOYEE_ID");
+       !rs.Eof(); rs.MoveNext())
+    clienti[rs.Fields(0).toInt()] += rs.Fields(1).toInt();
+
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  const QList<QVariantList> righe = w->GeneraStatistiche();
+  ASSERT_EQ(righe.size(), 2);
+  const qint32 attivi[] = {rossi, bianchi};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(righe[i][0].toString().toStdString());
+    EXPECT_DOUBLE_EQ(righe[i][4].toDouble(), centesimi.value(attivi[i]) / 100.0);
+    EXPECT_DOUBLE_EQ(righe[i][5].toDouble(), totale / 100.0);
+    EXPECT_EQ(righe[i][7].toInt(), clienti.value(attivi[i]));
+  }
+  // And by hand: Rossi 0:20 twice and 1:15, three clients with the missing one; the office adds
+  // Bianchi's 3:59 and 0:05, Neri's 2:00 and the 1:00 and 0:40 of nobody.
+  EXPECT_DOUBLE_EQ(righe[0][4].toDouble(), 1.91);
+  EXPECT_EQ(righe[0][7].toInt(), 3);
+  EXPECT_DOUBLE_EQ(righe[1][4].toDouble(), 4.06);
+  EXPECT_EQ(righe[1][7].toInt(), 1);
+  EXPECT_DOUBLE_EQ(righe[0][5].toDouble(), 1.91 + 4.06 + 2 + 1 + 0.67);
+  EXPECT_EQ(riga(w->Statistiche, 0).mid(4, 5), QStringList({"1,91", "9,64", "19,81%", "3", "3"}));
+  EXPECT_EQ(boxes.count(), 0);
+}
+
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <QPushButton>
 
 #include "charttexts.h"
+#include "dal/dal.h"
+#include "dal/money.h"
 #include "desktop_fixture.h"
 
 namespace {
@@ -120,6 +122,86 @@ TEST_F(DesktopClientiTest, TheOfficesFiguresAreReadAgainAtALaterRefresh) {
   EXPECT_EQ(figure(w, 8), "1");
   EXPECT_EQ(figure(w, 9), "3,5");
   EXPECT_EQ(share(w, 1), "28,57%");
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+// The office's hours are counted per distinct time: the same figure as the reports grouped by
+// their time, whatever the times, the empty ones and the days at the year's two ends.
+TEST_F(DesktopClientiTest, TheOfficesHoursCountedPerTimeMatchTheReportsGroupedByTime) {
+  const struct {
+    QDate giorno;
+    const char *tempo;
+    int volte;
+  } rapportini[] = {
+      {QDate(2023, 12, 31), "5:00", 2}, {QDate(2024, 1, 1), "0:20", 3},  {QDate(2024, 1, 1), "1:15", 1},
+      {QDate(2024, 6, 30), "0:20", 4},  {QDate(2024, 6, 30), "3:59", 2}, {QDate(2024, 7, 2), "0:00", 1},
+      {QDate(2024, 12, 31), "0:05", 5}, {QDate(2024, 12, 31), "8:10", 1}, {QDate(2025, 1, 1), "2:00", 3},
+  };
+  for (const auto &r : rapportini)
+    for (int i = 0; i < r.volte; ++i) rapportino(i % 2 ? alfa : beta, r.giorno, r.tempo);
+  insert(QString("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,RAPPORTINI_VOCI_ID) "
+                 "VALUES (%1,%2,%3,%4)")
+             .arg(DAL::SqlDate(QDate(2024, 5, 5)))
+             .arg(rossi)
+             .arg(alfa)
+             .arg(voce()));  // no time at all
+
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  const double raggruppate = DAL::SommaOre(
+      "TEMPO_IMPIEGATO", "FROM RAPPORTINI WHERE DATA_CREAZIONE>=" + DAL::SqlDate(QDate(2024, 1, 1)) +
+                             " AND DATA_CREAZIONE<=" + DAL::SqlDate(QDate(2024, 12, 31)));
+  EXPECT_DOUBLE_EQ(raggruppate, 3 * 0.33 + 1.25 + 4 * 0.33 + 2 * 3.98 + 5 * 0.08 + 8.17);
+  EXPECT_DOUBLE_EQ(w->GetTotaliStudio()[1].toDouble(), Money::roundTo(raggruppate, 2));
+  EXPECT_EQ(figure(w, 9), "20,09");
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+// The activities and the calls of the year are counted in one pass: the same figures as a count
+// of each, for the office and for a client, with the year's two ends, an activity of no type and
+// a year without any.
+TEST_F(DesktopClientiTest, ActivitiesAndCallsCountedTogetherMatchACountOfEach) {
+  const struct {
+    const char *tipo;  // SQL: a text, or NULL
+    QDate giorno;
+    qint32 cliente;
+  } attivita[] = {
+      {"'Appuntamento'", QDate(2023, 12, 31), alfa}, {"'Appuntamento'", QDate(2024, 1, 1), alfa},
+      {"'Telefonata'", QDate(2024, 1, 1), alfa},     {"'Telefonata'", QDate(2024, 12, 31), beta},
+      {"'Riunione'", QDate(2024, 12, 31), beta},     {"NULL", QDate(2024, 6, 6), alfa},
+      {"'Telefonata'", QDate(2025, 1, 1), alfa},     {"'Appuntamento'", QDate(2024, 7, 7), 0},
+  };
+  for (const auto &a : attivita)
+    insert(QString("INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,EMPLOYEE_ID,DATA_PIANIFICATA,CLIENTI_ID) "
+                   "VALUES ('X',%1,'Pianificata',%2,%3,%4)")
+               .arg(QString::fromLatin1(a.tipo))
+               .arg(rossi)
+               .arg(DAL::SqlDate(a.giorno), a.cliente ? QString::number(a.cliente) : QString("NULL")));
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  const auto conta = [&](const QString &tipo, const QString &condizione) {
+    return scalar("SELECT COUNT(*) FROM ACTIVITY WHERE DATA_PIANIFICATA>=" + DAL::SqlDate(QDate(2024, 1, 1)) +
+                  " AND DATA_PIANIFICATA<=" + DAL::SqlDate(QDate(2024, 12, 31)) + " AND TIPO" + tipo + condizione)
+        .toLongLong();
+  };
+  const struct {
+    const char *chi;
+    QVariantList totali;
+    QString condizione;
+    qint64 attivita, telefonate;
+  } casi[] = {
+      {"the office", w->GetTotaliStudio(), "", 3, 2},
+      {"Alfa", w->GetTotaliCliente(alfa), QString(" AND CLIENTI_ID=%1").arg(alfa), 1, 1},
+      {"Beta", w->GetTotaliCliente(beta), QString(" AND CLIENTI_ID=%1").arg(beta), 1, 1},
+      {"a client without any", w->GetTotaliCliente(beta + 1000), QString(" AND CLIENTI_ID=%1").arg(beta + 1000), 0, 0},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.chi);
+    EXPECT_EQ(c.totali[0].toLongLong(), conta("<>'Telefonata'", c.condizione));
+    EXPECT_EQ(c.totali[2].toLongLong(), conta("='Telefonata'", c.condizione));
+    EXPECT_EQ(c.totali[0].toLongLong(), c.attivita);
+    EXPECT_EQ(c.totali[2].toLongLong(), c.telefonate);
+  }
   EXPECT_EQ(boxes.count(), 0);
 }
 
