@@ -1,9 +1,12 @@
 #include "calvastoapp.h"
 
+#include <dlfcn.h>
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <thread>
 
 #include "agenda/agendawindows.h"
 #include "analyses/analyseswindows.h"
@@ -20,7 +23,30 @@
 
 namespace CalvastoApp {
 
+namespace {
+
+// The login window's first text makes Qt read fontconfig's setting files, the longest single
+// step before the window shows. A second processor reads them meanwhile, while the application
+// connects to the display and the libraries register their windows; Qt then finds them read.
+// fontconfig is loaded with Qt GUI, and its start may run on any thread.
+class FontSettingsReader {
+ public:
+  FontSettingsReader() {
+    if (auto init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit"))) thread_ = std::thread(init);
+  }
+  ~FontSettingsReader() { wait(); }
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
+}  // namespace
+
 int run(int &argc, char **argv, const std::function<void(QApplication &)> &beforeLogin) {
+  FontSettingsReader fonts;
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Calvasto"));
@@ -44,6 +70,7 @@ int run(int &argc, char **argv, const std::function<void(QApplication &)> &befor
 
   Main::setPreloadAfterFirstPaint(true);
   if (beforeLogin) beforeLogin(app);
+  fonts.wait();
   return Startup::run(app);
 }
 
