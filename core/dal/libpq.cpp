@@ -1,47 +1,14 @@
 // The PostgreSQL client library, loaded on its first call. Only offices on a server use it, and
 // linked at start it (with the TLS, Kerberos and LDAP libraries it pulls in) doubled the dynamic
-// loader's work before the login window. Whatever calls libpq links this instead of the library:
-// every function the program calls has its entry below, resolved once from libpq itself (never
-// from the process, which would find the entry again). A function missing here fails the link
-// ("undefined reference to PQ…"): add it with the declaration of libpq-fe.h.
-#include <dlfcn.h>
+// loader's work before the login window. Every libpq function the program calls has its entry
+// here; one left out fails the link ("undefined reference to PQ…"): add it with the declaration
+// of libpq-fe.h.
 #include <libpq-fe.h>
-#include <sqlite3.h>
 
-#include "dberror.h"
+#include "lazylibrary.h"
 
-namespace {
-
-[[noreturn]] void unavailable(const QString &why) {
-  throw DAL::DbError(SQLITE_CANTOPEN,
-                     QStringLiteral("Libreria del client PostgreSQL (%1) non disponibile: %2")
-                         .arg(QStringLiteral(CALVASTO_LIBPQ), why));
-}
-
-void *library() {
-  // A failed load throws before the handle is kept: the next call tries again.
-  static void *const handle = [] {
-    void *h = dlopen(CALVASTO_LIBPQ, RTLD_LAZY | RTLD_LOCAL);
-    if (!h) unavailable(QString::fromLocal8Bit(dlerror()));
-    return h;
-  }();
-  return handle;
-}
-
-template <typename Function>
-Function resolve(const char *name) {
-  void *symbol = dlsym(library(), name);
-  if (!symbol) unavailable(QString::fromLatin1(name));
-  return reinterpret_cast<Function>(symbol);
-}
-
-}  // namespace
-
-#define CALVASTO_PQ(result, name, parameters, arguments)                   \
-  result name parameters {                                                 \
-    static const auto real = resolve<decltype(&name)>(#name);              \
-    return real arguments;                                                 \
-  }
+#define CALVASTO_PQ(result, name, parameters, arguments) \
+  CALVASTO_LAZY(CALVASTO_LIBPQ, result, name, parameters, arguments)
 
 extern "C" {
 

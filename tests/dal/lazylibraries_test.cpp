@@ -1,8 +1,10 @@
-// The PostgreSQL client library is loaded by the first call that needs it: an office on a file
-// never loads it, and what goes through it works as when it was linked.
+// Libraries loaded by the first call that needs them, not at start: the PostgreSQL client (an
+// office on a file never loads it) and libsodium (loaded when a password is checked or set).
+// What goes through them works as when they were linked.
 #include <gtest/gtest.h>
 
 #include "dal/connection.h"
+#include "dal/password.h"
 #include "dal/pgsession.h"
 #include "loadedlibs.h"
 #include "testdb.h"
@@ -46,4 +48,21 @@ TEST(ServerLibrary, ConnectionStringsAreReadThroughTheLoadedLibrary) {
     else
       EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
   }
+}
+
+TEST(PasswordLibrary, LoadedByTheFirstPasswordNotByOpeningTheOffice) {
+  if (TestDb::engine() == DAL::Engine::Postgres) GTEST_SKIP() << "l'ufficio di prova è sul server";
+  inFreshProcess([]() -> const char * {
+    if (libraryLoaded("libsodium")) return "libsodium caricata all'avvio";
+    TestDb office;
+    office.scalar(QStringLiteral("SELECT COUNT(*) FROM ACCESSO"));
+    if (libraryLoaded("libsodium")) return "libsodium caricata aprendo lo studio";
+    const QString stored = Password::hash(QStringLiteral(" Segreta "));
+    if (!libraryLoaded("libsodium")) return "libsodium non caricata dalla prima password";
+    if (!stored.startsWith(QStringLiteral("$argon2id$"))) return "hash non Argon2id";
+    // Checked as the login compares it: trimmed, letter case folded.
+    if (!Password::verify(stored, QStringLiteral("segreta"))) return "password giusta rifiutata";
+    if (Password::verify(stored, QStringLiteral("segreto"))) return "password sbagliata accettata";
+    return nullptr;
+  });
 }
