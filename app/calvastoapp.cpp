@@ -1,16 +1,23 @@
 #include "calvastoapp.h"
 
+#include <dlfcn.h>
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThread>
 #include <QTranslator>
+#include <thread>
 
 #include "agenda/agendawindows.h"
 #include "analyses/analyseswindows.h"
 #include "billing/billingwindows.h"
+#include "dal/dal.h"
 #include "deadlines/deadlineswindows.h"
 #include "messages/messageswindows.h"
 #include "registries/registrieswindows.h"
+#include "schematext.h"
 #include "startup/corewindows.h"
 #include "startup/startup.h"
 #include "timereports/timereportswindows.h"
@@ -20,8 +27,48 @@
 
 namespace CalvastoApp {
 
+namespace {
+
+// Work the login window needs, done on a second processor while the application connects to the
+// display and loads Qt's translations:
+// - fontconfig's setting files, which Qt reads at the window's first text: the longest single
+//   step before it shows (fontconfig is loaded with Qt GUI; its start may run on any thread);
+// - the office file opened and the schema's index list read, for the window's load step. An
+//   office on a server is left to that step (the wait would only move), and so is any failure:
+//   the step opens the office again and says what went wrong.
+// Nothing else uses the data layer until wait() returns.
+class AheadOfLogin {
+ public:
+  // Qt takes the first thread that asks for its own data as the main one: this one asks first.
+  AheadOfLogin() {
+    QThread::currentThread();
+    thread_ = std::thread(&AheadOfLogin::work);
+  }
+  ~AheadOfLogin() { wait(); }
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  static void work() {
+    if (auto init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
+    try {
+      if (DAL::serverOffice() || !QFileInfo::exists(DAL::databasePath())) return;
+      DAL::connection();
+      Schema::schemaIndexes();
+    } catch (const std::exception &) {
+      DAL::ChiudiConnessione();
+    }
+  }
+
+  std::thread thread_;
+};
+
+}  // namespace
+
 int run(int &argc, char **argv, const std::function<void(QApplication &)> &beforeLogin) {
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+  AheadOfLogin ahead;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Calvasto"));
   QApplication::setOrganizationName(QStringLiteral("Orvix srl"));
@@ -29,6 +76,7 @@ int run(int &argc, char **argv, const std::function<void(QApplication &)> &befor
   if (qtItalian.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     app.installTranslator(&qtItalian);
+  ahead.wait();
 
   WebSvc::install();
   Ui::installQueryErrorBox();
