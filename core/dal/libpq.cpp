@@ -43,6 +43,14 @@ CALVASTO_PQ(PGresult *, PQexecPrepared,
              const int *paramLengths, const int *paramFormats, int resultFormat),
             (conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat))
 CALVASTO_PQ(int, PQsendQuery, (PGconn * conn, const char *query), (conn, query))
+CALVASTO_PQ(int, PQsendQueryPrepared,
+            (PGconn * conn, const char *stmtName, int nParams, const char *const *paramValues,
+             const int *paramLengths, const int *paramFormats, int resultFormat),
+            (conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat))
+CALVASTO_PQ(int, PQenterPipelineMode, (PGconn * conn), (conn))
+CALVASTO_PQ(int, PQexitPipelineMode, (PGconn * conn), (conn))
+CALVASTO_PQ(int, PQpipelineSync, (PGconn * conn), (conn))
+CALVASTO_PQ(PGpipelineStatus, PQpipelineStatus, (const PGconn *conn), (conn))
 CALVASTO_PQ(PGresult *, PQgetResult, (PGconn * conn), (conn))
 CALVASTO_PQ(int, PQputCopyData, (PGconn * conn, const char *buffer, int nbytes), (conn, buffer, nbytes))
 CALVASTO_PQ(int, PQputCopyEnd, (PGconn * conn, const char *errormsg), (conn, errormsg))
