@@ -365,10 +365,11 @@ CopyResult copyOfficeToServer(const QString &path, const QString &conninfo) {
     }
     pg.exec(QStringLiteral("COMMIT"));
     // The planner knows nothing of the rows just copied until the server gets round to reading
-    // them, and the office's lists would be read without their indexes meanwhile. The copy is
-    // made by now: a failure here loses nothing.
+    // them, and the office's lists would be read without their indexes meanwhile; nor can an
+    // index answer alone before the table's pages are marked all-visible, which only VACUUM
+    // does. The copy is made by now: a failure here loses nothing.
     try {
-      pg.exec(QStringLiteral("ANALYZE"));
+      pg.exec(QStringLiteral("VACUUM (ANALYZE)"));
     } catch (const DAL::DbError &) {
     }
     return done;

@@ -115,6 +115,14 @@ TEST_F(CopyToServer, DemoOfficeCopiedByTheToolWithEqualCountsAndSums) {
   }
   const auto diff = Schema::compareOfficeCopy(file, office.conninfo());
   EXPECT_TRUE(diff.isEmpty()) << listed(diff);
+  // Planned from the first start: the copy is analysed, and its pages are marked all-visible so
+  // that a covering index answers without reading the table.
+  EXPECT_EQ(pg.query("SELECT count(*) FROM pg_stat_user_tables WHERE relname='rapportini' AND last_analyze IS NOT "
+                     "NULL AND last_vacuum IS NOT NULL")
+                .text(0, 0),
+            "1");
+  EXPECT_EQ(pg.query("SELECT relallvisible = relpages AND relpages > 0 FROM pg_class WHERE relname='rapportini'").text(0, 0),
+            "t");
   EXPECT_GT(pg.query("INSERT INTO clienti (ragione_sociale) VALUES ('Nuovo') RETURNING clienti_id")
                 .text(0, 0)
                 .toInt(),
