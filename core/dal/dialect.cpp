@@ -78,6 +78,8 @@ thread_local Engine tTarget = Engine::SQLite;
 // Set for a second reading of a statement whose IIf gave values of two types the server would
 // not put in one column (a time and a number): both branches then read as text.
 thread_local bool tTextBranches = false;
+// Set when the translation wrote the clock's reading into the text: such a text holds for now only.
+thread_local bool tReadsClock = false;
 bool toServer() { return tTarget == Engine::Postgres; }
 
 // ---- Tokens -------------------------------------------------------------------------------
@@ -124,11 +126,42 @@ std::optional<QString> jetDateLiteral(const QString &body) {
   return QStringLiteral("TIMESTAMP ") + quoted;
 }
 
+// End of a list of whole numbers ("12, 7,40") starting at `from` and closed by ")" , or -1.
+int wholeNumberListEnd(const QString &s, int from) {
+  const int n = s.size();
+  int i = from;
+  bool number = false;  // a number read since the last comma
+  while (i < n) {
+    const QChar c = s[i];
+    if (isAsciiDigit(c)) {
+      if (number) return -1;  // two numbers without a comma between them
+      while (i < n && isAsciiDigit(s[i])) ++i;
+      number = true;
+      continue;
+    }
+    if (c == QLatin1Char(')')) return number ? i : -1;
+    if (c == QLatin1Char(',')) {
+      if (!number) return -1;
+      number = false;
+    } else if (!c.isSpace()) {
+      return -1;
+    }
+    ++i;
+  }
+  return -1;
+}
+
 std::vector<Item> tokenize(const QString &s) {
   std::vector<Item> out;
   const int n = s.size();
   int i = 0;
   auto push = [&out](K kind, const QString &text) { out.push_back(Item{kind, text, QString(), {}}); };
+  // The word before the last bracket opened: "IN" when a list of values follows.
+  const auto afterIn = [&out] {
+    size_t k = out.size() - 1;  // the "(" just pushed
+    while (k > 0 && out[k - 1].kind == K::Ws) --k;
+    return k > 0 && out[k - 1].kind == K::Word && out[k - 1].text.compare(QLatin1String("IN"), Qt::CaseInsensitive) == 0;
+  };
   while (i < n) {
     const QChar c = s[i];
     const QChar next = i + 1 < n ? s[i + 1] : QChar();
@@ -207,6 +240,15 @@ std::vector<Item> tokenize(const QString &s) {
           if (s[i] == QLatin1Char(t[0]) && s[i + 1] == QLatin1Char(t[1])) op = QString::fromLatin1(t, 2);
       push(K::Op, op);
       i += static_cast<int>(op.size());
+      // The keys ticked in a list (thousands of them) stand as one operand: nothing in such a list
+      // is rewritten, and one item each would make the translation the slowest part of a read.
+      if (op == QLatin1String("(") && afterIn()) {
+        const int end = wholeNumberListEnd(s, i);
+        if (end > i) {
+          push(K::Raw, s.mid(i, end - i));
+          i = end;
+        }
+      }
     }
   }
   return out;
@@ -373,10 +415,13 @@ bool rewriteServerCall(Seq &seq, size_t i, size_t g, const QString &name) {
   QString text;
   if (noArgs && name == QLatin1String("DATE")) {
     // The program's clock, not the server's: tests and every desk read the same day.
+    tReadsClock = true;
     text = QStringLiteral("DATE '") + Jet::dateText(Clock::today()) + QLatin1Char('\'');
   } else if (noArgs && name == QLatin1String("NOW")) {
+    tReadsClock = true;
     text = QStringLiteral("TIMESTAMP '") + Jet::dateTimeText(Clock::now()) + QLatin1Char('\'');
   } else if (noArgs && name == QLatin1String("TIME")) {
+    tReadsClock = true;
     text = QStringLiteral("TIME '") + Jet::timeText(Clock::now().time()) + QLatin1Char('\'');
   } else if (noArgs && name == QLatin1String("IN")) {
     // An empty list, which the server's grammar refuses: nothing is in it, everything is not.
@@ -1280,12 +1325,9 @@ void rewrite(Seq &seq) {
 
 }  // namespace
 
-QString translateJet(const QString &sql, JoinOrder joins, Engine target) {
-  struct TargetScope {
-    Engine saved = tTarget;
-    explicit TargetScope(Engine t) { tTarget = t; }
-    ~TargetScope() { tTarget = saved; }
-  } scope(target);
+namespace {
+
+QString translateOnce(const QString &sql, JoinOrder joins) {
   const std::vector<Item> flat = tokenize(sql);
   checkStatement(flat, sql);
   size_t i = 0;
@@ -1306,6 +1348,48 @@ QString translateJet(const QString &sql, JoinOrder joins, Engine target) {
   if (toServer() && !definition) truthPass(seq, false);
   if (toServer() && !definition) groupOrderAsOnFile(seq);
   return render(seq, 0, seq.size());
+}
+
+// The program reads the same statements again and again (the alert checks every few seconds, a
+// window's lists at each refresh): each is translated once per thread, for each way of reading
+// it. Long texts (lists of thousands of keys) and texts holding the clock's reading are not kept.
+class Translations {
+ public:
+  const QString *find(const QString &sql, int way) const {
+    const auto it = texts_[way].constFind(sql);
+    return it == texts_[way].cend() ? nullptr : &*it;
+  }
+  void keep(const QString &sql, int way, const QString &text) {
+    if (sql.size() > kLongest) return;
+    if (chars_ > kBudget) {
+      for (auto &t : texts_) t.clear();
+      chars_ = 0;
+    }
+    texts_[way].insert(sql, text);
+    chars_ += sql.size() + text.size();
+  }
+
+ private:
+  static constexpr qsizetype kLongest = 16000, kBudget = 2000000;
+  QHash<QString, QString> texts_[8];
+  qsizetype chars_ = 0;
+};
+
+}  // namespace
+
+QString translateJet(const QString &sql, JoinOrder joins, Engine target) {
+  struct TargetScope {
+    Engine saved = tTarget;
+    explicit TargetScope(Engine t) { tTarget = t; }
+    ~TargetScope() { tTarget = saved; }
+  } scope(target);
+  thread_local Translations kept;
+  const int way = (target == Engine::Postgres ? 4 : 0) + (joins == JoinOrder::AsWritten ? 2 : 0) + (tTextBranches ? 1 : 0);
+  if (const QString *text = kept.find(sql, way)) return *text;
+  tReadsClock = false;
+  QString text = translateOnce(sql, joins);
+  if (!tReadsClock) kept.keep(sql, way, text);
+  return text;
 }
 
 QString translateJetTextBranches(const QString &sql) {

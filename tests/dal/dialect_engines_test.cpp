@@ -65,6 +65,13 @@ const Case kCases[] = {
      {"Milano|2", "Roma|2"}},
     {"IN an empty list", "SELECT CLIENTI_ID FROM CLIENTI WHERE CLIENTI_ID IN() ORDER BY 1", {}},
     {"NOT IN an empty list", "SELECT COUNT(*) FROM CLIENTI WHERE CLIENTI_ID NOT IN ( )", {"4"}},
+    {"IN a list of keys", "SELECT CLIENTI_ID FROM CLIENTI WHERE CLIENTI_ID IN (4, 1,\n 3)ORDER BY 1",
+     {"1", "3", "4"}},
+    {"NOT IN a list of keys", "SELECT CLIENTI_ID FROM CLIENTI WHERE CLIENTI_ID not in(1,3) ORDER BY 1", {"2", "4"}},
+    {"IN a list of values and expressions",
+     "SELECT CLIENTI_ID FROM CLIENTI WHERE CLIENTI_ID IN (1, 1+1, -3, 2.0) OR ATTIVO IN (0) ORDER BY 1",
+     {"1", "2", "4"}},
+    {"IN a list of texts", "SELECT CLIENTI_ID FROM CLIENTI WHERE CITTA IN ('roma', '12') ORDER BY 1", {"3", "4"}},
     // Text compared and sorted without regard to case and accents
     {"= ignores case and accents", "SELECT CLIENTI_ID FROM CLIENTI WHERE RAGIONE_SOCIALE = 'CITTA SRL'", {"1"}},
     {"<> ignores case", "SELECT CLIENTI_ID FROM CLIENTI WHERE CITTA <> 'milano' ORDER BY CLIENTI_ID",

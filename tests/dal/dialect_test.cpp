@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "dal/clock.h"
@@ -462,6 +463,41 @@ TEST(DialectTranslation, RewritesEachConstructForTheServer) {
               QString::fromUtf8(t.sqlite));
   }
   Clock::setOverride({});
+}
+
+// A statement is translated once and then read back: what it comes to must not stay behind
+// when it holds the clock's reading, nor be another way's text.
+TEST(DialectTranslation, RepeatedStatementsTranslateAsTheFirstTime) {
+  const QString now = QStringLiteral("SELECT Now() , Date() FROM T WHERE A IN (1,2)");
+  for (const QDateTime &t : {QDateTime(QDate(2024, 5, 6), QTime(10, 15, 30)), QDateTime(QDate(2024, 5, 7), QTime(8, 0))}) {
+    Clock::setOverride([t] { return t; });
+    SCOPED_TRACE(t.toString(Qt::ISODate).toStdString());
+    EXPECT_EQ(DAL::translateJet(now, DAL::JoinOrder::LeftToRight, DAL::Engine::Postgres),
+              QStringLiteral("SELECT TIMESTAMP '%1' , DATE '%2' FROM T WHERE A IN (1,2)")
+                  .arg(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), t.date().toString(Qt::ISODate)));
+  }
+  Clock::setOverride({});
+  const QString bare = QStringLiteral("SELECT X FROM T WHERE SHOWALERT AND B = True");
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_EQ(DAL::translateJet(bare), QStringLiteral("SELECT X FROM T WHERE SHOWALERT AND B = -1"));
+    EXPECT_EQ(DAL::translateJet(bare, DAL::JoinOrder::LeftToRight, DAL::Engine::Postgres),
+              QStringLiteral("SELECT X FROM T WHERE calv_true(SHOWALERT) AND B = -1"));
+  }
+  const QString right = QStringLiteral("SELECT A.X FROM A RIGHT JOIN B ON A.K=B.K");
+  EXPECT_EQ(DAL::translateJet(right), QStringLiteral("SELECT A.X FROM B LEFT JOIN A ON A.K=B.K"));
+  EXPECT_EQ(DAL::translateJet(right, DAL::JoinOrder::AsWritten), right);
+}
+
+// The keys ticked in a wizard come as one list of thousands: every key goes through as written,
+// and what follows the list is still translated.
+TEST(DialectTranslation, LongListsOfKeysKeepEveryKey) {
+  QStringList keys;
+  for (int k = 0; k < 20000; ++k) keys << QString::number(k * 7 + (k % 3 ? 1 : 100000));
+  const QString list = keys.join(QStringLiteral(", "));
+  const QString jet = QStringLiteral("SELECT X FROM T WHERE ID IN (") + list + QStringLiteral(") AND F = True");
+  EXPECT_EQ(DAL::translateJet(jet), QStringLiteral("SELECT X FROM T WHERE ID IN (") + list + QStringLiteral(") AND F = -1"));
+  EXPECT_EQ(DAL::translateJet(jet, DAL::JoinOrder::LeftToRight, DAL::Engine::Postgres),
+            QStringLiteral("SELECT X FROM T WHERE ID IN (") + list + QStringLiteral(") AND F = -1"));
 }
 
 TEST(DialectTranslation, ServerCommandsKeepTheTransactionToo) {
