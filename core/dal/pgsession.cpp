@@ -38,6 +38,16 @@ constexpr qint64 kWriterLock = 0x43616c7661;
 // while the program is still sending, or both sides would wait on each other.
 constexpr int kQueuedAtMost = 500;
 
+// Repeated reads kept ready on the server at once, and the longest text worth keeping.
+constexpr int kRepeatedAtMost = 200;
+constexpr qsizetype kRepeatedLongest = 8000;
+
+bool isRead(const QString &sql) {
+  qsizetype i = 0;
+  while (i < sql.size() && sql[i].isSpace()) ++i;
+  return QStringView(sql).mid(i, 6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0;
+}
+
 struct Result {
   PGresult *p = nullptr;
   ~Result() { PQclear(p); }
@@ -249,6 +259,7 @@ void PgSession::setUp() {
 bool PgSession::reconnectIfLost() {
   if (PQstatus(conn_) == CONNECTION_OK) return true;
   PQreset(conn_);
+  repeated_.clear();  // the new session holds none of them
   if (PQstatus(conn_) != CONNECTION_OK) return false;
   columns_.clear();
   knownTables_.clear();
@@ -299,6 +310,61 @@ PGresult *PgSession::run(const QString &sql, std::optional<DbError> &err) {
   return nullptr;
 }
 
+PGresult *PgSession::runRepeated(const QString &sql, std::optional<DbError> &err) {
+  if ((err = settle())) return nullptr;
+  if (!reconnectIfLost()) {
+    err = failure(nullptr, sql);
+    return nullptr;
+  }
+  auto it = repeated_.find(sql);
+  if (it == repeated_.end()) {
+    // A text read once is likely a one-off (a record by its key): only a second reading makes
+    // it ready on the server.
+    if (!seenOnce_.contains(sql)) {
+      if (seenOnce_.size() >= 10 * kRepeatedAtMost) seenOnce_.clear();
+      seenOnce_.insert(sql);
+      return run(sql, err);
+    }
+    seenOnce_.remove(sql);
+    if (repeated_.size() >= kRepeatedAtMost) forgetRepeated();
+    Repeated r;
+    const QByteArray name = "calv_r" + QByteArray::number(++repeatedCount_);
+    Result made;
+    made.p = PQprepare(conn_, name.constData(), sql.toUtf8().constData(), 0, nullptr);
+    // One the server will not prepare fails the same way when run: it is run as it is.
+    if (PQresultStatus(made.p) == PGRES_COMMAND_OK) r.name = name;
+    it = repeated_.insert(sql, r);
+  }
+  if (it->name.isEmpty()) return run(sql, err);
+  PGresult *res = PQexecPrepared(conn_, it->name.constData(), 0, nullptr, nullptr, nullptr, 0);
+  const auto status = PQresultStatus(res);
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+    changes_ = std::strtoll(PQcmdTuples(res), nullptr, 10);
+    return res;
+  }
+  // A table changed under it since (its columns differ now), or the statement is gone: read
+  // afresh. Any other failure is the statement's own.
+  const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+  const QByteArray code = state ? QByteArray(state) : QByteArray();
+  if (code == "0A000" || code == "26000") {
+    PQclear(res);
+    PQclear(PQexec(conn_, ("DEALLOCATE " + it->name).constData()));
+    repeated_.erase(it);
+    return run(sql, err);
+  }
+  err = failure(res, sql);
+  PQclear(res);
+  return nullptr;
+}
+
+void PgSession::forgetRepeated() {
+  QByteArray script;
+  for (const Repeated &r : std::as_const(repeated_))
+    if (!r.name.isEmpty()) script += "DEALLOCATE " + r.name + ";";
+  repeated_.clear();
+  if (!script.isEmpty()) PQclear(PQexec(conn_, script.constData()));
+}
+
 // Every table's columns at the first result, or one table's again when a result shows a column
 // the session has not seen (added since by ALTER TABLE, as the upgrade does).
 void PgSession::loadColumns(unsigned onlyTable) {
@@ -340,11 +406,22 @@ const PgSession::Column *PgSession::tableColumn(unsigned tableOid, int attnum) {
 Recordset PgSession::query(const QString &sql, const QString &written) {
   std::optional<DbError> err;
   Result res;
-  res.p = run(sql, err);
+  const bool repeatable = !inTransaction() && sql.size() <= kRepeatedLongest && isRead(sql);
+  res.p = repeatable ? runRepeated(sql, err) : run(sql, err);
   if (err) throw *err;
   const int n = PQnfields(res.p);
   const int rows = PQntuples(res.p);
-  const QHash<QString, QString> spelled = spellingsOf(written.isEmpty() ? sql : written);
+  const QString &shown = written.isEmpty() ? sql : written;
+  QHash<QString, QString> spelled;
+  if (const auto again = repeatable ? repeated_.find(sql) : repeated_.end(); again != repeated_.end()) {
+    if (again->written != shown || again->spelled.isEmpty()) {
+      again->written = shown;
+      again->spelled = spellingsOf(shown);
+    }
+    spelled = again->spelled;
+  } else {
+    spelled = spellingsOf(shown);
+  }
   QStringList names;
   QVector<FieldKind> kinds;
   QVector<Oid> types;

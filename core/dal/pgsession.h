@@ -59,6 +59,9 @@ class PgSession {
     QString spelling;  // as the office's schema writes the column's name
   };
   PGresult *run(const QString &sql, std::optional<DbError> &err);
+  // A read outside a transaction: made ready on the server the second time its text comes.
+  PGresult *runRepeated(const QString &sql, std::optional<DbError> &err);
+  void forgetRepeated();
   DbError failure(PGresult *res, const QString &sql) const;
   void setUp();
   bool reconnectIfLost();
@@ -76,6 +79,18 @@ class PgSession {
   QHash<quint64, Column> columns_;  // (table oid << 16 | attnum)
   QHash<unsigned, bool> knownTables_;
   QSet<QString> mixedBranches_;
+
+  // Reads the program repeats (the alert checks every few seconds, a window's lists), by their
+  // server text: the server parses and plans each once, and the names of their columns are
+  // spelled once.
+  struct Repeated {
+    QByteArray name;  // the statement made ready on the server; empty when the server refused it
+    QString written;  // as the program wrote it, and the spellings read from that
+    QHash<QString, QString> spelled;
+  };
+  QHash<QString, Repeated> repeated_;
+  QSet<QString> seenOnce_;
+  int repeatedCount_ = 0;
 };
 
 // The reason a connection string must not be used (a password written in it, or text libpq

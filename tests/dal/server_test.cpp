@@ -100,6 +100,48 @@ TEST_F(ServerTest, AColumnAddedDuringTheSessionIsTypedByItsSchema) {
               QVariant(QStringLiteral("clienti")));
 }
 
+// The reads the program repeats are kept ready on the server: each must still give what an
+// unprepared read gives, whatever another desk has changed under it meanwhile.
+TEST_F(ServerTest, RepeatedReadsFollowWhatChangesUnderThem) {
+  DAL::Connection db(DAL::ServerOffice{conninfo_});
+  DAL::Connection other = desk();
+  other.execScript(QStringLiteral("INSERT INTO clienti (ragione_sociale, attivo) VALUES ('A', -1), ('Z', 0)"));
+  const QString active = QStringLiteral("SELECT * FROM CLIENTI WHERE ATTIVO<>0 ORDER BY RAGIONE_SOCIALE");
+  const auto names = [&] {
+    QStringList out;
+    for (DAL::Recordset rs = db.query(active); !rs.Eof(); rs.MoveNext()) {
+      EXPECT_EQ(rs.Fields(QStringLiteral("ATTIVO")), QVariant(true));
+      out << rs.Fields(QStringLiteral("RAGIONE_SOCIALE")).toString();
+    }
+    return out;
+  };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(db.query(active).FieldName(1), QStringLiteral("RAGIONE_SOCIALE"));
+  }
+  other.execScript(QStringLiteral("INSERT INTO clienti (ragione_sociale, attivo) VALUES ('B', -1)"));
+  EXPECT_EQ(names(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+  // A column more: the same text now gives one column more.
+  other.execScript(QStringLiteral("ALTER TABLE clienti ADD COLUMN urgente calv_yesno DEFAULT -1;"
+                                  "COMMENT ON COLUMN clienti.urgente IS 'URGENTE'"));
+  for (int i = 0; i < 2; ++i) {
+    DAL::Recordset rs = db.query(active);
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.Fields(QStringLiteral("URGENTE")), QVariant(true));
+  }
+  // The table made anew, and read inside a transaction.
+  other.execScript(QStringLiteral("ALTER TABLE clienti RENAME TO clienti_prima;"
+                                  "CREATE TABLE clienti (LIKE clienti_prima INCLUDING ALL)"));
+  EXPECT_EQ(names(), QStringList());
+  db.begin();
+  EXPECT_EQ(names(), QStringList());
+  db.rollback();
+  // A read that fails fails each time, not once.
+  for (int i = 0; i < 3; ++i) EXPECT_THROW(db.query(QStringLiteral("SELECT X FROM NESSUNA")), DAL::DbError);
+  EXPECT_EQ(names(), QStringList());
+}
+
 TEST_F(ServerTest, EachDeskReadsBackTheKeyOfItsOwnInsert) {
   DAL::Connection a = desk(), b = desk();
   ASSERT_FALSE(a.execNative(QStringLiteral("INSERT INTO clienti (ragione_sociale) VALUES ('A')")));
