@@ -1307,6 +1307,37 @@ void groupOrderAsOnFile(Seq &seq) {
   seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(at), clause(QStringLiteral(" ORDER BY ") + keys.join(QLatin1Char(','))));
 }
 
+// A long list of keys reaches the server as one array: parsing thousands of constants one by one
+// costs it more than the read itself. "x IN (1,2)" reads as "x = ANY ('{1,2}'::int8[])", "x NOT IN"
+// as "x <> ALL": the same rows, an index still usable.
+void keyListsAsArrays(Seq &seq) {
+  constexpr int kLongList = 100;
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (!isWord(seq[i], "IN")) continue;
+    const size_t g = nextNonWs(seq, i + 1);
+    if (g >= seq.size() || seq[g].kind != K::Group || seq[g].text != QLatin1String("(") || seq[g].close.isEmpty() ||
+        seq[g].kids.size() != 1 || seq[g].kids[0].kind != K::Raw)
+      continue;
+    const QString &list = seq[g].kids[0].text;
+    QString keys;
+    keys.reserve(list.size());
+    int commas = 0;
+    bool keysOnly = !list.isEmpty() && isAsciiDigit(list[0]);
+    for (const QChar c : list) {
+      if (c == QLatin1Char(',')) ++commas;
+      if (c.isSpace()) continue;
+      if (!isAsciiDigit(c) && c != QLatin1Char(',')) keysOnly = false;
+      keys += c;
+    }
+    if (!keysOnly || commas + 1 < kLongList) continue;
+    const size_t p = prevNonWs(seq, i);
+    const bool negated = p != npos && isWord(seq[p], "NOT");
+    if (negated) seq[p] = Item{K::Ws, QStringLiteral(" "), QString(), {}};
+    seq[i] = Item{K::Op, negated ? QStringLiteral("<>") : QStringLiteral("="), QString(), {}};
+    seq[g] = raw((negated ? QStringLiteral("ALL ('{") : QStringLiteral("ANY ('{")) + keys + QStringLiteral("}'::int8[])"));
+  }
+}
+
 void rewrite(Seq &seq) {
   for (Item &it : seq)
     if (it.kind == K::Group) rewrite(it.kids);
@@ -1320,6 +1351,7 @@ void rewrite(Seq &seq) {
     aliasSubqueries(seq);
     quoteNames(seq);
     nullsAsOnFile(seq);
+    keyListsAsArrays(seq);
   }
 }
 

@@ -348,6 +348,23 @@ TEST_P(DialectEngines, StatementsGiveTheSameRows) {
   }
 }
 
+// The wizard's ticked reports come as lists of thousands of keys, which the server reads as one
+// array: in and out of such a list, the same rows.
+TEST_P(DialectEngines, LongListsOfKeysGiveTheSameRows) {
+  for (const char *s : kSetup) exec(QString::fromUtf8(s));
+  QStringList keys;
+  for (int k = 3; k < 3000; k += 2) keys << QString::number(k);  // 3 and every odd key after it
+  const QString list = keys.join(QStringLiteral(", "));
+  EXPECT_EQ(rows(QStringLiteral("SELECT CLIENTI_ID FROM CLIENTI WHERE CLIENTI_ID IN (") + list +
+                 QStringLiteral(") ORDER BY 1")),
+            QStringList{QStringLiteral("3")});
+  EXPECT_EQ(rows(QStringLiteral("SELECT CLIENTI_ID FROM CLIENTI WHERE CLIENTI_ID NOT IN (") + list +
+                 QStringLiteral(") AND ATTIVO=0 ORDER BY 1")),
+            (QStringList{QStringLiteral("2"), QStringLiteral("4")}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE NOT CLIENTI_ID IN (") + list + QStringLiteral(")")),
+            QStringList{QStringLiteral("3")});
+}
+
 TEST_P(DialectEngines, IdentityIsTheInsertingConnectionsKey) {
   for (const char *s : kSetup) exec(QString::fromUtf8(s));
   exec(QStringLiteral("INSERT INTO CLIENTI (RAGIONE_SOCIALE) VALUES('Nuovo')"));

@@ -496,8 +496,17 @@ TEST(DialectTranslation, LongListsOfKeysKeepEveryKey) {
   const QString list = keys.join(QStringLiteral(", "));
   const QString jet = QStringLiteral("SELECT X FROM T WHERE ID IN (") + list + QStringLiteral(") AND F = True");
   EXPECT_EQ(DAL::translateJet(jet), QStringLiteral("SELECT X FROM T WHERE ID IN (") + list + QStringLiteral(") AND F = -1"));
+  // The server takes a long list as one array, parsed at once.
   EXPECT_EQ(DAL::translateJet(jet, DAL::JoinOrder::LeftToRight, DAL::Engine::Postgres),
-            QStringLiteral("SELECT X FROM T WHERE ID IN (") + list + QStringLiteral(") AND F = -1"));
+            QStringLiteral("SELECT X FROM T WHERE ID = ANY ('{") + keys.join(QLatin1Char(',')) +
+                QStringLiteral("}'::int8[]) AND F = -1"));
+  EXPECT_EQ(DAL::translateJet(QStringLiteral("SELECT X FROM T WHERE ID NOT IN(") + list + QStringLiteral(")"),
+                              DAL::JoinOrder::LeftToRight, DAL::Engine::Postgres),
+            QStringLiteral("SELECT X FROM T WHERE ID   <>ALL ('{") + keys.join(QLatin1Char(',')) + QStringLiteral("}'::int8[])"));
+  // A short list stays as written.
+  EXPECT_EQ(DAL::translateJet(QStringLiteral("SELECT X FROM T WHERE ID IN (1, 2)"), DAL::JoinOrder::LeftToRight,
+                              DAL::Engine::Postgres),
+            QStringLiteral("SELECT X FROM T WHERE ID IN (1, 2)"));
 }
 
 TEST(DialectTranslation, ServerCommandsKeepTheTransactionToo) {
