@@ -47,14 +47,18 @@ QString lit(const QDate &d) { return DAL::SqlDate(d); }
 // The office's hours from d1 to d2, counted per distinct time through the index on (time, date):
 // each count reads only its stretch of the index, and no year's rows are gathered or sorted.
 // The distinct times are found one by one as the least above the last, a step each through the
-// same index; an office with a great many distinct times counts them as the year's rows give them.
+// same index; an office with a great many distinct times has the year's rows grouped by time.
 // Summed in hundredths as the data layer's SommaOre sums them.
 constexpr int kTempiContati = 64;
 
 double oreStudio(const QDate &d1, const QDate &d2) {
   const QString periodo = QStringLiteral("DATA_CREAZIONE>=") + lit(d1) + QStringLiteral(" AND DATA_CREAZIONE<=") +
                           lit(d2);
-  QStringList tempi;
+  // A time as it is stored, seconds and all.
+  const auto tempoSql = [](const QTime &t) {
+    return QLatin1Char('\'') + t.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\'');
+  };
+  QList<QTime> tempi;
   bool perTempo = true;
   for (QString ultimo;;) {
     const DAL::Recordset rs = DAL::OpenRecordset(
@@ -66,18 +70,27 @@ double oreStudio(const QDate &d1, const QDate &d2) {
       perTempo = false;
       break;
     }
-    ultimo = QLatin1Char('\'') + t.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\'');
-    tempi << ultimo;
+    ultimo = tempoSql(t);
+    tempi << t;
   }
-  if (perTempo && tempi.isEmpty()) return 0;  // no report has a time
-  const QString sql =
-      QStringLiteral("SELECT TEMPO_IMPIEGATO,COUNT(*) FROM RAPPORTINI WHERE ") +
-      (perTempo ? QStringLiteral("TEMPO_IMPIEGATO IN (") + tempi.join(QLatin1Char(',')) + QStringLiteral(") AND ")
-                : QString()) +
-      periodo + QStringLiteral(" GROUP BY TEMPO_IMPIEGATO");
   qint64 centesimi = 0;
-  for (DAL::Recordset rs = DAL::OpenRecordset(sql); !rs.Eof(); rs.MoveNext())
-    centesimi += qRound64(DAL::OreDecimali(rs.Fields(0)) * 100) * rs.Fields(1).toLongLong();
+  const auto conta = [&centesimi](const DAL::Recordset &rs, const QVariant &tempo) {
+    if (!rs.Eof()) centesimi += qRound64(DAL::OreDecimali(tempo) * 100) * rs.Fields(0).toLongLong();
+  };
+  if (perTempo) {
+    // A count of its own for each time: the engine's plain count steps through a stretch of the
+    // index more cheaply than a grouping over all of them.
+    for (const QTime &tempo : tempi)
+      conta(DAL::OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM RAPPORTINI WHERE TEMPO_IMPIEGATO=") +
+                               tempoSql(tempo) + QStringLiteral(" AND ") + periodo),
+            tempo);
+  } else {
+    for (DAL::Recordset rs = DAL::OpenRecordset(
+             QStringLiteral("SELECT COUNT(*),TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") + periodo +
+             QStringLiteral(" GROUP BY TEMPO_IMPIEGATO"));
+         !rs.Eof(); rs.MoveNext())
+      conta(rs, rs.Fields(1));
+  }
   return static_cast<double>(centesimi) / 100;
 }
 
