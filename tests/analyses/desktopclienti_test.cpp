@@ -167,7 +167,8 @@ TEST_F(DesktopClientiTest, TheOfficesHoursFromTheIndexsTimesMatchTheYearsReports
     QString tempo;  // empty: no time
   };
   QList<Rapportino> molti;
-  for (int m = 0; m < 70; ++m) molti.append({QDate(2024, 1 + m % 12, 1 + m % 28), QString("%1:%2").arg(m / 60).arg(m % 60 + 1)});
+  for (int m = 0; m < 70; ++m)
+    molti.append({QDate(2024, 1 + m % 12, 1 + m % 28), QString("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QChar('0'))});
   molti.append({QDate(2023, 5, 5), "9:59"});
   const struct {
     const char *caso;
