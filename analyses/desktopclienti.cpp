@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,23 +44,53 @@ double scalare(const QString &sql) {
 
 QString lit(const QDate &d) { return DAL::SqlDate(d); }
 
-// The office's hours from d1 to d2: a year of reports grouped by their time sorts tens of
-// thousands of rows, while the year's few distinct times, each counted through the index on
-// (time, date), read only the index. Summed in hundredths as the data layer's SommaOre sums them.
+// The office's hours from d1 to d2, counted per distinct time through the index on (time, date):
+// each count reads only its stretch of the index, and no year's rows are gathered or sorted.
+// The distinct times are found one by one as the least above the last, a step each through the
+// same index; an office with a great many distinct times has the year's rows grouped by time.
+// Summed in hundredths as the data layer's SommaOre sums them.
+constexpr int kTempiContati = 64;
+
 double oreStudio(const QDate &d1, const QDate &d2) {
-  const auto periodo = [&](const QString &tabella) {
-    return tabella + QStringLiteral("DATA_CREAZIONE>=") + lit(d1) + QStringLiteral(" AND ") + tabella +
-           QStringLiteral("DATA_CREAZIONE<=") + lit(d2);
+  const QString periodo = QStringLiteral("DATA_CREAZIONE>=") + lit(d1) + QStringLiteral(" AND DATA_CREAZIONE<=") +
+                          lit(d2);
+  // A time as it is stored, seconds and all.
+  const auto tempoSql = [](const QTime &t) {
+    return QLatin1Char('\'') + t.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\'');
   };
-  DAL::Recordset rs = DAL::OpenRecordset(
-      QStringLiteral("SELECT T.TEMPO_IMPIEGATO,(SELECT COUNT(*) FROM RAPPORTINI R WHERE "
-                     "R.TEMPO_IMPIEGATO=T.TEMPO_IMPIEGATO AND ") +
-      periodo(QStringLiteral("R.")) +
-      QStringLiteral(") FROM (SELECT DISTINCT TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") + periodo(QString()) +
-      QStringLiteral(") AS T"));
+  QList<QTime> tempi;
+  bool perTempo = true;
+  for (QString ultimo;;) {
+    const DAL::Recordset rs = DAL::OpenRecordset(
+        QStringLiteral("SELECT MIN(TEMPO_IMPIEGATO) FROM RAPPORTINI") +
+        (ultimo.isEmpty() ? QString() : QStringLiteral(" WHERE TEMPO_IMPIEGATO>") + ultimo));
+    if (rs.Eof() || rs.Fields(0).isNull()) break;
+    const QTime t = rs.Fields(0).toTime();
+    if (!t.isValid() || tempi.size() == kTempiContati) {
+      perTempo = false;
+      break;
+    }
+    ultimo = tempoSql(t);
+    tempi << t;
+  }
   qint64 centesimi = 0;
-  for (; !rs.Eof(); rs.MoveNext())
-    centesimi += qRound64(DAL::OreDecimali(rs.Fields(0)) * 100) * rs.Fields(1).toLongLong();
+  const auto conta = [&centesimi](const DAL::Recordset &rs, const QVariant &tempo) {
+    if (!rs.Eof()) centesimi += qRound64(DAL::OreDecimali(tempo) * 100) * rs.Fields(0).toLongLong();
+  };
+  if (perTempo) {
+    // A count of its own for each time: the engine's plain count steps through a stretch of the
+    // index more cheaply than a grouping over all of them.
+    for (const QTime &tempo : tempi)
+      conta(DAL::OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM RAPPORTINI WHERE TEMPO_IMPIEGATO=") +
+                               tempoSql(tempo) + QStringLiteral(" AND ") + periodo),
+            tempo);
+  } else {
+    for (DAL::Recordset rs = DAL::OpenRecordset(
+             QStringLiteral("SELECT COUNT(*),TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") + periodo +
+             QStringLiteral(" GROUP BY TEMPO_IMPIEGATO"));
+         !rs.Eof(); rs.MoveNext())
+      conta(rs, rs.Fields(1));
+  }
   return static_cast<double>(centesimi) / 100;
 }
 

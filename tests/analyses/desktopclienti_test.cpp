@@ -157,6 +157,58 @@ TEST_F(DesktopClientiTest, TheOfficesHoursCountedPerTimeMatchTheReportsGroupedBy
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// The office's hours from the distinct times found one by one in the index: the same figure as
+// the year's reports grouped by their time, for a year without reports, reports with no time,
+// times only in other years, seconds, the year's two ends, and more distinct times than are
+// looked up one by one.
+TEST_F(DesktopClientiTest, TheOfficesHoursFromTheIndexsTimesMatchTheYearsReportsGroupedByTime) {
+  struct Rapportino {
+    QDate giorno;
+    QString tempo;  // empty: no time
+  };
+  QList<Rapportino> molti;
+  for (int m = 0; m < 70; ++m)
+    molti.append({QDate(2024, 1 + m % 12, 1 + m % 28), QString("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QChar('0'))});
+  molti.append({QDate(2023, 5, 5), "9:59"});
+  const struct {
+    const char *caso;
+    QList<Rapportino> rapportini;
+  } casi[] = {
+      {"no report", {}},
+      {"no time", {{QDate(2024, 3, 3), ""}, {QDate(2024, 4, 4), ""}}},
+      {"other years only", {{QDate(2023, 12, 31), "1:00"}, {QDate(2025, 1, 1), "2:00"}}},
+      {"the year's ends",
+       {{QDate(2023, 12, 31), "1:00"}, {QDate(2024, 1, 1), "0:20"}, {QDate(2024, 12, 31), "0:20"},
+        {QDate(2024, 12, 31), "7:45"}, {QDate(2025, 1, 1), "7:45"}, {QDate(2024, 6, 6), ""}}},
+      {"a time only in another year", {{QDate(2022, 2, 2), "0:01"}, {QDate(2024, 2, 2), "0:02"}}},
+      {"seconds", {{QDate(2024, 2, 2), "1:00:30"}, {QDate(2024, 2, 3), "1:00"}, {QDate(2024, 2, 4), "0:59:59"}}},
+      {"many distinct times", molti},
+  };
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.caso);
+    DAL::ExecuteSQL("DELETE FROM RAPPORTINI");
+    int n = 0;
+    for (const Rapportino &r : c.rapportini) {
+      if (r.tempo.isEmpty())
+        insert(QString("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,RAPPORTINI_VOCI_ID) "
+                       "VALUES (%1,%2,%3,%4)")
+                   .arg(DAL::SqlDate(r.giorno))
+                   .arg(rossi)
+                   .arg(alfa)
+                   .arg(voce()));
+      else
+        rapportino(++n % 2 ? alfa : beta, r.giorno, r.tempo);
+    }
+    const double raggruppate = DAL::SommaOre(
+        "TEMPO_IMPIEGATO", "FROM RAPPORTINI WHERE DATA_CREAZIONE>=" + DAL::SqlDate(QDate(2024, 1, 1)) +
+                               " AND DATA_CREAZIONE<=" + DAL::SqlDate(QDate(2024, 12, 31)));
+    EXPECT_DOUBLE_EQ(w->GetTotaliStudio()[1].toDouble(), Money::roundTo(raggruppate, 2));
+  }
+  EXPECT_EQ(boxes.count(), 0);
+}
+
 // The activities and the calls of the year are counted in one pass: the same figures as a count
 // of each, for the office and for a client, with the year's two ends, an activity of no type and
 // a year without any.
