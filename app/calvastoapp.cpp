@@ -23,6 +23,7 @@
 #include "timereports/timereportswindows.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
+#include "ui/toolbar.h"
 #include "websvc/webengineview.h"
 
 namespace CalvastoApp {
@@ -72,6 +73,7 @@ int run(int &argc, char **argv, const std::function<void(QApplication &)> &befor
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Calvasto"));
   QApplication::setOrganizationName(QStringLiteral("Orvix srl"));
+  Ui::drawProgramIconAhead();
   QTranslator qtItalian;
   if (qtItalian.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -26,10 +26,12 @@ int run(QApplication &app) {
   // The program ends by its own commands (Esci, closing the frame or the login window), not
   // when a window happens to be the last one visible.
   app.setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(Ui::programIcon());
   int rc = 1;
   {
     Login login;
+    // Taken this late, the icon is drawn on a second processor while the window is built; its
+    // load step may already show a box, which carries it.
+    QApplication::setWindowIcon(Ui::programIcon());
     if (login.Load() && !programEnded()) {
       login.show();
       rc = exec(app);
