@@ -34,9 +34,9 @@ namespace {
 // display and loads Qt's translations:
 // - fontconfig's setting files, which Qt reads at the window's first text: the longest single
 //   step before it shows (fontconfig is loaded with Qt GUI; its start may run on any thread);
-// - the office file opened and the schema's index list read, for the window's load step. An
-//   office on a server is left to that step (the wait would only move), and so is any failure:
-//   the step opens the office again and says what went wrong.
+// - the office file opened, and the schema's index list and the rows the window's load step
+//   shows read, for that step. An office on a server is left to that step (the wait would only
+//   move), and so is any failure: the step opens the office again and says what went wrong.
 // Nothing else uses the data layer until wait() returns.
 class AheadOfLogin {
  public:
@@ -57,6 +57,7 @@ class AheadOfLogin {
       if (DAL::serverOffice() || !QFileInfo::exists(DAL::databasePath())) return;
       DAL::connection();
       Schema::schemaIndexes();
+      Startup::readAheadOfLogin();
     } catch (const std::exception &) {
       DAL::ChiudiConnessione();
     }

@@ -357,7 +357,9 @@ TEST(ProgramIcon, DrawnAheadOnAnotherThreadIsTheSameDrawing) {
     EXPECT_NE(here.pixelColor(size / 2, size / 2), QColor(Qt::transparent));  // drawn, not empty
     EXPECT_EQ(here.pixelColor(0, 0).alpha(), 0);                              // the corners stay clear
     EXPECT_EQ(std::async(std::launch::async, [size] { return Ui::programIconImage(size); }).get(), here);
-    if (size <= 48) EXPECT_EQ(icon.pixmap(QSize(size, size)).toImage(), here);
+    if (size <= 48) {
+      EXPECT_EQ(icon.pixmap(QSize(size, size)).toImage(), here);
+    }
   }
 }
 
