@@ -23,6 +23,7 @@
 #include "timereports/timereportswindows.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
+#include "ui/toolbar.h"
 #include "websvc/webengineview.h"
 
 namespace CalvastoApp {
@@ -33,9 +34,9 @@ namespace {
 // display and loads Qt's translations:
 // - fontconfig's setting files, which Qt reads at the window's first text: the longest single
 //   step before it shows (fontconfig is loaded with Qt GUI; its start may run on any thread);
-// - the office file opened and the schema's index list read, for the window's load step. An
-//   office on a server is left to that step (the wait would only move), and so is any failure:
-//   the step opens the office again and says what went wrong.
+// - the office file opened, and the schema's index list and the rows the window's load step
+//   shows read, for that step. An office on a server is left to that step (the wait would only
+//   move), and so is any failure: the step opens the office again and says what went wrong.
 // Nothing else uses the data layer until wait() returns.
 class AheadOfLogin {
  public:
@@ -56,6 +57,7 @@ class AheadOfLogin {
       if (DAL::serverOffice() || !QFileInfo::exists(DAL::databasePath())) return;
       DAL::connection();
       Schema::schemaIndexes();
+      Startup::readAheadOfLogin();
     } catch (const std::exception &) {
       DAL::ChiudiConnessione();
     }
@@ -72,6 +74,7 @@ int run(int &argc, char **argv, const std::function<void(QApplication &)> &befor
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Calvasto"));
   QApplication::setOrganizationName(QStringLiteral("Orvix srl"));
+  Ui::drawProgramIconAhead();
   QTranslator qtItalian;
   if (qtItalian.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

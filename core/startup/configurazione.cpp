@@ -9,6 +9,7 @@
 #include "dal/literals.h"
 #include "schematext.h"
 #include "startup/login.h"
+#include "startup/startup.h"
 #include "startup/textfile.h"
 #include "startup/upgrade.h"
 #include "ui/msgbox.h"
@@ -45,7 +46,7 @@ void aggiungiIndici() {
 }
 
 void caricaTabella() {
-  DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT * FROM CONF_APPLICATION"));
+  DAL::Recordset rs = Startup::loginRead(Startup::LoginRead::Configurazione);
   while (!rs.Eof()) {
     Configurazione().setItem(DAL::NullToStr(rs.Fields(QStringLiteral("Nome")), DAL::vbString),
                              DAL::NullToStr(rs.Fields(QStringLiteral("Valore")), DAL::vbString));
@@ -70,7 +71,7 @@ void caricaLogo() {
 
 // False when the office row is missing.
 bool caricaStudio() {
-  DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT * FROM STUDIO"));
+  DAL::Recordset rs = Startup::loginRead(Startup::LoginRead::Studio);
   if (rs.Eof()) {
     Ui::MsgBox(QStringLiteral("Nel database manca l'anagrafica dello studio (tabella STUDIO vuota): "
                               "il programma non può proseguire."),
@@ -119,8 +120,10 @@ bool CaricaConfigurazione() {
     DirectoryArchivio() = DAL::CartellaArchivioDa(Configurazione().text(QStringLiteral("Directory_Encyclopedia")));
     caricaLogo();
     if (!Configurazione().Exists(QStringLiteral("Versione")) ||
-        Configurazione().text(QStringLiteral("Versione")) != VersioneDB)
+        Configurazione().text(QStringLiteral("Versione")) != VersioneDB) {
+      Startup::forgetReadAhead();  // the upgrade may change the rows read ahead
       AggiornaVersione();
+    }
     aggiungiIndici();
     return caricaStudio();
   } catch (const DAL::DbError &e) {

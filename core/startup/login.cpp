@@ -71,6 +71,10 @@ void Login::setLogo(const QPixmap &picture) {
 }
 
 bool Login::Load() {
+  // Rows read ahead are good for this step only: whatever it leaves would be stale later.
+  struct ForgetReadAhead {
+    ~ForgetReadAhead() { Startup::forgetReadAhead(); }
+  } forget;
   if (!InizializzaDizionari()) return false;
   title_->setText(QStringLiteral("Orvix Calvasto ") + VersioneDB);
   try {
@@ -86,10 +90,7 @@ bool Login::Load() {
 
 void Login::caricaOperatori() {
   operatore_->clear();
-  DAL::Recordset rs =
-      DAL::OpenRecordset(QStringLiteral("SELECT E.COGNOME,A.EMPLOYEE_ID  FROM ") +
-                         QStringLiteral("ACCESSO A INNER JOIN EMPLOYEE E ON A.EMPLOYEE_ID=E.EMPLOYEE_ID ") +
-                         QStringLiteral("WHERE STATO"));
+  DAL::Recordset rs = Startup::loginRead(Startup::LoginRead::Operatori);
   while (!rs.Eof()) {
     operatore_->addItem(DAL::NullToStr(rs.Fields(0), DAL::vbString), rs.Fields(1).toInt());
     rs.MoveNext();

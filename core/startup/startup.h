@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dal/recordset.h"
 #include "ui/program.h"
 
 class QApplication;
@@ -12,5 +13,15 @@ namespace Startup {
 
 // Runs the program from its login window to the end; returns the exit code.
 int run(QApplication &app);
+
+// What the login window's load step reads from the office. The thread that opens the office
+// while the application starts reads them ahead (readAheadOfLogin); the load step takes each
+// one's rows once (loginRead) and forgets the rest when it ends (forgetReadAhead), as it must
+// before anything writes. Rows that could not be read ahead are read when taken, so the step
+// reports the failure itself.
+enum class LoginRead { Configurazione, Studio, Operatori };
+void readAheadOfLogin();
+DAL::Recordset loginRead(LoginRead what);  // throws DbError as DAL::OpenRecordset
+void forgetReadAhead();
 
 }  // namespace Startup

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStyle>
+#include <future>
 
 #include "binders/binders.h"
 #include "dal/dberror.h"
@@ -214,10 +215,10 @@ void Toolbar::setOn(const QString &key, bool on) {
   if (QAction *a = button(key)) a->setEnabled(on);
 }
 
-QPixmap programIconPixmap(int size) {
-  QPixmap pm(size, size);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
+QImage programIconImage(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(size / 64.0, size / 64.0);
   // A blue tile with a sheet of paper and an orange clock: the office's work and its hours.
@@ -240,13 +241,38 @@ QPixmap programIconPixmap(int size) {
   p.drawLine(QPointF(44, 44), QPointF(44, 36));
   p.drawLine(QPointF(44, 44), QPointF(50, 44));
   p.end();
-  return pm;
+  return image;
+}
+
+QPixmap programIconPixmap(int size) { return QPixmap::fromImage(programIconImage(size)); }
+
+namespace {
+
+QList<QImage> drawProgramIcon() {
+  QList<QImage> sizes;
+  for (int size : {16, 32, 48}) sizes.append(programIconImage(size));
+  return sizes;
+}
+
+std::future<QList<QImage>> &programIconDrawnAhead() {
+  static std::future<QList<QImage>> drawing;
+  return drawing;
+}
+
+}  // namespace
+
+void drawProgramIconAhead() {
+  std::future<QList<QImage>> &drawing = programIconDrawnAhead();
+  if (!drawing.valid()) drawing = std::async(std::launch::async, drawProgramIcon);
 }
 
 QIcon programIcon() {
+  // Pixmaps belong to the main thread: only their images may come from the second one.
   static const QIcon icon = [] {
+    std::future<QList<QImage>> &drawing = programIconDrawnAhead();
     QIcon i;
-    for (int size : {16, 32, 48}) i.addPixmap(programIconPixmap(size));
+    for (const QImage &image : drawing.valid() ? drawing.get() : drawProgramIcon())
+      i.addPixmap(QPixmap::fromImage(image));
     return i;
   }();
   return icon;

@@ -34,8 +34,14 @@ class Toolbar : public QToolBar {
 
 // The program's own icon, carried by its windows.
 QIcon programIcon();
+// Starts drawing the program's icon on a second processor, for programIcon() to take when first
+// asked: at start-up the drawing is no longer in the way of the first window. Call it once the
+// application object exists.
+void drawProgramIconAhead();
 // The same drawing at any size, for the desktop's icon theme.
 QPixmap programIconPixmap(int size);
+// The drawing as an image, which any thread may make.
+QImage programIconImage(int size);
 
 // Calls a window's operation by name (a Q_INVOKABLE method or slot without arguments, named as
 // the record-window protocol names it: "NewRow", "EditRow", "SaveRow", "CancelEditRow",

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 
 #include "dal/clock.h"
 #include "dbinit.h"
@@ -49,6 +50,52 @@ TEST_F(LoginTest, LoadStepFillsTitleAndOperators) {
   EXPECT_TRUE(login.findChild<QLineEdit *>("Password")->text().isEmpty());
   EXPECT_EQ(OperatoreCorrente().Keys(), QStringList({"Employee_Id", "Cognome", "Nome"}));
   EXPECT_EQ(OperatoreCorrente().Item("Employee_Id"), QVariant(QString("")));
+}
+
+// The start-up reads the load step's rows on a second thread: the window shows what it shows
+// when the step reads them itself.
+TEST_F(LoginTest, RowsReadAheadFillTheWindowAsTheLoadStepDoes) {
+  const qint32 rossi = addOperator("Rossi", "a");
+  const qint32 bianchi = addOperator("Bianchi", "b");
+  db.exec("UPDATE STUDIO SET Percentuale_Cassa=4, Percentuale_Ra=20");
+  db.exec("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Prova_Lettura','letta')");
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "read ahead" : "read by the step");
+    PercentualeCassa() = 0;
+    if (ahead) Startup::readAheadOfLogin();
+    Login login;
+    ASSERT_TRUE(login.Load());
+    auto *combo = login.findChild<QComboBox *>("Operatore");
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(QSet<int>({combo->itemData(0).toInt(), combo->itemData(1).toInt()}), QSet<int>({rossi, bianchi}));
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(Configurazione().text("Prova_Lettura"), "letta");
+    EXPECT_EQ(PercentualeCassa(), 4);
+    EXPECT_EQ(Configurazione().Item("Percentuale_Ra").toDouble(), 20);
+  }
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+// Rows read ahead and not taken by the load step (it stopped before them) must not stand in for
+// the office's rows at the next load.
+TEST_F(LoginTest, RowsReadAheadAreForgottenWhenTheLoadStepEnds) {
+  addOperator("Rossi", "a");
+  db.exec("DELETE FROM STUDIO");  // the step stops at the missing office row, before the operators
+  Startup::readAheadOfLogin();
+  boxes.answer(Ui::Answer::Ok);
+  {
+    Login login;
+    EXPECT_FALSE(login.Load());
+  }
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.contains("STUDIO"));
+  db.exec("INSERT INTO STUDIO (Percentuale_Cassa) VALUES (2)");
+  const qint32 verdi = addOperator("Verdi", "v");
+  Login login;
+  ASSERT_TRUE(login.Load());
+  auto *combo = login.findChild<QComboBox *>("Operatore");
+  EXPECT_EQ(combo->count(), 2);
+  EXPECT_GE(combo->findData(verdi), 0);
 }
 
 TEST_F(LoginTest, NoOperatorChosen) {

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <future>
 
 #include "faultydisk.h"
 #include "startup_fixture.h"
@@ -341,6 +342,25 @@ TEST_F(ToolbarTest, WindowsCarryTheProgramsIconNotTheToolkits) {
   EXPECT_NE(own, main->style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(QSize(32, 32)).toImage());
   EXPECT_EQ(main->windowIcon().pixmap(QSize(32, 32)).toImage(), own);
   EXPECT_EQ(w->subWindow()->windowIcon().pixmap(QSize(32, 32)).toImage(), own);
+}
+
+// The start-up draws the icon on a second thread: what it gives must be the main thread's
+// drawing, at every size the icon carries.
+TEST(ProgramIcon, DrawnAheadOnAnotherThreadIsTheSameDrawing) {
+  Ui::drawProgramIconAhead();
+  const QIcon icon = Ui::programIcon();
+  EXPECT_EQ(icon.availableSizes(), QList<QSize>({QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
+  for (int size : {16, 32, 48, 64}) {
+    SCOPED_TRACE(size);
+    const QImage here = Ui::programIconPixmap(size).toImage();
+    ASSERT_EQ(here.size(), QSize(size, size));
+    EXPECT_NE(here.pixelColor(size / 2, size / 2), QColor(Qt::transparent));  // drawn, not empty
+    EXPECT_EQ(here.pixelColor(0, 0).alpha(), 0);                              // the corners stay clear
+    EXPECT_EQ(std::async(std::launch::async, [size] { return Ui::programIconImage(size); }).get(), here);
+    if (size <= 48) {
+      EXPECT_EQ(icon.pixmap(QSize(size, size)).toImage(), here);
+    }
+  }
 }
 
 }  // namespace

@@ -72,6 +72,21 @@ TEST_F(UpgradeTest, TriggerRunsTheStatementsAndWaitsForChiudi) {
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// The upgrade may change what the start-up read ahead for the load step: the step reads it
+// again afterwards.
+TEST_F(UpgradeTest, AnUpgradeOutdatesTheRowsReadAhead) {
+  storedVersion("V 1.5");
+  db.exec("UPDATE STUDIO SET Percentuale_Cassa=2");
+  writeFile("Aggiornamento_V 1.6.txt", "");
+  writeFile("Aggiornamento_DDL.txt", "UPDATE STUDIO SET Percentuale_Cassa=4");
+  Startup::readAheadOfLogin();
+  loadClosingTheWindow();
+  Startup::forgetReadAhead();  // what the login's step would have taken
+  EXPECT_TRUE(windowShown);
+  EXPECT_EQ(PercentualeCassa(), 4);
+  EXPECT_EQ(versions(), QStringList{"V 1.6"});
+}
+
 TEST_F(UpgradeTest, SingleBytePilcrowsSplitToo) {
   storedVersion("V 1.5");
   writeFile("aggiornamento_v 1.6.TXT", "x");  // names written in other letter case are found
