@@ -12,18 +12,27 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "binders/binders.h"
 #include "controls/columnwidths.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
 #include "ui/form.h"
+#include "ui/msgbox.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 
 namespace {
 
 const QString kNessunRecord = QStringLiteral("Nessun Record Trovato");
+
+// A load reads a few screens of rows; the view asks for more as it scrolls to the end.
+constexpr int kFirstRows = 256;
+constexpr int kMoreRows = 256;
+// A list that is not painted soon after its load (its window loaded hidden) reads the rest
+// anyway: an unfinished statement would keep the office file's read snapshot.
+constexpr int kRestDelayMs = 200;
 
 QString trimBlanks(const QString &s) {
   int b = 0, e = static_cast<int>(s.size());
@@ -194,8 +203,9 @@ qint32 tagToId(const QVariant &v, bool *isNumber = nullptr) {
 
 }  // namespace
 
-// The rows of one load: the result set itself, shown through a permutation when sorted. Cell
-// texts are made when a cell is painted, so a load costs one pass for the widths.
+// The rows of one load: those read so far of its cursor, shown through a permutation when
+// sorted. Cell texts are made when a cell is painted; the rows not yet read come in through
+// fetchMore as the view scrolls to the end, and all of them as soon as the list has been painted.
 class CListModel : public QAbstractTableModel {
  public:
   struct RowStyle {
@@ -204,11 +214,12 @@ class CListModel : public QAbstractTableModel {
     bool bold = false;
   };
 
-  using QAbstractTableModel::QAbstractTableModel;
+  CListModel(CList *list) : QAbstractTableModel(list), list_(list) {}
 
   void clear() {
     beginResetModel();
-    rs_ = DAL::Recordset();
+    cursor_.reset();
+    shown_ = 0;
     names_.clear();
     titles_.clear();
     order_.clear();
@@ -220,12 +231,13 @@ class CListModel : public QAbstractTableModel {
     endResetModel();
   }
 
-  void load(const DAL::Recordset &rs, QStringList names, QStringList titles) {
+  void load(std::shared_ptr<DAL::Cursor> cursor, QStringList names, QStringList titles) {
     beginResetModel();
-    rs_ = rs;
+    cursor_ = std::move(cursor);
+    shown_ = cursor_->fetched();
     names_ = std::move(names);
     titles_ = std::move(titles);
-    placeholder_ = rs_.rawRowCount() == 0;
+    placeholder_ = shown_ == 0;
     checked_.fill(0, rowCount());
     ++generation_;
     endResetModel();
@@ -233,7 +245,23 @@ class CListModel : public QAbstractTableModel {
 
   int rowCount(const QModelIndex &parent = {}) const override {
     if (parent.isValid() || names_.isEmpty()) return 0;
-    return placeholder_ ? 1 : rs_.rawRowCount();
+    return placeholder_ ? 1 : shown_;
+  }
+
+  // The view asks for more rows when it scrolls to the last one read.
+  bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && hasMore(); }
+  void fetchMore(const QModelIndex &parent) override;
+
+  bool hasMore() const { return cursor_ && !placeholder_ && (shown_ < cursor_->fetched() || !cursor_->atEnd()); }
+  DAL::Cursor *cursor() const { return cursor_.get(); }
+  DAL::RowRef row(int raw) const { return cursor_->row(raw); }
+  // Shows the cursor's rows up to `rows`; the list is still in query order.
+  void showUpTo(int rows) {
+    if (rows <= shown_ || placeholder_) return;
+    beginInsertRows({}, shown_, rows - 1);
+    shown_ = rows;
+    checked_.resize(rows, 0);
+    endInsertRows();
   }
   int columnCount(const QModelIndex &parent = {}) const override {
     return parent.isValid() ? 0 : static_cast<int>(names_.size());
@@ -247,10 +275,10 @@ class CListModel : public QAbstractTableModel {
 
   QString text(int raw, int column) const {
     if (placeholder_) return column == 0 ? kNessunRecord : QString();
-    const QString s = cellText(rs_.rawRow(raw)[column + 1]);
+    const QString s = cellText(cursor_->row(raw)[column + 1]);
     return column == 0 ? s : trimBlanks(s);
   }
-  QVariant tag(int raw) const { return placeholder_ ? QVariant() : rs_.rawRow(raw)[0]; }
+  QVariant tag(int raw) const { return placeholder_ ? QVariant() : cursor_->row(raw)[0]; }
   QString tagText(int raw) const {
     return placeholder_ ? QString() : DAL::NullToStr(tag(raw), DAL::vbString);
   }
@@ -337,7 +365,7 @@ class CListModel : public QAbstractTableModel {
   // and styles, which are held by record.
   void sortBy(int column, bool ascending) {
     if (placeholder_ || column < 0 || column >= columnCount()) return;
-    const int n = rs_.rawRowCount();
+    const int n = shown_;
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QCollatorSortKey> keys;
@@ -363,7 +391,9 @@ class CListModel : public QAbstractTableModel {
   }
 
  private:
-  DAL::Recordset rs_;
+  CList *list_;
+  std::shared_ptr<DAL::Cursor> cursor_;
+  int shown_ = 0;  // rows of the cursor in the list
   QStringList names_, titles_;
   QVector<int> order_;     // shown row -> record; empty while unsorted
   QVector<int> position_;  // record -> shown row
@@ -473,6 +503,9 @@ CList::CList(QWidget *parent) : QWidget(parent), where_(QStringLiteral(" WHERE (
   });
   layout->addWidget(view_);
   setFocusProxy(view_);
+  restTimer_.setSingleShot(true);
+  restTimer_.setInterval(kRestDelayMs);
+  connect(&restTimer_, &QTimer::timeout, this, [this] { showMore(-1); });
   view_->installEventFilter(this);
   view_->viewport()->installEventFilter(this);
 }
@@ -502,54 +535,41 @@ void CList::Filter(const QString &conditions) {
 void CList::ResetFilter() { where_.clear(); }
 
 void CList::Refresh() {
+  restTimer_.stop();
+  restPending_ = false;
+  reportedError_ = false;
   model_->clear();
   counters_.clear();
   columns_.clear();
-  const DAL::Recordset rs = DAL::OpenRecordset(query());  // a failure leaves the list empty
+  titleLengths_.clear();
+  headerFloors_.clear();
+  longest_.clear();
+  kinds_.clear();
+  // A failure leaves the list empty; so does one within the first rows.
+  std::shared_ptr<DAL::Cursor> cursor = DAL::connection().openCursor(query());
+  cursor->fetch(kFirstRows);
+  if (cursor->error()) throw *cursor->error();
   if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Modifica"), false);
 
-  const int columns = std::max(0, rs.FieldCount() - 1);
+  const int columns = std::max(0, cursor->FieldCount() - 1);
   QStringList names, titles;
   const QFontMetrics fm(font());
   for (int c = 0; c < columns; ++c) {
-    const QString name = rs.FieldName(c + 1);
+    const QString name = cursor->FieldName(c + 1);
     QString title = QString(name).replace(QLatin1Char('_'), QLatin1Char(' ')).toLower();
     if (!title.isEmpty()) title[0] = title[0].toUpper();
     names << name;
     titles << title;
-    counters_ << static_cast<int>(title.size());
-    columns_ << ColumnWidths::Column{.floor = fm.horizontalAdvance(name) + 16};
+    titleLengths_ << static_cast<int>(title.size());
+    headerFloors_ << fm.horizontalAdvance(name) + 16;
   }
-  QVector<Kind> kinds(columns, Kind::None);
-  QVector<int> longest(columns, 0);  // the values' own longest text, titles aside
-  const int rows = rs.rawRowCount();
-  if (rows == 0 && columns > 0) {
-    counters_[0] = static_cast<int>(kNessunRecord.size());
-  } else {
-    for (int r = 0; r < rows; ++r) {
-      const DAL::RowRef row = rs.rawRow(r);
-      for (int c = 0; c < columns; ++c) {
-        const int len = shownLength(row, c + 1, c == 0);
-        if (len > longest[c]) longest[c] = len;
-        if (kinds[c] != Kind::Text) {
-          const Kind k = kindOf(row, c + 1);
-          if (k != Kind::None) kinds[c] = k;
-        }
-      }
-    }
-  }
-  for (int c = 0; c < columns; ++c) {
-    counters_[c] = std::max(counters_[c], longest[c]);
-    if (kinds[c] == Kind::Fixed) {
-      // Digits are the widest signs such a value holds.
-      const int content = fm.horizontalAdvance(QString(longest[c], QLatin1Char('0'))) + 12;
-      columns_[c].floor = std::max(columns_[c].floor, content);
-    } else if (kinds[c] == Kind::Text || rows == 0) {
-      columns_[c].weight = std::max(1, counters_[c]);
-    }  // a column with nothing to show keeps its header's width
-  }
-  model_->load(rs, std::move(names), std::move(titles));
+  kinds_.fill(char(Kind::None), columns);
+  longest_.fill(0, columns);
+  counters_.resize(columns);
+  columns_.resize(columns);
+  model_->load(cursor, std::move(names), std::move(titles));
   model_->setCheckable(checkBox_);
+  measure(0, model_->isPlaceholder() ? 0 : model_->rowCount());
   // Rows in query order; the direction stays for the next header click.
   view_->horizontalHeader()->setSortIndicatorShown(false);
   userSized_ = false;
@@ -558,7 +578,85 @@ void CList::Refresh() {
     selectRow(0);
     view_->scrollToTop();
   }
+  if (model_->hasMore()) {
+    // The rest is read once the first rows are on screen, or soon when the list is not shown.
+    restPending_ = true;
+    restTimer_.start();
+    const quint64 load = model_->generation();
+    QPointer<CList> self(this);
+    cursor->setOnFinished([self, load] {
+      if (self)
+        QMetaObject::invokeMethod(
+            self, [self, load] { if (self && self->model_->generation() == load) self->showMore(-1); },
+            Qt::QueuedConnection);
+    });
+  }
   emit AfterRefresh();
+}
+
+// Takes the values of rows [from, to) into the widths: the longest text of each column and
+// whether it holds values that must show whole. The figures only grow, so rows read later
+// make the same widths as one pass over every row.
+void CList::measure(int from, int to) {
+  const int columns = static_cast<int>(longest_.size());
+  for (int r = from; r < to; ++r) {
+    const DAL::RowRef row = model_->row(r);
+    for (int c = 0; c < columns; ++c) {
+      const int len = shownLength(row, c + 1, c == 0);
+      if (len > longest_[c]) longest_[c] = len;
+      if (Kind(kinds_[c]) != Kind::Text) {
+        const Kind k = kindOf(row, c + 1);
+        if (k != Kind::None) kinds_[c] = char(k);
+      }
+    }
+  }
+  const bool empty = model_->isPlaceholder();
+  const QFontMetrics fm(font());
+  for (int c = 0; c < columns; ++c) {
+    counters_[c] = std::max(titleLengths_[c], longest_[c]);
+    if (empty && c == 0) counters_[0] = static_cast<int>(kNessunRecord.size());
+    columns_[c] = ColumnWidths::Column{.floor = headerFloors_[c]};
+    if (Kind(kinds_[c]) == Kind::Fixed) {
+      // Digits are the widest signs such a value holds.
+      const int content = fm.horizontalAdvance(QString(longest_[c], QLatin1Char('0'))) + 12;
+      columns_[c].floor = std::max(columns_[c].floor, content);
+    } else if (Kind(kinds_[c]) == Kind::Text || empty) {
+      columns_[c].weight = std::max(1, counters_[c]);
+    }  // a column with nothing to show keeps its header's width
+  }
+}
+
+void CList::showMore(int more) const {
+  auto *self = const_cast<CList *>(this);  // reading on is no change the caller sees
+  DAL::Cursor *cursor = model_->cursor();
+  if (!cursor) return;
+  if (model_->hasMore()) {
+    const int from = model_->rowCount();
+    const int want = more < 0 ? std::numeric_limits<int>::max() : from + more;
+    if (more < 0)
+      cursor->finish();
+    else if (cursor->fetched() < want)
+      cursor->fetch(want - cursor->fetched());
+    const int to = std::min(want, cursor->fetched());
+    if (to > from) {
+      model_->showUpTo(to);
+      self->measure(from, to);
+      if (!userSized_) self->applyWidths();
+    }
+  }
+  if (!model_->hasMore()) {
+    self->restPending_ = false;
+    self->restTimer_.stop();
+    // Whatever was read stays listed; the failure is told once.
+    if (cursor->error() && !reportedError_) {
+      self->reportedError_ = true;
+      Ui::showQueryError(*cursor->error());
+    }
+  }
+}
+
+void CListModel::fetchMore(const QModelIndex &parent) {
+  if (!parent.isValid()) list_->showMore(kMoreRows);
 }
 
 void CList::applyWidths() {
@@ -587,7 +685,16 @@ void CList::hideEvent(QHideEvent *event) {
   if (!event->spontaneous()) order_.clear();
 }
 
-int CList::count() const { return model_->rowCount(); }
+bool CList::hasRow(int row) const {
+  if (row < model_->rowCount()) return true;
+  showMore(-1);
+  return row < model_->rowCount();
+}
+
+int CList::count() const {
+  showMore(-1);
+  return model_->rowCount();
+}
 
 int CList::selectedRow() const {
   const QModelIndexList rows = view_->selectionModel()->selectedRows();
@@ -614,7 +721,7 @@ void CList::setRecordID(qint32 id) {
   if (model_->isPlaceholder()) {
     found = current;  // the placeholder keeps its selection
   } else {
-    for (int row = 0; row < model_->rowCount(); ++row) {
+    for (int row = 0; hasRow(row); ++row) {
       bool isNumber = false;
       const qint32 rowId = tagToId(model_->tag(model_->rawOf(row)), &isNumber);
       if (isNumber ? rowId == id : row == current) {
@@ -638,13 +745,14 @@ int CList::SelIndex() const {
 }
 
 void CList::setSelIndex(int position) {
+  if (position > model_->rowCount()) showMore(-1);
   if (position < 1 || position > model_->rowCount()) return;
   selectRow(position - 1);
 }
 
 int CList::IndexOf(qint32 id) const {
   if (model_->isPlaceholder()) return 0;
-  for (int row = 0; row < model_->rowCount(); ++row) {
+  for (int row = 0; hasRow(row); ++row) {
     bool isNumber = false;
     if (tagToId(model_->tag(model_->rawOf(row)), &isNumber) == id && isNumber) return row + 1;
   }
@@ -657,11 +765,13 @@ void CList::setCheckBox(bool on) {
 }
 
 CListItem CList::ListItem(int position) const {
+  if (position > model_->rowCount()) showMore(-1);
   if (position < 1 || position > model_->rowCount()) return {};
   return CListItem(const_cast<CList *>(this), model_->rawOf(position - 1), model_->generation());
 }
 
 QList<CListItem> CList::Items() const {
+  showMore(-1);
   QList<CListItem> items;
   const int n = model_->rowCount();
   items.reserve(n);
@@ -671,6 +781,7 @@ QList<CListItem> CList::Items() const {
 }
 
 QList<qint32> CList::CheckedIds() const {
+  showMore(-1);
   QList<qint32> ids;
   if (model_->isPlaceholder()) return ids;
   for (int row = 0; row < model_->rowCount(); ++row) {
@@ -681,6 +792,7 @@ QList<qint32> CList::CheckedIds() const {
 }
 
 QList<qint32> CList::UncheckedIds() const {
+  showMore(-1);
   QList<qint32> ids;
   if (model_->isPlaceholder()) return ids;
   for (int row = 0; row < model_->rowCount(); ++row) {
@@ -729,6 +841,7 @@ void CList::DoubleClick() {
 }
 
 void CList::sortByColumn(int column) {
+  showMore(-1);  // every row takes part in the order
   ascending_ = !ascending_;
   const int row = selectedRow();
   const int raw = row < 0 ? -1 : model_->rawOf(row);
@@ -762,6 +875,15 @@ bool CList::eventFilter(QObject *watched, QEvent *event) {
   }
   if (watched == view_->viewport()) {
     switch (event->type()) {
+      case QEvent::Paint:
+        // The first rows are on screen: the rest is read on the next turn of the event loop.
+        if (restPending_) {
+          restPending_ = false;
+          QMetaObject::invokeMethod(this, [this, load = model_->generation()] {
+            if (model_->generation() == load) showMore(-1);
+          }, Qt::QueuedConnection);
+        }
+        break;
       case QEvent::Resize:
         // The viewport gets its final width only after the control's own resize.
         if (!userSized_) applyWidths();

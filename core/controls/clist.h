@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "controls/columnwidths.h"
@@ -119,7 +120,13 @@ class CList : public QWidget {
 
  private:
   friend class CListItem;
+  friend class CListModel;
   QObject *recordWindow() const;
+  // Shows `more` further rows of the load (every one left when negative): whatever needs all
+  // rows reads the rest first. A failure while reading is told once; the rows read stay.
+  void showMore(int more) const;
+  bool hasRow(int row) const;      // reads the rest when the row is past those read
+  void measure(int from, int to);  // takes the rows into the column widths
   int selectedRow() const;  // display row, -1 when none
   void selectRow(int row);
   void sortByColumn(int column);
@@ -138,4 +145,10 @@ class CList : public QWidget {
   bool applyingWidths_ = false;
   QVector<int> counters_;  // longest text per column, its title included
   QVector<ColumnWidths::Column> columns_;  // what each column needs and its share of the rest
+  // What the widths are made of, grown as rows are read.
+  QVector<int> titleLengths_, headerFloors_, longest_;
+  QVector<char> kinds_;
+  bool restPending_ = false;  // rows left to read once the list is painted
+  bool reportedError_ = false;
+  QTimer restTimer_;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,6 +160,27 @@ void readValue(sqlite3_stmt *st, int i, FieldKind kind, RecordsetBuilder &out) {
   }
 }
 
+void readRow(sqlite3_stmt *st, const QVector<FieldKind> &kinds, RecordsetBuilder &out) {
+  for (int i = 0; i < kinds.size(); ++i) readValue(st, i, kinds[i], out);
+  out.endRow();
+}
+
+// A builder for the rows of a prepared statement, its columns named and typed as declared.
+std::unique_ptr<RecordsetBuilder> builderFor(sqlite3_stmt *st, QVector<FieldKind> &kinds) {
+  const int n = sqlite3_column_count(st);
+  QStringList names;
+  kinds.clear();
+  names.reserve(n);
+  kinds.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    names << QString::fromUtf8(sqlite3_column_name(st, i));
+    const char *decl = sqlite3_column_decltype(st, i);
+    kinds << (decl ? fieldKindFromDecl(QString::fromLatin1(decl)) : FieldKind::Unknown);
+  }
+  plainColumnNames(names);
+  return std::make_unique<RecordsetBuilder>(std::move(names), kinds);
+}
+
 struct Stmt {
   sqlite3_stmt *p = nullptr;
   ~Stmt() { sqlite3_finalize(p); }
@@ -215,6 +237,7 @@ Connection::Connection(const ServerOffice &server)
     : pg_(std::make_unique<PgSession>(server.conninfo, server.mustHoldOffice)), path_(server.conninfo) {}
 
 Connection::~Connection() {
+  finishCursors();
   sqlite3_finalize(schemaVersion_.statement);
   if (db_) sqlite3_close_v2(db_);
 }
@@ -227,6 +250,7 @@ Recordset Connection::query(const QString &sql) {
 }
 
 std::optional<DbError> Connection::exec(const QString &sql) {
+  finishCursors();
   QString native;
   try {
     native = translateJet(sql, JoinOrder::LeftToRight, engine());
@@ -274,8 +298,10 @@ Recordset Connection::queryNative(const QString &sql) {
   if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st.p, &tail) != SQLITE_OK)
     throw engineError(db_, sql);
   if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), sql);
-  if (!sqlite3_stmt_readonly(st.p))
+  if (!sqlite3_stmt_readonly(st.p)) {
+    finishCursors();
     if (auto moved = refuseIfMoved(sql)) throw *moved;
+  }
   if (!rulesCurrent_ && !sqlite3_stmt_readonly(st.p)) {  // a write through a query
     sqlite3_finalize(st.p);
     st.p = nullptr;
@@ -283,30 +309,72 @@ Recordset Connection::queryNative(const QString &sql) {
     if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st.p, &tail) != SQLITE_OK)
       throw engineError(db_, sql);
   }
-  const int n = sqlite3_column_count(st.p);
-  QStringList names;
   QVector<FieldKind> kinds;
-  names.reserve(n);
-  kinds.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    names << QString::fromUtf8(sqlite3_column_name(st.p, i));
-    const char *decl = sqlite3_column_decltype(st.p, i);
-    kinds << (decl ? fieldKindFromDecl(QString::fromLatin1(decl)) : FieldKind::Unknown);
-  }
-  plainColumnNames(names);
-  RecordsetBuilder rows(std::move(names), kinds);
+  const std::unique_ptr<RecordsetBuilder> rows = builderFor(st.p, kinds);
   while (true) {
     const int rc = sqlite3_step(st.p);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) throw engineError(db_, sql);
-    for (int i = 0; i < n; ++i) readValue(st.p, i, kinds[i], rows);
-    rows.endRow();
+    readRow(st.p, kinds, *rows);
   }
-  return rows.finish();
+  return rows->finish();
+}
+
+std::shared_ptr<Cursor> Connection::openCursor(const QString &sql) {
+  std::shared_ptr<Cursor> cursor(new Cursor);
+  if (pg_) {
+    cursor->rows_ = queryServer(sql);
+    return cursor;
+  }
+  const QString native = translateJet(sql);
+  followSchema();
+  const QByteArray text = native.toUtf8();
+  Stmt st;
+  if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st.p, nullptr) != SQLITE_OK)
+    throw engineError(db_, native);
+  if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), native);
+  if (!sqlite3_stmt_readonly(st.p)) {
+    cursor->rows_ = queryNative(native);
+    return cursor;
+  }
+  cursor->builder_ = builderFor(st.p, cursor->kinds_);
+  cursor->rows_ = cursor->builder_->snapshot();
+  cursor->sql_ = native;
+  cursor->statement_ = std::exchange(st.p, nullptr);
+  cursor->connection_ = this;
+  cursors_.push_back(cursor.get());
+  return cursor;
+}
+
+int Connection::readCursor(Cursor &cursor, int more) {
+  int read = 0;
+  while (read < more) {
+    const int rc = sqlite3_step(cursor.statement_);
+    if (rc != SQLITE_ROW) {
+      if (rc != SQLITE_DONE) cursor.error_ = engineError(db_, cursor.sql_);
+      cursor.rows_ = cursor.builder_->snapshot();
+      cursor.close();
+      return read;
+    }
+    readRow(cursor.statement_, cursor.kinds_, *cursor.builder_);
+    ++read;
+  }
+  cursor.rows_ = cursor.builder_->snapshot();
+  return read;
+}
+
+void Connection::finishOpenCursors() {
+  while (!cursors_.empty()) {
+    Cursor *cursor = cursors_.back();
+    auto told = cursor->onFinished_;  // the holder may drop the cursor when told
+    cursor->finish();
+    if (told) told();
+  }
 }
 
 std::optional<DbError> Connection::execNative(const QString &sql) {
   if (pg_) return pg_->execScript(sql);
+  finishCursors();
   const QByteArray text = sql.toUtf8();
   const char *p = text.constData();
   const char *end = p + text.size();
@@ -427,6 +495,7 @@ std::optional<DbError> Connection::dropStorageRules() {
 // and sorting work. Temporary triggers follow the schema the file has now.
 void Connection::installStorageRules() {
   if (pg_) return;
+  finishCursors();
   // Read first: a change made while the triggers are built shows at the next statement.
   schemaVersion_.seen = readSchemaVersion();
   if (auto err = dropStorageRules()) throw *err;
@@ -472,6 +541,7 @@ void Connection::installStorageRules() {
 }
 
 std::unique_ptr<Prepared> Connection::prepare(const QString &sql, Outcome outcome) {
+  finishCursors();
   QString native;
   try {
     native = translateJet(sql, JoinOrder::LeftToRight, engine());
@@ -515,6 +585,7 @@ std::optional<DbError> Prepared::exec(const QVariantList &values) {
     return db_.pg_->execPrepared(serverName_, values, sql_, later_);
   }
   sqlite3 *db = db_.db_;
+  db_.finishCursors();
   if (auto moved = db_.refuseIfMoved(sql_)) return moved;
   try {
     db_.followSchema();

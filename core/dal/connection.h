@@ -4,7 +4,9 @@
 #include <QVariantList>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "cursor.h"
 #include "dberror.h"
 #include "dialect.h"
 #include "recordset.h"
@@ -43,6 +45,13 @@ class Connection {
   Recordset query(const QString &sql);  // throws DbError
   std::optional<DbError> exec(const QString &sql);
   Recordset queryNative(const QString &sql);  // throws DbError
+  // A query of the program's dialect whose rows are read as they are wanted (see Cursor); a
+  // statement that writes runs at once as query() runs it. Throws DbError.
+  std::shared_ptr<Cursor> openCursor(const QString &sql);
+  // Reads every open cursor to its end, so that no statement holds a read snapshot of the file.
+  void finishCursors() {
+    if (!cursors_.empty()) finishOpenCursors();
+  }
   std::optional<DbError> execNative(const QString &sql);
   // Runs a script of several native statements (schema files); throws DbError.
   void execScript(const QString &script);
@@ -75,6 +84,9 @@ class Connection {
   // into a file no longer the office's. Checked before every write.
   std::optional<DbError> refuseIfMoved(const QString &sql) const;
   friend class Prepared;
+  friend class Cursor;
+  int readCursor(Cursor &cursor, int more);
+  void finishOpenCursors();
   Recordset queryServer(const QString &sql);
 
   int readSchemaVersion();    // -1 when it cannot be read
@@ -92,6 +104,7 @@ class Connection {
   } schemaVersion_;
   // Reads need no triggers: they are made on the first write, which keeps opening fast.
   bool rulesCurrent_ = false;
+  std::vector<Cursor *> cursors_;  // open cursors, their statements still pending
 };
 
 // A prepared command: each exec binds the values, in order, to its "?" marks (a QDate, QTime or

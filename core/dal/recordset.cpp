@@ -302,15 +302,18 @@ void RecordsetBuilder::endRow() {
 }
 Recordset RecordsetBuilder::finish() {
   if (d_->inRow > 0) endRow();
-  return Recordset(std::shared_ptr<const ResultData>(std::move(d_)));
+  const int rows = d_->rows;
+  return Recordset(std::shared_ptr<const ResultData>(std::move(d_)), rows);
 }
+Recordset RecordsetBuilder::snapshot() const { return Recordset(d_, d_->rows); }
+int RecordsetBuilder::rows() const { return d_->rows; }
 
 Recordset::Recordset() {
   static const auto empty = std::make_shared<const ResultData>();
   d = empty;
 }
 
-Recordset::Recordset(std::shared_ptr<const ResultData> data) : d(std::move(data)) {}
+Recordset::Recordset(std::shared_ptr<const ResultData> data, int rows) : d(std::move(data)), rows_(rows) {}
 
 Recordset::Recordset(QStringList names, QVector<FieldKind> kinds, QVector<QVector<QVariant>> rows) {
   const int n = static_cast<int>(names.size());
@@ -319,10 +322,12 @@ Recordset::Recordset(QStringList names, QVector<FieldKind> kinds, QVector<QVecto
     for (int i = 0; i < n; ++i) b.addValue(row.value(i));
     b.endRow();
   }
-  d = b.finish().d;
+  Recordset built = b.finish();
+  d = std::move(built.d);
+  rows_ = built.rows_;
 }
 
-int Recordset::RecordCount() const { return filtered_ ? visible_.size() : d->rows; }
+int Recordset::RecordCount() const { return filtered_ ? visible_.size() : rows_; }
 int Recordset::FieldCount() const { return d->names.size(); }
 bool Recordset::Eof() const { return pos_ >= RecordCount(); }
 bool Recordset::BOF() const { return pos_ < 0 || RecordCount() == 0; }
@@ -360,14 +365,14 @@ QVariant Recordset::Fields(const QString &name) const {
   return Fields(i);
 }
 
-int Recordset::rawRowCount() const { return d->rows; }
+int Recordset::rawRowCount() const { return rows_; }
 RowRef Recordset::rawRow(int r) const {
   return RowRef(d.get(), d->columns > 0 ? &d->cell(r, 0) : nullptr, d->columns);
 }
 
 void Recordset::applyPredicate(const std::function<bool(const Recordset &, int)> &p) {
   visible_.clear();
-  for (int r = 0; r < d->rows; ++r)
+  for (int r = 0; r < rows_; ++r)
     if (p(*this, r)) visible_.push_back(r);
   filtered_ = true;
   pos_ = 0;

@@ -132,8 +132,9 @@ class Recordset {
 
  private:
   friend class RecordsetBuilder;
-  explicit Recordset(std::shared_ptr<const detail::ResultData> data);
+  Recordset(std::shared_ptr<const detail::ResultData> data, int rows);
   std::shared_ptr<const detail::ResultData> d;
+  int rows_ = 0;  // the rows of d this result holds: a builder may still be adding to d
   QVector<int> visible_;  // raw row indices passing the filter
   bool filtered_ = false;
   int pos_ = 0;  // index into the visible rows; -1 = BOF, count = EOF
@@ -162,6 +163,9 @@ class RecordsetBuilder {
   void addValue(const QVariant &v);                        // any other value
   void endRow();
   Recordset finish();
+  // The rows collected so far, as a result of their own: later rows do not show in it.
+  Recordset snapshot() const;
+  int rows() const;
 
  private:
   std::shared_ptr<detail::ResultData> d_;

@@ -737,3 +737,132 @@ TEST(Dal, PreparedCommandRunsForEachSetOfValues) {
   EXPECT_EQ(stored, (QStringList{rows[0].stored, rows[1].stored, rows[2].stored, "d|2024-01-01||0|1|0"}));
   EXPECT_THROW(connection().prepare("INSERT INTO NESSUNA VALUES (?)"), DbError);
 }
+
+namespace {
+
+// A table with a column of every declared kind, `rows` rows of values and nulls.
+void makeKindsTable(TestDb &t, int rows) {
+  t.db().execScript(
+      QStringLiteral(
+          "CREATE TABLE PROVA_CURSORE (PROVA_CURSORE_ID INTEGER PRIMARY KEY, T TEXT(50), L LONGTEXT, I INTEGER, "
+          "S SMALLINT, D DOUBLE, B YESNO, G DATE, O TIME, M DATETIME);"
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<") +
+      QString::number(rows) +
+      QStringLiteral(
+          ") INSERT INTO PROVA_CURSORE SELECT i, CASE WHEN i % 9 = 0 THEN NULL ELSE 'voce ' || i || ' è' END, "
+          "substr('0000000000000000000000000000000000000000000000000', 1, i % 50), i * 1000, i % 300, i / 8.0, "
+          "CASE WHEN i % 3 = 0 THEN -1 ELSE 0 END, date('2024-01-01', '+' || i || ' days'), "
+          "printf('%02d:%02d:00', i % 24, i % 60), "
+          "CASE WHEN i % 11 = 0 THEN NULL ELSE printf('2023-03-26 %02d:30:00', i % 24) END FROM n;"));
+}
+
+const QString kKindsQuery = QStringLiteral(
+    "SELECT PROVA_CURSORE_ID AS ID,T,L,I,S,D,B,G,O,M,IIF(B,'Si','No') AS SN,I+D AS SOMMA,"
+    "DateAdd('d',1,G) AS DOPO FROM PROVA_CURSORE ORDER BY PROVA_CURSORE_ID DESC");
+
+void expectSameRows(const Recordset &expected, const Cursor &cursor) {
+  ASSERT_EQ(cursor.FieldCount(), expected.FieldCount());
+  for (int c = 0; c < expected.FieldCount(); ++c) {
+    EXPECT_EQ(cursor.FieldName(c), expected.FieldName(c));
+    EXPECT_EQ(cursor.Kind(c), expected.Kind(c));
+  }
+  ASSERT_EQ(cursor.fetched(), expected.rawRowCount());
+  for (int r = 0; r < expected.rawRowCount(); ++r)
+    for (int c = 0; c < expected.FieldCount(); ++c) {
+      const QVariant want = expected.rawRow(r)[c], got = cursor.row(r)[c];
+      ASSERT_EQ(got, want) << "row " << r << ", field " << c;
+      ASSERT_EQ(got.typeId(), want.typeId()) << "row " << r << ", field " << c;
+    }
+}
+
+}  // namespace
+
+TEST(Cursor, ReadInPiecesGivesTheRowsOfTheWholeResult) {
+  TestDb t;
+  makeKindsTable(t, 700);
+  const Recordset whole = OpenRecordset(kKindsQuery);
+  ASSERT_EQ(whole.rawRowCount(), 700);
+  std::shared_ptr<Cursor> cursor = connection().openCursor(kKindsQuery);
+  EXPECT_EQ(cursor->fetched(), 0);
+  EXPECT_EQ(cursor->fetch(256), 256);
+  EXPECT_FALSE(cursor->atEnd());
+  EXPECT_EQ(cursor->rows().RecordCount(), 256);  // a result of the rows read so far
+  EXPECT_EQ(cursor->fetch(1), 1);
+  cursor->finish();
+  EXPECT_TRUE(cursor->atEnd());
+  EXPECT_FALSE(cursor->error());
+  EXPECT_EQ(cursor->fetch(10), 0);
+  expectSameRows(whole, *cursor);
+  // An empty result and one that ends within the first piece.
+  for (const char *where : {" WHERE 1=0", " WHERE PROVA_CURSORE_ID<=5"}) {
+    SCOPED_TRACE(where);
+    const QString sql = QStringLiteral("SELECT * FROM PROVA_CURSORE") + where;
+    std::shared_ptr<Cursor> c = connection().openCursor(sql);
+    c->fetch(256);
+    EXPECT_TRUE(c->atEnd());
+    expectSameRows(OpenRecordset(sql), *c);
+  }
+}
+
+// An unfinished statement keeps its read snapshot: writing on that connection after another desk
+// has written would fail, and a checkpoint could not pass it.
+TEST(Cursor, TheConnectionFinishesOpenCursorsBeforeItWrites) {
+  TestDb t;
+  makeKindsTable(t, 700);
+  const Recordset before = OpenRecordset(kKindsQuery);
+  struct Case {
+    const char *what;
+    std::function<void()> write;
+    bool writesT = true;
+  };
+  const Case cases[] = {
+      {"a command", [] { EXPECT_FALSE(ExecuteSQL("UPDATE PROVA_CURSORE SET T='nostra' WHERE PROVA_CURSORE_ID=1")); }},
+      {"a transaction",
+       [] {
+         Transaction tx;
+         EXPECT_FALSE(ExecuteSQL("UPDATE PROVA_CURSORE SET T='nostra' WHERE PROVA_CURSORE_ID=1"));
+         tx.commit();
+       }},
+      {"a prepared command",
+       [] {
+         auto p = connection().prepare("UPDATE PROVA_CURSORE SET T=? WHERE PROVA_CURSORE_ID=1");
+         EXPECT_FALSE(p->exec({QStringLiteral("nostra")}));
+       }},
+      {"a schema change", [] { EXPECT_FALSE(ExecuteSQL("CREATE INDEX IF NOT EXISTS PROVA_T ON PROVA_CURSORE(T)")); },
+       false},
+      {"closing", [] { ChiudiConnessione(); }, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    t.db().exec("UPDATE PROVA_CURSORE SET T='voce 1 è' WHERE PROVA_CURSORE_ID=1");
+    std::shared_ptr<Cursor> cursor = connection().openCursor(kKindsQuery);
+    int told = 0;
+    cursor->setOnFinished([&told] { ++told; });
+    cursor->fetch(256);
+    // Another desk writes in between.
+    ASSERT_FALSE(t.anotherDesk().exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('altra')"));
+    c.write();
+    EXPECT_TRUE(cursor->atEnd());
+    EXPECT_FALSE(cursor->error());
+    EXPECT_EQ(told, 1);
+    expectSameRows(before, *cursor);  // the rows as they were when it was opened
+    if (c.writesT) EXPECT_EQ(t.scalar("SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID=1").toString(), "nostra");
+  }
+}
+
+TEST(Cursor, AFailureWhileReadingKeepsTheRowsRead) {
+  TestDb t;
+  makeKindsTable(t, 700);
+  const QString sql = QStringLiteral(
+      "SELECT PROVA_CURSORE_ID,DateSerial(IIF(PROVA_CURSORE_ID=400,'x',2000),1,1) AS Q FROM PROVA_CURSORE "
+      "ORDER BY PROVA_CURSORE_ID");
+  std::shared_ptr<Cursor> cursor = connection().openCursor(sql);
+  EXPECT_EQ(cursor->fetch(256), 256);
+  EXPECT_FALSE(cursor->error());
+  cursor->finish();
+  EXPECT_TRUE(cursor->atEnd());
+  ASSERT_TRUE(cursor->error());
+  EXPECT_EQ(cursor->fetched(), 399);
+  EXPECT_EQ(cursor->row(398)[0].toInt(), 399);
+  EXPECT_FALSE(ExecuteSQL("UPDATE PROVA_CURSORE SET T='dopo' WHERE PROVA_CURSORE_ID=1"));
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -443,6 +445,157 @@ TEST_F(CListTest, FailingQueryReachesTheCallerAndLeavesTheListEmpty) {
   EXPECT_EQ(refreshes, 0);
   l.setQuery(base);
   EXPECT_EQ(refreshes, 1);
+}
+
+// A list longer than the rows a load reads at first: 700 categories after the five of the fixture,
+// the longest description in row 650.
+class LongListTest : public CListTest {
+ protected:
+  void SetUp() override {
+    CListTest::SetUp();
+    db.db().execScript(
+        "WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i+1 FROM n WHERE i<705) "
+        "INSERT INTO CATEGORIE (CATEGORIE_ID,DESCRIZIONE) SELECT i, CASE WHEN i=650 THEN "
+        "'categoria dal nome molto più lungo di tutte le altre ' || i ELSE 'categoria ' || i END FROM n");
+  }
+  static constexpr int kRows = 705;
+  const QString longBase = "SELECT CATEGORIE_ID AS ID,DESCRIZIONE,CATEGORIE_ID*2 AS DOPPIO FROM CATEGORIE";
+  int shown() const { return w.list->ListView()->model()->rowCount(); }
+  QStringList allTexts() const {  // what the view shows, row by row
+    const QAbstractItemModel *m = w.list->ListView()->model();
+    QStringList t;
+    for (int r = 0; r < m->rowCount(); ++r) t << m->index(r, 0).data().toString() + "|" + m->index(r, 1).data().toString();
+    return t;
+  }
+};
+
+TEST_F(LongListTest, ALoadShowsTheFirstRowsAndTheViewAsksForMore) {
+  CList &l = *w.list;
+  l.setQuery(longBase);
+  ASSERT_LT(shown(), kRows);
+  EXPECT_GT(shown(), 0);
+  QAbstractItemModel *m = l.ListView()->model();
+  const int first = shown();
+  ASSERT_TRUE(m->canFetchMore({}));
+  m->fetchMore({});
+  EXPECT_GT(shown(), first);
+  while (m->canFetchMore({})) m->fetchMore({});
+  EXPECT_EQ(shown(), kRows);
+  EXPECT_EQ(m->index(kRows - 1, 0).data().toString(), "categoria 705");
+  EXPECT_EQ(m->index(kRows - 1, 1).data().toString(), "1410");
+}
+
+TEST_F(LongListTest, WhatNeedsEveryRowReadsTheRest) {
+  struct Case {
+    const char *what;
+    std::function<void(CList &, ListWindow &)> act;
+  };
+  const Case cases[] = {
+      {"count", [](CList &l, ListWindow &) { EXPECT_EQ(l.count(), kRows); }},
+      {"RecordID", [](CList &l, ListWindow &win) {
+         l.setRecordID(650);
+         EXPECT_EQ(win.lastDetail, 650);
+         EXPECT_EQ(l.SelIndex(), 650);
+       }},
+      {"SelIndex", [](CList &l, ListWindow &) {
+         l.setSelIndex(700);
+         EXPECT_EQ(l.RecordID(), 700);
+       }},
+      {"IndexOf", [](CList &l, ListWindow &) { EXPECT_EQ(l.IndexOf(690), 690); }},
+      {"ListItem", [](CList &l, ListWindow &) { EXPECT_EQ(l.ListItem(kRows).Text(), "categoria 705"); }},
+      {"Items", [](CList &l, ListWindow &) { EXPECT_EQ(l.Items().size(), kRows); }},
+      {"check all", [](CList &l, ListWindow &) {
+         l.setCheckBox(true);
+         l.setAllChecked(true);
+         EXPECT_EQ(l.CheckedIds().size(), kRows);
+         EXPECT_TRUE(l.UncheckedIds().isEmpty());
+       }},
+      {"CheckWhereFilled", [](CList &l, ListWindow &) {
+         l.setCheckBox(true);
+         l.CheckWhereFilled(1);
+         EXPECT_EQ(l.CheckedIds().size(), kRows);
+       }},
+      {"header click", [](CList &l, ListWindow &) {
+         l.ListView()->horizontalHeader()->sectionClicked(1);  // numbers sorted as texts
+         EXPECT_EQ(l.ListItem(kRows).SubItems(1), "998");
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    w.list->setQuery(longBase);
+    ASSERT_LT(shown(), kRows);
+    c.act(*w.list, w);
+    EXPECT_EQ(shown(), kRows);
+  }
+}
+
+TEST_F(LongListTest, RowsAndWidthsAreThoseOfReadingEveryRowAtOnce) {
+  CList &l = *w.list;
+  w.resize(500, 200);
+  l.resize(500, 200);
+  w.show();
+  QCoreApplication::processEvents();  // the list at its size
+  // Two text columns share the width in proportion to their longest texts.
+  const QString textsBase = "SELECT CATEGORIE_ID AS ID,DESCRIZIONE,'cod ' & CATEGORIE_ID AS CODICE FROM CATEGORIE";
+  // Ordered the other way, the longest values of both columns come in the first reading.
+  l.setDefaultOrder("CATEGORIE_ID DESC");
+  l.setQuery(textsBase);
+  ASSERT_LT(shown(), kRows);
+  l.count();
+  const int wholeFirst = l.ListView()->columnWidth(0), wholeSecond = l.ListView()->columnWidth(1);
+  l.setDefaultOrder("");
+  l.setQuery(textsBase);
+  const int partFirst = l.ListView()->columnWidth(0);
+  EXPECT_LT(partFirst, wholeFirst);  // the long name is not read yet
+  l.count();
+  EXPECT_EQ(l.ListView()->columnWidth(0), wholeFirst);
+  EXPECT_EQ(l.ListView()->columnWidth(1), wholeSecond);
+  QStringList expected;
+  for (DAL::Recordset rs = DAL::OpenRecordset(textsBase + " WHERE (1=1)"); !rs.Eof(); rs.MoveNext())
+    expected << rs.Fields(1).toString() + "|" + rs.Fields(2).toString();
+  EXPECT_EQ(allTexts(), expected);
+}
+
+TEST_F(LongListTest, TheRestIsReadOnTheTurnAfterTheFirstPaint) {
+  w.show();
+  QCoreApplication::processEvents();  // the window on screen
+  CList &l = *w.list;
+  l.setQuery(longBase);
+  ASSERT_LT(shown(), kRows);
+  l.ListView()->viewport()->repaint();
+  EXPECT_LT(shown(), kRows);  // not while painting
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown(), kRows);
+}
+
+// Desk A leaves its list partly read; desk B writes; desk A saves: the save goes through and the
+// list keeps what it showed.
+TEST_F(LongListTest, APartlyReadListHoldsNoOtherWriteBack) {
+  CList &l = *w.list;
+  l.setQuery(longBase);
+  ASSERT_LT(shown(), kRows);
+  const QString firstShown = l.ListView()->model()->index(0, 0).data().toString();
+  ASSERT_FALSE(db.anotherDesk().exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('di un altro')"));
+  EXPECT_FALSE(DAL::ExecuteSQL("UPDATE CATEGORIE SET DESCRIZIONE='salvata' WHERE CATEGORIE_ID=1"));
+  EXPECT_EQ(boxes.count(), 0);
+  QCoreApplication::processEvents();  // the rows the save made the connection read
+  EXPECT_EQ(shown(), kRows);
+  EXPECT_EQ(l.ListView()->model()->index(0, 0).data().toString(), firstShown);
+  EXPECT_EQ(l.count(), kRows);
+  EXPECT_EQ(db.scalar("SELECT DESCRIZIONE FROM CATEGORIE WHERE CATEGORIE_ID=1").toString(), "salvata");
+}
+
+TEST_F(LongListTest, AFailureWhileReadingOnIsShownAndTheRowsReadStay) {
+  CList &l = *w.list;
+  l.setQuery("SELECT CATEGORIE_ID AS ID,DESCRIZIONE,DateSerial(IIF(CATEGORIE_ID=400,'x',2000),1,1) AS QUANDO "
+             "FROM CATEGORIE");
+  ASSERT_LT(shown(), 400);
+  boxes.allowAny();
+  EXPECT_EQ(l.count(), 399);
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : ")) << boxes.last().text.toStdString();
+  EXPECT_EQ(l.IndexOf(399), 399);
+  EXPECT_EQ(boxes.count(), 1);  // told once
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "dberror.h"
+#include "recordset.h"
+
+struct sqlite3_stmt;
+
+namespace DAL {
+
+class Connection;
+
+// The rows of one SELECT read from the engine as they are wanted, each row typed as a Recordset
+// types it: a long list shows its first screen without waiting for the rest.
+//
+//   std::shared_ptr<DAL::Cursor> c = DAL::connection().openCursor(sql);  // throws DbError
+//   c->fetch(256);                       // the first rows; more as the view scrolls
+//   for (int r = 0; r < c->fetched(); ++r) use(c->row(r)[1]);
+//   c->finish();                         // the rest, at the latest on the next event-loop turn
+//
+// An unfinished cursor keeps the file's read snapshot open: no other desk's write shows on the
+// connection and no checkpoint passes it. So its holder finishes it soon, and the connection
+// finishes every open cursor itself before a write, a BEGIN, a schema change and when it closes.
+// A failure while reading ends the cursor with the rows read so far and is kept in error().
+// On a server every row is read at once.
+class Cursor {
+ public:
+  ~Cursor();
+  Cursor(const Cursor &) = delete;
+  Cursor &operator=(const Cursor &) = delete;
+
+  int FieldCount() const { return rows_.FieldCount(); }
+  QString FieldName(int i) const { return rows_.FieldName(i); }
+  FieldKind Kind(int i) const { return rows_.Kind(i); }
+
+  int fetched() const { return rows_.rawRowCount(); }  // rows read so far
+  bool atEnd() const { return !statement_; }           // nothing more to read
+  int fetch(int more);                                  // reads up to `more` rows; gives how many
+  void finish();                                        // reads the rest
+  // Row r of those read; valid until the next read.
+  RowRef row(int r) const { return rows_.rawRow(r); }
+  // The rows read so far as a result set of their own.
+  const Recordset &rows() const { return rows_; }
+  // What ended the reading early, if anything.
+  const std::optional<DbError> &error() const { return error_; }
+  // Called once the connection has finished the cursor on its own (before a write), so that its
+  // holder can show the rows read and any failure.
+  void setOnFinished(std::function<void()> fn) { onFinished_ = std::move(fn); }
+
+ private:
+  friend class Connection;
+  Cursor() = default;
+  void close();  // ends the statement and leaves the connection's list
+
+  Connection *connection_ = nullptr;  // while the statement is open
+  sqlite3_stmt *statement_ = nullptr;
+  QString sql_;  // as the caller wrote it, for the error
+  std::unique_ptr<RecordsetBuilder> builder_;
+  QVector<FieldKind> kinds_;
+  Recordset rows_;
+  std::optional<DbError> error_;
+  std::function<void()> onFinished_;
+};
+
+}  // namespace DAL
