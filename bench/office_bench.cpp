@@ -450,7 +450,8 @@ class Driver : public QObject {
     if (Main::existing()) Main::existing()->finishPreload();
     QCoreApplication::processEvents();
     static double limit = 0;
-    if (qEnvironmentVariableIsSet(kSqlEnv)) {
+    // The engine's own timing is the file's: an office on a server has no SQLite handle.
+    if (qEnvironmentVariableIsSet(kSqlEnv) && DAL::connection().handle()) {
       limit = qEnvironmentVariable(kSqlEnv).toDouble();
       sqlite3_trace_v2(DAL::connection().handle(), SQLITE_TRACE_PROFILE, traceSql, &limit);
     }
