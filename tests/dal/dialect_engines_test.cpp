@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "sqliterows.h"
 #include "dal/clock.h"
 #include "dal/dialect.h"
 #include "dal/jetvalues.h"
@@ -209,23 +210,7 @@ class SqliteEngine : public Engine_ {
     return rows(sql, &ignored, error);
   }
   bool rows(const QString &sql, QStringList *out, QString *error) override {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-      *error = QString::fromUtf8(sqlite3_errmsg(db_));
-      return false;
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      QStringList row;
-      for (int i = 0; i < sqlite3_column_count(st); ++i)
-        row << (sqlite3_column_type(st, i) == SQLITE_NULL
-                    ? QStringLiteral("NULL")
-                    : canonical(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)))));
-      *out << row.join(QLatin1Char('|'));
-    }
-    if (rc != SQLITE_DONE) *error = QString::fromUtf8(sqlite3_errmsg(db_));
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
+    return sqliteRows(db_, sql.toUtf8(), out, error, canonical);
   }
 
  private:

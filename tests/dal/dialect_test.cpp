@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "sqliterows.h"
 #include "dal/clock.h"
 #include "dal/dberror.h"
 #include "dal/dialect.h"
@@ -242,23 +243,9 @@ class DialectDb : public ::testing::Test {
   // Every row of a query, each row's values joined by "|" (NULL shown as "NULL").
   QStringList rows(const QString &jet) {
     const QByteArray sql = DAL::translateJet(jet).toUtf8();
-    sqlite3_stmt *st = nullptr;
     QStringList out;
-    if (sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << sqlite3_errmsg(db_) << "\n" << sql.constData();
-      return out;
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      QStringList row;
-      for (int i = 0; i < sqlite3_column_count(st); ++i)
-        row << (sqlite3_column_type(st, i) == SQLITE_NULL
-                    ? QStringLiteral("NULL")
-                    : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
-      out << row.join(QLatin1Char('|'));
-    }
-    if (rc != SQLITE_DONE) ADD_FAILURE() << sqlite3_errmsg(db_) << "\n" << sql.constData();
-    sqlite3_finalize(st);
+    QString error;
+    if (!sqliteRows(db_, sql, &out, &error)) ADD_FAILURE() << error.toStdString() << "\n" << sql.constData();
     return out;
   }
 
