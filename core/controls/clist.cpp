@@ -16,6 +16,7 @@
 
 #include "binders/binders.h"
 #include "controls/columnwidths.h"
+#include "controls/textdelegate.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
 #include "ui/form.h"
@@ -481,6 +482,7 @@ CList::CList(QWidget *parent) : QWidget(parent), where_(QStringLiteral(" WHERE (
   view_->setObjectName(QStringLiteral("Lista"));
   model_ = new CListModel(this);
   view_->setModel(model_);
+  view_->setItemDelegate(new TextDelegate(view_));
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setSelectionMode(QAbstractItemView::SingleSelection);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -4,15 +4,20 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "boxes.h"
 #include "controls/clist.h"
 #include "controls/columnwidths.h"
 #include "controls/helpdialog.h"
+#include "controls/textdelegate.h"
 #include "dal/dal.h"
 #include "testdb.h"
 #include "ui/form.h"
@@ -596,6 +601,164 @@ TEST_F(LongListTest, AFailureWhileReadingOnIsShownAndTheRowsReadStay) {
   EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : ")) << boxes.last().text.toStdString();
   EXPECT_EQ(l.IndexOf(399), 399);
   EXPECT_EQ(boxes.count(), 1);  // told once
+}
+
+// ---------------------------------------------------------------------------------------------
+// The lists' delegate paints what the style's item painting paints, pixel for pixel.
+
+QImage painted(const QAbstractItemDelegate &d, const QStyleOptionViewItem &o, const QModelIndex &i) {
+  QImage img(o.rect.size() + QSize(8, 8), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.translate(4 - o.rect.x(), 4 - o.rect.y());  // room for whatever strays outside the cell
+  d.paint(&p, o, i);
+  return img;
+}
+
+QImage grabbed(QWidget *w) {
+  QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  w->render(&img);
+  return img;
+}
+
+// A table view whose item options the test can read, as the view makes them for its cells.
+class OptionView : public QTableView {
+ public:
+  QStyleOptionViewItem optionFor(const QModelIndex &i) {
+    QStyleOptionViewItem o;
+    initViewItemOption(&o);
+    o.rect = visualRect(i);
+    return o;
+  }
+};
+
+struct FilledDelegate : TextDelegate {
+  using TextDelegate::initStyleOption;
+};
+
+TEST(TextDelegate, CellsLookAsTheStylePaintsThem) {
+  CList list;  // the lists' font
+  OptionView view;
+  view.setFont(list.font());
+  view.setWordWrap(false);  // as the lists
+  QStandardItemModel model(1, 1);
+  view.setModel(&model);
+  view.resize(600, 200);
+  const QString longText = QString::fromUtf8("È uscita la circolare sulle nuove detrazioni: leggerla prima del 730.");
+  struct Text {
+    const char *name;
+    QString text;
+  };
+  const Text texts[] = {
+      {"short", "Rossi"},
+      {"accented", QString::fromUtf8("Contabilità è più")},
+      {"long, elided", longText},
+      {"number", "1.234,50"},
+      {"blanks around", "  a  "},
+      {"empty", ""},
+      {"tab", "a\tb"},
+      {"two lines", QString("prima") + QChar::LineSeparator + "seconda"},
+  };
+  const int widths[] = {4, 30, 90, 600};
+  struct State {
+    const char *name;
+    QStyle::State on, off;
+  };
+  const State states[] = {
+      {"plain", {}, {}},
+      {"selected", QStyle::State_Selected, {}},
+      {"selected, focus", QStyle::State_Selected | QStyle::State_HasFocus, {}},
+      {"selected, inactive", QStyle::State_Selected, QStyle::State_Active},
+      {"focus", QStyle::State_HasFocus, {}},
+      {"disabled", QStyle::State_Selected, QStyle::State_Enabled},
+  };
+  struct Look {
+    const char *name;
+    std::function<void(QStandardItem *)> set;
+  };
+  const Look looks[] = {
+      {"as read", [](QStandardItem *) {}},
+      {"bold",
+       [](QStandardItem *it) {
+         QFont f;
+         f.setBold(true);
+         it->setFont(f);
+       }},
+      {"coloured",
+       [](QStandardItem *it) {
+         it->setForeground(QColor(Qt::red));
+         it->setBackground(QColor(Qt::yellow));
+       }},
+      {"right", [](QStandardItem *it) { it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+      {"centred", [](QStandardItem *it) { it->setTextAlignment(Qt::AlignCenter); }},
+      {"ticked", [](QStandardItem *it) {
+         it->setCheckable(true);
+         it->setCheckState(Qt::Checked);
+       }},
+  };
+  FilledDelegate fast;
+  QStyledItemDelegate style;
+  int plain = 0;
+  for (const Look &look : looks)
+    for (const Text &t : texts) {
+      auto *item = new QStandardItem(t.text);
+      look.set(item);
+      model.setItem(0, 0, item);
+      for (int width : widths) {
+        view.setColumnWidth(0, width);
+        const QModelIndex i = model.index(0, 0);
+        for (const State &s : states) {
+          SCOPED_TRACE(QString("%1 / %2 / %3 px / %4").arg(look.name, t.name).arg(width).arg(s.name).toStdString());
+          QStyleOptionViewItem o = view.optionFor(i);
+          // Each colour group its own colours, so that a wrong group shows.
+          const QColor text[] = {Qt::black, Qt::darkGreen, Qt::darkGray};
+          const QColor highlighted[] = {Qt::white, Qt::cyan, Qt::lightGray};
+          const QColor highlight[] = {Qt::darkBlue, Qt::darkMagenta, Qt::darkCyan};
+          for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            const int k = g == QPalette::Active ? 0 : g == QPalette::Inactive ? 1 : 2;
+            o.palette.setColor(g, QPalette::Text, text[k]);
+            o.palette.setColor(g, QPalette::HighlightedText, highlighted[k]);
+            o.palette.setColor(g, QPalette::Highlight, highlight[k]);
+          }
+          o.state |= s.on;
+          o.state &= ~s.off;
+          if (!(o.state & QStyle::State_Enabled)) o.palette.setCurrentColorGroup(QPalette::Disabled);
+          QStyleOptionViewItem filled = o;
+          fast.initStyleOption(&filled, i);
+          if (TextDelegate::paintsPlainly(filled)) ++plain;
+          EXPECT_TRUE(painted(fast, o, i) == painted(style, o, i));
+        }
+      }
+    }
+  EXPECT_GT(plain, 0);  // the short path was taken, not only the style's
+}
+
+TEST_F(CListTest, ListsPaintTheirRowsAsTheStyleDoes) {
+  w.resize(400, 200);
+  w.show();
+  CList &l = *w.list;
+  l.setQuery("SELECT 1 AS ID, 'Rossi' AS MITTENTE, '" +
+             QString::fromUtf8("È uscita la circolare sulle nuove detrazioni: leggerla prima del 730 e poi ancora") +
+             "' AS TESTO, 12.5 AS ORE UNION ALL SELECT 2, 'Bianchi', 'breve', 3 UNION ALL SELECT 3, '', NULL, 0");
+  l.ListItem(2).setBold(true);
+  l.ListItem(3).setForeColor(Qt::blue);
+  l.setSelIndex(1);
+  l.ListView()->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(qobject_cast<TextDelegate *>(l.ListView()->itemDelegate()));
+  for (int width : {400, 160}) {
+    SCOPED_TRACE(width);
+    w.resize(width, 200);
+    l.resize(width, 200);
+    QCoreApplication::processEvents();
+    const QImage fast = grabbed(l.ListView()->viewport());
+    QStyledItemDelegate style;
+    l.ListView()->setItemDelegate(&style);
+    const QImage reference = grabbed(l.ListView()->viewport());
+    l.ListView()->setItemDelegate(new TextDelegate(l.ListView()));
+    EXPECT_TRUE(fast == reference);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "textdelegate.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace {
+
+// The style whose item painting the short path repeats step by step. Any other, a proxy or a
+// style sheet's included, keeps its own.
+bool knownStyle(const QStyle *style) {
+  return style && qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
+}
+
+// One line of printable text: a line break or a control sign makes the style lay out lines.
+bool oneLine(const QString &text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == QChar::LineSeparator || u == QChar::ParagraphSeparator)
+      return false;
+  }
+  return true;
+}
+
+// The text laid out on one line of `width`, at the line's own position.
+void layOut(QTextLayout &layout, const QTextOption &option, int width) {
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, 0));
+  }
+  layout.endLayout();
+}
+
+}  // namespace
+
+bool TextDelegate::paintsPlainly(const QStyleOptionViewItem &o) {
+  const QStyle *style = o.widget ? o.widget->style() : QApplication::style();
+  return knownStyle(style) && o.showDecorationSelected && o.direction == Qt::LeftToRight &&
+         o.decorationPosition == QStyleOptionViewItem::Left && o.textElideMode == Qt::ElideRight &&
+         !(o.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+                         QStyleOptionViewItem::WrapText)) &&
+         !(o.state & QStyle::State_Editing) && oneLine(o.text);
+}
+
+void TextDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+  QStyleOptionViewItem o = option;
+  initStyleOption(&o, index);
+  if (!paintsPlainly(o)) {
+    QStyledItemDelegate::paint(p, option, index);
+    return;
+  }
+  const QWidget *widget = o.widget;
+  const QStyle *style = widget ? widget->style() : QApplication::style();
+  p->save();
+  p->setClipRect(o.rect);
+  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, p, widget);
+
+  if (!o.text.isEmpty()) {
+    QPalette::ColorGroup cg = o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (cg == QPalette::Normal && !(o.state & QStyle::State_Active)) cg = QPalette::Inactive;
+    p->setPen(o.palette.color(cg, o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+
+    // Without tick box and icon the text has the whole cell, less the focus frame's margin.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = o.rect.adjusted(margin, 0, -margin, 0);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(o.direction);
+    textOption.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
+
+    QTextLayout layout(o.text, o.font);
+    layOut(layout, textOption, textRect.width());
+    const QSize size = layout.boundingRect().size().toSize();
+    const QPointF at(textRect.x(),
+                     QStyle::alignedRect(Qt::LayoutDirectionAuto, o.displayAlignment, size, textRect).top());
+    if (layout.lineCount() > 0 && layout.lineAt(0).naturalTextWidth() > textRect.width()) {
+      QTextLayout elided(QFontMetrics(o.font).elidedText(o.text, o.textElideMode, textRect.width()), o.font);
+      layOut(elided, textOption, textRect.width());
+      elided.draw(p, at);
+    } else {
+      layout.draw(p, at);
+    }
+  }
+
+  if (o.state & QStyle::State_HasFocus) {
+    QStyleOptionFocusRect f;
+    f.QStyleOption::operator=(o);
+    f.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &o, widget);
+    f.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    const QPalette::ColorGroup cg = o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    f.backgroundColor =
+        o.palette.color(cg, o.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+    style->drawPrimitive(QStyle::PE_FrameFocusRect, &f, p, widget);
+  }
+  p->restore();
+}
