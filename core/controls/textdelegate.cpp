@@ -37,7 +37,19 @@ void layOut(QTextLayout &layout, const QTextOption &option, int width) {
   layout.endLayout();
 }
 
+// Enough for a few screens of a list's cells.
+constexpr int kKeptLayouts = 256;
+
 }  // namespace
+
+struct TextDelegate::Shown {
+  QTextLayout layout;  // what is drawn
+  QSize size;          // the whole text's, which places it in the cell
+};
+
+TextDelegate::TextDelegate(QObject *parent) : QStyledItemDelegate(parent), shown_(kKeptLayouts) {}
+
+TextDelegate::~TextDelegate() = default;
 
 bool TextDelegate::paintsPlainly(const QStyleOptionViewItem &o) {
   const QStyle *style = o.widget ? o.widget->style() : QApplication::style();
@@ -69,23 +81,28 @@ void TextDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const 
     // Without tick box and icon the text has the whole cell, less the focus frame's margin.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = o.rect.adjusted(margin, 0, -margin, 0);
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::ManualWrap);
-    textOption.setTextDirection(o.direction);
-    textOption.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
-
-    QTextLayout layout(o.text, o.font);
-    layOut(layout, textOption, textRect.width());
-    const QSize size = layout.boundingRect().size().toSize();
-    const QPointF at(textRect.x(),
-                     QStyle::alignedRect(Qt::LayoutDirectionAuto, o.displayAlignment, size, textRect).top());
-    if (layout.lineCount() > 0 && layout.lineAt(0).naturalTextWidth() > textRect.width()) {
-      QTextLayout elided(QFontMetrics(o.font).elidedText(o.text, o.textElideMode, textRect.width()), o.font);
-      layOut(elided, textOption, textRect.width());
-      elided.draw(p, at);
-    } else {
-      layout.draw(p, at);
+    Key key{o.text, o.font, textRect.width(), int(o.displayAlignment)};
+    Shown *cell = shown_.object(key);
+    if (!cell) {
+      QTextOption textOption;
+      textOption.setWrapMode(QTextOption::ManualWrap);
+      textOption.setTextDirection(o.direction);
+      textOption.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
+      cell = new Shown;
+      cell->layout.setText(o.text);
+      cell->layout.setFont(o.font);
+      layOut(cell->layout, textOption, textRect.width());
+      cell->size = cell->layout.boundingRect().size().toSize();
+      if (cell->layout.lineCount() > 0 && cell->layout.lineAt(0).naturalTextWidth() > textRect.width()) {
+        cell->layout.setText(QFontMetrics(o.font).elidedText(o.text, o.textElideMode, textRect.width()));
+        layOut(cell->layout, textOption, textRect.width());
+      }
+      cell->layout.setCacheEnabled(true);  // drawn again without shaping
+      shown_.insert(std::move(key), cell);
     }
+    const QPointF at(textRect.x(),
+                     QStyle::alignedRect(Qt::LayoutDirectionAuto, o.displayAlignment, cell->size, textRect).top());
+    cell->layout.draw(p, at);
   }
 
   if (o.state & QStyle::State_HasFocus) {

@@ -727,7 +727,9 @@ TEST(TextDelegate, CellsLookAsTheStylePaintsThem) {
           QStyleOptionViewItem filled = o;
           fast.initStyleOption(&filled, i);
           if (TextDelegate::paintsPlainly(filled)) ++plain;
-          EXPECT_TRUE(painted(fast, o, i) == painted(style, o, i));
+          const QImage reference = painted(style, o, i);
+          EXPECT_TRUE(painted(fast, o, i) == reference);
+          EXPECT_TRUE(painted(fast, o, i) == reference) << "painted again from what it kept";
         }
       }
     }
