@@ -234,7 +234,9 @@ Connection::Connection(const QString &path, bool create) : path_(path) {
 }
 
 Connection::Connection(const ServerOffice &server)
-    : pg_(std::make_unique<PgSession>(server.conninfo, server.mustHoldOffice)), path_(server.conninfo) {}
+    : pg_(std::make_unique<PgSession>(server.conninfo, server.mustHoldOffice)), path_(server.conninfo) {
+  pg_->setOnInterrupt([this] { finishOpenCursors(); });
+}
 
 Connection::~Connection() {
   finishCursors();
@@ -323,7 +325,15 @@ Recordset Connection::queryNative(const QString &sql) {
 std::shared_ptr<Cursor> Connection::openCursor(const QString &sql) {
   std::shared_ptr<Cursor> cursor(new Cursor);
   if (pg_) {
-    cursor->rows_ = queryServer(sql);
+    cursor->builder_ = streamServer(sql);
+    if (!cursor->builder_) {
+      cursor->rows_ = queryServer(sql);
+      return cursor;
+    }
+    cursor->rows_ = cursor->builder_->snapshot();
+    cursor->sql_ = sql;
+    cursor->connection_ = this;
+    cursors_.push_back(cursor.get());
     return cursor;
   }
   const QString native = translateJet(sql);
@@ -347,6 +357,14 @@ std::shared_ptr<Cursor> Connection::openCursor(const QString &sql) {
 }
 
 int Connection::readCursor(Cursor &cursor, int more) {
+  if (pg_) {
+    std::optional<DbError> err;
+    const int read = pg_->readStream(more, *cursor.builder_, err);
+    if (err) cursor.error_ = DbError(err->number, err->description, cursor.sql_);
+    cursor.rows_ = cursor.builder_->snapshot();
+    if (!pg_->streaming()) cursor.close();
+    return read;
+  }
   int read = 0;
   while (read < more) {
     const int rc = sqlite3_step(cursor.statement_);
@@ -361,6 +379,26 @@ int Connection::readCursor(Cursor &cursor, int more) {
   }
   cursor.rows_ = cursor.builder_->snapshot();
   return read;
+}
+
+void Connection::closeCursor(Cursor &cursor) {
+  cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), &cursor), cursors_.end());
+  if (pg_) pg_->dropStream();  // a server cursor is the session's one stream
+}
+
+// A read outside a transaction streams its rows; null when the statement is read whole.
+std::unique_ptr<RecordsetBuilder> Connection::streamServer(const QString &sql) {
+  if (!pg_->canStream(sql)) return nullptr;
+  const bool mixed = pg_->mixedBranches().contains(sql);
+  try {
+    return pg_->startStream(
+        mixed ? translateJetTextBranches(sql) : translateJet(sql, JoinOrder::LeftToRight, Engine::Postgres), sql);
+  } catch (const DbError &e) {
+    if (mixed || e.number != SQLITE_MISMATCH || !sql.contains(QLatin1String("iif"), Qt::CaseInsensitive)) throw;
+  }
+  auto rows = pg_->startStream(translateJetTextBranches(sql), sql);
+  if (pg_->mixedBranches().size() < 1000) pg_->mixedBranches().insert(sql);
+  return rows;
 }
 
 void Connection::finishOpenCursors() {

@@ -87,7 +87,9 @@ class Connection {
   friend class Cursor;
   int readCursor(Cursor &cursor, int more);
   void finishOpenCursors();
+  void closeCursor(Cursor &cursor);
   Recordset queryServer(const QString &sql);
+  std::unique_ptr<RecordsetBuilder> streamServer(const QString &sql);
 
   int readSchemaVersion();    // -1 when it cannot be read
   void followSchema();        // notes a schema changed by another connection

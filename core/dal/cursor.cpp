@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "connection.h"
 
@@ -21,11 +21,7 @@ void Cursor::finish() {
 }
 
 void Cursor::close() {
-  if (connection_) {
-    auto &open = connection_->cursors_;
-    open.erase(std::remove(open.begin(), open.end(), this), open.end());
-    connection_ = nullptr;
-  }
+  if (connection_) std::exchange(connection_, nullptr)->closeCursor(*this);
   sqlite3_finalize(statement_);
   statement_ = nullptr;
   builder_.reset();  // the rows stay with rows_

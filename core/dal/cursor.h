@@ -26,7 +26,9 @@ class Connection;
 // connection and no checkpoint passes it. So its holder finishes it soon, and the connection
 // finishes every open cursor itself before a write, a BEGIN, a schema change and when it closes.
 // A failure while reading ends the cursor with the rows read so far and is kept in error().
-// On a server every row is read at once.
+// On a server the rows stream over the connection, which answers one statement at a time: the
+// session finishes the cursor before it sends anything else, reads included. A read inside a
+// transaction is read whole at once there.
 class Cursor {
  public:
   ~Cursor();
@@ -38,7 +40,7 @@ class Cursor {
   FieldKind Kind(int i) const { return rows_.Kind(i); }
 
   int fetched() const { return rows_.rawRowCount(); }  // rows read so far
-  bool atEnd() const { return !statement_; }           // nothing more to read
+  bool atEnd() const { return !connection_; }          // nothing more to read
   int fetch(int more);                                  // reads up to `more` rows; gives how many
   void finish();                                        // reads the rest
   // Row r of those read; valid until the next read.
@@ -57,7 +59,7 @@ class Cursor {
   void close();  // ends the statement and leaves the connection's list
 
   Connection *connection_ = nullptr;  // while the statement is open
-  sqlite3_stmt *statement_ = nullptr;
+  sqlite3_stmt *statement_ = nullptr;  // on the file; on a server the session's stream
   QString sql_;  // as the caller wrote it, for the error
   std::unique_ptr<RecordsetBuilder> builder_;
   QVector<FieldKind> kinds_;

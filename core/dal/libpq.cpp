@@ -43,6 +43,12 @@ CALVASTO_PQ(PGresult *, PQexecPrepared,
              const int *paramLengths, const int *paramFormats, int resultFormat),
             (conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat))
 CALVASTO_PQ(int, PQsendQuery, (PGconn * conn, const char *query), (conn, query))
+CALVASTO_PQ(int, PQsendQueryParams,
+            (PGconn * conn, const char *command, int nParams, const Oid *paramTypes,
+             const char *const *paramValues, const int *paramLengths, const int *paramFormats,
+             int resultFormat),
+            (conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats, resultFormat))
+CALVASTO_PQ(int, PQsetSingleRowMode, (PGconn * conn), (conn))
 CALVASTO_PQ(int, PQsendQueryPrepared,
             (PGconn * conn, const char *stmtName, int nParams, const char *const *paramValues,
              const int *paramLengths, const int *paramFormats, int resultFormat),

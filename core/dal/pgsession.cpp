@@ -245,6 +245,7 @@ PgSession::PgSession(const QString &conninfo, bool mustHoldOffice) {
 }
 
 PgSession::~PgSession() {
+  PQclear(stream_.pending);
   if (conn_) PQfinish(conn_);
 }
 
@@ -310,12 +311,8 @@ PGresult *PgSession::run(const QString &sql, std::optional<DbError> &err) {
   return nullptr;
 }
 
-PGresult *PgSession::runRepeated(const QString &sql, std::optional<DbError> &err) {
-  if ((err = settle())) return nullptr;
-  if (!reconnectIfLost()) {
-    err = failure(nullptr, sql);
-    return nullptr;
-  }
+// The name of the statement made ready on the server for a read, or empty: read it as it is.
+QByteArray PgSession::preparedFor(const QString &sql) {
   auto it = repeated_.find(sql);
   if (it == repeated_.end()) {
     // A text read once is likely a one-off (a record by its key): only a second reading makes
@@ -323,7 +320,7 @@ PGresult *PgSession::runRepeated(const QString &sql, std::optional<DbError> &err
     if (!seenOnce_.contains(sql)) {
       if (seenOnce_.size() >= 10 * kRepeatedAtMost) seenOnce_.clear();
       seenOnce_.insert(sql);
-      return run(sql, err);
+      return {};
     }
     seenOnce_.remove(sql);
     if (repeated_.size() >= kRepeatedAtMost) forgetRepeated();
@@ -335,21 +332,34 @@ PGresult *PgSession::runRepeated(const QString &sql, std::optional<DbError> &err
     if (PQresultStatus(made.p) == PGRES_COMMAND_OK) r.name = name;
     it = repeated_.insert(sql, r);
   }
-  if (it->name.isEmpty()) return run(sql, err);
-  PGresult *res = PQexecPrepared(conn_, it->name.constData(), 0, nullptr, nullptr, nullptr, 0);
+  return it->name;
+}
+
+// A table changed under a prepared read since (its columns differ now), or the statement is gone:
+// it is read afresh. Any other failure is the statement's own.
+static bool preparedIsStale(PGresult *res) {
+  const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+  return state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0);
+}
+
+PGresult *PgSession::runRepeated(const QString &sql, std::optional<DbError> &err) {
+  if ((err = settle())) return nullptr;
+  if (!reconnectIfLost()) {
+    err = failure(nullptr, sql);
+    return nullptr;
+  }
+  const QByteArray name = preparedFor(sql);
+  if (name.isEmpty()) return run(sql, err);
+  PGresult *res = PQexecPrepared(conn_, name.constData(), 0, nullptr, nullptr, nullptr, 0);
   const auto status = PQresultStatus(res);
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
     changes_ = std::strtoll(PQcmdTuples(res), nullptr, 10);
     return res;
   }
-  // A table changed under it since (its columns differ now), or the statement is gone: read
-  // afresh. Any other failure is the statement's own.
-  const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-  const QByteArray code = state ? QByteArray(state) : QByteArray();
-  if (code == "0A000" || code == "26000") {
+  if (preparedIsStale(res)) {
     PQclear(res);
-    PQclear(PQexec(conn_, ("DEALLOCATE " + it->name).constData()));
-    repeated_.erase(it);
+    PQclear(PQexec(conn_, ("DEALLOCATE " + name).constData()));
+    repeated_.remove(sql);
     return run(sql, err);
   }
   err = failure(res, sql);
@@ -394,6 +404,7 @@ const PgSession::Column *PgSession::tableColumn(unsigned tableOid, int attnum) {
   if (tableOid == InvalidOid || attnum <= 0) return nullptr;
   const quint64 key = (quint64(tableOid) << 16) | static_cast<quint16>(attnum);
   if (const auto it = columns_.constFind(key); it != columns_.cend()) return &*it;
+  if (stream_.active) return nullptr;  // the server is busy sending
   loadColumns(knownTables_.isEmpty() ? InvalidOid : tableOid);
   knownTables_.insert(tableOid, true);
   // A column the catalog does not show (a system table's) is remembered as untyped: looked up
@@ -403,17 +414,15 @@ const PgSession::Column *PgSession::tableColumn(unsigned tableOid, int attnum) {
   return &*it;
 }
 
-Recordset PgSession::query(const QString &sql, const QString &written) {
-  std::optional<DbError> err;
-  Result res;
-  const bool repeatable = !inTransaction() && sql.size() <= kRepeatedLongest && isRead(sql);
-  res.p = repeatable ? runRepeated(sql, err) : run(sql, err);
-  if (err) throw *err;
-  const int n = PQnfields(res.p);
-  const int rows = PQntuples(res.p);
+// A builder for the rows of a result, its columns named as the statement writes them and typed
+// as the office's schema declares them.
+std::unique_ptr<RecordsetBuilder> PgSession::builderFor(PGresult *res, const QString &sql, const QString &written,
+                                                         bool repeated, QVector<unsigned> &types,
+                                                         QVector<FieldKind> &kinds) {
+  const int n = PQnfields(res);
   const QString &shown = written.isEmpty() ? sql : written;
   QHash<QString, QString> spelled;
-  if (const auto again = repeatable ? repeated_.find(sql) : repeated_.end(); again != repeated_.end()) {
+  if (const auto again = repeated ? repeated_.find(sql) : repeated_.end(); again != repeated_.end()) {
     if (again->written != shown || again->spelled.isEmpty()) {
       again->written = shown;
       again->spelled = spellingsOf(shown);
@@ -423,17 +432,17 @@ Recordset PgSession::query(const QString &sql, const QString &written) {
     spelled = spellingsOf(shown);
   }
   QStringList names;
-  QVector<FieldKind> kinds;
-  QVector<Oid> types;
+  kinds.clear();
+  types.clear();
   for (int c = 0; c < n; ++c) {
-    QString name = QString::fromUtf8(PQfname(res.p, c));
-    const Column *col = tableColumn(PQftable(res.p, c), PQftablecol(res.p, c));
+    QString name = QString::fromUtf8(PQfname(res, c));
+    const Column *col = tableColumn(PQftable(res, c), PQftablecol(res, c));
     const QString lower = name.toLower();
     if (const auto it = spelled.constFind(lower); it != spelled.cend()) name = *it;
     else if (col && col->spelling.compare(name, Qt::CaseInsensitive) == 0) name = col->spelling;
     names << name;
     kinds << (col ? col->kind : FieldKind::Unknown);
-    types << PQftype(res.p, c);
+    types << PQftype(res, c);
   }
   // Two columns of one name (the same column of two joined tables): the later ones are numbered
   // as the file's engine numbers them, so that neither hides the other.
@@ -443,12 +452,137 @@ Recordset PgSession::query(const QString &sql, const QString &written) {
       if (names[e].compare(names[c], Qt::CaseInsensitive) == 0) ++seen;
     if (seen) names[c] += QLatin1Char(':') + QString::number(seen);
   }
-  RecordsetBuilder out(std::move(names), kinds);
+  return std::make_unique<RecordsetBuilder>(std::move(names), kinds);
+}
+
+Recordset PgSession::query(const QString &sql, const QString &written) {
+  std::optional<DbError> err;
+  Result res;
+  const bool repeatable = !inTransaction() && sql.size() <= kRepeatedLongest && isRead(sql);
+  res.p = repeatable ? runRepeated(sql, err) : run(sql, err);
+  if (err) throw *err;
+  QVector<unsigned> types;
+  QVector<FieldKind> kinds;
+  const std::unique_ptr<RecordsetBuilder> out = builderFor(res.p, sql, written, repeatable, types, kinds);
+  const int n = static_cast<int>(types.size());
+  const int rows = PQntuples(res.p);
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < n; ++c) readValue(res.p, r, c, types[c], kinds[c], out);
-    out.endRow();
+    for (int c = 0; c < n; ++c) readValue(res.p, r, c, types[c], kinds[c], *out);
+    out->endRow();
   }
-  return out.finish();
+  return out->finish();
+}
+
+bool PgSession::canStream(const QString &sql) const {
+  return conn_ && !inTransaction() && isRead(sql);
+}
+
+// Whether every column of a result is one the session has looked up: a lookup asks the server,
+// which cannot be done while it is sending a stream.
+bool PgSession::columnsKnown(PGresult *res) const {
+  for (int c = 0; c < PQnfields(res); ++c) {
+    const Oid table = PQftable(res, c);
+    const int attnum = PQftablecol(res, c);
+    if (table == InvalidOid || attnum <= 0) continue;
+    if (!columns_.contains((quint64(table) << 16) | static_cast<quint16>(attnum))) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, const QString &written) {
+  if (auto failed = settle()) throw *failed;  // also ends any stream still open
+  if (!reconnectIfLost()) throw failure(nullptr, sql);
+  if (knownTables_.isEmpty()) loadColumns(InvalidOid);
+  const bool repeatable = sql.size() <= kRepeatedLongest;
+  const QByteArray text = sql.toUtf8();
+  // Sent at most three times: once more read unprepared when the prepared form is stale, once
+  // more when the result shows a column not looked up yet.
+  bool prepared = repeatable;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const QByteArray name = prepared ? preparedFor(sql) : QByteArray();
+    const int sent = name.isEmpty()
+                         ? PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                         : PQsendQueryPrepared(conn_, name.constData(), 0, nullptr, nullptr, nullptr, 0);
+    if (!sent) throw failure(nullptr, sql);
+    PQsetSingleRowMode(conn_);
+    stream_.active = true;
+    stream_.sql = written.isEmpty() ? sql : written;
+    PGresult *first = PQgetResult(conn_);
+    const auto status = PQresultStatus(first);
+    if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+      if (!name.isEmpty() && preparedIsStale(first)) {
+        PQclear(first);
+        dropStream();
+        PQclear(PQexec(conn_, ("DEALLOCATE " + name).constData()));
+        repeated_.remove(sql);
+        prepared = false;
+        continue;
+      }
+      const DbError err = failure(first, sql);
+      PQclear(first);
+      dropStream();
+      throw err;
+    }
+    if (!columnsKnown(first) && attempt < 2) {
+      // A table new to the session (made since it began): its columns are looked up and the
+      // read sent again, once.
+      std::vector<std::pair<Oid, int>> columns;
+      for (int c = 0; c < PQnfields(first); ++c) columns.emplace_back(PQftable(first, c), PQftablecol(first, c));
+      PQclear(first);
+      dropStream();
+      for (const auto &[table, attnum] : columns) tableColumn(table, attnum);
+      continue;
+    }
+    stream_.pending = first;
+    return builderFor(first, sql, written, repeatable, stream_.types, stream_.kinds);
+  }
+  throw DbError(SQLITE_ERROR, QStringLiteral("Lettura non riuscita"), sql);
+}
+int PgSession::readStream(int more, RecordsetBuilder &out, std::optional<DbError> &err) {
+  int read = 0;
+  const int n = static_cast<int>(stream_.types.size());
+  while (stream_.active && read < more) {
+    PGresult *res = std::exchange(stream_.pending, nullptr);
+    if (!res) res = PQgetResult(conn_);
+    const auto status = PQresultStatus(res);
+    if (status == PGRES_SINGLE_TUPLE) {
+      for (int c = 0; c < n; ++c) readValue(res, 0, c, stream_.types[c], stream_.kinds[c], out);
+      out.endRow();
+      ++read;
+      PQclear(res);
+      continue;
+    }
+    if (status == PGRES_TUPLES_OK) changes_ = std::strtoll(PQcmdTuples(res), nullptr, 10);
+    else err = failure(res, stream_.sql);
+    PQclear(res);
+    dropStream();
+  }
+  return read;
+}
+
+void PgSession::dropStream() {
+  PQclear(std::exchange(stream_.pending, nullptr));
+  if (!stream_.active) return;
+  stream_.active = false;
+  while (PGresult *res = PQgetResult(conn_)) PQclear(res);
+}
+
+// The connection answers one statement at a time: an open stream is read to its end by its
+// holder, so that it keeps every row, before anything else is sent.
+void PgSession::finishStream() {
+  if (!stream_.active) return;
+  if (onInterrupt_ && !interrupting_) {
+    interrupting_ = true;
+    try {
+      onInterrupt_();
+    } catch (...) {
+      interrupting_ = false;
+      dropStream();
+      throw;
+    }
+    interrupting_ = false;
+  }
+  dropStream();
 }
 
 std::optional<DbError> PgSession::exec(const QString &sql) {
@@ -538,6 +672,7 @@ std::optional<DbError> PgSession::settle() {
 // the next caller to be told. After a failure the server skips the rest of the queue, and the
 // transaction can only be rolled back.
 void PgSession::drain() {
+  finishStream();
   if (!conn_ || PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return;
   const QStringList shown = std::exchange(queued_, {});
   const auto fail = [&](PGresult *res, int i) {
@@ -625,6 +760,7 @@ void PgSession::rollback() {
 }
 
 bool PgSession::inTransaction() const {
+  if (stream_.active) return false;  // streams are read outside transactions only
   const auto s = PQtransactionStatus(conn_);
   return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }

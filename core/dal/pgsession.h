@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "dberror.h"
@@ -28,6 +30,19 @@ class PgSession {
 
   // `written` is the statement as the program wrote it: results name their columns as it does.
   Recordset query(const QString &sql, const QString &written = {});  // throws DbError
+
+  // A read whose rows come from the server as they are asked for, one stream at a time: the
+  // server sends one statement's answer at once. Whatever the session sends before the stream's
+  // end first has `onInterrupt` read the rest (the cursor that holds it), or drops the rest.
+  bool canStream(const QString &sql) const;  // a read outside a transaction
+  // Sends the read and waits for its first row: the columns, named and typed. Throws DbError
+  // when the read fails before giving a row.
+  std::unique_ptr<RecordsetBuilder> startStream(const QString &sql, const QString &written);
+  // Adds up to `more` rows to `out`; a failure ends the stream, the rows before it kept.
+  int readStream(int more, RecordsetBuilder &out, std::optional<DbError> &err);
+  bool streaming() const { return stream_.active; }
+  void dropStream();  // the rest unread
+  void setOnInterrupt(std::function<void()> fn) { onInterrupt_ = std::move(fn); }
   std::optional<DbError> exec(const QString &sql);                    // one statement
   std::optional<DbError> execScript(const QString &script);          // several, ";"-separated
 
@@ -68,6 +83,11 @@ class PgSession {
   const Column *tableColumn(unsigned tableOid, int attnum);
   void loadColumns(unsigned onlyTable);
   void drain();
+  void finishStream();
+  QByteArray preparedFor(const QString &sql);
+  bool columnsKnown(PGresult *res) const;
+  std::unique_ptr<RecordsetBuilder> builderFor(PGresult *res, const QString &sql, const QString &written,
+                                               bool repeated, QVector<unsigned> &types, QVector<FieldKind> &kinds);
 
   // Commands sent without waiting: their texts (for the failure's message) and the first failure
   // read back, kept until someone is told.
@@ -91,6 +111,16 @@ class PgSession {
   QHash<QString, Repeated> repeated_;
   QSet<QString> seenOnce_;
   int repeatedCount_ = 0;
+
+  struct {
+    bool active = false;
+    PGresult *pending = nullptr;  // the first row, read to learn the columns
+    QString sql;                  // for a failure's message
+    QVector<unsigned> types;
+    QVector<FieldKind> kinds;
+  } stream_;
+  std::function<void()> onInterrupt_;
+  bool interrupting_ = false;
 };
 
 // The reason a connection string must not be used (a password written in it, or text libpq

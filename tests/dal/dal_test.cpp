@@ -740,20 +740,23 @@ TEST(Dal, PreparedCommandRunsForEachSetOfValues) {
 
 namespace {
 
-// A table with a column of every declared kind, `rows` rows of values and nulls.
+// A table with a column of every declared kind, `rows` rows of values and nulls, on either engine.
 void makeKindsTable(TestDb &t, int rows) {
-  t.db().execScript(
-      QStringLiteral(
-          "CREATE TABLE PROVA_CURSORE (PROVA_CURSORE_ID INTEGER PRIMARY KEY, T TEXT(50), L LONGTEXT, I INTEGER, "
-          "S SMALLINT, D DOUBLE, B YESNO, G DATE, O TIME, M DATETIME);"
-          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<") +
-      QString::number(rows) +
-      QStringLiteral(
-          ") INSERT INTO PROVA_CURSORE SELECT i, CASE WHEN i % 9 = 0 THEN NULL ELSE 'voce ' || i || ' è' END, "
-          "substr('0000000000000000000000000000000000000000000000000', 1, i % 50), i * 1000, i % 300, i / 8.0, "
-          "CASE WHEN i % 3 = 0 THEN -1 ELSE 0 END, date('2024-01-01', '+' || i || ' days'), "
-          "printf('%02d:%02d:00', i % 24, i % 60), "
-          "CASE WHEN i % 11 = 0 THEN NULL ELSE printf('2023-03-26 %02d:30:00', i % 24) END FROM n;"));
+  t.exec(
+      "CREATE TABLE PROVA_CURSORE (PROVA_CURSORE_ID INTEGER PRIMARY KEY, T TEXT(50), L MEMO, I INTEGER, "
+      "S SMALLINT, D DOUBLE, B YESNO, G DATE, O TIME, M DATETIME)");
+  Transaction tr;
+  std::unique_ptr<Prepared> insert =
+      connection().prepare("INSERT INTO PROVA_CURSORE VALUES (?,?,?,?,?,?,?,?,?,?)", Connection::Outcome::Later);
+  for (int i = 1; i <= rows; ++i)
+    ASSERT_FALSE(ExecutePrepared(
+        *insert, {i, i % 9 == 0 ? QVariant() : QVariant(QStringLiteral("voce %1 è").arg(i)),
+                  QString(i % 50, QLatin1Char('0')), i * 1000, i % 300, i / 8.0, i % 3 == 0,
+                  QDate(2024, 1, 1).addDays(i), QTime(i % 24, i % 60),
+                  // the hour the clocks skip in spring, written as text: a local QDateTime would move it
+                  i % 11 == 0 ? QVariant() : QVariant(QStringLiteral("2023-03-26 %1:30:00").arg(i % 24, 2, 10, QLatin1Char('0')))}));
+  ASSERT_FALSE(FinishPrepared(*insert));
+  tr.commit();
 }
 
 const QString kKindsQuery = QStringLiteral(
@@ -828,6 +831,15 @@ TEST(Cursor, TheConnectionFinishesOpenCursorsBeforeItWrites) {
          auto p = connection().prepare("UPDATE PROVA_CURSORE SET T=? WHERE PROVA_CURSORE_ID=1");
          EXPECT_FALSE(p->exec({QStringLiteral("nostra")}));
        }},
+      {"pipelined writes",
+       [] {
+         Transaction tx;
+         auto p = connection().prepare("UPDATE PROVA_CURSORE SET T=? WHERE PROVA_CURSORE_ID=?", Connection::Outcome::Later);
+         EXPECT_FALSE(p->exec({QStringLiteral("altra"), 2}));
+         EXPECT_FALSE(p->exec({QStringLiteral("nostra"), 1}));
+         EXPECT_FALSE(p->finish());
+         tx.commit();
+       }},
       {"a schema change", [] { EXPECT_FALSE(ExecuteSQL("CREATE INDEX IF NOT EXISTS PROVA_T ON PROVA_CURSORE(T)")); },
        false},
       {"closing", [] { ChiudiConnessione(); }, false},
@@ -835,6 +847,7 @@ TEST(Cursor, TheConnectionFinishesOpenCursorsBeforeItWrites) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     t.db().exec("UPDATE PROVA_CURSORE SET T='voce 1 è' WHERE PROVA_CURSORE_ID=1");
+    t.db().exec("UPDATE PROVA_CURSORE SET T='voce 2 è' WHERE PROVA_CURSORE_ID=2");
     std::shared_ptr<Cursor> cursor = connection().openCursor(kKindsQuery);
     int told = 0;
     cursor->setOnFinished([&told] { ++told; });
@@ -846,16 +859,18 @@ TEST(Cursor, TheConnectionFinishesOpenCursorsBeforeItWrites) {
     EXPECT_FALSE(cursor->error());
     EXPECT_EQ(told, 1);
     expectSameRows(before, *cursor);  // the rows as they were when it was opened
-    if (c.writesT) EXPECT_EQ(t.scalar("SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID=1").toString(), "nostra");
+    if (c.writesT) {
+      EXPECT_EQ(t.scalar("SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID=1").toString(), "nostra");
+    }
   }
 }
 
 TEST(Cursor, AFailureWhileReadingKeepsTheRowsRead) {
   TestDb t;
   makeKindsTable(t, 700);
+  // In the table's own order: a sort would meet the failure before sending any row.
   const QString sql = QStringLiteral(
-      "SELECT PROVA_CURSORE_ID,DateSerial(IIF(PROVA_CURSORE_ID=400,'x',2000),1,1) AS Q FROM PROVA_CURSORE "
-      "ORDER BY PROVA_CURSORE_ID");
+      "SELECT PROVA_CURSORE_ID,DateSerial(IIF(PROVA_CURSORE_ID=400,99999,2000),1,1) AS Q FROM PROVA_CURSORE");
   std::shared_ptr<Cursor> cursor = connection().openCursor(sql);
   EXPECT_EQ(cursor->fetch(256), 256);
   EXPECT_FALSE(cursor->error());
@@ -864,5 +879,61 @@ TEST(Cursor, AFailureWhileReadingKeepsTheRowsRead) {
   ASSERT_TRUE(cursor->error());
   EXPECT_EQ(cursor->fetched(), 399);
   EXPECT_EQ(cursor->row(398)[0].toInt(), 399);
+  EXPECT_EQ(cursor->row(398)[1].toDate(), QDate(2000, 1, 1));
+  EXPECT_EQ(cursor->error()->statement, sql);
   EXPECT_FALSE(ExecuteSQL("UPDATE PROVA_CURSORE SET T='dopo' WHERE PROVA_CURSORE_ID=1"));
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM PROVA_CURSORE WHERE T='dopo'").toInt(), 1);
+}
+
+// On a server the connection answers one statement at a time: a read sent while a cursor is
+// open must neither fail nor take the cursor's rows, and the cursor still gives all its own.
+TEST(Cursor, AReadWhileACursorIsOpenGivesBothTheirRows) {
+  TestDb t;
+  makeKindsTable(t, 700);
+  const Recordset before = OpenRecordset(kKindsQuery);
+  struct Case {
+    const char *what;
+    std::function<void()> read;
+  };
+  const auto count = [] {
+    EXPECT_EQ(OpenRecordset("SELECT COUNT(*) AS N FROM PROVA_CURSORE WHERE B").Fields(0).toInt(), 233);
+  };
+  const Case cases[] = {
+      {"a query", count},
+      // read again and again, the server keeps it prepared
+      {"a repeated query", [&] { for (int i = 0; i < 4; ++i) count(); }},
+      {"another cursor",
+       [] {
+         std::shared_ptr<Cursor> other = connection().openCursor("SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID<=300");
+         other->finish();
+         EXPECT_FALSE(other->error());
+         EXPECT_EQ(other->fetched(), 300);
+       }},
+      {"the same statement as another cursor",
+       [&] {
+         std::shared_ptr<Cursor> other = connection().openCursor(kKindsQuery);
+         EXPECT_EQ(other->fetch(10), 10);
+         other.reset();  // dropped unfinished
+         count();
+       }},
+      {"a transaction's pipelined writes and its key",
+       [] {
+         Transaction tx;
+         auto insert = connection().prepare("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES (?)", Connection::Outcome::Later);
+         for (int i = 0; i < 3; ++i) EXPECT_FALSE(insert->exec({QStringLiteral("c%1").arg(i)}));
+         EXPECT_GT(LastInsertId(), 0);
+         EXPECT_FALSE(insert->finish());
+         tx.commit();
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::shared_ptr<Cursor> cursor = connection().openCursor(kKindsQuery);
+    EXPECT_EQ(cursor->fetch(256), 256);
+    c.read();
+    cursor->finish();
+    EXPECT_FALSE(cursor->error());
+    expectSameRows(before, *cursor);
+  }
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE").toInt(), 3);
 }
