@@ -2,9 +2,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -78,10 +77,7 @@ class AnalisiDipendentiTest : public AnalysesTest {
     for (int r = 0; r < t->topLevelItemCount(); ++r) out << t->topLevelItem(r)->text(c);
     return out;
   }
-  static QColor colore(const MonthGrid *g, int row, int day) {
-    const QPushButton *c = g->cell(row, day);
-    return c ? MonthGrid::coloreDi(c) : QColor();
-  }
+  static QColor colore(const MonthGrid *g, int row, int day) { return g->colour(row, day); }
 };
 
 TEST_F(AnalisiDipendentiTest, StatisticsShowEachEmployeesShareOfTheOfficesYear) {
@@ -187,11 +183,11 @@ TEST_F(AnalisiDipendentiTest, TheTimeSheetColoursEachEmployeesDayByTheChosenTab)
   EXPECT_EQ(w->TabStrip->tabToolTip(0), "Mostra la disponibilità dei vari dipendenti");
   EXPECT_EQ(w->TabStrip->tabText(1), "Rapportini");
   EXPECT_EQ(w->TabStrip->tabToolTip(1), "Tempo impiegato sui rapportini");
-  EXPECT_EQ(g->rowLabel(0)->text(), "Dipend.:");
-  EXPECT_EQ(g->rowLabel(1)->text(), "Rossi");
-  EXPECT_EQ(g->rowLabel(2)->text(), "Bianchi");
+  EXPECT_EQ(g->text(0, 0), "Dipend.:");
+  EXPECT_EQ(g->text(1, 0), "Rossi");
+  EXPECT_EQ(g->text(2, 0), "Bianchi");
   ASSERT_EQ(g->days(), 31);
-  EXPECT_EQ(MonthGrid::twips(g->cell(2, 31)), QRect(10020, 1060, 255, 255));
+  EXPECT_EQ(g->twips(2, 31), QRect(10020, 1060, 255, 255));
   EXPECT_TRUE(w->btnRefresh->isEnabled());
 
   const struct {
@@ -225,23 +221,20 @@ TEST_F(AnalisiDipendentiTest, ACellOpensTheDayListOfItsEmployeeAndADayNumberOfEv
   const struct {
     const char *label;
     int tab;
-    QPushButton *(*tasto)(const MonthGrid *);
+    int row;  // 0: the day numbers
     const char *lista;
     qint32 employee;
   } cases[] = {
-      {"activities, cell", 0, [](const MonthGrid *g) { return g->cell(2, 12); }, "Attivita_Lista_PopUp",
-       bianchi},
-      {"activities, day", 0, [](const MonthGrid *g) { return g->dayButton(12); }, "Attivita_Lista_PopUp", 0},
-      {"reports, cell", 1, [](const MonthGrid *g) { return g->cell(1, 12); }, "Rapportini_In_Giornata",
-       rossi},
-      {"reports, day", 1, [](const MonthGrid *g) { return g->dayButton(12); }, "Rapportini_In_Giornata", 0},
+      {"activities, cell", 0, 2, "Attivita_Lista_PopUp", bianchi},
+      {"activities, day", 0, 0, "Attivita_Lista_PopUp", 0},
+      {"reports, cell", 1, 1, "Rapportini_In_Giornata", rossi},
+      {"reports, day", 1, 0, "Rapportini_In_Giornata", 0},
   };
   for (const auto &k : cases) {
     SCOPED_TRACE(k.label);
     w->TabStrip->setCurrentIndex(k.tab);
-    QPushButton *tasto = k.tasto(w->Grafico);
-    ASSERT_TRUE(tasto);
-    tasto->click();
+    ASSERT_TRUE(w->Grafico->has(k.row, 12));
+    w->Grafico->click(k.row, 12);
     QWidget *lista = WindowRegistry::instance().existing(k.lista);
     ASSERT_TRUE(lista && lista->isVisible());
     EXPECT_EQ(lista->property("Data").toDate(), day);
@@ -283,7 +276,7 @@ TEST_F(AnalisiDipendentiTest, AYearIsCheckedOnLeavingItsBoxAndReadAsTheDataLayer
   w->btnRefresh->click();
   EXPECT_EQ(boxes.count(), 0);
   ASSERT_EQ(w->Grafico->days(), 28);
-  EXPECT_EQ(w->Grafico->dayButton(14)->property("Data").toDate(), QDate(2006, 2, 14));
+  EXPECT_EQ(w->Grafico->date(14), QDate(2006, 2, 14));
   EXPECT_EQ(colore(w->Grafico, 1, 14), kVerde);
 }
 
