@@ -6,12 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSet>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "dal/clock.h"
 #include "dal/dal.h"
@@ -157,32 +158,66 @@ QHash<qint32, Analisi_Dipendenti::Figure> Analisi_Dipendenti::figure() const {
       default: return riga.value(i).toLongLong();
     }
   };
-  QHash<qint32, Figure> out;
-  const auto di = [&out](qint64 dipendente) -> Figure & {
-    return out[dipendente == kNull ? 0 : static_cast<qint32>(dipendente)];
+  // Each employee met gets a place in an array, found by number for the usual small ones: the rows
+  // come in date order, and a hash lookup per row costs more than the counting.
+  std::vector<Figure> figure;
+  std::vector<qint32> chi;
+  std::vector<int> posti;  // by employee number below kDiretti: the place, or -1
+  QHash<qint32, int> altri;
+  constexpr qint32 kDiretti = 1 << 16;
+  const auto posto = [&](qint64 dipendente) -> int {
+    const qint32 id = dipendente == kNull ? 0 : static_cast<qint32>(dipendente);
+    int *p = nullptr;
+    if (id >= 0 && id < kDiretti) {
+      if (id >= static_cast<qint32>(posti.size())) posti.resize(id + 1, -1);
+      p = &posti[id];
+    } else {
+      auto it = altri.find(id);
+      if (it == altri.end()) it = altri.insert(id, -1);
+      p = &*it;
+    }
+    if (*p < 0) {
+      *p = static_cast<int>(figure.size());
+      figure.emplace_back();
+      chi.push_back(id);
+    }
+    return *p;
   };
 
   const DAL::Recordset attivita = DAL::OpenRecordset(
       QStringLiteral("SELECT EMPLOYEE_ID FROM ACTIVITY WHERE ") +
       DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) + QStringLiteral(" AND TIPO<>'Telefonata'"));
-  for (int r = 0; r < attivita.rawRowCount(); ++r) ++di(chiave(attivita.rawRow(r), 0)).attivita;
+  for (int r = 0; r < attivita.rawRowCount(); ++r) ++figure[posto(chiave(attivita.rawRow(r), 0))].attivita;
 
   const DAL::Recordset rapportini = DAL::OpenRecordset(
       QStringLiteral("SELECT EMPLOYEE_ID,CLIENTI_ID,TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") +
       DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_));
-  // Reports without a client count as one more client.
-  QSet<std::pair<qint64, qint64>> coppie;
+  // A year has a few dozen distinct times: each is turned into hundredths once.
+  QHash<int, qint64> centesimiDi;
+  const auto centesimi = [&centesimiDi](const QVariant &tempo) -> qint64 {
+    if (tempo.typeId() != QMetaType::QTime) return qRound64(DAL::OreDecimali(tempo) * 100);
+    const int ms = tempo.toTime().msecsSinceStartOfDay();
+    auto it = centesimiDi.constFind(ms);
+    if (it == centesimiDi.cend()) it = centesimiDi.insert(ms, qRound64(DAL::OreDecimali(tempo) * 100));
+    return *it;
+  };
+  // Each employee's distinct clients, sorted and counted at the end; reports without a client
+  // count as one more client.
+  std::vector<std::pair<int, qint64>> coppie;
+  coppie.reserve(rapportini.rawRowCount());
   for (int r = 0; r < rapportini.rawRowCount(); ++r) {
     const DAL::RowRef riga = rapportini.rawRow(r);
-    const qint64 dipendente = chiave(riga, 0);
-    Figure &f = di(dipendente);
-    f.centesimi += qRound64(DAL::OreDecimali(riga[2]) * 100);
-    const std::pair<qint64, qint64> coppia{dipendente, chiave(riga, 1)};
-    if (!coppie.contains(coppia)) {
-      coppie.insert(coppia);
-      ++f.clienti;
-    }
+    const int p = posto(chiave(riga, 0));
+    figure[p].centesimi += centesimi(riga[2]);
+    coppie.emplace_back(p, chiave(riga, 1));
   }
+  std::sort(coppie.begin(), coppie.end());
+  coppie.erase(std::unique(coppie.begin(), coppie.end()), coppie.end());
+  for (const auto &coppia : coppie) ++figure[coppia.first].clienti;
+
+  QHash<qint32, Figure> out;
+  out.reserve(static_cast<qsizetype>(figure.size()));
+  for (std::size_t i = 0; i < figure.size(); ++i) out.insert(chi[i], figure[i]);
   return out;
 }
 
