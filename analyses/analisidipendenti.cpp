@@ -162,9 +162,9 @@ QHash<qint32, Analisi_Dipendenti::Figure> Analisi_Dipendenti::figure() const {
   // come in date order, and a hash lookup per row costs more than the counting.
   std::vector<Figure> figure;
   std::vector<qint32> chi;
+  constexpr qint32 kDiretti = 1 << 16;
   std::vector<int> posti;  // by employee number below kDiretti: the place, or -1
   QHash<qint32, int> altri;
-  constexpr qint32 kDiretti = 1 << 16;
   const auto posto = [&](qint64 dipendente) -> int {
     const qint32 id = dipendente == kNull ? 0 : static_cast<qint32>(dipendente);
     int *p = nullptr;
@@ -201,19 +201,31 @@ QHash<qint32, Analisi_Dipendenti::Figure> Analisi_Dipendenti::figure() const {
     if (it == centesimiDi.cend()) it = centesimiDi.insert(ms, qRound64(DAL::OreDecimali(tempo) * 100));
     return *it;
   };
-  // Each employee's distinct clients, sorted and counted at the end; reports without a client
-  // count as one more client.
-  std::vector<std::pair<int, qint64>> coppie;
-  coppie.reserve(rapportini.rawRowCount());
+  // Each employee's distinct clients: the usual small client numbers marked per employee as they
+  // come, any other (and the missing client, which counts as one more) kept to be sorted and
+  // counted at the end.
+  std::vector<std::vector<bool>> visti;
+  std::vector<std::pair<int, qint64>> altriClienti;
   for (int r = 0; r < rapportini.rawRowCount(); ++r) {
     const DAL::RowRef riga = rapportini.rawRow(r);
     const int p = posto(chiave(riga, 0));
     figure[p].centesimi += centesimi(riga[2]);
-    coppie.emplace_back(p, chiave(riga, 1));
+    const qint64 cliente = chiave(riga, 1);
+    if (cliente < 0 || cliente >= kDiretti) {
+      altriClienti.emplace_back(p, cliente);
+      continue;
+    }
+    if (p >= static_cast<int>(visti.size())) visti.resize(p + 1);
+    std::vector<bool> &suoi = visti[p];
+    if (cliente >= static_cast<qint64>(suoi.size())) suoi.resize(cliente + 1);
+    if (!suoi[cliente]) {
+      suoi[cliente] = true;
+      ++figure[p].clienti;
+    }
   }
-  std::sort(coppie.begin(), coppie.end());
-  coppie.erase(std::unique(coppie.begin(), coppie.end()), coppie.end());
-  for (const auto &coppia : coppie) ++figure[coppia.first].clienti;
+  std::sort(altriClienti.begin(), altriClienti.end());
+  altriClienti.erase(std::unique(altriClienti.begin(), altriClienti.end()), altriClienti.end());
+  for (const auto &coppia : altriClienti) ++figure[coppia.first].clienti;
 
   QHash<qint32, Figure> out;
   out.reserve(static_cast<qsizetype>(figure.size()));

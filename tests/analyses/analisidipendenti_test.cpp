@@ -422,18 +422,18 @@ TEST_F(AnalisiDipendentiTest, FiguresCountedFromTheYearsReportsMatchTheReportsGr
   EXPECT_EQ(boxes.count(), 0);
 }
 
-// Employees numbered far apart, a negative number among them, are counted each on their own,
-// their reports interleaved by day: what each employee's own statements give.
+// Employees and clients numbered far apart, negative numbers among them, are counted each on
+// their own, the reports interleaved by day: what each employee's own statements give.
 TEST_F(AnalisiDipendentiTest, EmployeesNumberedFarApartAreCountedEachOnTheirOwn) {
   db.exec("UPDATE EMPLOYEE SET STATO=0");
   const qint32 numeri[] = {200000, -3, 65535, 65536};
   for (qint32 e : numeri)
     db.exec(QString("INSERT INTO EMPLOYEE (EMPLOYEE_ID,COGNOME,STATO) VALUES (%1,'N%1',-1)").arg(e));
-  const QString clienti[] = {QString::number(alfa), QString::number(beta), "NULL"};
-  for (int g = 0; g < 40; ++g) {
+  const QString clienti[] = {QString::number(alfa), QString::number(beta), "NULL", "70000", "-5"};
+  for (int g = 0; g < 60; ++g) {
     const qint32 e = numeri[g % 4];
     rapportino(e, QDate(2024, 1, 1).addDays(g), QString("%1:%2").arg(g % 3).arg(g % 60, 2, 10, QChar('0')),
-               clienti[(g / 4 + g) % 3]);
+               clienti[(g / 4) % 5]);
     if (g % 3) attivita(e, QDate(2024, 2, 1).addDays(g));
   }
   auto *w = apri();
@@ -448,7 +448,7 @@ TEST_F(AnalisiDipendentiTest, EmployeesNumberedFarApartAreCountedEachOnTheirOwn)
     EXPECT_EQ(righe[r][1].toInt(), w->GetAttPerEmp(e));
     EXPECT_DOUBLE_EQ(righe[r][4].toDouble(), w->GetTotRapportini(e));
     EXPECT_EQ(righe[r][7].toInt(), w->GetCliForEmp(e));
-    EXPECT_GT(righe[r][7].toInt(), 1);
+    EXPECT_GT(righe[r][7].toInt(), 2);
   }
   std::sort(visti.begin(), visti.end());
   EXPECT_EQ(visti, QList<qint32>({-3, 65535, 65536, 200000}));
