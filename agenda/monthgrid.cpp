@@ -1,5 +1,7 @@
 #include "monthgrid.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QToolTip>
@@ -48,11 +51,114 @@ void colora(QWidget *w, const QColor &c) {
   w->setAutoFillBackground(true);
 }
 
+// For assistive tools, each day number and cell of the grid is a push button of its own.
+class CellaAccessibile : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  CellaAccessibile(MonthGrid *grid, int row, int day) : grid_(grid), row_(row), day_(day) {}
+  bool isValid() const override { return grid_ && grid_->has(row_, day_); }
+  QObject *object() const override { return nullptr; }
+  QWindow *window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(grid_); }
+  QAccessibleInterface *child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+  QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !isValid()) return {};
+    return row_ == 0 ? grid_->text(0, day_) : grid_->toolTip(row_, 0) + QLatin1Char(' ') + QString::number(day_);
+  }
+  void setText(QAccessible::Text, const QString &) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect r = grid_->rect(row_, day_);
+    return QRect(grid_->mapToGlobal(r.topLeft()), r.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::Button; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.invalid = !isValid();
+    return s;
+  }
+  void *interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString &azione) override {
+    if (azione == pressAction() && isValid()) grid_->click(row_, day_);
+  }
+  QStringList keyBindingsForAction(const QString &) const override { return {}; }
+  int row() const { return row_; }
+  int day() const { return day_; }
+
+ private:
+  QPointer<MonthGrid> grid_;
+  int row_, day_;
+};
+
+class GrigliaAccessibile : public QAccessibleWidget {
+ public:
+  explicit GrigliaAccessibile(QWidget *w) : QAccessibleWidget(w, QAccessible::Grouping) {}
+  ~GrigliaAccessibile() override {
+    for (QAccessible::Id id : std::as_const(celle_)) QAccessible::deleteAccessibleInterface(id);
+  }
+  MonthGrid *grid() const { return static_cast<MonthGrid *>(widget()); }
+  int childCount() const override {
+    int n = 0;
+    for (int row = 0; row <= grid()->rows(); ++row) n += giorni(row);
+    return n;
+  }
+  QAccessibleInterface *child(int index) const override {
+    for (int row = 0; row <= grid()->rows() && index >= 0; ++row) {
+      if (index < giorni(row)) return cella(row, index + 1);
+      index -= giorni(row);
+    }
+    return nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface *child) const override {
+    const auto *c = dynamic_cast<const CellaAccessibile *>(child);
+    if (!c || !c->isValid()) return -1;
+    int index = c->day() - 1;
+    for (int row = 0; row < c->row(); ++row) index += giorni(row);
+    return index;
+  }
+  QAccessibleInterface *childAt(int x, int y) const override {
+    const QPoint pos = grid()->mapFromGlobal(QPoint(x, y));
+    for (int row = 0; row <= grid()->rows(); ++row)
+      for (int day = 1; day <= giorni(row); ++day)
+        if (grid()->rect(row, day).contains(pos)) return cella(row, day);
+    return nullptr;
+  }
+  // The place's interface, made once and kept while the grid lives.
+  QAccessibleInterface *cella(int row, int day) const {
+    const auto chiave = std::make_pair(row, day);
+    if (QAccessibleInterface *c = QAccessible::accessibleInterface(celle_.value(chiave))) return c;
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(new CellaAccessibile(grid(), row, day));
+    celle_.insert(chiave, id);
+    return QAccessible::accessibleInterface(id);
+  }
+
+ private:
+  int giorni(int row) const {
+    int n = 0;
+    while (grid()->has(row, n + 1)) ++n;
+    return n;
+  }
+  mutable QHash<std::pair<int, int>, QAccessible::Id> celle_;
+};
+
+QAccessibleInterface *fabbricaAccessibile(const QString &classe, QObject *object) {
+  if (classe == QLatin1String("MonthGrid") && object && object->isWidgetType())
+    return new GrigliaAccessibile(static_cast<QWidget *>(object));
+  return nullptr;
+}
+
 }  // namespace
 
 MonthGrid::MonthGrid(const QString &rowLabelName, const QString &heading, QWidget *parent)
     : QGroupBox(parent), rowLabelName_(rowLabelName), heading_(heading) {
   setFocusPolicy(Qt::StrongFocus);
+  static const bool accessibile = (QAccessible::installFactory(fabbricaAccessibile), true);
+  Q_UNUSED(accessibile);
   adatta();
 }
 
@@ -363,12 +469,23 @@ void MonthGrid::keyPressEvent(QKeyEvent *e) {
   update(rect(corrente_.row, corrente_.day));
   corrente_ = p;
   update(rect(p.row, p.day));
+  annunciaFuoco();
+}
+
+void MonthGrid::annunciaFuoco() {
+  if (!QAccessible::isActive() || !hasFocus() || !clickable(corrente_)) return;
+  auto *griglia = dynamic_cast<GrigliaAccessibile *>(QAccessible::queryAccessibleInterface(this));
+  if (!griglia) return;
+  QAccessibleEvent evento(this, QAccessible::Focus);
+  evento.setChild(griglia->indexOfChild(griglia->cella(corrente_.row, corrente_.day)));
+  QAccessible::updateAccessibility(&evento);
 }
 
 void MonthGrid::focusInEvent(QFocusEvent *e) {
   QGroupBox::focusInEvent(e);
   if (!clickable(corrente_)) corrente_ = {0, 1};
   update(rect(corrente_.row, corrente_.day));
+  annunciaFuoco();
 }
 
 void MonthGrid::focusOutEvent(QFocusEvent *e) {

@@ -26,7 +26,8 @@ class Recordset;
 //
 // The frame draws the names, day numbers and cells itself: a month of a large office is hundreds
 // of cells, and a widget each made opening the window slow. A day number and a cell act as push
-// buttons: a click, or Space or Enter on the one the keyboard is on (arrows move it).
+// buttons: a click, or Space or Enter on the one the keyboard is on (arrows move it); assistive
+// tools see each as a push button named by its number, or by its row's name and its number.
 // Places are kept in twips as the layout was drawn (15 twips a pixel): the header row and the
 // heading at top 360, row n at 360 + 350 * n; the names at left 120, 1215 x 255; day d at left
 // 720 + 300 * d; day numbers and cells 255 x 255. twips() gives a place, rect() where it is drawn.
@@ -117,6 +118,7 @@ class MonthGrid : public QGroupBox {
   Posto at(const QPoint &pos) const;        // the day number or cell there
   bool clickable(const Posto &p) const { return p.valid() && p.day >= 1 && has(p.row, p.day); }
   void activate(const Posto &p);
+  void annunciaFuoco();  // tells assistive tools where the keyboard is
   void adatta();
   void disponi();  // gives the row names the room they need where the frame has it
 

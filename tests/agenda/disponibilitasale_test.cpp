@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -372,6 +373,56 @@ TEST(MonthGridShown, DayNumbersAndCellsClickByMouseAndByKeyboard) {
     }
     EXPECT_EQ(clic, QStringList({c.atteso}));
   }
+}
+
+// Assistive tools see each day number and cell as a push button of its own, in rows from the
+// day numbers down, named by its number or by its row's name and number, found by its place,
+// pressed as a click.
+TEST(MonthGridShown, AssistiveToolsSeeEachDayNumberAndCellAsAButton) {
+  QWidget finestra;
+  auto *g = new MonthGrid("lblEmployee", "Dipend.:", &finestra);
+  finestra.resize(g->minimumSize() + QSize(20, 20));
+  g->MakeTimeSheet(QDate(2024, 4, 1), {{7, "Rossi"}, {9, "Bianchi"}}, [](qint32, const QDate &) { return 0.0; });
+  finestra.show();
+  QStringList clic;
+  QObject::connect(g, &MonthGrid::dayClicked, [&clic](const QDate &d) { clic << d.toString(Qt::ISODate); });
+  QObject::connect(g, &MonthGrid::cellClicked,
+                   [&clic](const QDate &d, qint32 k) { clic << QString("%1 %2").arg(d.toString(Qt::ISODate)).arg(k); });
+
+  QAccessibleInterface *griglia = QAccessible::queryAccessibleInterface(g);
+  ASSERT_TRUE(griglia);
+  ASSERT_EQ(griglia->childCount(), 3 * 30);
+  const struct {
+    int index, row, day;
+    const char *nome, *clic;
+  } casi[] = {
+      {0, 0, 1, "1", "2024-04-01"},
+      {29, 0, 30, "30", "2024-04-30"},
+      {30, 1, 1, "Rossi 1", "2024-04-01 7"},
+      {30 + 30 + 11, 2, 12, "Bianchi 12", "2024-04-12 9"},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.nome);
+    QAccessibleInterface *cella = griglia->child(c.index);
+    ASSERT_TRUE(cella && cella->isValid());
+    EXPECT_EQ(cella->role(), QAccessible::Button);
+    EXPECT_EQ(cella->text(QAccessible::Name), c.nome);
+    EXPECT_EQ(cella->parent(), griglia);
+    EXPECT_EQ(griglia->indexOfChild(cella), c.index);
+    EXPECT_EQ(griglia->child(c.index), cella);  // the same one each time
+    const QRect dove(g->mapToGlobal(g->rect(c.row, c.day).topLeft()), g->rect(c.row, c.day).size());
+    EXPECT_EQ(cella->rect(), dove);
+    EXPECT_EQ(griglia->childAt(dove.center().x(), dove.center().y()), cella);
+    clic.clear();
+    ASSERT_TRUE(cella->actionInterface());
+    cella->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clic, QStringList({c.clic}));
+  }
+  // A month of fewer days: the buttons past its end are gone.
+  QAccessibleInterface *trentesimo = griglia->child(29);
+  g->MakeTimeSheet(QDate(2024, 2, 1), {{7, "Rossi"}}, [](qint32, const QDate &) { return 0.0; });
+  EXPECT_EQ(griglia->childCount(), 2 * 29);
+  EXPECT_FALSE(trentesimo->isValid());
 }
 
 }  // namespace
