@@ -154,8 +154,7 @@ QAccessibleInterface *fabbricaAccessibile(const QString &classe, QObject *object
 
 }  // namespace
 
-MonthGrid::MonthGrid(const QString &rowLabelName, const QString &heading, QWidget *parent)
-    : QGroupBox(parent), rowLabelName_(rowLabelName), heading_(heading) {
+MonthGrid::MonthGrid(const QString &heading, QWidget *parent) : QGroupBox(parent), heading_(heading) {
   setFocusPolicy(Qt::StrongFocus);
   static const bool accessibile = (QAccessible::installFactory(fabbricaAccessibile), true);
   Q_UNUSED(accessibile);

@@ -19,7 +19,7 @@ class Recordset;
 // a room) with its name and a cell per day coloured by the item's hours on that day. The grid is
 // the frame itself; its window names it and sets its caption.
 //
-//   grid = new MonthGrid(QStringLiteral("lblSale"), QStringLiteral("Sale"), this);
+//   grid = new MonthGrid(QStringLiteral("Sale"), this);
 //   grid->ClearTimeSheet();
 //   grid->MakeTimeSheet(QDate(2024, 2, 1), rooms, [](qint32 room, const QDate &day) { ... });
 //   connect(grid, &MonthGrid::cellClicked, this, ...);  // the cell's day and its row's key
@@ -43,8 +43,8 @@ class MonthGrid : public QGroupBox {
   // The hours of a row's item on a day; may throw the data layer's errors.
   using Hours = std::function<double(qint32 key, const QDate &day)>;
 
-  // rowLabelName names the rows for accessibility; the heading stands above the names.
-  MonthGrid(const QString &rowLabelName, const QString &heading, QWidget *parent = nullptr);
+  // The heading stands above the names.
+  explicit MonthGrid(const QString &heading, QWidget *parent = nullptr);
 
   // The colour of a day's total: grey at 0 or less, yellow below 4, light red below 8, green.
   static QColor colore(double ore);
@@ -68,8 +68,8 @@ class MonthGrid : public QGroupBox {
 
   // Forgets every row and day of earlier builds.
   void ClearTimeSheet();
-  // Builds the month of firstDay, a row per item in order. Without rows nothing is built, not
-  // even the day numbers. A failing hours call ends the build there and reaches the caller.
+  // Builds the month of firstDay in place of any earlier build, a row per item in order. Without
+  // rows nothing is built, not even the day numbers. A failing hours call ends the build there and reaches the caller.
   void MakeTimeSheet(const QDate &firstDay, const QList<Row> &rows, const Hours &hours);
 
   // What the grid shows, by row and day: row 0 is the header (the heading, the day numbers),
@@ -122,7 +122,7 @@ class MonthGrid : public QGroupBox {
   void adatta();
   void disponi();  // gives the row names the room they need where the frame has it
 
-  QString rowLabelName_, heading_;
+  QString heading_;
   QList<Riga> righe_;
   QDate primo_;   // the first day of the month built
   int days_ = 0;

@@ -85,7 +85,7 @@ Analisi_Dipendenti::Analisi_Dipendenti() {
     MakeTimeSheet();
   });
 
-  Grafico = new MonthGrid(QStringLiteral("lblEmployee"), QStringLiteral("Dipend.:"));
+  Grafico = new MonthGrid(QStringLiteral("Dipend.:"));
   Grafico->setObjectName(QStringLiteral("Grafico"));
   Grafico->setTitle(QStringLiteral("Disponibilità"));
   connect(Grafico, &MonthGrid::cellClicked, this, &Analisi_Dipendenti::apriGiorno);

@@ -277,7 +277,7 @@ TEST_F(DisponibilitaSaleTest, AYearIsCheckedOnLeavingItsBoxAndReadAsTheDataLayer
 // row's name in its day's colour; an hours call that fails leaves drawn what was built.
 TEST(MonthGridShown, ARebuiltGridDrawsEveryCellOverItsNameInItsColour) {
   QWidget finestra;
-  auto *g = new MonthGrid("lblSale", "Sale", &finestra);
+  auto *g = new MonthGrid("Sale", &finestra);
   finestra.resize(g->minimumSize() + QSize(20, 20));
   const QList<MonthGrid::Row> righe{{1, "Una sala dal nome lungo"}, {2, "B"}, {3, "C"}};
   const auto ore = [](qint32 key, const QDate &day) { return double((key + day.day()) % 10); };
@@ -323,7 +323,7 @@ TEST(MonthGridShown, ARebuiltGridDrawsEveryCellOverItsNameInItsColour) {
 // clicks the one the keyboard is on, and past an edge the keyboard stays.
 TEST(MonthGridShown, DayNumbersAndCellsClickByMouseAndByKeyboard) {
   QWidget finestra;
-  auto *g = new MonthGrid("lblEmployee", "Dipend.:", &finestra);
+  auto *g = new MonthGrid("Dipend.:", &finestra);
   finestra.resize(g->minimumSize() + QSize(20, 20));
   g->MakeTimeSheet(QDate(2024, 2, 1), {{7, "Rossi"}, {9, "Bianchi"}}, [](qint32, const QDate &) { return 0.0; });
   finestra.show();
@@ -380,7 +380,7 @@ TEST(MonthGridShown, DayNumbersAndCellsClickByMouseAndByKeyboard) {
 // pressed as a click.
 TEST(MonthGridShown, AssistiveToolsSeeEachDayNumberAndCellAsAButton) {
   QWidget finestra;
-  auto *g = new MonthGrid("lblEmployee", "Dipend.:", &finestra);
+  auto *g = new MonthGrid("Dipend.:", &finestra);
   finestra.resize(g->minimumSize() + QSize(20, 20));
   g->MakeTimeSheet(QDate(2024, 4, 1), {{7, "Rossi"}, {9, "Bianchi"}}, [](qint32, const QDate &) { return 0.0; });
   finestra.show();
