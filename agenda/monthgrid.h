@@ -69,7 +69,8 @@ class MonthGrid : public QGroupBox {
   // Forgets every row and day of earlier builds.
   void ClearTimeSheet();
   // Builds the month of firstDay in place of any earlier build, a row per item in order. Without
-  // rows nothing is built, not even the day numbers. A failing hours call ends the build there and reaches the caller.
+  // rows nothing is built, not even the day numbers. A failing hours call ends the build there
+  // and reaches the caller.
   void MakeTimeSheet(const QDate &firstDay, const QList<Row> &rows, const Hours &hours);
 
   // What the grid shows, by row and day: row 0 is the header (the heading, the day numbers),
