@@ -33,7 +33,7 @@ Disponibilita_Sale::Disponibilita_Sale() {
     MakeTimeSheet();
   });
 
-  Frame2 = new MonthGrid(QStringLiteral("lblSale"), QStringLiteral("Sale"));
+  Frame2 = new MonthGrid(QStringLiteral("Sale"));
   Frame2->setObjectName(QStringLiteral("Frame2"));
   Frame2->setTitle(QStringLiteral("Disponibilità Sale "));
   const QVariant opener = QVariant::fromValue<QObject *>(this);

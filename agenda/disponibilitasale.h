@@ -19,7 +19,7 @@ class Disponibilita_Sale : public Ui::Form {
   QLineEdit *Anno = nullptr;
   QComboBox *Mese = nullptr;  // item data: the month's number
   QPushButton *Refresh = nullptr;
-  MonthGrid *Frame2 = nullptr;  // lblSale, btnLbl, Rettangolo
+  MonthGrid *Frame2 = nullptr;  // draws the rooms' names (lblSale), day numbers (btnLbl), cells (Rettangolo)
   QGroupBox *Frame1 = nullptr;  // "Legenda"
 
   void MakeTimeSheet();

@@ -6,12 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSet>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "dal/clock.h"
 #include "dal/dal.h"
@@ -84,7 +85,7 @@ Analisi_Dipendenti::Analisi_Dipendenti() {
     MakeTimeSheet();
   });
 
-  Grafico = new MonthGrid(QStringLiteral("lblEmployee"), QStringLiteral("Dipend.:"));
+  Grafico = new MonthGrid(QStringLiteral("Dipend.:"));
   Grafico->setObjectName(QStringLiteral("Grafico"));
   Grafico->setTitle(QStringLiteral("Disponibilità"));
   connect(Grafico, &MonthGrid::cellClicked, this, &Analisi_Dipendenti::apriGiorno);
@@ -157,32 +158,78 @@ QHash<qint32, Analisi_Dipendenti::Figure> Analisi_Dipendenti::figure() const {
       default: return riga.value(i).toLongLong();
     }
   };
-  QHash<qint32, Figure> out;
-  const auto di = [&out](qint64 dipendente) -> Figure & {
-    return out[dipendente == kNull ? 0 : static_cast<qint32>(dipendente)];
+  // Each employee met gets a place in an array, found by number for the usual small ones: the rows
+  // come in date order, and a hash lookup per row costs more than the counting.
+  std::vector<Figure> figure;
+  std::vector<qint32> chi;
+  constexpr qint32 kDiretti = 1 << 16;
+  std::vector<int> posti;  // by employee number below kDiretti: the place, or -1
+  QHash<qint32, int> altri;
+  const auto posto = [&](qint64 dipendente) -> int {
+    const qint32 id = dipendente == kNull ? 0 : static_cast<qint32>(dipendente);
+    int *p = nullptr;
+    if (id >= 0 && id < kDiretti) {
+      if (id >= static_cast<qint32>(posti.size())) posti.resize(id + 1, -1);
+      p = &posti[id];
+    } else {
+      auto it = altri.find(id);
+      if (it == altri.end()) it = altri.insert(id, -1);
+      p = &*it;
+    }
+    if (*p < 0) {
+      *p = static_cast<int>(figure.size());
+      figure.emplace_back();
+      chi.push_back(id);
+    }
+    return *p;
   };
 
   const DAL::Recordset attivita = DAL::OpenRecordset(
       QStringLiteral("SELECT EMPLOYEE_ID FROM ACTIVITY WHERE ") +
       DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) + QStringLiteral(" AND TIPO<>'Telefonata'"));
-  for (int r = 0; r < attivita.rawRowCount(); ++r) ++di(chiave(attivita.rawRow(r), 0)).attivita;
+  for (int r = 0; r < attivita.rawRowCount(); ++r) ++figure[posto(chiave(attivita.rawRow(r), 0))].attivita;
 
   const DAL::Recordset rapportini = DAL::OpenRecordset(
       QStringLiteral("SELECT EMPLOYEE_ID,CLIENTI_ID,TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") +
       DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_));
-  // Reports without a client count as one more client.
-  QSet<std::pair<qint64, qint64>> coppie;
+  // A year has a few dozen distinct times: each is turned into hundredths once.
+  QHash<int, qint64> centesimiDi;
+  const auto centesimi = [&centesimiDi](const QVariant &tempo) -> qint64 {
+    if (tempo.typeId() != QMetaType::QTime) return qRound64(DAL::OreDecimali(tempo) * 100);
+    const int ms = tempo.toTime().msecsSinceStartOfDay();
+    auto it = centesimiDi.constFind(ms);
+    if (it == centesimiDi.cend()) it = centesimiDi.insert(ms, qRound64(DAL::OreDecimali(tempo) * 100));
+    return *it;
+  };
+  // Each employee's distinct clients: the usual small client numbers marked per employee as they
+  // come, any other (and the missing client, which counts as one more) kept to be sorted and
+  // counted at the end.
+  std::vector<std::vector<bool>> visti;
+  std::vector<std::pair<int, qint64>> altriClienti;
   for (int r = 0; r < rapportini.rawRowCount(); ++r) {
     const DAL::RowRef riga = rapportini.rawRow(r);
-    const qint64 dipendente = chiave(riga, 0);
-    Figure &f = di(dipendente);
-    f.centesimi += qRound64(DAL::OreDecimali(riga[2]) * 100);
-    const std::pair<qint64, qint64> coppia{dipendente, chiave(riga, 1)};
-    if (!coppie.contains(coppia)) {
-      coppie.insert(coppia);
-      ++f.clienti;
+    const int p = posto(chiave(riga, 0));
+    figure[p].centesimi += centesimi(riga[2]);
+    const qint64 cliente = chiave(riga, 1);
+    if (cliente < 0 || cliente >= kDiretti) {
+      altriClienti.emplace_back(p, cliente);
+      continue;
+    }
+    if (p >= static_cast<int>(visti.size())) visti.resize(p + 1);
+    std::vector<bool> &suoi = visti[p];
+    if (cliente >= static_cast<qint64>(suoi.size())) suoi.resize(cliente + 1);
+    if (!suoi[cliente]) {
+      suoi[cliente] = true;
+      ++figure[p].clienti;
     }
   }
+  std::sort(altriClienti.begin(), altriClienti.end());
+  altriClienti.erase(std::unique(altriClienti.begin(), altriClienti.end()), altriClienti.end());
+  for (const auto &coppia : altriClienti) ++figure[coppia.first].clienti;
+
+  QHash<qint32, Figure> out;
+  out.reserve(static_cast<qsizetype>(figure.size()));
+  for (std::size_t i = 0; i < figure.size(); ++i) out.insert(chi[i], figure[i]);
   return out;
 }
 

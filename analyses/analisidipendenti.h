@@ -27,7 +27,7 @@ class Analisi_Dipendenti : public Ui::Form {
 
   QTreeWidget *Statistiche = nullptr;
   QTabBar *TabStrip = nullptr;   // "Attivita", "Rapportini": the key is each tab's data
-  MonthGrid *Grafico = nullptr;  // lblEmployee, btnLbl, Rettangolo
+  MonthGrid *Grafico = nullptr;  // draws the names (lblEmployee), day numbers (btnLbl), cells (Rettangolo)
   QComboBox *Mese = nullptr;     // item data: the month's number
   QLineEdit *Anno = nullptr;
   QPushButton *btnRefresh = nullptr;

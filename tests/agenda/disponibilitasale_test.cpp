@@ -1,9 +1,12 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QToolTip>
 #include <stdexcept>
 
 #include "agenda/attivitalistapopup.h"
@@ -43,10 +46,7 @@ class DisponibilitaSaleTest : public AgendaTest {
             .arg(id));
     return id;
   }
-  static QColor colore(const MonthGrid *g, int row, int day) {
-    const QPushButton *c = g->cell(row, day);
-    return c ? MonthGrid::coloreDi(c) : QColor();
-  }
+  static QColor colore(const MonthGrid *g, int row, int day) { return g->colour(row, day); }
   static QStringList titoli(const Attivita_Lista_PopUp *lista) {
     QStringList t;
     for (const CListItem &item : lista->CList1->Items()) t << item.Text();
@@ -73,9 +73,9 @@ TEST_F(DisponibilitaSaleTest, TheGridHasARowPerRoomAndADayColumnPerDayOfTheChose
   EXPECT_EQ(w->Mese->currentData().toInt(), 3);
   EXPECT_EQ(w->Mese->itemText(0), "Gennaio");
   MonthGrid *g = w->Frame2;
-  EXPECT_EQ(g->rowLabel(0)->text(), "Sale");
-  EXPECT_EQ(g->rowLabel(1)->text(), "Sala A");
-  EXPECT_EQ(g->rowLabel(2)->text(), "Sala B");
+  EXPECT_EQ(g->text(0, 0), "Sale");
+  EXPECT_EQ(g->text(1, 0), "Sala A");
+  EXPECT_EQ(g->text(2, 0), "Sala B");
   EXPECT_EQ(g->days(), 31);
 
   const struct {
@@ -83,29 +83,31 @@ TEST_F(DisponibilitaSaleTest, TheGridHasARowPerRoomAndADayColumnPerDayOfTheChose
     const char *anno;
     int giorni;
   } mesi[] = {{2, "2024", 29}, {4, "2024", 30}, {2, "2023", 28}, {3, "2024", 31}};
-  QPointer<QPushButton> precedente;
   for (const auto &m : mesi) {
     SCOPED_TRACE(m.mese);
     mostra(w, m.mese, m.anno);
     ASSERT_EQ(g->days(), m.giorni);
-    EXPECT_EQ(g->dayButton(m.giorni)->text(), QString::number(m.giorni));
-    EXPECT_EQ(g->dayButton(m.giorni)->property("Data").toDate(),
-              QDate(QString(m.anno).toInt(), m.mese, m.giorni));
-    EXPECT_EQ(g->cell(2, m.giorni + 1), nullptr);
-    // Nothing of the earlier build is left: the cells shown are this build's.
-    EXPECT_TRUE(precedente.isNull());
-    int celle = 0;
-    for (const QPushButton *b : g->findChildren<QPushButton *>("Rettangolo")) celle += b->isVisibleTo(g);
-    EXPECT_EQ(celle, 2 * m.giorni);
-    precedente = g->cell(1, 1);
+    EXPECT_EQ(g->text(0, m.giorni), QString::number(m.giorni));
+    EXPECT_EQ(g->date(m.giorni), QDate(QString(m.anno).toInt(), m.mese, m.giorni));
+    EXPECT_FALSE(g->has(0, m.giorni + 1));
+    EXPECT_FALSE(g->has(2, m.giorni + 1));
+    EXPECT_FALSE(g->date(m.giorni + 1).isValid());
+    // Nothing of the earlier build is drawn: past the month's last day the frame is bare.
+    const QImage disegno = g->grab().toImage();
+    const QColor fondo = disegno.pixelColor(g->rect(2, 1).center() + QPoint(0, 30));
+    for (int r = 0; r <= 2; ++r) {
+      const QPoint oltre = g->rect(r, m.giorni).center() + QPoint(g->rect(r, 2).x() - g->rect(r, 1).x(), 0);
+      if (m.giorni < 31) EXPECT_EQ(disegno.pixelColor(oltre), fondo) << r;
+      if (r) EXPECT_EQ(disegno.pixelColor(g->rect(r, m.giorni).center()), g->colour(r, m.giorni)) << r;
+    }
   }
   // March after February: day 31 in its own column, row 2 below row 1.
-  EXPECT_EQ(MonthGrid::twips(g->dayButton(31)), QRect(10020, 360, 255, 255));
-  EXPECT_EQ(MonthGrid::twips(g->cell(2, 31)), QRect(10020, 1060, 255, 255));
-  EXPECT_EQ(MonthGrid::twips(g->cell(1, 1)), QRect(1020, 710, 255, 255));
-  EXPECT_EQ(MonthGrid::twips(g->rowLabel(2)), QRect(120, 1060, 1215, 255));
-  EXPECT_EQ(g->cell(2, 31)->property("Key").toInt(), salaB);
-  EXPECT_EQ(g->cell(2, 31)->property("Data").toDate(), QDate(2024, 3, 31));
+  EXPECT_EQ(g->twips(0, 31), QRect(10020, 360, 255, 255));
+  EXPECT_EQ(g->twips(2, 31), QRect(10020, 1060, 255, 255));
+  EXPECT_EQ(g->twips(1, 1), QRect(1020, 710, 255, 255));
+  EXPECT_EQ(g->twips(2, 0), QRect(120, 1060, 1215, 255));
+  EXPECT_EQ(g->key(2), salaB);
+  EXPECT_EQ(g->date(31), QDate(2024, 3, 31));
 
   // The rooms are those of the window's loading.
   insert("INSERT INTO SALE_RIUNIONI (DESCRIZIONE) VALUES ('Sala C')");
@@ -122,9 +124,8 @@ TEST_F(DisponibilitaSaleTest, ALongRoomNameGetsItsRoomWhenTheWindowIsWideEnough)
   auto *w = apri();
   ASSERT_TRUE(w);
   MonthGrid *g = w->Frame2;
-  const QLabel *nome = g->rowLabel(1);
   const QString intero = "Sala Grande del Consiglio";
-  EXPECT_EQ(nome->toolTip(), intero);
+  EXPECT_EQ(g->toolTip(1, 0), intero);
   const struct {
     const char *caso;
     int extra;  // pixels of the grid beyond its drawn width
@@ -136,14 +137,21 @@ TEST_F(DisponibilitaSaleTest, ALongRoomNameGetsItsRoomWhenTheWindowIsWideEnough)
     frame->resize(frame->width() - g->width() + g->minimumWidth() + c.extra, frame->height());
     QApplication::processEvents();
     ASSERT_GE(g->width(), g->minimumWidth() + c.extra);
-    EXPECT_EQ(nome->text() == intero, c.whole) << nome->text().toStdString();
-    EXPECT_GE(nome->width(), nome->fontMetrics().horizontalAdvance(nome->text()));
+    const QString nome = g->text(1, 0);
+    const int larghezza = g->fontMetrics().horizontalAdvance(nome);
+    EXPECT_EQ(nome == intero, c.whole) << nome.toStdString();
+    EXPECT_GE(g->rect(1, 0).width(), larghezza);
     // The name ends before the first day's cell, and the last day stays inside the grid.
-    EXPECT_LE(nome->x() + nome->fontMetrics().horizontalAdvance(nome->text()), g->cell(1, 1)->x());
-    EXPECT_LE(g->cell(2, 31)->geometry().right(), g->width());
-    EXPECT_EQ(g->dayButton(1)->x(), g->cell(2, 1)->x());
+    EXPECT_LE(g->rect(1, 0).x() + larghezza, g->rect(1, 1).x());
+    EXPECT_LE(g->rect(2, 31).right(), g->width());
+    EXPECT_EQ(g->rect(0, 1).x(), g->rect(2, 1).x());
+    // The whole name is the tip of the name as drawn.
+    QHelpEvent tip(QEvent::ToolTip, g->rect(1, 0).topLeft() + QPoint(2, 2), g->mapToGlobal(g->rect(1, 0).topLeft()));
+    QCoreApplication::sendEvent(g, &tip);
+    EXPECT_EQ(QToolTip::text(), intero);
+    QToolTip::hideText();
   }
-  EXPECT_EQ(MonthGrid::twips(g->cell(1, 1)), QRect(1020, 710, 255, 255));  // the drawn places stay
+  EXPECT_EQ(g->twips(1, 1), QRect(1020, 710, 255, 255));  // the drawn places stay
 }
 
 TEST_F(DisponibilitaSaleTest, WithNoRoomThereIsNeitherRowNorDayNumber) {
@@ -152,7 +160,8 @@ TEST_F(DisponibilitaSaleTest, WithNoRoomThereIsNeitherRowNorDayNumber) {
   ASSERT_TRUE(w);
   EXPECT_EQ(w->Frame2->rows(), 0);
   EXPECT_EQ(w->Frame2->days(), 0);
-  EXPECT_EQ(w->Frame2->rowLabel(0)->text(), "Sale");
+  EXPECT_EQ(w->Frame2->text(0, 0), "Sale");
+  EXPECT_FALSE(w->Frame2->has(0, 1));
   EXPECT_TRUE(w->Refresh->isEnabled());
 }
 
@@ -218,18 +227,18 @@ TEST_F(DisponibilitaSaleTest, ACellListsTheRoomsDayAndADayNumberTheWholeDay) {
 
   const struct {
     const char *label;
-    QPushButton *tasto;
+    int row;  // 0: the day numbers
     int sala;
     QStringList titoli;
   } cases[] = {
-      {"room A", w->Frame2->cell(1, 12), salaA, {"A aperta"}},
-      {"room B", w->Frame2->cell(2, 12), salaB, {"B"}},
-      {"day number", w->Frame2->dayButton(12), 0, {"A annullata", "A aperta", "B", "Fuori sala"}},
+      {"room A", 1, salaA, {"A aperta"}},
+      {"room B", 2, salaB, {"B"}},
+      {"day number", 0, 0, {"A annullata", "A aperta", "B", "Fuori sala"}},
   };
   for (const auto &k : cases) {
     SCOPED_TRACE(k.label);
-    ASSERT_TRUE(k.tasto);
-    k.tasto->click();
+    ASSERT_TRUE(w->Frame2->has(k.row, 12));
+    w->Frame2->click(k.row, 12);
     auto *lista =
         qobject_cast<Attivita_Lista_PopUp *>(WindowRegistry::instance().existing("Attivita_Lista_PopUp"));
     ASSERT_TRUE(lista && lista->isVisible());
@@ -260,16 +269,16 @@ TEST_F(DisponibilitaSaleTest, AYearIsCheckedOnLeavingItsBoxAndReadAsTheDataLayer
   mostra(w, 2, "06");
   EXPECT_EQ(boxes.count(), 0);
   ASSERT_EQ(w->Frame2->days(), 28);
-  EXPECT_EQ(w->Frame2->dayButton(14)->property("Data").toDate(), QDate(2006, 2, 14));
+  EXPECT_EQ(w->Frame2->date(14), QDate(2006, 2, 14));
   EXPECT_EQ(colore(w->Frame2, 1, 14), kRosso);
 }
 
-// A grid rebuilt while shown: every new cell and day number shows at once, the templates stay
-// hidden, each cell lies over its row's label and takes its day's colour; an hours call that
-// fails leaves the grid shown with what was built.
-TEST(MonthGridShown, ARebuiltGridShowsEveryCellOverItsLabelInItsColour) {
+// A grid rebuilt while shown: every new cell and day number is drawn at once, each cell over its
+// row's name in its day's colour; an hours call that fails leaves drawn what was built.
+TEST(MonthGridShown, ARebuiltGridDrawsEveryCellOverItsNameInItsColour) {
   QWidget finestra;
-  auto *g = new MonthGrid("lblSale", "Sale", &finestra);
+  auto *g = new MonthGrid("Sale", &finestra);
+  finestra.resize(g->minimumSize() + QSize(20, 20));
   const QList<MonthGrid::Row> righe{{1, "Una sala dal nome lungo"}, {2, "B"}, {3, "C"}};
   const auto ore = [](qint32 key, const QDate &day) { return double((key + day.day()) % 10); };
   g->MakeTimeSheet(QDate(2024, 2, 1), righe, ore);
@@ -279,20 +288,19 @@ TEST(MonthGridShown, ARebuiltGridShowsEveryCellOverItsLabelInItsColour) {
     g->ClearTimeSheet();
     g->MakeTimeSheet(QDate(2024, mese, 1), righe, ore);
     ASSERT_TRUE(g->isVisible());
-    EXPECT_FALSE(g->cell(0, 0)->isVisible());
-    EXPECT_FALSE(g->dayButton(0)->isVisible());
-    const QObjectList figli = g->children();
+    EXPECT_TRUE(g->findChildren<QWidget *>().isEmpty());  // drawn, not a widget each
+    const QImage disegno = g->grab().toImage();
     for (int r = 1; r <= 3; ++r) {
-      ASSERT_TRUE(g->rowLabel(r)->isVisible());
+      ASSERT_TRUE(g->has(r, 0));
+      EXPECT_EQ(g->toolTip(r, 0), righe[r - 1].name);
+      EXPECT_TRUE(g->rect(r, 0).intersects(g->rect(r, 1)));  // the first cell covers the name's end
       for (int d = 1; d <= g->days(); ++d) {
-        const QPushButton *c = g->cell(r, d);
-        ASSERT_TRUE(c);
-        EXPECT_TRUE(c->isVisible()) << r << "/" << d;
-        EXPECT_TRUE(g->dayButton(d)->isVisible()) << d;
-        EXPECT_GT(figli.indexOf(c), figli.indexOf(g->rowLabel(r))) << r << "/" << d;
-        EXPECT_EQ(MonthGrid::coloreDi(c), MonthGrid::colore(ore(righe[r - 1].key, QDate(2024, mese, d))));
-        EXPECT_EQ(c->palette().color(QPalette::Window), MonthGrid::coloreDi(c));
-        EXPECT_TRUE(c->autoFillBackground());
+        ASSERT_TRUE(g->has(r, d)) << r << "/" << d;
+        EXPECT_TRUE(g->has(0, d)) << d;
+        const QColor atteso = MonthGrid::colore(ore(righe[r - 1].key, QDate(2024, mese, d)));
+        EXPECT_EQ(g->colour(r, d), atteso) << r << "/" << d;
+        EXPECT_EQ(disegno.pixelColor(g->rect(r, d).center()), atteso) << r << "/" << d;
+        EXPECT_EQ(disegno.pixelColor(g->rect(r, d).topLeft()), atteso) << r << "/" << d;
       }
     }
   }
@@ -305,7 +313,116 @@ TEST(MonthGridShown, ARebuiltGridShowsEveryCellOverItsLabelInItsColour) {
                std::runtime_error);
   EXPECT_TRUE(g->isVisible());
   EXPECT_EQ(g->rows(), 2);
-  EXPECT_TRUE(g->cell(1, 31)->isVisible());
+  EXPECT_EQ(g->days(), 31);
+  EXPECT_FALSE(g->has(2, 1));
+  EXPECT_EQ(g->grab().toImage().pixelColor(g->rect(1, 31).center()), MonthGrid::colore(1));
+}
+
+// A day number and a cell act as push buttons, by mouse and by keyboard: a press released over
+// another place clicks nothing; the arrows move among the day numbers and cells, Space or Enter
+// clicks the one the keyboard is on, and past an edge the keyboard stays.
+TEST(MonthGridShown, DayNumbersAndCellsClickByMouseAndByKeyboard) {
+  QWidget finestra;
+  auto *g = new MonthGrid("Dipend.:", &finestra);
+  finestra.resize(g->minimumSize() + QSize(20, 20));
+  g->MakeTimeSheet(QDate(2024, 2, 1), {{7, "Rossi"}, {9, "Bianchi"}}, [](qint32, const QDate &) { return 0.0; });
+  finestra.show();
+  QStringList clic;
+  QObject::connect(g, &MonthGrid::dayClicked, [&clic](const QDate &d) { clic << d.toString(Qt::ISODate); });
+  QObject::connect(g, &MonthGrid::cellClicked,
+                   [&clic](const QDate &d, qint32 k) { clic << QString("%1 %2").arg(d.toString(Qt::ISODate)).arg(k); });
+
+  g->click(2, 29);
+  g->click(0, 3);
+  EXPECT_EQ(clic, QStringList({"2024-02-29 9", "2024-02-03"}));
+  clic.clear();
+  const auto mouse = [g](QEvent::Type tipo, const QPoint &dove) {
+    QMouseEvent e(tipo, dove, g->mapToGlobal(dove), Qt::LeftButton,
+                  tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(g, &e);
+  };
+  mouse(QEvent::MouseButtonPress, g->rect(1, 5).center());
+  mouse(QEvent::MouseMove, g->rect(1, 6).center());
+  mouse(QEvent::MouseButtonRelease, g->rect(1, 6).center());
+  mouse(QEvent::MouseButtonPress, g->rect(1, 0).topLeft() + QPoint(1, 1));  // a name is no button
+  mouse(QEvent::MouseButtonRelease, g->rect(1, 0).topLeft() + QPoint(1, 1));
+  EXPECT_TRUE(clic.isEmpty());
+
+  const struct {
+    const char *caso;
+    QList<int> tasti;
+    const char *atteso;
+  } casi[] = {
+      {"first day number", {Qt::Key_Space}, "2024-02-01"},
+      {"down and right", {Qt::Key_Down, Qt::Key_Right, Qt::Key_Return}, "2024-02-02 7"},
+      {"end of the row", {Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_Enter}, "2024-02-29 9"},
+      {"past the edges", {Qt::Key_Up, Qt::Key_Left, Qt::Key_Space}, "2024-02-01"},
+      {"past the last row", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Home, Qt::Key_Space}, "2024-02-01 9"},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.caso);
+    g->setFocus();
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendEvent(g, &home);
+    QKeyEvent inizio(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCoreApplication::sendEvent(g, &inizio);
+    clic.clear();
+    for (int k : c.tasti) {
+      QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+      QCoreApplication::sendEvent(g, &e);
+    }
+    EXPECT_EQ(clic, QStringList({c.atteso}));
+  }
+}
+
+// Assistive tools see each day number and cell as a push button of its own, in rows from the
+// day numbers down, named by its number or by its row's name and number, found by its place,
+// pressed as a click.
+TEST(MonthGridShown, AssistiveToolsSeeEachDayNumberAndCellAsAButton) {
+  QWidget finestra;
+  auto *g = new MonthGrid("Dipend.:", &finestra);
+  finestra.resize(g->minimumSize() + QSize(20, 20));
+  g->MakeTimeSheet(QDate(2024, 4, 1), {{7, "Rossi"}, {9, "Bianchi"}}, [](qint32, const QDate &) { return 0.0; });
+  finestra.show();
+  QStringList clic;
+  QObject::connect(g, &MonthGrid::dayClicked, [&clic](const QDate &d) { clic << d.toString(Qt::ISODate); });
+  QObject::connect(g, &MonthGrid::cellClicked,
+                   [&clic](const QDate &d, qint32 k) { clic << QString("%1 %2").arg(d.toString(Qt::ISODate)).arg(k); });
+
+  QAccessibleInterface *griglia = QAccessible::queryAccessibleInterface(g);
+  ASSERT_TRUE(griglia);
+  ASSERT_EQ(griglia->childCount(), 3 * 30);
+  const struct {
+    int index, row, day;
+    const char *nome, *clic;
+  } casi[] = {
+      {0, 0, 1, "1", "2024-04-01"},
+      {29, 0, 30, "30", "2024-04-30"},
+      {30, 1, 1, "Rossi 1", "2024-04-01 7"},
+      {30 + 30 + 11, 2, 12, "Bianchi 12", "2024-04-12 9"},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.nome);
+    QAccessibleInterface *cella = griglia->child(c.index);
+    ASSERT_TRUE(cella && cella->isValid());
+    EXPECT_EQ(cella->role(), QAccessible::Button);
+    EXPECT_EQ(cella->text(QAccessible::Name), c.nome);
+    EXPECT_EQ(cella->parent(), griglia);
+    EXPECT_EQ(griglia->indexOfChild(cella), c.index);
+    EXPECT_EQ(griglia->child(c.index), cella);  // the same one each time
+    const QRect dove(g->mapToGlobal(g->rect(c.row, c.day).topLeft()), g->rect(c.row, c.day).size());
+    EXPECT_EQ(cella->rect(), dove);
+    EXPECT_EQ(griglia->childAt(dove.center().x(), dove.center().y()), cella);
+    clic.clear();
+    ASSERT_TRUE(cella->actionInterface());
+    cella->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clic, QStringList({c.clic}));
+  }
+  // A month of fewer days: the buttons past its end are gone.
+  QAccessibleInterface *trentesimo = griglia->child(29);
+  g->MakeTimeSheet(QDate(2024, 2, 1), {{7, "Rossi"}}, [](qint32, const QDate &) { return 0.0; });
+  EXPECT_EQ(griglia->childCount(), 2 * 29);
+  EXPECT_FALSE(trentesimo->isValid());
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -78,10 +77,7 @@ class AnalisiDipendentiTest : public AnalysesTest {
     for (int r = 0; r < t->topLevelItemCount(); ++r) out << t->topLevelItem(r)->text(c);
     return out;
   }
-  static QColor colore(const MonthGrid *g, int row, int day) {
-    const QPushButton *c = g->cell(row, day);
-    return c ? MonthGrid::coloreDi(c) : QColor();
-  }
+  static QColor colore(const MonthGrid *g, int row, int day) { return g->colour(row, day); }
 };
 
 TEST_F(AnalisiDipendentiTest, StatisticsShowEachEmployeesShareOfTheOfficesYear) {
@@ -187,11 +183,11 @@ TEST_F(AnalisiDipendentiTest, TheTimeSheetColoursEachEmployeesDayByTheChosenTab)
   EXPECT_EQ(w->TabStrip->tabToolTip(0), "Mostra la disponibilità dei vari dipendenti");
   EXPECT_EQ(w->TabStrip->tabText(1), "Rapportini");
   EXPECT_EQ(w->TabStrip->tabToolTip(1), "Tempo impiegato sui rapportini");
-  EXPECT_EQ(g->rowLabel(0)->text(), "Dipend.:");
-  EXPECT_EQ(g->rowLabel(1)->text(), "Rossi");
-  EXPECT_EQ(g->rowLabel(2)->text(), "Bianchi");
+  EXPECT_EQ(g->text(0, 0), "Dipend.:");
+  EXPECT_EQ(g->text(1, 0), "Rossi");
+  EXPECT_EQ(g->text(2, 0), "Bianchi");
   ASSERT_EQ(g->days(), 31);
-  EXPECT_EQ(MonthGrid::twips(g->cell(2, 31)), QRect(10020, 1060, 255, 255));
+  EXPECT_EQ(g->twips(2, 31), QRect(10020, 1060, 255, 255));
   EXPECT_TRUE(w->btnRefresh->isEnabled());
 
   const struct {
@@ -225,23 +221,20 @@ TEST_F(AnalisiDipendentiTest, ACellOpensTheDayListOfItsEmployeeAndADayNumberOfEv
   const struct {
     const char *label;
     int tab;
-    QPushButton *(*tasto)(const MonthGrid *);
+    int row;  // 0: the day numbers
     const char *lista;
     qint32 employee;
   } cases[] = {
-      {"activities, cell", 0, [](const MonthGrid *g) { return g->cell(2, 12); }, "Attivita_Lista_PopUp",
-       bianchi},
-      {"activities, day", 0, [](const MonthGrid *g) { return g->dayButton(12); }, "Attivita_Lista_PopUp", 0},
-      {"reports, cell", 1, [](const MonthGrid *g) { return g->cell(1, 12); }, "Rapportini_In_Giornata",
-       rossi},
-      {"reports, day", 1, [](const MonthGrid *g) { return g->dayButton(12); }, "Rapportini_In_Giornata", 0},
+      {"activities, cell", 0, 2, "Attivita_Lista_PopUp", bianchi},
+      {"activities, day", 0, 0, "Attivita_Lista_PopUp", 0},
+      {"reports, cell", 1, 1, "Rapportini_In_Giornata", rossi},
+      {"reports, day", 1, 0, "Rapportini_In_Giornata", 0},
   };
   for (const auto &k : cases) {
     SCOPED_TRACE(k.label);
     w->TabStrip->setCurrentIndex(k.tab);
-    QPushButton *tasto = k.tasto(w->Grafico);
-    ASSERT_TRUE(tasto);
-    tasto->click();
+    ASSERT_TRUE(w->Grafico->has(k.row, 12));
+    w->Grafico->click(k.row, 12);
     QWidget *lista = WindowRegistry::instance().existing(k.lista);
     ASSERT_TRUE(lista && lista->isVisible());
     EXPECT_EQ(lista->property("Data").toDate(), day);
@@ -283,7 +276,7 @@ TEST_F(AnalisiDipendentiTest, AYearIsCheckedOnLeavingItsBoxAndReadAsTheDataLayer
   w->btnRefresh->click();
   EXPECT_EQ(boxes.count(), 0);
   ASSERT_EQ(w->Grafico->days(), 28);
-  EXPECT_EQ(w->Grafico->dayButton(14)->property("Data").toDate(), QDate(2006, 2, 14));
+  EXPECT_EQ(w->Grafico->date(14), QDate(2006, 2, 14));
   EXPECT_EQ(colore(w->Grafico, 1, 14), kVerde);
 }
 
@@ -427,6 +420,38 @@ TEST_F(AnalisiDipendentiTest, FiguresCountedFromTheYearsReportsMatchTheReportsGr
   EXPECT_DOUBLE_EQ(righe[0][5].toDouble(), 1.91 + 4.06 + 2 + 1 + 0.67);
   EXPECT_EQ(riga(w->Statistiche, 0).mid(4, 5), QStringList({"1,91", "9,64", "19,81%", "3", "3"}));
   EXPECT_EQ(boxes.count(), 0);
+}
+
+// Employees and clients numbered far apart, negative numbers among them, are counted each on
+// their own, the reports interleaved by day: what each employee's own statements give.
+TEST_F(AnalisiDipendentiTest, EmployeesNumberedFarApartAreCountedEachOnTheirOwn) {
+  db.exec("UPDATE EMPLOYEE SET STATO=0");
+  const qint32 numeri[] = {200000, -3, 65535, 65536};
+  for (qint32 e : numeri)
+    db.exec(QString("INSERT INTO EMPLOYEE (EMPLOYEE_ID,COGNOME,STATO) VALUES (%1,'N%1',-1)").arg(e));
+  const QString clienti[] = {QString::number(alfa), QString::number(beta), "NULL", "70000", "-5"};
+  for (int g = 0; g < 60; ++g) {
+    const qint32 e = numeri[g % 4];
+    rapportino(e, QDate(2024, 1, 1).addDays(g), QString("%1:%2").arg(g % 3).arg(g % 60, 2, 10, QChar('0')),
+               clienti[(g / 4) % 5]);
+    if (g % 3) attivita(e, QDate(2024, 2, 1).addDays(g));
+  }
+  auto *w = apri();
+  ASSERT_TRUE(w);
+  const QList<QVariantList> righe = w->GeneraStatistiche();
+  ASSERT_EQ(righe.size(), 4);
+  QList<qint32> visti;
+  for (int r = 0; r < 4; ++r) {
+    const qint32 e = righe[r][0].toString().mid(1).toInt();
+    SCOPED_TRACE(e);
+    visti << e;
+    EXPECT_EQ(righe[r][1].toInt(), w->GetAttPerEmp(e));
+    EXPECT_DOUBLE_EQ(righe[r][4].toDouble(), w->GetTotRapportini(e));
+    EXPECT_EQ(righe[r][7].toInt(), w->GetCliForEmp(e));
+    EXPECT_GT(righe[r][7].toInt(), 2);
+  }
+  std::sort(visti.begin(), visti.end());
+  EXPECT_EQ(visti, QList<qint32>({-3, 65535, 65536, 200000}));
 }
 
 }  // namespace
