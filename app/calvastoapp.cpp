@@ -3,11 +3,13 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QThread>
 #include <QTranslator>
+#include <latch>
 #include <thread>
 
 #include "agenda/agendawindows.h"
@@ -37,22 +39,31 @@ namespace {
 // - the office file opened, and the schema's index list and the rows the window's load step
 //   shows read, for that step. An office on a server is left to that step (the wait would only
 //   move), and so is any failure: the step opens the office again and says what went wrong.
-// Nothing else uses the data layer until wait() returns.
+//   Nothing else uses the data layer until waitForOffice() returns;
+// - the session bus connected: the platform's accessibility bridge connects to it, and waits for
+//   it, at the first text a widget is given, well before the window shows. Qt keeps one
+//   connection for the process, so the bridge finds this one (or waits for it to finish).
 class AheadOfLogin {
  public:
   // Qt takes the first thread that asks for its own data as the main one: this one asks first.
   AheadOfLogin() {
     QThread::currentThread();
-    thread_ = std::thread(&AheadOfLogin::work);
+    thread_ = std::thread(&AheadOfLogin::work, this);
   }
-  ~AheadOfLogin() { wait(); }
-  void wait() {
+  ~AheadOfLogin() {
     if (thread_.joinable()) thread_.join();
   }
+  void waitForOffice() { officeRead_.wait(); }
 
  private:
-  static void work() {
+  void work() {
     if (auto init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
+    readOffice();
+    officeRead_.count_down();
+    if (bridgeUsesSessionBus()) QDBusConnection::sessionBus();
+  }
+
+  static void readOffice() {
     try {
       if (DAL::serverOffice() || !QFileInfo::exists(DAL::databasePath())) return;
       DAL::connection();
@@ -63,6 +74,15 @@ class AheadOfLogin {
     }
   }
 
+  // The X11 and Wayland platforms bring the accessibility bridge; it takes the address in
+  // AT_SPI_BUS_ADDRESS, when given, instead of asking the session bus.
+  static bool bridgeUsesSessionBus() {
+    if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS")) return false;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
+  }
+
+  std::latch officeRead_{1};
   std::thread thread_;
 };
 
@@ -79,7 +99,7 @@ int run(int &argc, char **argv, const std::function<void(QApplication &)> &befor
   if (qtItalian.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     app.installTranslator(&qtItalian);
-  ahead.wait();
+  ahead.waitForOffice();
 
   WebSvc::install();
   Ui::installQueryErrorBox();
