@@ -40,18 +40,22 @@ namespace {
 //   shows read, for that step. An office on a server is left to that step (the wait would only
 //   move), and so is any failure: the step opens the office again and says what went wrong.
 //   Nothing else uses the data layer until waitForOffice() returns;
-// - the session bus connected: the platform's accessibility bridge connects to it, and waits for
-//   it, at the first text a widget is given, well before the window shows. Qt keeps one
-//   connection for the process, so the bridge finds this one (or waits for it to finish).
+// - on a thread of its own, the session bus connected: the platform's accessibility bridge
+//   connects to it, and waits for it, at the first text a widget is given, well before the
+//   window shows. Qt keeps one connection for the process, so the bridge finds this one (or
+//   waits for it to finish). Where no bus runs, libdbus tries to start one by forking: done at
+//   start, the fork copies the least memory and leaves the fewest pages to fault in again.
 class AheadOfLogin {
  public:
   // Qt takes the first thread that asks for its own data as the main one: this one asks first.
   AheadOfLogin() {
     QThread::currentThread();
+    if (bridgeUsesSessionBus()) bus_ = std::thread([] { QDBusConnection::sessionBus(); });
     thread_ = std::thread(&AheadOfLogin::work, this);
   }
   ~AheadOfLogin() {
-    if (thread_.joinable()) thread_.join();
+    for (std::thread *t : {&bus_, &thread_})
+      if (t->joinable()) t->join();
   }
   void waitForOffice() { officeRead_.wait(); }
 
@@ -60,7 +64,6 @@ class AheadOfLogin {
     if (auto init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
     readOffice();
     officeRead_.count_down();
-    if (bridgeUsesSessionBus()) QDBusConnection::sessionBus();
   }
 
   static void readOffice() {
@@ -83,7 +86,7 @@ class AheadOfLogin {
   }
 
   std::latch officeRead_{1};
-  std::thread thread_;
+  std::thread bus_, thread_;
 };
 
 }  // namespace
