@@ -44,7 +44,8 @@ namespace {
 //   connects to it, and waits for it, at the first text a widget is given, well before the
 //   window shows. Qt keeps one connection for the process, so the bridge finds this one (or
 //   waits for it to finish). Where no bus runs, libdbus tries to start one by forking: done at
-//   start, the fork copies the least memory and leaves the fewest pages to fault in again.
+//   start on a thread of its own, the fork copies the least memory and overlaps the
+//   application's start instead of holding up the window's construction.
 class AheadOfLogin {
  public:
   // Qt takes the first thread that asks for its own data as the main one: this one asks first.
