@@ -3,11 +3,13 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QThread>
 #include <QTranslator>
+#include <latch>
 #include <thread>
 
 #include "agenda/agendawindows.h"
@@ -37,22 +39,35 @@ namespace {
 // - the office file opened, and the schema's index list and the rows the window's load step
 //   shows read, for that step. An office on a server is left to that step (the wait would only
 //   move), and so is any failure: the step opens the office again and says what went wrong.
-// Nothing else uses the data layer until wait() returns.
+//   Nothing else uses the data layer until waitForOffice() returns;
+// - on a thread of its own, the session bus connected: the platform's accessibility bridge
+//   connects to it, and waits for it, at the first text a widget is given, well before the
+//   window shows. Qt keeps one connection for the process, so the bridge finds this one (or
+//   waits for it to finish). Where no bus runs, libdbus tries to start one by forking: done at
+//   start on a thread of its own, the fork copies the least memory and overlaps the
+//   application's start instead of holding up the window's construction.
 class AheadOfLogin {
  public:
   // Qt takes the first thread that asks for its own data as the main one: this one asks first.
   AheadOfLogin() {
     QThread::currentThread();
-    thread_ = std::thread(&AheadOfLogin::work);
+    if (bridgeUsesSessionBus()) bus_ = std::thread([] { QDBusConnection::sessionBus(); });
+    thread_ = std::thread(&AheadOfLogin::work, this);
   }
-  ~AheadOfLogin() { wait(); }
-  void wait() {
-    if (thread_.joinable()) thread_.join();
+  ~AheadOfLogin() {
+    for (std::thread *t : {&bus_, &thread_})
+      if (t->joinable()) t->join();
   }
+  void waitForOffice() { officeRead_.wait(); }
 
  private:
-  static void work() {
+  void work() {
     if (auto init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
+    readOffice();
+    officeRead_.count_down();
+  }
+
+  static void readOffice() {
     try {
       if (DAL::serverOffice() || !QFileInfo::exists(DAL::databasePath())) return;
       DAL::connection();
@@ -63,7 +78,16 @@ class AheadOfLogin {
     }
   }
 
-  std::thread thread_;
+  // The X11 and Wayland platforms bring the accessibility bridge; it takes the address in
+  // AT_SPI_BUS_ADDRESS, when given, instead of asking the session bus.
+  static bool bridgeUsesSessionBus() {
+    if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS")) return false;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
+  }
+
+  std::latch officeRead_{1};
+  std::thread bus_, thread_;
 };
 
 }  // namespace
@@ -79,7 +103,7 @@ int run(int &argc, char **argv, const std::function<void(QApplication &)> &befor
   if (qtItalian.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     app.installTranslator(&qtItalian);
-  ahead.wait();
+  ahead.waitForOffice();
 
   WebSvc::install();
   Ui::installQueryErrorBox();
