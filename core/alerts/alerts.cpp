@@ -55,10 +55,37 @@ void clearFlags(const QString &prefix, const QStringList &ids) {
     DAL::ExecuteSQL(prefix + QLatin1Char('(') + ids.mid(i, kChunk).join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
+// What a check last found. On a server that announces the writes to its tables, a check whose
+// last answer was empty asks again only once something has been written to one of them since,
+// or the operator or the session has changed: the answer cannot have changed otherwise. The file
+// announces nothing, so there every tick asks.
+struct LastAnswer {
+  explicit LastAnswer(QStringList read) : tables(std::move(read)) {}
+  const QStringList tables;        // every table the check's statement reads
+  std::optional<qint32> emptyFor;  // the operator for whom it found nothing
+  QList<DAL::ChangeMark> marks;    // what had been announced before it asked
+};
+
+// The marks of every table, or nothing when any of them may have changed unannounced.
+std::optional<QList<DAL::ChangeMark>> changeMarks(const QStringList &tables) {
+  if (!DAL::isOpen()) return std::nullopt;
+  QList<DAL::ChangeMark> out;
+  for (const QString &t : tables) {
+    const auto mark = DAL::connection().changeMark(t);
+    if (!mark) return std::nullopt;
+    out << *mark;
+  }
+  return out;
+}
+
 // The shape the three assignment checks share: the ids of the flagged rows, the box, the window
 // on Yes, then the flags of exactly those rows cleared whatever the answer.
-void announce(const QString &query, const QString &title, const QString &text, const QString &clearPrefix,
-              void (*onYes)()) {
+void announce(LastAnswer &last, qint32 operatore, const QString &query, const QString &title, const QString &text,
+              const QString &clearPrefix, void (*onYes)()) {
+  // Read before asking: a write committed after the statement's reading is announced after it.
+  const auto marks = changeMarks(last.tables);
+  if (marks && last.emptyFor == operatore && last.marks == *marks) return;
+  last.emptyFor.reset();
   QStringList ids;
   try {
     DAL::Recordset rs = DAL::OpenRecordset(query);
@@ -67,7 +94,13 @@ void announce(const QString &query, const QString &title, const QString &text, c
     Ui::showQueryError(e);
     return;
   }
-  if (ids.isEmpty()) return;
+  if (ids.isEmpty()) {
+    if (marks) {
+      last.emptyFor = operatore;
+      last.marks = *marks;
+    }
+    return;
+  }
   hideHelpDialog();
   bringFrameForward();
   if (Ui::MsgBox(text, Ui::Buttons::YesNo, title, Ui::Icon::None) == Ui::Answer::Yes) onYes();
@@ -116,7 +149,9 @@ void CaricaPromemoria() {
 void ControllaNuoviMessaggi() {
   const auto id = operatore();
   if (!id) return;
+  static LastAnswer last({QStringLiteral("NEWS"), QStringLiteral("NEWS_EMPLOYEE_RT")});
   announce(
+      last, *id,
       QStringLiteral("SELECT RT.NEWS_ID FROM NEWS N ") +
           QStringLiteral("INNER JOIN NEWS_EMPLOYEE_RT RT ON N.NEWS_ID=RT.NEWS_ID ") +
           QStringLiteral("WHERE RT.EMPLOYEE_ID=") + idText(*id) + QStringLiteral(" AND rt.SHOWALERT"),
@@ -130,7 +165,9 @@ void ControllaNuoviMessaggi() {
 void ControllaNuoveAttivita() {
   const auto id = operatore();
   if (!id) return;
+  static LastAnswer last({QStringLiteral("ACTIVITY")});
   announce(
+      last, *id,
       QStringLiteral("SELECT ACTIVITY_ID FROM ACTIVITY WHERE TIPO<>'Telefonata' AND EMPLOYEE_ID<>CREATA_DA "
                      "AND EMPLOYEE_ID=") +
           idText(*id) + QStringLiteral(" AND SHOWALERT"),
@@ -143,7 +180,9 @@ void ControllaNuoveAttivita() {
 void ControllaNuoveTelefonate() {
   const auto id = operatore();
   if (!id) return;
+  static LastAnswer last({QStringLiteral("ACTIVITY")});
   announce(
+      last, *id,
       QStringLiteral("SELECT ACTIVITY_ID FROM ACTIVITY WHERE TIPO='Telefonata' AND EMPLOYEE_ID<>CREATA_DA "
                      "AND EMPLOYEE_ID=") +
           idText(*id) + QStringLiteral(" AND SHOWALERT"),

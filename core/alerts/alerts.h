@@ -7,7 +7,9 @@
 // reminders that have come due. Each finding is announced in one Yes/No box; Yes opens the matching
 // window (by name, through the window registry: a window not built yet is skipped). Every check
 // clears the flags only of the rows it announced, so a row arriving while a box waits is announced
-// at the next tick.
+// at the next tick. On a server, a check that found nothing asks again only once one of the
+// tables it reads has been written (the server announces it), or the operator or the connection
+// has changed; on the file every tick asks.
 //
 // Promemoria holds today's pending reminders: key = ACTIVITY_ID as text, item = the alarm moment
 // (QDateTime: the planned time minus the advance, on the day the reminders were loaded).

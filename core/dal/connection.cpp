@@ -459,6 +459,13 @@ void Connection::execScript(const QString &script) {
   if (auto err = execNative(script)) throw *err;
 }
 
+std::optional<ChangeMark> Connection::changeMark(const QString &table) {
+  if (!pg_) return std::nullopt;  // the file says nothing of its writers
+  const auto changes = pg_->announcedChanges(table);
+  if (!changes) return std::nullopt;
+  return ChangeMark{pg_->session(), *changes};
+}
+
 qint64 Connection::lastInsertId() const { return pg_ ? pg_->lastInsertId() : sqlite3_last_insert_rowid(db_); }
 qint64 Connection::changes() const { return pg_ ? pg_->changes() : sqlite3_changes64(db_); }
 

@@ -28,6 +28,13 @@ struct ServerOffice {
 
 class PgSession;
 
+// A point in what the server has announced of a table's writes (Connection::changeMark).
+struct ChangeMark {
+  quint64 session = 0;  // new for every session, and after every reconnect
+  quint64 changes = 0;  // announcements read on that session
+  friend bool operator==(const ChangeMark &, const ChangeMark &) = default;
+};
+
 // One open database file with the program's SQL dialect and storage rules in force.
 // Statements given to query()/exec() are in the program's dialect and are translated;
 // the *Native variants take SQLite text unchanged (schema creation, tooling, benchmarks).
@@ -62,6 +69,14 @@ class Connection {
   // which then rolls back. On the file every run is answered at once either way.
   enum class Outcome { AtOnce, Later };
   std::unique_ptr<Prepared> prepare(const QString &sql, Outcome outcome = Outcome::AtOnce);
+
+  // What the server has announced of the statements that wrote a table, from any desk: two equal
+  // marks taken at two moments mean none was committed in between (an announcement reaches the
+  // desk moments after the writer's commit). Read without asking the server; the first call for
+  // a table on a session asks it, once, to announce the table. Nothing ("may have changed") on
+  // the file, for a table that announces nothing, and while the session cannot tell: a stream
+  // being read, commands queued, a transaction open, the connection lost.
+  std::optional<ChangeMark> changeMark(const QString &table);
 
   Engine engine() const { return pg_ ? Engine::Postgres : Engine::SQLite; }
   qint64 lastInsertId() const;

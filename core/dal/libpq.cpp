@@ -58,6 +58,8 @@ CALVASTO_PQ(int, PQexitPipelineMode, (PGconn * conn), (conn))
 CALVASTO_PQ(int, PQpipelineSync, (PGconn * conn), (conn))
 CALVASTO_PQ(PGpipelineStatus, PQpipelineStatus, (const PGconn *conn), (conn))
 CALVASTO_PQ(PGresult *, PQgetResult, (PGconn * conn), (conn))
+CALVASTO_PQ(int, PQconsumeInput, (PGconn * conn), (conn))
+CALVASTO_PQ(PGnotify *, PQnotifies, (PGconn * conn), (conn))
 CALVASTO_PQ(int, PQputCopyData, (PGconn * conn, const char *buffer, int nbytes), (conn, buffer, nbytes))
 CALVASTO_PQ(int, PQputCopyEnd, (PGconn * conn, const char *errormsg), (conn, errormsg))
 

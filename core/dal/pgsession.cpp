@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -41,6 +42,11 @@ constexpr int kQueuedAtMost = 500;
 // Repeated reads kept ready on the server at once, and the longest text worth keeping.
 constexpr int kRepeatedAtMost = 200;
 constexpr qsizetype kRepeatedLongest = 8000;
+
+quint64 newSession() {
+  static std::atomic<quint64> last{0};
+  return ++last;
+}
 
 bool isRead(const QString &sql) {
   qsizetype i = 0;
@@ -227,6 +233,7 @@ PgSession::PgSession(const QString &conninfo, bool mustHoldOffice) {
     throw DbError(code, what + QStringLiteral(": ") + engine);
   }
   PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
+  session_ = newSession();
   try {
     setUp();
     if (mustHoldOffice) {
@@ -261,6 +268,9 @@ bool PgSession::reconnectIfLost() {
   if (PQstatus(conn_) == CONNECTION_OK) return true;
   PQreset(conn_);
   repeated_.clear();  // the new session holds none of them
+  // Nor does it listen, and what was announced meanwhile never reached this desk.
+  channels_.clear();
+  session_ = newSession();
   if (PQstatus(conn_) != CONNECTION_OK) return false;
   columns_.clear();
   knownTables_.clear();
@@ -712,6 +722,42 @@ void PgSession::deallocate(const QString &name) {
   drain();  // a failure found there waits for the transaction's end
   if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
   PQclear(PQexec(conn_, QStringLiteral("DEALLOCATE %1").arg(name).toUtf8().constData()));
+}
+
+// Nothing is being sent or read, and no transaction is open: the server delivers announcements
+// only between transactions, and whatever is waiting in the socket is announcements alone.
+bool PgSession::quiet() const {
+  return conn_ && !stream_.active && queued_.isEmpty() && PQpipelineStatus(conn_) == PQ_PIPELINE_OFF &&
+         PQtransactionStatus(conn_) == PQTRANS_IDLE;
+}
+
+PgSession::Channel PgSession::listen(const QByteArray &channel) {
+  Channel c;
+  // A table without the trigger announces nothing: its silence would be taken for no change.
+  const QByteArray name = QByteArray(channel).replace('"', "\"\"");
+  const QByteArray text = QByteArray(channel).replace('\'', "''");
+  const QByteArray sql = "LISTEN \"" + name + "\"; SELECT EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = "
+                         "to_regclass('" + text + "') AND tgname = 'calv_announce' AND tgenabled <> 'D')";
+  Result res;
+  res.p = PQexec(conn_, sql.constData());  // a failed LISTEN runs nothing after it
+  c.announced =
+      PQresultStatus(res.p) == PGRES_TUPLES_OK && PQntuples(res.p) == 1 && PQgetvalue(res.p, 0, 0)[0] == 't';
+  return c;
+}
+
+std::optional<quint64> PgSession::announcedChanges(const QString &table) {
+  if (!quiet()) return std::nullopt;
+  // A connection lost meanwhile missed whatever was announced while it was away.
+  if (!PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK) return std::nullopt;
+  while (PGnotify *n = PQnotifies(conn_)) {
+    if (const auto it = channels_.find(QByteArray(n->relname)); it != channels_.end()) ++it->changes;
+    PQfreemem(n);
+  }
+  const QByteArray channel = table.toLower().toUtf8();
+  auto it = channels_.find(channel);
+  if (it == channels_.end()) it = channels_.insert(channel, listen(channel));
+  if (!it->announced) return std::nullopt;
+  return it->changes;
 }
 
 qint64 PgSession::lastInsertId() {

@@ -61,6 +61,15 @@ class PgSession {
   // from the start once seen, not failed first every time.
   QSet<QString> &mixedBranches() { return mixedBranches_; }
 
+  // Announcements of a table's writes read so far on this session, taken from what has arrived
+  // without asking the server; the first call for a table asks the server, once, to announce it.
+  // Nothing when the session cannot tell: busy (a stream, queued commands, a transaction), the
+  // connection lost, or a table whose writes the office does not announce.
+  std::optional<quint64> announcedChanges(const QString &table);
+  // Unique among every session of the run, and new after a reconnect: counts of two sessions
+  // say nothing of each other.
+  quint64 session() const { return session_; }
+
   qint64 lastInsertId();
   qint64 changes() const { return changes_; }
   void begin();
@@ -80,6 +89,12 @@ class PgSession {
   DbError failure(PGresult *res, const QString &sql) const;
   void setUp();
   bool reconnectIfLost();
+  struct Channel {
+    bool announced = false;  // listened to, and the table has its announcing trigger
+    quint64 changes = 0;
+  };
+  Channel listen(const QByteArray &channel);
+  bool quiet() const;
   const Column *tableColumn(unsigned tableOid, int attnum);
   void loadColumns(unsigned onlyTable);
   void drain();
@@ -96,6 +111,8 @@ class PgSession {
 
   PGconn *conn_ = nullptr;
   qint64 changes_ = 0;
+  quint64 session_ = 0;
+  QHash<QByteArray, Channel> channels_;  // by the server's (lower case) table name
   QHash<quint64, Column> columns_;  // (table oid << 16 | attnum)
   QHash<unsigned, bool> knownTables_;
   QSet<QString> mixedBranches_;

@@ -161,6 +161,7 @@ void createServerSchema(ServerSession &pg) {
   // The program's functions, the collation and the column domains come first: the tables use them.
   pg.exec(serverFunctions());
   pg.exec(serverSchemaSql());
+  pg.exec(serverAnnouncementsSql());
 }
 
 void advanceKeySequences(ServerSession &pg, const QHash<QString, qint64> &floors) {

@@ -28,6 +28,44 @@ QSet<QString> objects(DAL::Connection &db, const char *type) {
   return names;
 }
 
+// The tables announce.sql makes a trigger on, lower case as the server names them.
+QSet<QString> announcingTables() {
+  static const QRegularExpression trigger(QStringLiteral("^CREATE OR REPLACE TRIGGER calv_announce .* ON (\\w+)$"),
+                                          QRegularExpression::MultilineOption);
+  QSet<QString> out;
+  for (auto it = trigger.globalMatch(serverAnnouncementsSql()); it.hasNext();) out.insert(it.next().captured(1));
+  return out;
+}
+
+QSet<QString> announcingTablesOnServer(DAL::Connection &db) {
+  QSet<QString> out;
+  for (DAL::Recordset rs = db.queryNative(QStringLiteral(
+           "SELECT c.relname::text FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+           "JOIN pg_namespace n ON n.oid = c.relnamespace "
+           "WHERE t.tgname = 'calv_announce' AND n.nspname = ANY (current_schemas(false))"));
+       !rs.Eof(); rs.MoveNext())
+    out.insert(rs.Fields(0).toString());
+  return out;
+}
+
+// A server office made before its tables announced their changes: its desks work the same, only
+// asking the server at every alert check.
+int addMissingAnnouncements(DAL::Connection &db) {
+  const QSet<QString> wanted = announcingTables();
+  if (announcingTablesOnServer(db).contains(wanted)) return 0;
+  const bool own = !db.inTransaction();
+  if (own) db.begin();
+  try {
+    const QSet<QString> before = announcingTablesOnServer(db);
+    if (!before.contains(wanted)) db.execScript(serverAnnouncementsSql());
+    if (own) db.commit();
+    return static_cast<int>((wanted - before).size());
+  } catch (...) {
+    if (own) db.rollback();
+    throw;
+  }
+}
+
 QList<Index> missing(DAL::Connection &db) {
   const QSet<QString> indexes = objects(db, "index"), tables = objects(db, "table");
   QList<Index> out;
@@ -40,6 +78,7 @@ QList<Index> missing(DAL::Connection &db) {
 
 QString schemaSql() { return readResource(QStringLiteral(":/schema/schema.sql")); }
 QString seedSql() { return readResource(QStringLiteral(":/schema/seed.sql")); }
+QString serverAnnouncementsSql() { return readResource(QStringLiteral(":/schema/pg/announce.sql")); }
 
 QList<Index> schemaIndexes() {
   static const QRegularExpression create(
@@ -60,8 +99,8 @@ QList<Index> schemaIndexes() {
 }
 
 int addMissingIndexes(DAL::Connection &db) {
-  // A server's schema is made whole by the init tool from this same text.
-  if (db.engine() != DAL::Engine::SQLite) return 0;
+  // A server's indexes are made by the init tool from this same text.
+  if (db.engine() != DAL::Engine::SQLite) return addMissingAnnouncements(db);
   // Read first: every start after the first finds them all and writes nothing.
   if (missing(db).isEmpty()) return 0;
   const bool own = !db.inTransaction();

@@ -24,7 +24,13 @@ QList<Index> schemaIndexes();
 
 // Creates the schema's indexes the file lacks (on tables it has), in one transaction of their
 // own or within the caller's. An index changes no table and no result: nothing else is touched.
-// Returns how many were created; throws DAL::DbError when one cannot be (nothing is kept then).
+// On a server (whose indexes the init tool makes) the same step adds the change announcements
+// an office made before them lacks. Returns how many objects were created; throws DAL::DbError
+// when one cannot be (nothing is kept then).
 int addMissingIndexes(DAL::Connection &db);
+
+// What a server office announces to the desks listening (schema/pg/announce.sql): run after its
+// tables are made; it may run again.
+QString serverAnnouncementsSql();
 
 }  // namespace Schema

@@ -1,3 +1,6 @@
+#include <sqlite3.h>
+
+#include <QThread>
 #include <functional>
 
 #include "alerts/alerts.h"
@@ -73,6 +76,21 @@ class AlertsTest : public StartupTest {
     return db.scalar("SELECT MAX(ACTIVITY_ID) FROM ACTIVITY").toInt();
   }
   int flagged(const QString &sql) { return db.scalar(sql).toInt(); }
+  // Another desk's writes to a table; on a server, once their announcement has reached this desk
+  // (moments after the other's commit).
+  void otherDeskWrites(const QString &table, const QStringList &statements) {
+    const auto before = db.db().changeMark(table);
+    for (const QString &sql : statements) ASSERT_FALSE(db.anotherDesk().exec(sql)) << sql.toStdString();
+    for (int i = 0; before && i < 5000 && db.db().changeMark(table) == before; ++i) QThread::msleep(1);
+  }
+  // The server's record of the last statement this desk sent it.
+  QString lastStatementSent() {
+    const int pid = pid_ ? pid_ : (pid_ = db.scalar("SELECT pg_backend_pid()").toInt());
+    DAL::Recordset rs = db.anotherDesk().queryNative(
+        QString("SELECT query_start::text || ' ' || query FROM pg_stat_activity WHERE pid = %1").arg(pid));
+    return rs.Eof() ? QString() : rs.Fields(0).toString();
+  }
+  int pid_ = 0;
   bool shown(const char *window) {
     QWidget *w = WindowRegistry::instance().existing(window);
     return w && w->isVisible();
@@ -137,6 +155,120 @@ TEST_F(AlertsTest, AssignmentsByOthersOnly) {
   EXPECT_FALSE(flag(attivita));
   EXPECT_TRUE(flag(altrui));   // someone else's
   EXPECT_TRUE(flag(propria));  // never announced, so left as it is
+}
+
+// What another desk writes reaches this desk's next check, on the file as on a server, where the
+// checks that found nothing ask again only once the server has announced a write.
+TEST_F(AlertsTest, AnotherDesksWritesReachTheNextCheck) {
+  const struct {
+    const char *what;
+    const char *table;
+    QStringList before;  // written first, announcing nothing to the operator
+    QStringList write;
+    const char *title;
+  } cases[] = {
+      {"an activity assigned", "ACTIVITY", {},
+       {"INSERT INTO ACTIVITY (TIPO,CREATA_DA,EMPLOYEE_ID,SHOWALERT) VALUES ('Appuntamento',8,7,-1)"},
+       "Nuova Attività"},
+      {"a phone call assigned", "ACTIVITY", {},
+       {"INSERT INTO ACTIVITY (TIPO,CREATA_DA,EMPLOYEE_ID,SHOWALERT) VALUES ('Telefonata',8,7,-1)"},
+       "Nuova Telefonata"},
+      {"a colleague's activity handed over", "ACTIVITY",
+       {"INSERT INTO ACTIVITY (TIPO,CREATA_DA,EMPLOYEE_ID,SHOWALERT) VALUES ('Riunione',8,8,-1)"},
+       {"UPDATE ACTIVITY SET EMPLOYEE_ID=7 WHERE TIPO='Riunione'"}, "Nuova Attività"},
+      {"a message", "NEWS_EMPLOYEE_RT", {"INSERT INTO NEWS (NEWS_ID,OGGETTO) VALUES (900,'x')"},
+       {"INSERT INTO NEWS_EMPLOYEE_RT (NEWS_ID,EMPLOYEE_ID,SHOWALERT) VALUES (900,7,-1)"},
+       "Nuovo Messaggio Di Posta"},
+      {"a message whose flag came first", "NEWS",
+       {"INSERT INTO NEWS_EMPLOYEE_RT (NEWS_ID,EMPLOYEE_ID,SHOWALERT) VALUES (901,7,-1)"},
+       {"INSERT INTO NEWS (NEWS_ID,OGGETTO) VALUES (901,'x')"}, "Nuovo Messaggio Di Posta"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.before.isEmpty()) otherDeskWrites(c.table, c.before);
+    Polling1_Timer();
+    ASSERT_EQ(boxes.count(), 0);
+    otherDeskWrites(c.table, c.write);
+    boxes.answer(Ui::Answer::No);
+    Polling1_Timer();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, QString::fromUtf8(c.title));
+    boxes.clear();
+  }
+}
+
+// Another operator at the desk is asked for, whatever the checks found for the one before.
+TEST_F(AlertsTest, AnotherOperatorIsAskedForAtOnce) {
+  addActivity("Appuntamento", kOperatore, kCollega);
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 0);
+  OperatoreCorrente().setItem("Employee_Id", kCollega);
+  boxes.answer(Ui::Answer::No);
+  Polling1_Timer();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().title, QString::fromUtf8("Nuova Attività"));
+}
+
+// The checks run every few seconds on every desk: on a server, once they have found nothing,
+// they send nothing until one of the tables they read is written.
+TEST_F(AlertsTest, OnAServerQuietTicksSendNothing) {
+  if (TestDb::engine() != DAL::Engine::Postgres) GTEST_SKIP() << "sul file ogni controllo interroga";
+  lastStatementSent();  // the desk's own process on the server, asked before the checks
+  Polling1_Timer();
+  const QString asked = lastStatementSent();
+  ASSERT_FALSE(asked.isEmpty());
+  for (int i = 0; i < 3; ++i) Polling1_Timer();
+  EXPECT_EQ(lastStatementSent().toStdString(), asked.toStdString());
+  // A write elsewhere in the office is no news for them.
+  ASSERT_FALSE(db.anotherDesk().exec("INSERT INTO CLIENTI (RAGIONE_SOCIALE) VALUES ('Rossi')"));
+  Polling1_Timer();
+  EXPECT_EQ(lastStatementSent().toStdString(), asked.toStdString());
+  // One the activity checks read makes them, and only them, ask once.
+  otherDeskWrites("ACTIVITY", {"UPDATE ACTIVITY SET SHOWALERT=0 WHERE ACTIVITY_ID=0"});
+  Polling1_Timer();
+  const QString again = lastStatementSent();
+  EXPECT_NE(again, asked);
+  EXPECT_TRUE(again.contains("activity", Qt::CaseInsensitive)) << again.toStdString();
+  Polling1_Timer();
+  EXPECT_EQ(lastStatementSent().toStdString(), again.toStdString());
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(AlertsTest, OnTheFileEveryTickAsks) {
+  if (TestDb::engine() != DAL::Engine::SQLite) GTEST_SKIP() << "sul server si interroga solo dopo un avviso";
+  int statements = 0;
+  sqlite3_trace_v2(
+      db.db().handle(), SQLITE_TRACE_STMT,
+      [](unsigned, void *count, void *, void *) {
+        ++*static_cast<int *>(count);
+        return 0;
+      },
+      &statements);
+  Polling1_Timer();
+  const int each = statements;
+  EXPECT_GE(each, 3);
+  Polling1_Timer();
+  Polling1_Timer();
+  sqlite3_trace_v2(db.db().handle(), 0, nullptr, nullptr);
+  EXPECT_EQ(statements, 3 * each);
+}
+
+// A desk cut off by the server hears nothing of what is written meanwhile: once it has
+// reconnected, its checks ask again.
+TEST_F(AlertsTest, AfterAReconnectTheChecksAskAgain) {
+  if (TestDb::engine() != DAL::Engine::Postgres) GTEST_SKIP() << "il file non si disconnette";
+  Polling1_Timer();
+  const auto mark = db.db().changeMark("ACTIVITY");
+  ASSERT_TRUE(mark);
+  const int pid = db.scalar("SELECT pg_backend_pid()").toInt();
+  db.anotherDesk().queryNative(QString("SELECT pg_terminate_backend(%1)").arg(pid));
+  ASSERT_FALSE(db.anotherDesk().exec(
+      "INSERT INTO ACTIVITY (TIPO,CREATA_DA,EMPLOYEE_ID,SHOWALERT) VALUES ('Appuntamento',8,7,-1)"));
+  for (int i = 0; i < 5000 && db.db().changeMark("ACTIVITY"); ++i) QThread::msleep(1);
+  boxes.answer(Ui::Answer::No);
+  Polling1_Timer();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().title, QString::fromUtf8("Nuova Attività"));
 }
 
 TEST_F(AlertsTest, NoTickDuringABoxAndLateArrivalsComeNextTick) {

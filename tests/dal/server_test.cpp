@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "dal/connection.h"
@@ -223,6 +224,81 @@ TEST_F(ServerTest, ADatabaseWithoutAnOfficeIsNamedAsSuch) {
     EXPECT_TRUE(e.description.contains(QStringLiteral("non contiene uno studio"))) << e.description.toStdString();
   }
   admin_->execScript(QStringLiteral("DROP DATABASE %1_vuoto").arg(name_));
+}
+
+// An announcement reaches a desk moments after the writer's commit: waits for the mark to move
+// (or to say nothing), for at most a few seconds.
+std::optional<DAL::ChangeMark> markAfter(DAL::Connection &db, const QString &table,
+                                         const std::optional<DAL::ChangeMark> &before) {
+  std::optional<DAL::ChangeMark> now = db.changeMark(table);
+  for (int i = 0; i < 5000 && now && now == before; ++i) {
+    QThread::msleep(1);
+    now = db.changeMark(table);
+  }
+  return now;
+}
+
+// A desk learns of other desks' writes to a table from the server's announcements, without
+// asking; whenever it cannot be sure that nothing was written, the mark says nothing.
+TEST_F(ServerTest, ChangeMarksMoveWithEveryDesksWritesAndOnlyThen) {
+  DAL::Connection a = desk(), b = desk();
+  // Until the table announces its writes, its silence means nothing.
+  EXPECT_EQ(a.changeMark(QStringLiteral("CLIENTI")), std::nullopt);
+  b.execScript(QStringLiteral(
+      "CREATE FUNCTION calv_announce() RETURNS trigger LANGUAGE plpgsql AS "
+      "$$ BEGIN PERFORM pg_notify(TG_TABLE_NAME, ''); RETURN NULL; END $$;"
+      "CREATE TRIGGER calv_announce AFTER INSERT OR UPDATE ON clienti FOR EACH STATEMENT "
+      "EXECUTE FUNCTION calv_announce()"));
+  DAL::Connection c = desk();  // a desk that first looks now
+  auto mark = c.changeMark(QStringLiteral("CLIENTI"));
+  ASSERT_TRUE(mark);
+  EXPECT_EQ(c.changeMark(QStringLiteral("clienti")), mark);  // nothing written: the same mark
+
+  const struct {
+    const char *what;
+    std::function<void()> write;
+  } writes[] = {
+      {"another desk's insert", [&] { ASSERT_FALSE(b.exec("INSERT INTO CLIENTI (RAGIONE_SOCIALE) VALUES ('A')")); }},
+      {"another desk's update", [&] { ASSERT_FALSE(b.exec("UPDATE CLIENTI SET NUMERO=2")); }},
+      {"the desk's own write", [&] { ASSERT_FALSE(c.exec("UPDATE CLIENTI SET NUMERO=3")); }},
+      {"a transaction of many statements",
+       [&] {
+         b.begin();
+         for (int i = 0; i < 50; ++i) ASSERT_FALSE(b.exec("INSERT INTO CLIENTI (NUMERO) VALUES (1)"));
+         b.commit();
+       }},
+  };
+  for (const auto &w : writes) {
+    SCOPED_TRACE(w.what);
+    w.write();
+    const auto now = markAfter(c, QStringLiteral("CLIENTI"), mark);
+    ASSERT_TRUE(now);
+    EXPECT_NE(now, mark);
+    EXPECT_EQ(now->session, mark->session);
+    mark = now;
+  }
+
+  // While the desk is in a transaction or reading a stream it cannot tell.
+  c.begin();
+  EXPECT_EQ(c.changeMark(QStringLiteral("CLIENTI")), std::nullopt);
+  c.rollback();
+  auto stream = c.openCursor(QStringLiteral("SELECT NUMERO FROM CLIENTI"));
+  ASSERT_TRUE(stream);
+  stream->fetch(1);
+  EXPECT_EQ(c.changeMark(QStringLiteral("CLIENTI")), std::nullopt);
+  stream->finish();
+
+  // A desk cut off by the server missed whatever was announced meanwhile: after it has
+  // reconnected, its marks are of another session.
+  mark = c.changeMark(QStringLiteral("CLIENTI"));
+  ASSERT_TRUE(mark);
+  const int pid = c.queryNative(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toInt();
+  b.queryNative(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+  EXPECT_EQ(markAfter(c, QStringLiteral("CLIENTI"), mark), std::nullopt);
+  EXPECT_EQ(c.queryNative(QStringLiteral("SELECT count(*) FROM clienti")).Fields(0).toInt(), 51);
+  const auto again = c.changeMark(QStringLiteral("CLIENTI"));
+  ASSERT_TRUE(again);
+  EXPECT_NE(again->session, mark->session);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "dal/pgtypes.h"
 #include "dbinit.h"
 #include "pgschema.h"
+#include "schematext.h"
 #include "serverdb.h"
 
 namespace {
@@ -181,4 +182,26 @@ TEST(ServerSchema, ADatabaseThatHoldsTablesIsLeftAlone) {
                 .query("SELECT string_agg(tablename, ',') FROM pg_tables WHERE schemaname = 'public'")
                 .text(0, 0),
             "altro");
+}
+
+// The tables the alert checks read announce their writes; an office made on a server before
+// they did gets the announcements when the program opens it, once.
+TEST(ServerSchema, AnOfficeWithoutAnnouncementsGetsThemWhenOpened) {
+  SKIP_WITHOUT_SERVER();
+  ServerDb office;
+  Schema::createServerOffice(office.conninfo());
+  const QStringList tables{"ACTIVITY", "NEWS_EMPLOYEE_RT", "NEWS"};
+  {
+    DAL::Connection db(DAL::ServerOffice{office.conninfo()});
+    EXPECT_EQ(Schema::addMissingIndexes(db), 0);  // a new office has them
+    for (const QString &t : tables) EXPECT_TRUE(db.changeMark(t)) << t.toStdString();
+    EXPECT_EQ(db.changeMark("CLIENTI"), std::nullopt);
+  }
+  office.session().exec("DROP FUNCTION calv_announce() CASCADE");
+  DAL::Connection db(DAL::ServerOffice{office.conninfo()});
+  EXPECT_EQ(db.changeMark("ACTIVITY"), std::nullopt);
+  EXPECT_EQ(Schema::addMissingIndexes(db), tables.size());
+  EXPECT_EQ(Schema::addMissingIndexes(db), 0);
+  DAL::Connection desk(DAL::ServerOffice{office.conninfo()});
+  for (const QString &t : tables) EXPECT_TRUE(desk.changeMark(t)) << t.toStdString();
 }
