@@ -85,12 +85,11 @@ QString idList(const QList<qint32> &ids) {
 namespace {
 
 // The candidate statement lists a report once per document holding it: a sum reads each report
-// once, through its id.
+// once, its amount and its item's flags taken along so that no second read by id is needed.
 QString sommeSql(const QString &colonne, const Selezione &s, const QString &condizione) {
-  return QStringLiteral("SELECT ") + colonne + QStringLiteral(" FROM RAPPORTINI_VOCI AS RV ") +
-         QStringLiteral("INNER JOIN RAPPORTINI AS R ON RV.RAPPORTINI_VOCI_ID = R.RAPPORTINI_VOCI_ID ") +
-         QStringLiteral("WHERE R.RAPPORTINI_ID IN (SELECT R.RAPPORTINI_ID ") + kFrom + GetBaseWhereClause(s) +
-         condizione + QStringLiteral(")");
+  return QStringLiteral("SELECT ") + colonne + QStringLiteral(" FROM (SELECT DISTINCT R.RAPPORTINI_ID,") +
+         QStringLiteral("R.IMPORTO_FATTURAZIONE,RV.TIPO,RV.IMPONIBILE_CASSA,RV.IMPONIBILE_RA ") + kFrom +
+         GetBaseWhereClause(s) + condizione + QStringLiteral(") AS C");
 }
 
 double valore(const DAL::Recordset &rs, int i) {
@@ -100,16 +99,16 @@ double valore(const DAL::Recordset &rs, int i) {
 }  // namespace
 
 double somma(const Selezione &s, const QString &condizione) {
-  return valore(DAL::OpenRecordset(sommeSql(QStringLiteral("SUM(R.IMPORTO_FATTURAZIONE)"), s, condizione)), 0);
+  return valore(DAL::OpenRecordset(sommeSql(QStringLiteral("SUM(C.IMPORTO_FATTURAZIONE)"), s, condizione)), 0);
 }
 
 Somme somme(const Selezione &s) {
   const auto quando = [](const QString &condizione) {
-    return QStringLiteral("SUM(IIf(") + condizione + QStringLiteral(",R.IMPORTO_FATTURAZIONE,0))");
+    return QStringLiteral("SUM(IIf(") + condizione + QStringLiteral(",C.IMPORTO_FATTURAZIONE,0))");
   };
-  const QStringList colonne{quando(QStringLiteral("RV.TIPO='Prestazione'")), quando(QStringLiteral("RV.TIPO='Spesa'")),
-                            quando(QStringLiteral("RV.TIPO='Fondo'")), quando(QStringLiteral("RV.IMPONIBILE_CASSA=-1")),
-                            quando(QStringLiteral("RV.IMPONIBILE_RA=-1"))};
+  const QStringList colonne{quando(QStringLiteral("C.TIPO='Prestazione'")), quando(QStringLiteral("C.TIPO='Spesa'")),
+                            quando(QStringLiteral("C.TIPO='Fondo'")), quando(QStringLiteral("C.IMPONIBILE_CASSA=-1")),
+                            quando(QStringLiteral("C.IMPONIBILE_RA=-1"))};
   const DAL::Recordset rs = DAL::OpenRecordset(sommeSql(colonne.join(QLatin1Char(',')), s, QString()));
   return {valore(rs, 0), valore(rs, 1), valore(rs, 2), valore(rs, 3), valore(rs, 4)};
 }

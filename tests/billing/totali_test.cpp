@@ -280,3 +280,47 @@ TEST_F(TotaliTest, AmountsReadTogetherEqualTheirOwnReadings) {
     EXPECT_EQ(insieme.imponibileRa, Billing::somma(s, " AND RV.IMPONIBILE_RA=-1"));
   }
 }
+
+// The sums read the candidates' reports once each: a report in two drafts counts once, two
+// reports alike in item and amount count twice, a ticked report that is no longer a candidate
+// (invoiced, another client's) counts nothing; a long ticked list with repeated and unknown keys
+// reads as its distinct known keys.
+TEST_F(TotaliTest, SumsTakeEachTickedCandidateOnce) {
+  const qint32 spese = voce("Spesa", iva0, true, false);
+  const qint32 fondi = voce("Fondo", iva20, false, true);
+  const qint32 a = rapportino(cli, onorari, 100), b = rapportino(cli, onorari, 100);
+  const qint32 c = rapportino(cli, spese, 30.5), d = rapportino(cli, fondi, 12.25);
+  const qint32 fatturato = rapportino(cli, onorari, 1000);
+  const qint32 altrui = rapportino(cliente("Beta Spa"), onorari, 500);
+  documento("Bozza", 1, cli, {a, c});
+  documento("Bozza", 2, cli, {a});
+  documento("Fattura", 1, cli, {fatturato});
+  QList<qint32> lunga{a, b, c, d, a, fatturato, altrui};
+  for (qint32 k = 0; k < 150; ++k) lunga << 900000 + k << a;
+  struct Caso {
+    const char *nome;
+    QList<qint32> scelti;
+    Billing::Somme attese;
+  } casi[] = {
+      {"tutti", {a, b, c, d, fatturato, altrui}, {200, 30.5, 12.25, 230.5, 212.25}},
+      {"in due bozze", {a}, {100, 0, 0, 100, 100}},
+      {"nessuno", {}, {}},
+      {"non candidati", {fatturato, altrui}, {}},
+      {"lista lunga", lunga, {200, 30.5, 12.25, 230.5, 212.25}},
+  };
+  for (const Caso &caso : casi) {
+    SCOPED_TRACE(caso.nome);
+    Billing::Selezione s;
+    s.cliente = cli;
+    s.tipo = "Fattura";
+    s.scelti = caso.scelti;
+    const Billing::Somme v = Billing::somme(s);
+    EXPECT_NEAR(v.prestazioni, caso.attese.prestazioni, 1e-9);
+    EXPECT_NEAR(v.spese, caso.attese.spese, 1e-9);
+    EXPECT_NEAR(v.fondi, caso.attese.fondi, 1e-9);
+    EXPECT_NEAR(v.imponibileCassa, caso.attese.imponibileCassa, 1e-9);
+    EXPECT_NEAR(v.imponibileRa, caso.attese.imponibileRa, 1e-9);
+    EXPECT_NEAR(Billing::GetTotaliPrestazione(s), caso.attese.prestazioni, 1e-9);
+    EXPECT_NEAR(Billing::GetImponibileCassa(s), caso.attese.imponibileCassa, 1e-9);
+  }
+}
