@@ -14,16 +14,19 @@ double numero(const QVariant &v) {
 }
 
 // The VAT rows of the ticked reports into t; false when stopped on a missing contribution code.
+// The reports are summed per item first: the grouping by the codes' texts, which compares them
+// without regard to case, then runs over a few rows instead of one per report.
 bool GetTotaliIva(const Selezione &s, Totali &t) {
   const QString sql = QStringLiteral("SELECT CI.CODICE, CI.DESCRIZIONE AS [Descrizione Iva], ") +
-                      QStringLiteral("CI.PERCENTUALE, Sum(RAPPORTINI.IMPORTO_FATTURAZIONE) AS Imponibile, ") +
-                      QStringLiteral("(Sum(rapportini.Importo_FATTURAZIONE) /100)*ci.percentuale AS ") +
-                      QStringLiteral("[Importo Iva] FROM (RAPPORTINI_VOCI AS RV ") +
-                      QStringLiteral("INNER JOIN CODICI_IVA AS CI ON RV.CODICE_IVA = ") +
-                      QStringLiteral("CI.CODICI_IVA_ID) INNER JOIN RAPPORTINI ON ") +
-                      QStringLiteral("RV.RAPPORTINI_VOCI_ID = RAPPORTINI.RAPPORTINI_VOCI_ID ") +
-                      QStringLiteral("WHERE RAPPORTINI_ID IN(") + idList(s.scelti.value_or(QList<qint32>{})) +
-                      QStringLiteral(")") +
+                      QStringLiteral("CI.PERCENTUALE, Sum(X.IMPONIBILE) AS Imponibile, ") +
+                      QStringLiteral("(Sum(X.IMPONIBILE) /100)*ci.percentuale AS [Importo Iva] ") +
+                      QStringLiteral("FROM (RAPPORTINI_VOCI AS RV INNER JOIN CODICI_IVA AS CI ") +
+                      QStringLiteral("ON RV.CODICE_IVA = CI.CODICI_IVA_ID) INNER JOIN ") +
+                      QStringLiteral("(SELECT RAPPORTINI_VOCI_ID, Sum(IMPORTO_FATTURAZIONE) AS IMPONIBILE ") +
+                      QStringLiteral("FROM RAPPORTINI WHERE RAPPORTINI_ID IN(") +
+                      idList(s.scelti.value_or(QList<qint32>{})) +
+                      QStringLiteral(") GROUP BY RAPPORTINI_VOCI_ID) AS X ") +
+                      QStringLiteral("ON RV.RAPPORTINI_VOCI_ID = X.RAPPORTINI_VOCI_ID") +
                       QStringLiteral(" GROUP BY CI.CODICE, CI.DESCRIZIONE, CI.PERCENTUALE ");
   DAL::Recordset rs = DAL::OpenRecordset(sql);
 

@@ -324,3 +324,37 @@ TEST_F(TotaliTest, SumsTakeEachTickedCandidateOnce) {
     EXPECT_NEAR(Billing::GetImponibileCassa(s), caso.attese.imponibileCassa, 1e-9);
   }
 }
+
+// The VAT rows group the ticked reports by the code's texts: two codes written alike make one
+// row, an item without a code gives none, a report without an amount still shows its code, and a
+// long ticked list with repeated and unknown keys reads as its distinct known keys.
+TEST_F(TotaliTest, VatRowsGroupTheTickedReportsByTheCodesTexts) {
+  const qint32 gemello = codiceIva("20", 20);
+  const qint32 consulenze = voce("Prestazione", gemello, false, false, "Consulenza");
+  const qint32 esente = voce("Spesa", iva0, false, false);
+  const qint32 senzaCodice = voce("Spesa", 0, false, false);
+  const qint32 a = rapportino(cli, onorari, 100.10), b = rapportino(cli, consulenze, 50.20);
+  const qint32 c = rapportino(cli, esente, 30), d = rapportino(cli, senzaCodice, 999);
+  const qint32 e = rapportino(cli, onorari, 0.7), vuoto = rapportino(cli, esente, 0);
+  db.exec(QString("UPDATE RAPPORTINI SET IMPORTO_FATTURAZIONE=NULL WHERE RAPPORTINI_ID=%1").arg(vuoto));
+  QList<qint32> lunga{a, b, c, d, e, a};
+  for (qint32 k = 0; k < 150; ++k) lunga << 900000 + k << b;
+  struct Caso {
+    const char *nome;
+    QList<qint32> scelti;
+    Totali::Esito esito;
+    std::initializer_list<Riga> righe;
+  } casi[] = {
+      {"codici uguali e una voce senza codice", {a, b, c, d, e}, Totali::Esito::Completo,
+       {{"20", 151, 30.2}, {"E15", 30, 0}}},
+      {"lista lunga", lunga, Totali::Esito::Completo, {{"20", 151, 30.2}, {"E15", 30, 0}}},
+      {"senza importo", {vuoto}, Totali::Esito::Completo, {{"E15", 0, 0}}},
+      {"solo senza codice", {d}, Totali::Esito::SenzaCodiciIva, {}},
+  };
+  for (const Caso &caso : casi) {
+    SCOPED_TRACE(caso.nome);
+    const Totali t = calcola(cli, caso.scelti);
+    EXPECT_EQ(t.esito, caso.esito);
+    expectRighe(t, caso.righe);
+  }
+}
