@@ -247,7 +247,8 @@ void Analisi_Scadenze::MakeTimeSheet() {
         ids_[i][j] = scadenze.Fields(campoId).toInt();
         const QDate data = scadenze.Fields(campoData).toDate();
         const QString testo = DAL::NullToStr(scadenze.Fields(campoDescrizione), DAL::vbString).left(10) +
-                              QStringLiteral("(%1/%2)").arg(data.day()).arg(data.month());
+                              QLatin1Char('(') + QString::number(data.day()) + QLatin1Char('/') +
+                              QString::number(data.month()) + QLatin1Char(')');
         auto *item = new QTableWidgetItem(testo);
         const Scadenze::Stato stato =
             Scadenze::statoDi(scadenze.Fields(campoEseguitaIl), scadenze.Fields(campoVerificataDa));
