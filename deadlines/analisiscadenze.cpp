@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 #include "binders/typedinput.h"
 #include "controls/help.h"
@@ -184,8 +186,35 @@ void Analisi_Scadenze::MakeTimeSheet() {
   if (!condizione) return;
   try {
     DAL::Recordset clienti = DAL::OpenRecordset(GetQueryClienti(*condizione));
+    // The month's deadlines are read once, each client's together by date (a statement per client
+    // is hundreds of them on a large office). One pass notes where each client's run begins and
+    // the longest run, which is what the count by client would answer: the columns follow the
+    // busiest client of the month, whatever the classification keeps on the grid.
+    DAL::Recordset scadenze = DAL::OpenRecordset(GetQueryScadenze(*condizione) +
+                                                 QStringLiteral(" ORDER BY CLIENTE,DATA,SCADENZE_ID"));
+    const int campoId = scadenze.FieldIndex(QStringLiteral("SCADENZE_ID"));
+    const int campoCliente = scadenze.FieldIndex(QStringLiteral("CLIENTE"));
+    const int campoData = scadenze.FieldIndex(QStringLiteral("DATA"));
+    const int campoDescrizione = scadenze.FieldIndex(QStringLiteral("DESCRIZIONE"));
+    const int campoEseguitaIl = scadenze.FieldIndex(QStringLiteral("ESEGUITA_IL"));
+    const int campoVerificataDa = scadenze.FieldIndex(QStringLiteral("VERIFICATA_DA"));
+    constexpr qint64 kNessuno = std::numeric_limits<qint64>::min();  // deadlines of no client: a run too
+    QHash<qint32, int> inizio;
+    int piuLunga = 0, lunghezza = 0;
+    qint64 corrente = kNessuno;
+    for (scadenze.MoveFirst(); !scadenze.Eof(); scadenze.MoveNext()) {
+      const QVariant campo = scadenze.Fields(campoCliente);
+      const qint64 cliente = campo.isNull() ? kNessuno : campo.toInt();
+      if (scadenze.AbsolutePosition() == 0 || cliente != corrente) {
+        corrente = cliente;
+        lunghezza = 0;
+        if (cliente != kNessuno) inizio.insert(static_cast<qint32>(cliente), scadenze.AbsolutePosition());
+      }
+      piuLunga = std::max(piuLunga, ++lunghezza);
+    }
+
     const int righe = clienti.RecordCount() + 1;
-    const int colonne = GetMaxScadenze(*condizione) + 1;
+    const int colonne = piuLunga + 1;
     DG->setRowCount(righe);
     DG->setColumnCount(colonne);
     DG->setColumnWidth(0, kClientColumnWidth);
@@ -201,33 +230,29 @@ void Analisi_Scadenze::MakeTimeSheet() {
     };
     for (int c = 0; c < colonne; ++c) cellaFissa(0, c, c == 0 ? QStringLiteral("Clienti") : QString());
 
-    // The month's deadlines are read once, each client's together by date (a statement per client
-    // is hundreds of them on a large office); `inizio` is where each client's run begins.
-    DAL::Recordset scadenze = DAL::OpenRecordset(GetQueryScadenze(*condizione) +
-                                                 QStringLiteral(" ORDER BY CLIENTE,DATA,SCADENZE_ID"));
-    const int campoCliente = scadenze.FieldIndex(QStringLiteral("CLIENTE"));
-    QHash<qint32, int> inizio;
-    for (scadenze.MoveFirst(); !scadenze.Eof(); scadenze.MoveNext()) {
-      const qint32 cliente = scadenze.Fields(campoCliente).toInt();
-      if (!inizio.contains(cliente)) inizio.insert(cliente, scadenze.AbsolutePosition());
-    }
-
+    const int campoClienteId = clienti.FieldIndex(QStringLiteral("ID"));
+    const int campoRagioneSociale = clienti.FieldIndex(QStringLiteral("RAGIONE_SOCIALE"));
+    const QDate oggi = Clock::today();
     int i = 1;
     for (clienti.MoveFirst(); !clienti.Eof(); clienti.MoveNext(), ++i) {
-      cellaFissa(i, 0, DAL::NullToStr(clienti.Fields(QStringLiteral("RAGIONE_SOCIALE")), DAL::vbString));
-      const qint32 cliente = clienti.Fields(QStringLiteral("ID")).toInt();
+      cellaFissa(i, 0, DAL::NullToStr(clienti.Fields(campoRagioneSociale), DAL::vbString));
+      const qint32 cliente = clienti.Fields(campoClienteId).toInt();
       const auto primo = inizio.constFind(cliente);
       if (primo == inizio.constEnd()) continue;
       int j = 1;
-      for (scadenze.Move(*primo); !scadenze.Eof() && scadenze.Fields(campoCliente).toInt() == cliente && j < colonne;
+      for (scadenze.Move(*primo);
+           !scadenze.Eof() && !scadenze.Fields(campoCliente).isNull() &&
+           scadenze.Fields(campoCliente).toInt() == cliente && j < colonne;
            scadenze.MoveNext(), ++j) {
-        ids_[i][j] = scadenze.Fields(QStringLiteral("SCADENZE_ID")).toInt();
-        const QDate data = scadenze.Fields(QStringLiteral("DATA")).toDate();
-        const QString testo =
-            DAL::NullToStr(scadenze.Fields(QStringLiteral("DESCRIZIONE")), DAL::vbString).left(10) +
-            QStringLiteral("(%1/%2)").arg(data.day()).arg(data.month());
+        ids_[i][j] = scadenze.Fields(campoId).toInt();
+        const QDate data = scadenze.Fields(campoData).toDate();
+        const QString testo = DAL::NullToStr(scadenze.Fields(campoDescrizione), DAL::vbString).left(10) +
+                              QLatin1Char('(') + QString::number(data.day()) + QLatin1Char('/') +
+                              QString::number(data.month()) + QLatin1Char(')');
         auto *item = new QTableWidgetItem(testo);
-        item->setBackground(GetColor(scadenze));
+        const Scadenze::Stato stato =
+            Scadenze::statoDi(scadenze.Fields(campoEseguitaIl), scadenze.Fields(campoVerificataDa));
+        item->setBackground(Scadenze::colore(stato, data, oggi));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         DG->setItem(i, j, item);
         // Columns widen to their longest text, never narrow.

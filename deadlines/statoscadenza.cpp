@@ -6,8 +6,12 @@
 namespace Scadenze {
 
 Stato statoDi(const DAL::Recordset &rs) {
-  if (rs.Fields(QStringLiteral("ESEGUITA_IL")).isNull()) return Stato::Aperta;
-  if (rs.Fields(QStringLiteral("VERIFICATA_DA")).isNull()) return Stato::Eseguita;
+  return statoDi(rs.Fields(QStringLiteral("ESEGUITA_IL")), rs.Fields(QStringLiteral("VERIFICATA_DA")));
+}
+
+Stato statoDi(const QVariant &eseguitaIl, const QVariant &verificataDa) {
+  if (eseguitaIl.isNull()) return Stato::Aperta;
+  if (verificataDa.isNull()) return Stato::Eseguita;
   return Stato::Verificata;
 }
 
@@ -21,11 +25,14 @@ QString condizione(Stato stato) {
 }
 
 QColor colore(const DAL::Recordset &rs) {
-  switch (statoDi(rs)) {
+  return colore(statoDi(rs), rs.Fields(QStringLiteral("DATA")).toDate(), Clock::today());
+}
+
+QColor colore(Stato stato, const QDate &data, const QDate &oggi) {
+  switch (stato) {
     case Stato::Aperta:
       // Due today counts as late.
-      return rs.Fields(QStringLiteral("DATA")).toDate() > Clock::today() ? QColor(255, 255, 0)
-                                                                         : QColor(255, 128, 128);
+      return data > oggi ? QColor(255, 255, 0) : QColor(255, 128, 128);
     case Stato::Eseguita: return QColor(0, 192, 0);
     case Stato::Verificata: return QColor(128, 128, 255);
   }

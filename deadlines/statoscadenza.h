@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QString>
+#include <QVariant>
 
 namespace DAL {
 class Recordset;
@@ -15,11 +17,14 @@ enum class Stato { Aperta, Eseguita, Verificata };
 
 // The state of the deadline on the recordset's current row (ESEGUITA_IL and VERIFICATA_DA).
 Stato statoDi(const DAL::Recordset &rs);
+Stato statoDi(const QVariant &eseguitaIl, const QVariant &verificataDa);
 // The condition a row of SCADENZE meets in that state, for a WHERE clause.
 QString condizione(Stato stato);
 // The grid's colour of the deadline on the current row: open (yellow), late (open and due today
 // or earlier, light red), executed (green), verified (light blue).
 QColor colore(const DAL::Recordset &rs);
+// The same from the state and the due date, for a caller colouring many rows against one today.
+QColor colore(Stato stato, const QDate &data, const QDate &oggi);
 
 // The search by responsible employee and client classification that the deadline lists share
 // (0: any).

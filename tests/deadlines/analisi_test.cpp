@@ -138,6 +138,41 @@ TEST_F(AnalisiTest, EachClientsRowHoldsWhatItsOwnStatementGives) {
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// The column count is the largest number of deadlines one client has in the month, as the count
+// by client answers it: deadlines of no client, or of a client no longer listed, are such a group
+// too, though no row shows them.
+TEST_F(AnalisiTest, TheColumnsFollowTheLargestGroupOfTheMonthWhateverItsRows) {
+  const qint32 a = cliente("Alfa"), b = cliente("Beta");
+  for (int d : {3, 9}) scadenza(a, iva, QDate(2024, 3, d), "Alfa");
+  scadenza(b, iva, QDate(2024, 3, 5), "Beta");
+  scadenza(a, iva, QDate(2024, 4, 2), "Alfa");
+  for (int d : {1, 2, 3}) {
+    const qint32 id = scadenza(a, iva, QDate(2024, 4, 10 + d), "Nessuno");
+    db.exec(QString("UPDATE SCADENZE SET CLIENTE=NULL WHERE SCADENZE_ID=%1").arg(id));
+  }
+  scadenza(b, iva, QDate(2024, 5, 2), "Beta");
+  for (int d : {1, 2, 3, 4}) scadenza(9999, iva, QDate(2024, 5, 10 + d), "Sparito");
+
+  auto *w = open<Analisi_Scadenze>("Analisi_Scadenze");
+  const struct {
+    int mese;
+    int righe, colonne;
+  } casi[] = {{3, 3, 3}, {4, 2, 4}, {5, 2, 5}, {6, 1, 1}};
+  for (const auto &k : casi) {
+    SCOPED_TRACE(k.mese);
+    mostra(w, k.mese, "2024");
+    EXPECT_EQ(w->DG->rowCount(), k.righe);
+    EXPECT_EQ(w->DG->columnCount(), k.colonne);
+    EXPECT_EQ(w->DG->columnCount(), w->GetMaxScadenze(*w->WhereClauseScadenze()) + 1);
+  }
+  // The listed client's own cells stay its own.
+  mostra(w, 4, "2024");
+  EXPECT_EQ(testo(w->DG, 1, 0), "Alfa");
+  EXPECT_EQ(testo(w->DG, 1, 1), "Alfa(2/4)");
+  EXPECT_EQ(w->idAt(1, 2), 0);
+  EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(AnalisiTest, CellsAreColouredByStateAndLatenessAndATwoDigitYearIsCompleted) {
   const qint32 c = cliente("Colori Srl");
   const struct {
