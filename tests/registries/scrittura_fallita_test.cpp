@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "dal/connection.h"
+#include "registries/clienti.h"
 #include "registries/dipendenti.h"
 #include "registries/studio.h"
 #include "registries_fixture.h"
@@ -58,6 +59,29 @@ TEST_F(ScritturaFallitaTest, ARefusedInsertKeepsTheRecordBeingEdited) {
     EXPECT_NE(w->currentId(), 0);
     EXPECT_TRUE(w->Dettaglio->isHidden());
   }
+}
+
+// Two desks on one office: a client saved through the window on this desk is read by the other,
+// and the other desk's client is listed here at the next search.
+TEST_F(ScritturaFallitaTest, AClientSavedOnOneDeskIsFoundOnTheOther) {
+  auto *w = open<Clienti>("Clienti");
+  click("Nuovo");
+  w->Ragione_Sociale->setText("Bianchi Srl");
+  click("Salva");
+  ASSERT_EQ(boxes.count(), 0);
+  DAL::Connection &altra = db.anotherDesk();
+  DAL::Recordset rs = altra.query("SELECT CLIENTI_ID, TIPO_ANAGRAFICA FROM CLIENTI WHERE RAGIONE_SOCIALE='Bianchi Srl'");
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.Fields(0).toInt(), w->currentId());
+  EXPECT_EQ(rs.Fields(1).toString(), "cliente");
+
+  ASSERT_FALSE(altra.exec("INSERT INTO CLIENTI (RAGIONE_SOCIALE, TIPO_ANAGRAFICA) VALUES ('Verdi Sas', 'cliente')"));
+  w->Search->click();
+  QStringList names;
+  for (const CListItem &item : w->CList1->Items())
+    if (item.Id() != 0) names << item.Text();
+  EXPECT_EQ(names, (QStringList{"Bianchi Srl", "Verdi Sas"}));
+  EXPECT_EQ(boxes.count(), 0);
 }
 
 // Another desk deletes the record this one is editing: the save writes nothing, says so and keeps
