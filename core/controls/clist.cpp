@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -28,8 +29,10 @@ namespace {
 
 const QString kNessunRecord = QStringLiteral("Nessun Record Trovato");
 
-// A load reads a few screens of rows; the view asks for more as it scrolls to the end.
-constexpr int kFirstRows = 256;
+// A load reads what a screen can show, the list stretched over the whole of it, and the rest on the
+// next turn after the first paint; the view asks for more as it scrolls to the end meanwhile.
+// Every row read at load costs the opening: its values converted and measured for the widths.
+constexpr int kFirstRowsAtLeast = 64;
 constexpr int kMoreRows = 256;
 // A list that is not painted soon after its load (its window loaded hidden) reads the rest
 // anyway: an unfinished statement would keep the office file's read snapshot.
@@ -220,6 +223,7 @@ class CListModel : public QAbstractTableModel {
   void clear() {
     beginResetModel();
     cursor_.reset();
+    filledColumn_ = -1;
     shown_ = 0;
     names_.clear();
     titles_.clear();
@@ -260,9 +264,20 @@ class CListModel : public QAbstractTableModel {
   void showUpTo(int rows) {
     if (rows <= shown_ || placeholder_) return;
     beginInsertRows({}, shown_, rows - 1);
+    const int from = shown_;
     shown_ = rows;
     checked_.resize(rows, 0);
+    tickFilled(from, rows);
     endInsertRows();
+  }
+
+  // Ticks the rows whose further column k (1-based) is not blank and unticks the others; rows read
+  // later get the same, so that the rest need not be read for it.
+  void checkWhereFilled(int k) {
+    filledColumn_ = k;
+    if (placeholder_ || shown_ == 0) return;
+    tickFilled(0, shown_);
+    emit dataChanged(index(0, 0), index(shown_ - 1, 0), {Qt::CheckStateRole});
   }
   int columnCount(const QModelIndex &parent = {}) const override {
     return parent.isValid() ? 0 : static_cast<int>(names_.size());
@@ -392,6 +407,14 @@ class CListModel : public QAbstractTableModel {
   }
 
  private:
+  // Records [from, to), in query order.
+  void tickFilled(int from, int to) {
+    if (filledColumn_ < 0) return;
+    for (int raw = from; raw < to; ++raw)
+      checked_[raw] = filledColumn_ >= 1 && filledColumn_ < columnCount() &&
+                      !cellText(cursor_->row(raw)[filledColumn_ + 1]).trimmed().isEmpty();
+  }
+
   CList *list_;
   std::shared_ptr<DAL::Cursor> cursor_;
   int shown_ = 0;  // rows of the cursor in the list
@@ -400,6 +423,7 @@ class CListModel : public QAbstractTableModel {
   QVector<int> position_;  // record -> shown row
   QVector<char> checked_;  // by record
   QHash<int, RowStyle> styles_;
+  int filledColumn_ = -1;  // rows read are ticked where this further column is filled
   bool placeholder_ = false;
   bool checkable_ = false;
   quint64 generation_ = 0;
@@ -549,7 +573,7 @@ void CList::Refresh() {
   kinds_.clear();
   // A failure leaves the list empty; so does one within the first rows.
   std::shared_ptr<DAL::Cursor> cursor = DAL::connection().openCursor(query());
-  cursor->fetch(kFirstRows);
+  cursor->fetch(firstRows());
   if (cursor->error()) throw *cursor->error();
   if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Modifica"), false);
 
@@ -626,6 +650,13 @@ void CList::measure(int from, int to) {
       columns_[c].weight = std::max(1, counters_[c]);
     }  // a column with nothing to show keeps its header's width
   }
+}
+
+int CList::firstRows() const {
+  const QScreen *screen = this->screen();
+  const int rowHeight = std::max(1, view_->verticalHeader()->defaultSectionSize());
+  const int screenRows = screen ? screen->geometry().height() / rowHeight + 1 : 0;
+  return std::max(kFirstRowsAtLeast, screenRows);
 }
 
 void CList::showMore(int more) const {
@@ -809,9 +840,7 @@ void CList::setAllChecked(bool on) {
   for (CListItem item : Items()) item.setChecked(on);
 }
 
-void CList::CheckWhereFilled(int k) {
-  for (CListItem item : Items()) item.setChecked(!item.SubItems(k).trimmed().isEmpty());
-}
+void CList::CheckWhereFilled(int k) { model_->checkWhereFilled(k); }
 
 QObject *CList::recordWindow() const {
   for (QWidget *w = parentWidget(); w; w = w->parentWidget())

@@ -125,6 +125,7 @@ class CList : public QWidget {
   // Shows `more` further rows of the load (every one left when negative): whatever needs all
   // rows reads the rest first. A failure while reading is told once; the rows read stay.
   void showMore(int more) const;
+  int firstRows() const;          // rows a load reads before the list is painted
   bool hasRow(int row) const;      // reads the rest when the row is past those read
   void measure(int from, int to);  // takes the rows into the column widths
   int selectedRow() const;  // display row, -1 when none

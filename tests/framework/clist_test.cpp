@@ -534,6 +534,45 @@ TEST_F(LongListTest, WhatNeedsEveryRowReadsTheRest) {
   }
 }
 
+// The checklists tick by a column at each load: the rows read later get their ticks as they come,
+// so the opening does not read them all for it.
+TEST_F(LongListTest, TicksByAFilledColumnComeWithTheRowsRead) {
+  CList &l = *w.list;
+  l.setCheckBox(true);
+  l.setQuery("SELECT CATEGORIE_ID AS ID,DESCRIZIONE,IIF(CATEGORIE_ID>500,'  ',IIF(CATEGORIE_ID=3,NULL,'x')) AS SEGNO,"
+             "CATEGORIE_ID AS NUMERO FROM CATEGORIE");
+  const int first = shown();
+  ASSERT_LT(first, 500);
+  l.CheckWhereFilled(1);
+  EXPECT_EQ(shown(), first);
+  const QAbstractItemModel *m = l.ListView()->model();
+  EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(m->index(2, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  l.ListItem(2).setChecked(false);  // by hand, before the rest comes
+  l.ListItem(4).setChecked(false);
+  QList<qint32> ticked;
+  for (qint32 id = 1; id <= 500; ++id)
+    if (id != 2 && id != 3 && id != 4) ticked << id;
+  EXPECT_EQ(l.CheckedIds(), ticked);
+  EXPECT_EQ(shown(), kRows);
+  EXPECT_EQ(m->index(499, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(m->index(500, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_EQ(l.UncheckedIds().size(), kRows - ticked.size());
+  // Other columns, or none: a further column out of the list ticks nothing.
+  struct Case {
+    int column;
+    int ticked;
+  };
+  for (const Case &c : {Case{2, kRows}, Case{0, 0}, Case{3, 0}}) {
+    SCOPED_TRACE(c.column);
+    l.Refresh();
+    l.CheckWhereFilled(c.column);
+    EXPECT_EQ(l.CheckedIds().size(), c.ticked);
+  }
+  l.Refresh();  // a new load ticks nothing until asked again
+  EXPECT_TRUE(l.CheckedIds().isEmpty());
+}
+
 TEST_F(LongListTest, RowsAndWidthsAreThoseOfReadingEveryRowAtOnce) {
   CList &l = *w.list;
   w.resize(500, 200);
