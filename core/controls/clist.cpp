@@ -205,6 +205,38 @@ qint32 tagToId(const QVariant &v, bool *isNumber = nullptr) {
   return static_cast<qint32>(std::nearbyint(d));
 }
 
+// The table of a list. Its window activated or deactivated, an item view repaints all it shows for
+// the colours of the other palette group; where both groups are the same, only the selected rows and
+// the current cell can look otherwise (the style's own states), so only they are painted again: the
+// lists of the windows behind the one opening are not painted anew.
+class ListTable : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+ protected:
+  bool event(QEvent *e) override {
+    if (!activationLooksAlike(e)) return QTableView::event(e);
+    if (selectionModel()) {
+      QRegion changed;
+      for (const QModelIndex &row : selectionModel()->selectedRows())
+        changed += QRect(0, rowViewportPosition(row.row()), viewport()->width(), rowHeight(row.row()));
+      if (currentIndex().isValid()) changed += visualRect(currentIndex());
+      viewport()->update(changed);
+    }
+    return QAbstractScrollArea::event(e);  // past the item view's own repaint of everything
+  }
+  bool viewportEvent(QEvent *e) override {
+    return activationLooksAlike(e) ? QAbstractScrollArea::viewportEvent(e) : QTableView::viewportEvent(e);
+  }
+
+ private:
+  bool activationLooksAlike(const QEvent *e) const {
+    return (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) &&
+           palette().isEqual(QPalette::Active, QPalette::Inactive) &&
+           viewport()->palette().isEqual(QPalette::Active, QPalette::Inactive);
+  }
+};
+
 }  // namespace
 
 // The rows of one load: those read so far of its cursor, shown through a permutation when
@@ -502,7 +534,7 @@ CList::CList(QWidget *parent) : QWidget(parent), where_(QStringLiteral(" WHERE (
   setFont(f);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  view_ = new QTableView(this);
+  view_ = new ListTable(this);
   view_->setObjectName(QStringLiteral("Lista"));
   model_ = new CListModel(this);
   view_->setModel(model_);

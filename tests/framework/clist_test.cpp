@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -799,6 +800,56 @@ TEST_F(CListTest, ListsPaintTheirRowsAsTheStyleDoes) {
     const QImage reference = grabbed(l.ListView()->viewport());
     l.ListView()->setItemDelegate(new TextDelegate(l.ListView()));
     EXPECT_TRUE(fast == reference);
+  }
+}
+
+// The viewport's painted region, summed over its paint events.
+struct PaintedRegion : QObject {
+  QRegion region;
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent *>(e)->region();
+    return false;
+  }
+};
+
+// A window opened over another deactivates it: its list paints again only what the change of
+// state can alter, the whole of it where the palette has other colours for an inactive window.
+TEST_F(LongListTest, AnotherWindowActivatedRepaintsOnlyWhatItsStateChanges) {
+  w.show();
+  CList &l = *w.list;
+  l.setQuery(longBase);
+  l.count();  // every row read: no repaint for them
+  l.setSelIndex(2);
+  QCoreApplication::processEvents();
+  QWidget *viewport = l.ListView()->viewport();
+  const QRect selected(0, l.ListView()->rowViewportPosition(1), viewport->width(), l.ListView()->rowHeight(1));
+  struct Case {
+    const char *what;
+    bool otherInactiveColours;
+  };
+  for (const Case &c : {Case{"one palette", false}, Case{"inactive colours", true}}) {
+    SCOPED_TRACE(c.what);
+    if (c.otherInactiveColours) {
+      QPalette p = l.ListView()->palette();
+      p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::darkGreen);
+      l.ListView()->setPalette(p);
+      QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(l.ListView()->palette().isEqual(QPalette::Active, QPalette::Inactive), !c.otherInactiveColours);
+    for (QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+      PaintedRegion painted;
+      viewport->installEventFilter(&painted);
+      QEvent e(type);
+      QCoreApplication::sendEvent(l.ListView(), &e);
+      QCoreApplication::processEvents();
+      viewport->removeEventFilter(&painted);
+      if (c.otherInactiveColours) {
+        EXPECT_EQ(painted.region, QRegion(viewport->rect()));
+      } else {
+        EXPECT_TRUE(painted.region.contains(selected));
+        EXPECT_EQ((painted.region - QRegion(selected)), QRegion()) << "rows other than the selected one";
+      }
+    }
   }
 }
 
