@@ -330,11 +330,6 @@ CREATE TABLE FATTURE (
   EMESSA_DA INTEGER
 );
 
--- The drafts or the invoices, newest first, read in that order up to the rows a list shows first.
--- Descending, so that documents of the same date and number keep the order of entry, as when the
--- rows were sorted after reading.
-CREATE INDEX FATTURE_TIPO_DATA ON FATTURE (TIPO, DATA_DOCUMENTO DESC, NUMERO_DOCUMENTO DESC);
-
 CREATE TABLE FATTURE_TOTALI (
   FATTURA INTEGER NOT NULL,
   TOTALE_DOCUMENTO DOUBLE,
