@@ -108,13 +108,29 @@ void Analisi_Dipendenti::loadStep() {
   Anno->setText(QString::number(Clock::today().year()));
   anno_ = Clock::today().year();
   try {
-    MakeList();
+    leggiDipendenti();
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }
   MonthGrid::riempiMesi(Mese);
   Mese->setCurrentIndex(Clock::today().month() - 1);
   MakeTimeSheet();
+  // The year's figures read every report of the year: the month shows first.
+  afterFirstPaint([this] {
+    try {
+      MakeList();
+    } catch (const DAL::DbError &e) {
+      Ui::showQueryError(e);
+    }
+  });
+}
+
+void Analisi_Dipendenti::leggiDipendenti() {
+  dipendenti_.clear();
+  DAL::Recordset rs =
+      DAL::OpenRecordset(QStringLiteral("SELECT EMPLOYEE_ID AS ID,COGNOME FROM EMPLOYEE WHERE STATO"));
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+    dipendenti_.append({rs.Fields(0).toInt(), DAL::NullToStr(rs.Fields(1), DAL::vbString)});
 }
 
 QString Analisi_Dipendenti::tabKey() const { return TabStrip->tabData(TabStrip->currentIndex()).toString(); }
@@ -245,12 +261,6 @@ QList<QVariantList> Analisi_Dipendenti::GeneraStatistiche() {
   const double totOre = static_cast<double>(centesimi) / 100;
   const qint32 totClienti =
       conta(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE STATO AND TIPO_ANAGRAFICA='CLIENTE'"));
-
-  dipendenti_.clear();
-  DAL::Recordset rs =
-      DAL::OpenRecordset(QStringLiteral("SELECT EMPLOYEE_ID AS ID,COGNOME FROM EMPLOYEE WHERE STATO"));
-  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-    dipendenti_.append({rs.Fields(0).toInt(), DAL::NullToStr(rs.Fields(1), DAL::vbString)});
 
   QList<QVariantList> tabella;
   for (const MonthGrid::Row &d : dipendenti_) {

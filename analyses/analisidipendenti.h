@@ -19,7 +19,7 @@ namespace Analyses {
 // clients of the year beside the office's totals; below, the month time sheet of the same
 // employees, coloured by the hours of their activities (estimated) or of their time reports
 // (spent), as the tab chooses. A cell opens the day list of that employee, a day number the day
-// list of everybody. The statistics are built once, when the window loads.
+// list of everybody. The statistics are built once per loading, after the window's first paint.
 class Analisi_Dipendenti : public Ui::Form {
   Q_OBJECT
  public:
@@ -37,7 +37,7 @@ class Analisi_Dipendenti : public Ui::Form {
   double GetTotRapportini(qint32 employeeId = 0) const;
   // The activities (as text), the hours and the active clients (as text) of the office; empty.
   QVariantList GetTotaliStudio() const;
-  // One row per active employee, twelve columns: the ten of the list and two empty ones.
+  // One row per active employee read at loading, twelve columns: the ten of the list and two empty ones.
   QList<QVariantList> GeneraStatistiche();
   qint32 GetCliForEmp(qint32 employeeId) const;
   qint32 GetAttPerEmp(qint32 employeeId) const;
@@ -59,6 +59,7 @@ class Analisi_Dipendenti : public Ui::Form {
  private:
   struct Figure;
   QHash<qint32, Figure> figure() const;
+  void leggiDipendenti();
   void ordina(int colonna);
   void apriGiorno(const QDate &day, qint32 employee) const;
 

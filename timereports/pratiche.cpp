@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -14,10 +15,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
 #include <charconv>
 
@@ -103,18 +106,31 @@ QString testo(const DAL::Recordset &rs, int i) { return DAL::NullToStr(rs.Fields
 // every change of geometry, which a year of an office's cases makes slow.
 void adattaColonna(QTreeWidget *tree) {
   QHeaderView *header = tree->header();
-  const QFontMetrics fm(tree->font());
+  // Each character's advance is measured once: summed they find the few widest nodes, which are
+  // then laid out. Shaping every node's text costs more than the rest of the year's load.
+  const QFontMetricsF fm(tree->font());
+  QHash<char16_t, qreal> avanzamenti;
+  const auto avanzamento = [&](const QString &testo) -> int {
+    qreal somma = 0;
+    for (const QChar c : testo) {
+      if (c.isSurrogate()) return qCeil(fm.horizontalAdvance(testo));
+      auto it = avanzamenti.constFind(c.unicode());
+      if (it == avanzamenti.cend()) it = avanzamenti.insert(c.unicode(), fm.horizontalAdvance(c));
+      somma += *it;
+    }
+    return qCeil(somma);
+  };
   const int icona = tree->iconSize().isValid()
                         ? tree->iconSize().width()
                         : tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
-  // The text's advance and the picture are what set a node's width; the layout may differ from
-  // the advance by a pixel or two, so every node close to the widest is measured.
+  // The text's advance and the picture are what set a node's width; kerning and the layout may
+  // differ from the summed advances by a few pixels, so every node close to the widest is measured.
   const int margine = icona + 16;
   QList<std::pair<int, QTreeWidgetItem *>> stime;
   int piuLargo = 0;
   for (int i = 0; i < tree->topLevelItemCount(); ++i) {
     QTreeWidgetItem *nodo = tree->topLevelItem(i);
-    const int stima = fm.horizontalAdvance(nodo->text(0)) + (nodo->icon(0).isNull() ? 0 : icona);
+    const int stima = avanzamento(nodo->text(0)) + (nodo->icon(0).isNull() ? 0 : icona);
     stime.append({stima, nodo});
     piuLargo = std::max(piuLargo, stima);
   }
@@ -241,7 +257,11 @@ void Pratiche::loadStep() {
   Command2->setEnabled(WindowRegistry::instance().isRegistered(QStringLiteral("Attivita")));
   clienti_.clear();
   valori_.clear();
-  Anno->setText(QString::number(Clock::today().year()));
+  {
+    // The year is loaded once, below, not also by the box's own change.
+    const QSignalBlocker muto(Anno);
+    Anno->setText(QString::number(Clock::today().year()));
+  }
   annoCambiato();
   SetToolbarButtons(false, true, true, true, true);
 }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include "binders/binders.h"
 #include "ui/msgbox.h"
@@ -40,6 +41,32 @@ void Form::setVisible(bool visible) {
     // itself takes the frame along.
     frame->hide();
   }
+}
+
+namespace {
+// A window loaded hidden is not painted soon: its pending work runs anyway after this long.
+constexpr int kPendingDelayMs = 200;
+}  // namespace
+
+void Form::afterFirstPaint(std::function<void()> work) {
+  pending_.push_back(std::move(work));
+  QTimer::singleShot(kPendingDelayMs, this, &Form::finishPending);
+}
+
+void Form::finishPending() {
+  // Work may add more work; each piece runs once, in the order given.
+  while (!pending_.empty()) {
+    std::function<void()> work = std::move(pending_.front());
+    pending_.erase(pending_.begin());
+    work();
+  }
+}
+
+bool Form::event(QEvent *event) {
+  // Posted from the paint, the run comes after the paint's own turn of the event loop.
+  if (event->type() == QEvent::Paint && !pending_.empty())
+    QMetaObject::invokeMethod(this, &Form::finishPending, Qt::QueuedConnection);
+  return QWidget::event(event);
 }
 
 void Form::closeEvent(QCloseEvent *event) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 class QMdiSubWindow;
 
@@ -29,6 +31,12 @@ class Form : public QWidget {
   void setChildWindow(bool child) { childWindow_ = child; }
   QMdiSubWindow *subWindow() const;  // the frame's sub-window holding it, if any
 
+  // Work that need not delay the window's first paint: it runs on the event loop's turn after
+  // that paint, or a moment after this call when the window is not painted (loaded hidden), or at
+  // once in finishPending(), which whatever needs its result calls first. A destroyed window drops it.
+  void afterFirstPaint(std::function<void()> work);
+  void finishPending();
+  bool isPending() const { return !pending_.empty(); }
   Q_INVOKABLE void Show() { show(); }
   Q_INVOKABLE void Hide() { hide(); }
 
@@ -40,8 +48,10 @@ class Form : public QWidget {
   virtual bool queryUnload() { return true; }  // false refuses to close
   virtual void unloadStep() {}
   void closeEvent(QCloseEvent *event) override;
+  bool event(QEvent *event) override;
 
  private:
+  std::vector<std::function<void()>> pending_;
   bool loaded_ = false;
   bool childWindow_ = true;
 };

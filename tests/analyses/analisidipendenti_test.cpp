@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QLineEdit>
@@ -37,7 +38,12 @@ class AnalisiDipendentiTest : public AnalysesTest {
     Main::destroyInstance();
     Clock::setOverride({});
   }
-  Analisi_Dipendenti *apri() { return open<Analisi_Dipendenti>("Analisi_Dipendenti"); }
+  // Opened with the year's figures, which the window reads after its first paint.
+  Analisi_Dipendenti *apri() {
+    auto *w = open<Analisi_Dipendenti>("Analisi_Dipendenti");
+    if (w) w->finishPending();
+    return w;
+  }
   // Through the frame's menu, as the user opens it.
   Analisi_Dipendenti *openFromMenu() {
     OperatoreCorrente().setItem("Employee_Id", rossi);
@@ -94,10 +100,16 @@ TEST_F(AnalisiDipendentiTest, StatisticsShowEachEmployeesShareOfTheOfficesYear) 
   const qint32 neri = insert("INSERT INTO EMPLOYEE (COGNOME,STATO) VALUES ('Neri',0)");
   rapportino(neri, d, "1:00", QString::number(beta));  // no row, but in the office's hours
 
-  auto *w = apri();
+  // The month shows at once; the year's figures come after the first paint.
+  auto *w = open<Analisi_Dipendenti>("Analisi_Dipendenti");
   ASSERT_TRUE(w);
   EXPECT_EQ(w->windowTitle(), "Analisi Dipendenti");
   QTreeWidget *t = w->Statistiche;
+  EXPECT_EQ(w->Grafico->rows(), 2);
+  EXPECT_EQ(t->topLevelItemCount(), 0);
+  QElapsedTimer atteso;
+  atteso.start();
+  while (w->isPending() && atteso.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   const QStringList titoli{"Dipendente", "N.Att", "Tot Att",   "%",           "Tempo Rapp.",
                            "Tot Rapp.",  "%",     "N Clienti", "Tot Clienti", "%"};
   ASSERT_EQ(t->columnCount(), titoli.size());

@@ -537,6 +537,78 @@ TEST_F(MainTest, TheDesktopIsPaintedBeforeTheOtherPreloadedWindowsAreBuilt) {
   EXPECT_EQ(reminders, 1);
 }
 
+// Work put off by a window runs on the turn after its first paint, or later without a paint, or
+// at once when asked for; a window closed first drops it.
+TEST_F(MainTest, WorkAfterTheFirstPaintRunsOnceAfterItWhateverComesFirst) {
+  struct Conta : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  };
+  const auto aspetta = [](const std::function<bool()> &fatto) {
+    QElapsedTimer t;
+    t.start();
+    while (!fatto() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  const auto attendi = [](int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+
+  {  // shown: after the paint
+    RecordWindow w;
+    w.setChildWindow(false);
+    w.resize(200, 120);
+    Conta conta;
+    w.installEventFilter(&conta);
+    QStringList fatto;
+    int paintsAlLavoro = -1;
+    w.afterFirstPaint([&] {
+      fatto << "primo";
+      paintsAlLavoro = conta.paints;
+      w.afterFirstPaint([&] { fatto << "aggiunto"; });
+    });
+    w.show();
+    EXPECT_TRUE(fatto.isEmpty());
+    aspetta([&] { return !w.isPending(); });
+    EXPECT_EQ(fatto, QStringList({"primo", "aggiunto"}));
+    EXPECT_GT(paintsAlLavoro, 0);
+    attendi(250);  // the delayed run finds nothing left
+    EXPECT_EQ(fatto.size(), 2);
+  }
+  {  // never painted: after the delay
+    RecordWindow w;
+    bool fatto = false;
+    w.afterFirstPaint([&] { fatto = true; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fatto);
+    aspetta([&] { return fatto; });
+    EXPECT_TRUE(fatto);
+  }
+  {  // asked for: at once, and only once
+    RecordWindow w;
+    int volte = 0;
+    w.afterFirstPaint([&] { ++volte; });
+    w.finishPending();
+    EXPECT_EQ(volte, 1);
+    attendi(250);
+    EXPECT_EQ(volte, 1);
+  }
+  {  // closed before: dropped
+    bool fatto = false;
+    auto *w = new RecordWindow;
+    w->setChildWindow(false);
+    w->afterFirstPaint([&] { fatto = true; });
+    w->show();
+    delete w;
+    attendi(250);
+    EXPECT_FALSE(fatto);
+  }
+}
+
 // A run that failed (code 2) and then closed the window that showed why ends with 2, not 0.
 TEST(ProgramEnd, TheFirstEndOfARunKeepsItsCode) {
   QTimer::singleShot(0, [] {
