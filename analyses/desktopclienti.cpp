@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTime>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "binders/typedinput.h"
@@ -204,13 +203,6 @@ void Desktop_Clienti::loadStep() {
   Anno->setText(QString::number(adesso));
   inizioAnno_ = adesso;
   try {
-    const QVariantList studio = GetTotaliStudio();
-    studioCaricato_ = studio;
-    // Later refreshes read them anew: the office's work goes on.
-    QTimer::singleShot(0, this, [this] { studioCaricato_.reset(); });
-    Label4[7]->setText(studio[0].toString());
-    Label4[9]->setText(numero(studio[1].toDouble()));
-    Label4[11]->setText(studio[2].toString());
     lstClienti->setBaseQuery(
         QStringLiteral("SELECT CLIENTI_ID AS ID,RAGIONE_SOCIALE AS [RAGIONE SOC] FROM CLIENTI C "));
     lstClienti->Filter(QStringLiteral(" AND TIPO_ANAGRAFICA='Cliente'"));
@@ -239,7 +231,23 @@ void Desktop_Clienti::loadStep() {
 void Desktop_Clienti::activateStep() {
   ShowChildForm(this, false);
   SetToolbarButtons(false, true, true, true, true);
-  RefreshAllList();
+  // The office's figures count the whole year's work: the lists show first.
+  try {
+    const Report::BusyCursor busy;
+    aggiornaListe();
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+  if (cifreInAttesa_) return;
+  cifreInAttesa_ = true;
+  afterFirstPaint([this] {
+    cifreInAttesa_ = false;
+    try {
+      aggiornaCifre();
+    } catch (const DAL::DbError &e) {
+      Ui::showQueryError(e);
+    }
+  });
 }
 
 int Desktop_Clienti::anno() const { return DAL::parseAnno(Anno->text()).value_or(inizioAnno_); }
@@ -322,41 +330,46 @@ double Desktop_Clienti::GetCostoPratiche() const {
 }
 
 void Desktop_Clienti::RefreshAllList() {
-  const QDate d1(anno(), 1, 1), d2(anno(), 12, 31);
-  const QString id = QString::number(cliente_);
   try {
     const Report::BusyCursor busy;
-    const QVariantList studio = studioCaricato_ ? *studioCaricato_ : GetTotaliStudio();
-    studioCaricato_.reset();
-    // Without a client, the client's hours are the office's: read once.
-    const QVariantList cliente =
-        cliente_ == 0 ? totali(QStringLiteral(" AND CLIENTI_ID=0"), 0, studio[1].toDouble()) : GetTotaliCliente(cliente_);
-    lstAttivita->Filter(QStringLiteral(" AND C.CLIENTI_ID=") + id +
-                        QStringLiteral(" AND TIPO<>'Telefonata' AND DATA_PIANIFICATA>=") + lit(d1) +
-                        QStringLiteral(" AND DATA_PIANIFICATA<=") + lit(d2));
-    LstRapportini->Filter(QStringLiteral(" AND R.CLIENTI_ID=") + id +
-                          QStringLiteral(" AND DATA_CREAZIONE>=") + lit(d1) +
-                          QStringLiteral(" AND DATA_CREAZIONE<=") + lit(d2));
-    lstPratiche->Filter(QStringLiteral(" AND P.CLIENTI_ID=") + id + QStringLiteral(" AND P.DATA_APERTURA>=") +
-                        lit(d1) + QStringLiteral(" AND P.DATA_APERTURA<=") + lit(d2) +
-                        QStringLiteral(" AND P.STATO NOT IN ('Annullata','Sospesa','Eseguita')"));
-    for (int k = 0; k < 3; ++k) {
-      const QString valore = k == 1 ? numero(cliente[k].toDouble()) : cliente[k].toString();
-      const QString totale = k == 1 ? numero(studio[k].toDouble()) : studio[k].toString();
-      Label4[6 + 2 * k]->setText(valore);
-      Label5[k]->setText(FormatPer(cliente[k].toDouble(), studio[k].toDouble()));
-      Label4[7 + 2 * k]->setText(totale);
-    }
-    PratichePrev->setText(numero(GetPrevPratiche()));
-    PraticheCosto->setText(numero(GetCostoPratiche()));
-    TotPratiche->setText(QString::number(GetNPratiche()));
-    disegna(GetGraphData());
-    const DAL::Recordset rs =
-        DAL::OpenRecordset(QStringLiteral("SELECT * FROM APPUNTI WHERE CLIENTI_ID=") + id);
-    AppuntiCliente->setPlainText(rs.Eof() ? QString() : rs.Fields(QStringLiteral("Testo")).toString());
+    aggiornaCifre();
+    aggiornaListe();
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }
+}
+
+void Desktop_Clienti::aggiornaCifre() {
+  const QVariantList studio = GetTotaliStudio();
+  // Without a client, the client's hours are the office's: read once.
+  const QVariantList cliente =
+      cliente_ == 0 ? totali(QStringLiteral(" AND CLIENTI_ID=0"), 0, studio[1].toDouble()) : GetTotaliCliente(cliente_);
+  for (int k = 0; k < 3; ++k) {
+    const QString valore = k == 1 ? numero(cliente[k].toDouble()) : cliente[k].toString();
+    const QString totale = k == 1 ? numero(studio[k].toDouble()) : studio[k].toString();
+    Label4[6 + 2 * k]->setText(valore);
+    Label5[k]->setText(FormatPer(cliente[k].toDouble(), studio[k].toDouble()));
+    Label4[7 + 2 * k]->setText(totale);
+  }
+}
+
+void Desktop_Clienti::aggiornaListe() {
+  const QDate d1(anno(), 1, 1), d2(anno(), 12, 31);
+  const QString id = QString::number(cliente_);
+  lstAttivita->Filter(QStringLiteral(" AND C.CLIENTI_ID=") + id +
+                      QStringLiteral(" AND TIPO<>'Telefonata' AND DATA_PIANIFICATA>=") + lit(d1) +
+                      QStringLiteral(" AND DATA_PIANIFICATA<=") + lit(d2));
+  LstRapportini->Filter(QStringLiteral(" AND R.CLIENTI_ID=") + id + QStringLiteral(" AND DATA_CREAZIONE>=") +
+                        lit(d1) + QStringLiteral(" AND DATA_CREAZIONE<=") + lit(d2));
+  lstPratiche->Filter(QStringLiteral(" AND P.CLIENTI_ID=") + id + QStringLiteral(" AND P.DATA_APERTURA>=") +
+                      lit(d1) + QStringLiteral(" AND P.DATA_APERTURA<=") + lit(d2) +
+                      QStringLiteral(" AND P.STATO NOT IN ('Annullata','Sospesa','Eseguita')"));
+  PratichePrev->setText(numero(GetPrevPratiche()));
+  PraticheCosto->setText(numero(GetCostoPratiche()));
+  TotPratiche->setText(QString::number(GetNPratiche()));
+  disegna(GetGraphData());
+  const DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT * FROM APPUNTI WHERE CLIENTI_ID=") + id);
+  AppuntiCliente->setPlainText(rs.Eof() ? QString() : rs.Fields(QStringLiteral("Testo")).toString());
 }
 
 Desktop_Clienti::GraphData Desktop_Clienti::GetGraphData() const {

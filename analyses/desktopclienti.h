@@ -89,12 +89,13 @@ class Desktop_Clienti : public Ui::Form {
   // `ore`: the period's hours when already read (client 0 stands for the whole office).
   QVariantList totali(const QString &condizione, qint32 clientiId, std::optional<double> ore = {}) const;
   CList *listaAttiva() const;  // the list of the click or double click
+  // The refresh's two halves; they throw the data layer's errors.
+  void aggiornaCifre();  // the client's and the office's figures of the year, with the shares
+  void aggiornaListe();  // the lists, the cases' figures, the chart and the note
 
   qint32 cliente_ = 0;
   CList *ultima_ = nullptr;  // the list clicked last
   int inizioAnno_ = 0;       // the year whose 1 January starts the chart's billable reports
   bool caricato_ = false;
-  // The office's figures read by the load step, for the refresh that follows it before the event
-  // loop runs again: a second reading of a large office's year costs as much as the first.
-  std::optional<QVariantList> studioCaricato_;
+  bool cifreInAttesa_ = false;  // the figures' refresh after an activation is on its way
 };

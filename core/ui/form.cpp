@@ -50,7 +50,10 @@ constexpr int kPendingDelayMs = 200;
 
 void Form::afterFirstPaint(std::function<void()> work) {
   pending_.push_back(std::move(work));
-  QTimer::singleShot(kPendingDelayMs, this, &Form::finishPending);
+  if (painted_ && isVisible())
+    QMetaObject::invokeMethod(this, &Form::finishPending, Qt::QueuedConnection);
+  else
+    QTimer::singleShot(kPendingDelayMs, this, &Form::finishPending);
 }
 
 void Form::finishPending() {
@@ -64,8 +67,10 @@ void Form::finishPending() {
 
 bool Form::event(QEvent *event) {
   // Posted from the paint, the run comes after the paint's own turn of the event loop.
-  if (event->type() == QEvent::Paint && !pending_.empty())
-    QMetaObject::invokeMethod(this, &Form::finishPending, Qt::QueuedConnection);
+  if (event->type() == QEvent::Paint) {
+    painted_ = true;
+    if (!pending_.empty()) QMetaObject::invokeMethod(this, &Form::finishPending, Qt::QueuedConnection);
+  }
   return QWidget::event(event);
 }
 

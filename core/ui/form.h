@@ -32,8 +32,9 @@ class Form : public QWidget {
   QMdiSubWindow *subWindow() const;  // the frame's sub-window holding it, if any
 
   // Work that need not delay the window's first paint: it runs on the event loop's turn after
-  // that paint, or a moment after this call when the window is not painted (loaded hidden), or at
-  // once in finishPending(), which whatever needs its result calls first. A destroyed window drops it.
+  // that paint (the next turn when the window is shown and was painted already), or a moment after
+  // this call when the window is not painted (loaded hidden), or at once in finishPending(), which
+  // whatever needs its result calls first. A destroyed window drops it.
   void afterFirstPaint(std::function<void()> work);
   void finishPending();
   bool isPending() const { return !pending_.empty(); }
@@ -52,6 +53,7 @@ class Form : public QWidget {
 
  private:
   std::vector<std::function<void()>> pending_;
+  bool painted_ = false;
   bool loaded_ = false;
   bool childWindow_ = true;
 };

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,9 +13,14 @@ namespace {
 
 class DesktopClientiTest : public DesktopTest {
  protected:
+  // Opened with the figures, which come after the window's first paint.
   Desktop_Clienti *dashboard() {
     start();
-    return open<Desktop_Clienti>("Desktop_Clienti");
+    return figures(open<Desktop_Clienti>("Desktop_Clienti"));
+  }
+  static Desktop_Clienti *figures(Desktop_Clienti *w) {
+    if (w) w->finishPending();
+    return w;
   }
   // A time report of the client: time spent as "H:MM", its cost, billable or not.
   qint32 rapportino(qint32 clienteId, const QDate &giorno, const QString &tempo, double importo = 0,
@@ -95,8 +101,8 @@ TEST_F(DesktopClientiTest, FiguresOfTheYearSetTheClientBesideTheOffice) {
   EXPECT_EQ(boxes.count(), 0);
 }
 
-// The office's figures read on loading serve only the refresh that follows at once: work recorded
-// afterwards counts, whether the window is shown later or refreshed by a click.
+// The office's figures come after the window's first paint, at every activation and refresh, with
+// the work recorded up to then: whether the window is shown later or refreshed by a click.
 TEST_F(DesktopClientiTest, TheOfficesFiguresAreReadAgainAtALaterRefresh) {
   const QDate marzo(2024, 3, 5);
   rapportino(alfa, marzo, "1:00");
@@ -106,11 +112,15 @@ TEST_F(DesktopClientiTest, TheOfficesFiguresAreReadAgainAtALaterRefresh) {
   auto *caricata = qobject_cast<Desktop_Clienti *>(WindowRegistry::instance().open("Desktop_Clienti"));
   ASSERT_TRUE(caricata);
   caricata->Load();
-  EXPECT_EQ(figure(caricata, 9), "1");
   rapportino(beta, marzo, "0:30");
   QCoreApplication::processEvents();
   Desktop_Clienti *w = open<Desktop_Clienti>("Desktop_Clienti");
   ASSERT_EQ(w, caricata);
+  const QString prima = figure(w, 9);
+  QElapsedTimer atteso;
+  atteso.start();
+  while (w->isPending() && atteso.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_NE(prima, "1,5");  // not before the first paint
   EXPECT_EQ(figure(w, 7), "1");
   EXPECT_EQ(figure(w, 9), "1,5");
 

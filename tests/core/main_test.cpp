@@ -578,6 +578,11 @@ TEST_F(MainTest, WorkAfterTheFirstPaintRunsOnceAfterItWhateverComesFirst) {
     EXPECT_GT(paintsAlLavoro, 0);
     attendi(250);  // the delayed run finds nothing left
     EXPECT_EQ(fatto.size(), 2);
+    // Painted already: on the next turn.
+    w.afterFirstPaint([&] { fatto << "dopo"; });
+    EXPECT_EQ(fatto.size(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fatto.size(), 3);
   }
   {  // never painted: after the delay
     RecordWindow w;
