@@ -1,6 +1,7 @@
 #include "calvastoapp.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -93,6 +94,11 @@ class AheadOfLogin {
 }  // namespace
 
 int run(int &argc, char **argv, const std::function<void(QApplication &)> &beforeLogin) {
+  // A long report frees and takes back large blocks on every page, a large office's window its
+  // rows at every opening: kept by the process, they are not handed back to the system and
+  // faulted in again each time.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   AheadOfLogin ahead;
   QApplication app(argc, argv);
