@@ -122,6 +122,9 @@ void Analisi_Dipendenti::loadStep() {
     } catch (const DAL::DbError &e) {
       Ui::showQueryError(e);
     }
+    // A header clicked meanwhile keeps its order.
+    if (QHeaderView *h = Statistiche->header(); h->isSortIndicatorShown())
+      Statistiche->sortItems(h->sortIndicatorSection(), h->sortIndicatorOrder());
   });
 }
 

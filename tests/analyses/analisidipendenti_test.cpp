@@ -174,6 +174,15 @@ TEST_F(AnalisiDipendentiTest, EachHeaderClickTurnsTheOneSortOrder) {
     emit t->header()->sectionClicked(k.header);
     EXPECT_EQ(colonna(t, 0), k.atteso);
   }
+
+  // Clicked before the year's figures come, the order holds for them.
+  ASSERT_TRUE(WindowRegistry::instance().unload("Analisi_Dipendenti"));
+  w = open<Analisi_Dipendenti>("Analisi_Dipendenti");
+  ASSERT_TRUE(w);
+  ASSERT_EQ(w->Statistiche->topLevelItemCount(), 0);
+  emit w->Statistiche->header()->sectionClicked(0);
+  w->finishPending();
+  EXPECT_EQ(colonna(w->Statistiche, 0), QStringList({"Verdi", "Rossi", "Bianchi"}));
 }
 
 TEST_F(AnalisiDipendentiTest, TheTimeSheetColoursEachEmployeesDayByTheChosenTab) {
