@@ -182,30 +182,12 @@ double MonthGrid::SumHourInDay(DAL::Recordset &rs, const QDate &day) {
 MonthGrid::Hours MonthGrid::oreLette(const QString &sql) {
   auto ore = std::make_shared<QHash<std::pair<qint32, qint64>, double>>();
   const DAL::Recordset rs = DAL::OpenRecordset(sql);
-  // Rows are read in place; a month of a large office has hundreds of rows but a few dozen
-  // distinct times, each turned into hours once.
-  QHash<int, double> oreDi;
+  // Read in place: a month of a large office has hundreds of rows.
+  DAL::OreDecimaliLette oreDi;
   for (int r = 0; r < rs.rawRowCount(); ++r) {
     const DAL::RowRef riga = rs.rawRow(r);
-    qint32 chi = 0;
-    switch (riga.typeAt(0)) {
-      case QMetaType::UnknownType: break;
-      case QMetaType::Int:
-      case QMetaType::LongLong:
-      case QMetaType::Bool: chi = static_cast<qint32>(riga.integerAt(0)); break;
-      default: chi = riga[0].toInt();
-    }
-    const QVariant tempo = riga[1];
-    double h = 0;
-    if (tempo.typeId() == QMetaType::QTime) {
-      const int ms = tempo.toTime().msecsSinceStartOfDay();
-      auto it = oreDi.constFind(ms);
-      if (it == oreDi.cend()) it = oreDi.insert(ms, DAL::OreDecimali(tempo));
-      h = *it;
-    } else {
-      h = DAL::OreDecimali(tempo);
-    }
-    (*ore)[{chi, riga[2].toDate().toJulianDay()}] += h;
+    const auto chi = static_cast<qint32>(riga.keyAt(0).value_or(0));
+    (*ore)[{chi, riga[2].toDate().toJulianDay()}] += oreDi(riga[1]);
   }
   return [ore](qint32 key, const QDate &day) { return ore->value({key, day.toJulianDay()}); };
 }

@@ -169,13 +169,8 @@ QHash<qint32, Analisi_Dipendenti::Figure> Analisi_Dipendenti::figure() const {
   // than the counting.
   constexpr qint64 kNull = std::numeric_limits<qint64>::min();
   const auto chiave = [](const DAL::RowRef &riga, int i) -> qint64 {
-    switch (riga.typeAt(i)) {
-      case QMetaType::UnknownType: return kNull;
-      case QMetaType::Int:
-      case QMetaType::LongLong:
-      case QMetaType::Bool: return riga.integerAt(i);
-      default: return riga.value(i).toLongLong();
-    }
+    const std::optional<qint64> k = riga.keyAt(i);
+    return k ? *k : kNull;
   };
   // Each employee met gets a place in an array, found by number for the usual small ones: the rows
   // come in date order, and a hash lookup per row costs more than the counting.
@@ -211,15 +206,8 @@ QHash<qint32, Analisi_Dipendenti::Figure> Analisi_Dipendenti::figure() const {
   const DAL::Recordset rapportini = DAL::OpenRecordset(
       QStringLiteral("SELECT EMPLOYEE_ID,CLIENTI_ID,TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") +
       DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_));
-  // A year has a few dozen distinct times: each is turned into hundredths once.
-  QHash<int, qint64> centesimiDi;
-  const auto centesimi = [&centesimiDi](const QVariant &tempo) -> qint64 {
-    if (tempo.typeId() != QMetaType::QTime) return qRound64(DAL::OreDecimali(tempo) * 100);
-    const int ms = tempo.toTime().msecsSinceStartOfDay();
-    auto it = centesimiDi.constFind(ms);
-    if (it == centesimiDi.cend()) it = centesimiDi.insert(ms, qRound64(DAL::OreDecimali(tempo) * 100));
-    return *it;
-  };
+  DAL::OreDecimaliLette ore;
+  const auto centesimi = [&ore](const QVariant &tempo) { return qRound64(ore(tempo) * 100); };
   // Each employee's distinct clients: the usual small client numbers marked per employee as they
   // come, any other (and the missing client, which counts as one more) kept to be sorted and
   // counted at the end.

@@ -212,4 +212,12 @@ double OreDecimali(const QVariant &v) {
   return t.hour() + std::round(t.minute() / 60.0 * 100.0) / 100.0;
 }
 
+double OreDecimaliLette::operator()(const QVariant &timeOfDay) {
+  if (timeOfDay.typeId() != QMetaType::QTime) return OreDecimali(timeOfDay);
+  const int ms = timeOfDay.toTime().msecsSinceStartOfDay();
+  auto it = perOra_.constFind(ms);
+  if (it == perOra_.cend()) it = perOra_.insert(ms, OreDecimali(timeOfDay));
+  return *it;
+}
+
 }  // namespace DAL

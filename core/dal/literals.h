@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -42,6 +43,15 @@ QString SqlTime(const QTime &t);    // '9:30': hour and minute, the seconds drop
 QString SqlDecimal(const QString &s);
 QString SqlIdList(const QList<qint32> &ids);  // "3,7,12": for IN (...)
 double OreDecimali(const QVariant &timeOfDay);
+// OreDecimali over many rows with few distinct times of day (a month's or a year's reports):
+// each time is converted once.
+class OreDecimaliLette {
+ public:
+  double operator()(const QVariant &timeOfDay);
+
+ private:
+  QHash<int, double> perOra_;  // by milliseconds since midnight
+};
 
 // The rules typed text is read by; each refuses (false, out untouched) the empty text and any
 // text not of its kind. The framework's typed input (binders/typedinput.h) reads boxes by them.

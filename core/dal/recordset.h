@@ -8,6 +8,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace DAL {
 
@@ -55,6 +56,16 @@ class RowRef {
   }
   double numberAt(int i) const {
     return cells_[i].type == detail::CellType::Other ? value(i).toDouble() : cells_[i].v.d;
+  }
+  // A key read as a whole number, in place where it is stored as one: nullopt for Null.
+  std::optional<qint64> keyAt(int i) const {
+    switch (cells_[i].type) {
+      case detail::CellType::Null: return std::nullopt;
+      case detail::CellType::Int:
+      case detail::CellType::Int64:
+      case detail::CellType::Bool: return cells_[i].v.i;
+      default: return value(i).toLongLong();
+    }
   }
   QUtf8StringView textAt(int i) const {
     if (i < 0 || i >= size_ || cells_[i].type != detail::CellType::Text) return {};
