@@ -167,6 +167,10 @@ CREATE TABLE CLIENTI (
   DOWNLOAD BOOLEAN DEFAULT -1  -- default: a new subject is pending for the groupware export
 );
 
+-- The clients by name (the column's own collation): their list reads the first screenful without
+-- sorting them all.
+CREATE INDEX CLIENTI_RAGIONE_SOCIALE ON CLIENTI (RAGIONE_SOCIALE);
+
 -- Service and expense items (the price list).
 CREATE TABLE RAPPORTINI_VOCI (
   RAPPORTINI_VOCI_ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -329,6 +333,10 @@ CREATE TABLE FATTURE (
   CLIENTE INTEGER,
   EMESSA_DA INTEGER
 );
+
+-- The invoices and drafts, newest first: their lists read the first screenful without sorting them
+-- all. Descending, so that documents of the same day and number keep the order of entry.
+CREATE INDEX FATTURE_DATA_NUMERO ON FATTURE (DATA_DOCUMENTO DESC, NUMERO_DOCUMENTO DESC);
 
 CREATE TABLE FATTURE_TOTALI (
   FATTURA INTEGER NOT NULL,

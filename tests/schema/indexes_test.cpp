@@ -125,7 +125,54 @@ const Served kServed[] = {
      "ON A.EMPLOYEE_ID = E.EMPLOYEE_ID  WHERE (1=1)  AND a.TIPO<>'Telefonata' and a.stato='Pianificata' And "
      "a.Employee_Id=3 ORDER BY A.DATA_PIANIFICATA DESC",
      "ACTIVITY_EMPLOYEE_STATO"},
+    {"the clients' list, by name",
+     "SELECT CLIENTI_ID AS ID ,Ragione_Sociale as [Ragione Soc],Partita_Iva as [Partita iva] FROM CLIENTI WHERE "
+     "(1=1)  AND TIPO_ANAGRAFICA='Cliente' order by Ragione_Sociale",
+     "CLIENTI_RAGIONE_SOCIALE"},
+    {"the invoices' list, newest first",
+     "SELECT FATTURE.FATTURE_ID AS ID,FATTURE.NUMERO_DOCUMENTO AS [NUM DOC], FATTURE.DATA_DOCUMENTO AS [DATA DOC], "
+     "CLIENTI.RAGIONE_SOCIALE AS CLIENTE, Format(FATTURE_TOTALI.TOTALE_DOCUMENTO,'#,##0.00') AS [TOTALE NETTO] "
+     "FROM ((FATTURE INNER JOIN FATTURE_TOTALI ON FATTURE.FATTURE_ID = FATTURE_TOTALI.FATTURA) INNER JOIN CLIENTI "
+     "ON FATTURE.CLIENTE = CLIENTI.CLIENTI_ID) INNER JOIN EMPLOYEE ON FATTURE.EMESSA_DA = EMPLOYEE.EMPLOYEE_ID "
+     "WHERE (1=1) AND FATTURE.TIPO='Fattura' ORDER BY DATA_DOCUMENTO DESC,NUMERO_DOCUMENTO DESC",
+     "FATTURE_DATA_NUMERO"},
 };
+
+const Served &served(const char *what) {
+  const Served *s = std::find_if(std::begin(kServed), std::end(kServed),
+                                 [&](const Served &x) { return qstrcmp(x.what, what) == 0; });
+  if (s == std::end(kServed)) qFatal("no statement named %s", what);
+  return *s;
+}
+
+// A statement's rows, each as its fields joined; a statement without an order gives a set.
+QStringList rowsOf(TestDb &t, const QString &sql) {
+  QStringList out;
+  for (DAL::Recordset rs = t.db().queryNative(DAL::translateJet(sql)); !rs.Eof(); rs.MoveNext()) {
+    QStringList campi;
+    for (int i = 0; i < rs.FieldCount(); ++i) campi << rs.Fields(i).toString();
+    out << campi.join('|');
+  }
+  if (!sql.contains("ORDER BY", Qt::CaseInsensitive)) out.sort();
+  return out;
+}
+
+// The rows of each list read through the indexes, then with the indexes dropped: the same, in the
+// same order.
+void expectSameRowsWithout(TestDb &t, const std::vector<const Served *> &lists,
+                           std::initializer_list<const char *> indexes) {
+  QMap<QString, QStringList> through;
+  for (const Served *l : lists) {
+    SCOPED_TRACE(l->what);
+    through[l->what] = rowsOf(t, QString::fromUtf8(l->sql));
+    EXPECT_GE(through[l->what].size(), 3);
+  }
+  for (const char *index : indexes) t.exec(QStringLiteral("DROP INDEX ") + QString::fromLatin1(index));
+  for (const Served *l : lists) {
+    SCOPED_TRACE(l->what);
+    EXPECT_EQ(through[l->what].join('\n').toStdString(), rowsOf(t, QString::fromUtf8(l->sql)).join('\n').toStdString());
+  }
+}
 
 TEST(SchemaIndexes, ServeTheStatementsTheyWereMadeFor) {
   TestDb t;
@@ -164,36 +211,41 @@ TEST(SchemaIndexes, ListsReadThroughTheNewIndexesKeepTheirRowsAndOrder) {
                .arg(2025 + i % 2)
                .arg(1 + (i * 7) % 3)
                .arg(QString::fromLatin1(stati[i % 6])));
-  const Served *primo = std::find_if(std::begin(kServed), std::end(kServed), [](const Served &s) {
-    return QString::fromUtf8(s.what) == "desktop: the operator's open activities";
-  });
+  const Served *primo = &served("desktop: the operator's open activities");
   ASSERT_LE(primo + 4, std::end(kServed));
-  const std::vector<const Served *> liste{primo, primo + 1, primo + 2, primo + 3};
-  // A statement without an order gives a set.
-  auto righe = [&t](const QString &sql) {
-    QStringList out;
-    for (DAL::Recordset rs = t.db().queryNative(DAL::translateJet(sql)); !rs.Eof(); rs.MoveNext()) {
-      QStringList campi;
-      for (int i = 0; i < rs.FieldCount(); ++i) campi << rs.Fields(i).toString();
-      out << campi.join('|');
-    }
-    if (!sql.contains("ORDER BY")) out.sort();
-    return out;
-  };
-  QMap<QString, QStringList> conIndice;
-  for (const Served *l : liste) {
-    const QString sql = QString::fromUtf8(l->sql);
-    SCOPED_TRACE(l->what);
-    conIndice[sql] = righe(sql);
-    EXPECT_GE(conIndice[sql].size(), 3);
+  expectSameRowsWithout(t, {primo, primo + 1, primo + 2, primo + 3},
+                        {"ACTIVITY_APERTE", "ACTIVITY_NON_CHIUSE", "PRATICHE_DATA_APERTURA"});
+}
+
+// Names equal but for case or accents sort as one: those rows, like documents of the same day and
+// number, keep the order they had when the whole list was sorted after reading.
+TEST(SchemaIndexes, ClientsAndDocumentsListedThroughTheirIndexesKeepTheirOrder) {
+  TestDb t;
+  t.exec("INSERT INTO EMPLOYEE (EMPLOYEE_ID,COGNOME) VALUES (901,'Primo'),(902,'Secondo')");
+  const char *nomi[] = {"beta srl", "Alfa", "BETA SRL", "alfa", "Gamma", "Àlfa", "Beta Srl", "", "ALFA"};
+  for (int i = 1; i <= 27; ++i)
+    t.exec(QStringLiteral("INSERT INTO CLIENTI (CLIENTI_ID,RAGIONE_SOCIALE,PARTITA_IVA,TIPO_ANAGRAFICA) VALUES "
+                          "(%1,%2,'%3','%4')")
+               .arg((i * 11) % 29)
+               .arg(i % 10 == 0 ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(QString::fromUtf8(nomi[i % 9])))
+               .arg(i)
+               .arg(i % 4 ? QStringLiteral("Cliente") : QStringLiteral("Contatto")));
+  for (int i = 1; i <= 40; ++i) {
+    t.exec(QStringLiteral("INSERT INTO FATTURE (FATTURE_ID,NUMERO_DOCUMENTO,DATA_DOCUMENTO,TIPO,CLIENTE,EMESSA_DA) "
+                          "VALUES (%1,%2,'2026-0%3-1%4','%5',%6,%7)")
+               .arg((i * 13) % 41)
+               .arg(i % 7 == 0 ? QStringLiteral("NULL") : QString::number(i % 3))
+               .arg(1 + i % 2)
+               .arg(i % 3)
+               .arg(i % 5 ? QStringLiteral("Fattura") : QStringLiteral("Bozza"))
+               .arg((i * 11) % 29)
+               .arg(i % 2 ? 901 : 902));
+    t.exec(QStringLiteral("INSERT INTO FATTURE_TOTALI (FATTURA,TOTALE_DOCUMENTO) VALUES (%1,%2)")
+               .arg((i * 13) % 41)
+               .arg(i * 10.5));
   }
-  for (const char *index : {"ACTIVITY_APERTE", "ACTIVITY_NON_CHIUSE", "PRATICHE_DATA_APERTURA"})
-    t.exec(QStringLiteral("DROP INDEX ") + QString::fromLatin1(index));
-  for (const Served *l : liste) {
-    const QString sql = QString::fromUtf8(l->sql);
-    SCOPED_TRACE(l->what);
-    EXPECT_EQ(conIndice[sql], righe(sql));
-  }
+  expectSameRowsWithout(t, {&served("the clients' list, by name"), &served("the invoices' list, newest first")},
+                        {"CLIENTI_RAGIONE_SOCIALE", "FATTURE_DATA_NUMERO"});
 }
 
 }  // namespace
