@@ -176,8 +176,7 @@ void VirtualDesktop::CheckActivitiesDate() {
         QStringLiteral(") AND TIPO<>'Telefonata' AND DATA_SCADENZA<") + DAL::SqlDate(Clock::today()));
     QSet<qint32> scadute;
     for (; !rs.Eof(); rs.MoveNext()) scadute.insert(rs.Fields(0).toInt());
-    for (CListItem item : lstAttivita->Items())
-      if (scadute.contains(item.Id())) item.setForeColor(QColor(255, 0, 0));
+    lstAttivita->setForeColorOf(scadute, QColor(255, 0, 0));
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }

@@ -206,6 +206,10 @@ CREATE TABLE PRATICHE (
 -- opened the same day keep the order of entry, as when the rows were sorted after reading.
 CREATE INDEX PRATICHE_DATA_APERTURA ON PRATICHE (DATA_APERTURA DESC);
 
+-- An employee's open cases: the desktop's list, read again at every return to the desktop. Only
+-- that statement's condition uses it; its rows come in the order of entry, as read from the table.
+CREATE INDEX PRATICHE_APERTE_RESPONSABILE ON PRATICHE (RESPONSABILE) WHERE STATO NOT IN ('Annullata','Sospesa','Eseguita');
+
 CREATE TABLE RAPPORTINI (
   RAPPORTINI_ID INTEGER PRIMARY KEY AUTOINCREMENT,
   DATA_CREAZIONE DATE,

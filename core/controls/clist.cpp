@@ -263,6 +263,7 @@ class CListModel : public QAbstractTableModel {
     position_.clear();
     checked_.clear();
     styles_.clear();
+    foreById_.clear();
     placeholder_ = false;
     ++generation_;
     endResetModel();
@@ -310,6 +311,13 @@ class CListModel : public QAbstractTableModel {
     if (placeholder_ || shown_ == 0) return;
     tickFilled(0, shown_);
     emit dataChanged(index(0, 0), index(shown_ - 1, 0), {Qt::CheckStateRole});
+  }
+  // Colours the rows whose record id is among `ids`: those read later take it when shown.
+  void setForeColorOf(const QSet<qint32> &ids, const QColor &c) {
+    for (const qint32 id : ids)
+      if (id != 0) foreById_.insert(id, c);
+    if (!placeholder_ && shown_ > 0)
+      emit dataChanged(index(0, 0), index(shown_ - 1, columnCount() - 1), {Qt::ForegroundRole});
   }
   int columnCount(const QModelIndex &parent = {}) const override {
     return parent.isValid() ? 0 : static_cast<int>(names_.size());
@@ -362,9 +370,14 @@ class CListModel : public QAbstractTableModel {
       default: break;
     }
     const auto it = styles_.constFind(raw);
+    if (role == Qt::ForegroundRole) {
+      if (it != styles_.constEnd() && it->fore.isValid()) return it->fore;
+      if (foreById_.isEmpty() || placeholder_) return {};
+      const auto byId = foreById_.constFind(tagToId(tag(raw)));
+      return byId == foreById_.constEnd() ? QVariant() : QVariant(*byId);
+    }
     if (it == styles_.constEnd()) return {};
     switch (role) {
-      case Qt::ForegroundRole: return it->fore.isValid() ? QVariant(it->fore) : QVariant();
       case Qt::BackgroundRole: return it->back.isValid() ? QVariant(it->back) : QVariant();
       case Qt::DecorationRole:
         return index.column() == 0 && !it->icon.isNull() ? QVariant(it->icon) : QVariant();
@@ -455,6 +468,7 @@ class CListModel : public QAbstractTableModel {
   QVector<int> position_;  // record -> shown row
   QVector<char> checked_;  // by record
   QHash<int, RowStyle> styles_;
+  QHash<qint32, QColor> foreById_;  // record id -> colour, for rows read now and later
   int filledColumn_ = -1;  // rows read are ticked where this further column is filled
   bool placeholder_ = false;
   bool checkable_ = false;
@@ -873,6 +887,8 @@ void CList::setAllChecked(bool on) {
 }
 
 void CList::CheckWhereFilled(int k) { model_->checkWhereFilled(k); }
+
+void CList::setForeColorOf(const QSet<qint32> &ids, const QColor &c) { model_->setForeColorOf(ids, c); }
 
 QObject *CList::recordWindow() const {
   for (QWidget *w = parentWidget(); w; w = w->parentWidget())

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -99,6 +100,9 @@ class CList : public QWidget {
   // Ticks the rows whose k-th further column (1-based) is not blank, unticks the others: the
   // checklist windows show what is stored that way after each load.
   void CheckWhereFilled(int k);
+  // Colours the rows of this load whose record id is among `ids`, the rows read later as they come:
+  // colouring by record need not read every row first. A row's own colour (setForeColor) wins.
+  void setForeColorOf(const QSet<qint32> &ids, const QColor &c);
 
   QTableView *ListView() const { return view_; }
 

@@ -574,6 +574,34 @@ TEST_F(LongListTest, TicksByAFilledColumnComeWithTheRowsRead) {
   EXPECT_TRUE(l.CheckedIds().isEmpty());
 }
 
+// Rows coloured by their record (the desktop's overdue activities) take the colour as they are
+// read: the opening reads no more rows for it.
+TEST_F(LongListTest, ColoursByRecordComeWithTheRowsRead) {
+  CList &l = *w.list;
+  l.setQuery(longBase);
+  const int first = shown();
+  ASSERT_LT(first, 600);
+  const QColor rosso(255, 0, 0);
+  l.setForeColorOf({2, 600, 0, 9999}, rosso);
+  l.ListItem(3).setForeColor(Qt::blue);
+  l.setForeColorOf({3}, rosso);  // a row's own colour wins
+  EXPECT_EQ(shown(), first);
+  const QAbstractItemModel *m = l.ListView()->model();
+  const auto fore = [m](int row, int column = 0) { return m->index(row, column).data(Qt::ForegroundRole); };
+  EXPECT_EQ(fore(1).value<QColor>(), rosso);
+  EXPECT_EQ(fore(1, 1).value<QColor>(), rosso);
+  EXPECT_EQ(fore(2).value<QColor>(), QColor(Qt::blue));
+  EXPECT_FALSE(fore(0).isValid());
+  EXPECT_EQ(l.count(), kRows);
+  EXPECT_EQ(fore(599).value<QColor>(), rosso);
+  EXPECT_FALSE(fore(598).isValid());
+  l.ListView()->horizontalHeader()->sectionClicked(0);  // sorted, the colour stays with its record
+  EXPECT_EQ(l.ListItem(l.IndexOf(600)).Id(), 600);
+  EXPECT_EQ(fore(l.IndexOf(600) - 1).value<QColor>(), rosso);
+  l.Refresh();  // a new load colours nothing until asked again
+  EXPECT_FALSE(fore(1).isValid());
+}
+
 TEST_F(LongListTest, RowsAndWidthsAreThoseOfReadingEveryRowAtOnce) {
   CList &l = *w.list;
   w.resize(500, 200);

@@ -136,6 +136,11 @@ const Served kServed[] = {
      "ON FATTURE.CLIENTE = CLIENTI.CLIENTI_ID) INNER JOIN EMPLOYEE ON FATTURE.EMESSA_DA = EMPLOYEE.EMPLOYEE_ID "
      "WHERE (1=1) AND FATTURE.TIPO='Fattura' ORDER BY DATA_DOCUMENTO DESC,NUMERO_DOCUMENTO DESC",
      "FATTURE_DATA_NUMERO"},
+    {"desktop: the operator's open cases",
+     "SELECT P.PRATICHE_ID AS ID, P.NOME, C.RAGIONE_SOCIALE AS [CLIENTE], P.DATA_SCADENZA AS [SCADENZA] FROM "
+     "PRATICHE AS P INNER JOIN CLIENTI AS C ON C.CLIENTI_ID = P.CLIENTI_ID WHERE (1=1)  AND P.STATO NOT IN "
+     "('Annullata','Sospesa','Eseguita') AND RESPONSABILE=3",
+     "PRATICHE_APERTE_RESPONSABILE"},
 };
 
 const Served &served(const char *what) {
@@ -145,32 +150,34 @@ const Served &served(const char *what) {
   return *s;
 }
 
-// A statement's rows, each as its fields joined; a statement without an order gives a set.
-QStringList rowsOf(TestDb &t, const QString &sql) {
+// A statement's rows, each as its fields joined; a statement without an order gives a set unless
+// its order as read is asked for.
+enum class Order { AsSet, AsRead };
+QStringList rowsOf(TestDb &t, const QString &sql, Order order) {
   QStringList out;
   for (DAL::Recordset rs = t.db().queryNative(DAL::translateJet(sql)); !rs.Eof(); rs.MoveNext()) {
     QStringList campi;
     for (int i = 0; i < rs.FieldCount(); ++i) campi << rs.Fields(i).toString();
     out << campi.join('|');
   }
-  if (!sql.contains("ORDER BY", Qt::CaseInsensitive)) out.sort();
+  if (order == Order::AsSet && !sql.contains("ORDER BY", Qt::CaseInsensitive)) out.sort();
   return out;
 }
 
 // The rows of each list read through the indexes, then with the indexes dropped: the same, in the
 // same order.
 void expectSameRowsWithout(TestDb &t, const std::vector<const Served *> &lists,
-                           std::initializer_list<const char *> indexes) {
+                           std::initializer_list<const char *> indexes, Order order = Order::AsSet) {
   QMap<QString, QStringList> through;
   for (const Served *l : lists) {
     SCOPED_TRACE(l->what);
-    through[l->what] = rowsOf(t, QString::fromUtf8(l->sql));
+    through[l->what] = rowsOf(t, QString::fromUtf8(l->sql), order);
     EXPECT_GE(through[l->what].size(), 3);
   }
   for (const char *index : indexes) t.exec(QStringLiteral("DROP INDEX ") + QString::fromLatin1(index));
   for (const Served *l : lists) {
     SCOPED_TRACE(l->what);
-    EXPECT_EQ(through[l->what].join('\n').toStdString(), rowsOf(t, QString::fromUtf8(l->sql)).join('\n').toStdString());
+    EXPECT_EQ(through[l->what].join('\n').toStdString(), rowsOf(t, QString::fromUtf8(l->sql), order).join('\n').toStdString());
   }
 }
 
@@ -218,8 +225,9 @@ TEST(SchemaIndexes, ListsReadThroughTheNewIndexesKeepTheirRowsAndOrder) {
 }
 
 // Names equal but for case or accents sort as one: those rows, like documents of the same day and
-// number, keep the order they had when the whole list was sorted after reading.
-TEST(SchemaIndexes, ClientsAndDocumentsListedThroughTheirIndexesKeepTheirOrder) {
+// number, keep the order they had when the whole list was sorted after reading; an employee's open
+// cases, the order of the table.
+TEST(SchemaIndexes, ClientsDocumentsAndOpenCasesListedThroughTheirIndexesKeepTheirOrder) {
   TestDb t;
   t.exec("INSERT INTO EMPLOYEE (EMPLOYEE_ID,COGNOME) VALUES (901,'Primo'),(902,'Secondo')");
   const char *nomi[] = {"beta srl", "Alfa", "BETA SRL", "alfa", "Gamma", "Àlfa", "Beta Srl", "", "ALFA"};
@@ -244,8 +252,20 @@ TEST(SchemaIndexes, ClientsAndDocumentsListedThroughTheirIndexesKeepTheirOrder) 
                .arg((i * 13) % 41)
                .arg(i * 10.5));
   }
-  expectSameRowsWithout(t, {&served("the clients' list, by name"), &served("the invoices' list, newest first")},
-                        {"CLIENTI_RAGIONE_SOCIALE", "FATTURE_DATA_NUMERO"});
+  // The cases of several employees, open and closed, entered in no order of employee.
+  const char *stati[] = {"Pianificata", "Eseguita", "In Corso", "Annullata", "Sospesa", "in corso"};
+  for (int i = 1; i <= 30; ++i)
+    t.exec(QStringLiteral("INSERT INTO PRATICHE (PRATICHE_ID,NOME,CLIENTI_ID,RESPONSABILE,STATO) VALUES "
+                          "(%1,'P%1',%2,%3,'%4')")
+               .arg((i * 17) % 31)
+               .arg((i * 11) % 29)
+               .arg(i % 3 ? 3 : 4)
+               .arg(QString::fromLatin1(stati[i % 6])));
+  expectSameRowsWithout(t,
+                        {&served("the clients' list, by name"), &served("the invoices' list, newest first"),
+                         &served("desktop: the operator's open cases")},
+                        {"CLIENTI_RAGIONE_SOCIALE", "FATTURE_DATA_NUMERO", "PRATICHE_APERTE_RESPONSABILE"},
+                        Order::AsRead);
 }
 
 }  // namespace
