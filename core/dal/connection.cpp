@@ -302,7 +302,7 @@ Recordset Connection::queryNative(const QString &sql) {
   if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), sql);
   if (!sqlite3_stmt_readonly(st.p)) {
     finishCursors();
-    if (auto moved = refuseIfMoved(sql)) throw *moved;
+    if (auto moved = refuseWriteIfMoved(sql)) throw *moved;
   }
   if (!rulesCurrent_ && !sqlite3_stmt_readonly(st.p)) {  // a write through a query
     sqlite3_finalize(st.p);
@@ -438,7 +438,7 @@ std::optional<DbError> Connection::execNative(const QString &sql) {
     if (!st.p) break;  // only blanks or comments left
     const bool writes = sqlite3_stmt_readonly(st.p) == 0;
     if (writes)
-      if (auto moved = refuseIfMoved(sql)) return restore(moved);
+      if (auto moved = refuseWriteIfMoved(sql)) return restore(moved);
     const bool schemaChange = writes && isSchemaChange(QString::fromUtf8(p, static_cast<int>(tail - p)));
     if (schemaChange && !rulesDown) {
       rulesDown = true;
@@ -469,6 +469,14 @@ std::optional<ChangeMark> Connection::changeMark(const QString &table) {
 qint64 Connection::lastInsertId() const { return pg_ ? pg_->lastInsertId() : sqlite3_last_insert_rowid(db_); }
 qint64 Connection::changes() const { return pg_ ? pg_->changes() : sqlite3_changes64(db_); }
 
+std::optional<DbError> Connection::refuseWriteIfMoved(const QString &sql) {
+  if (checkedAtCommit_) {
+    if (inTransaction()) return std::nullopt;
+    checkedAtCommit_ = false;  // ended by the engine itself (a failed commit)
+  }
+  return refuseIfMoved(sql);
+}
+
 std::optional<DbError> Connection::refuseIfMoved(const QString &sql) const {
   if (pg_) return std::nullopt;
   int moved = 0;
@@ -483,10 +491,12 @@ std::optional<DbError> Connection::refuseIfMoved(const QString &sql) const {
 void Connection::begin() {
   if (pg_) return pg_->begin();
   if (auto e = execNative(QStringLiteral("BEGIN IMMEDIATE"))) throw *e;
+  checkedAtCommit_ = true;
 }
 void Connection::commit() {
   if (pg_) return pg_->commit();
-  // The file may have gone since the transaction's writes were checked.
+  checkedAtCommit_ = false;
+  // The file may have gone since the transaction began: none of its writes may stay.
   if (auto moved = refuseIfMoved(QStringLiteral("COMMIT"))) {
     rollback();
     throw *moved;
@@ -495,6 +505,7 @@ void Connection::commit() {
 }
 void Connection::rollback() {
   if (pg_) return pg_->rollback();
+  checkedAtCommit_ = false;
   if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
 }
 bool Connection::inTransaction() const { return pg_ ? pg_->inTransaction() : sqlite3_get_autocommit(db_) == 0; }
@@ -631,7 +642,7 @@ std::optional<DbError> Prepared::exec(const QVariantList &values) {
   }
   sqlite3 *db = db_.db_;
   db_.finishCursors();
-  if (auto moved = db_.refuseIfMoved(sql_)) return moved;
+  if (auto moved = db_.refuseWriteIfMoved(sql_)) return moved;
   try {
     db_.followSchema();
     db_.ensureStorageRules();

@@ -96,8 +96,11 @@ class Connection {
 
  private:
   // A file replaced (a backup restored) or moved away while open: whatever is written would go
-  // into a file no longer the office's. Checked before every write.
+  // into a file no longer the office's. Checked before every write and at every commit.
   std::optional<DbError> refuseIfMoved(const QString &sql) const;
+  // The same before a write statement; inside a transaction begun here the commit checks for
+  // all its statements, so a run of thousands of rows does not ask the file system each time.
+  std::optional<DbError> refuseWriteIfMoved(const QString &sql);
   friend class Prepared;
   friend class Cursor;
   int readCursor(Cursor &cursor, int more);
@@ -121,6 +124,7 @@ class Connection {
   } schemaVersion_;
   // Reads need no triggers: they are made on the first write, which keeps opening fast.
   bool rulesCurrent_ = false;
+  bool checkedAtCommit_ = false;  // a transaction begun by begin(), its commit still to come
   std::vector<Cursor *> cursors_;  // open cursors, their statements still pending
 };
 

@@ -587,6 +587,7 @@ TEST(Dal, NoWriteIntoAFileReplacedOrMovedWhileOpen) {
       {"moved away", false, false},
       {"replaced by a copy", true, false},
       {"replaced during a transaction", true, true},
+      {"moved away during a transaction", false, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -608,6 +609,8 @@ TEST(Dal, NoWriteIntoAFileReplacedOrMovedWhileOpen) {
       ASSERT_TRUE(QFile::rename(t.path(), altrove));
     }
     if (c.inTransaction) {
+      // Written after the move, within the transaction: its commit refuses them with the rest.
+      (void)ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('durante')");
       try {
         tr->commit();
         ADD_FAILURE() << "committed";
