@@ -338,10 +338,6 @@ CREATE TABLE FATTURE (
   EMESSA_DA INTEGER
 );
 
--- The invoices and drafts, newest first: their lists read the first screenful without sorting them
--- all. Descending, so that documents of the same day and number keep the order of entry.
-CREATE INDEX FATTURE_DATA_NUMERO ON FATTURE (DATA_DOCUMENTO DESC, NUMERO_DOCUMENTO DESC);
-
 CREATE TABLE FATTURE_TOTALI (
   FATTURA INTEGER NOT NULL,
   TOTALE_DOCUMENTO DOUBLE,

@@ -129,13 +129,6 @@ const Served kServed[] = {
      "SELECT CLIENTI_ID AS ID ,Ragione_Sociale as [Ragione Soc],Partita_Iva as [Partita iva] FROM CLIENTI WHERE "
      "(1=1)  AND TIPO_ANAGRAFICA='Cliente' order by Ragione_Sociale",
      "CLIENTI_RAGIONE_SOCIALE"},
-    {"the invoices' list, newest first",
-     "SELECT FATTURE.FATTURE_ID AS ID,FATTURE.NUMERO_DOCUMENTO AS [NUM DOC], FATTURE.DATA_DOCUMENTO AS [DATA DOC], "
-     "CLIENTI.RAGIONE_SOCIALE AS CLIENTE, Format(FATTURE_TOTALI.TOTALE_DOCUMENTO,'#,##0.00') AS [TOTALE NETTO] "
-     "FROM ((FATTURE INNER JOIN FATTURE_TOTALI ON FATTURE.FATTURE_ID = FATTURE_TOTALI.FATTURA) INNER JOIN CLIENTI "
-     "ON FATTURE.CLIENTE = CLIENTI.CLIENTI_ID) INNER JOIN EMPLOYEE ON FATTURE.EMESSA_DA = EMPLOYEE.EMPLOYEE_ID "
-     "WHERE (1=1) AND FATTURE.TIPO='Fattura' ORDER BY DATA_DOCUMENTO DESC,NUMERO_DOCUMENTO DESC",
-     "FATTURE_DATA_NUMERO"},
     {"desktop: the operator's open cases",
      "SELECT P.PRATICHE_ID AS ID, P.NOME, C.RAGIONE_SOCIALE AS [CLIENTE], P.DATA_SCADENZA AS [SCADENZA] FROM "
      "PRATICHE AS P INNER JOIN CLIENTI AS C ON C.CLIENTI_ID = P.CLIENTI_ID WHERE (1=1)  AND P.STATO NOT IN "
@@ -224,12 +217,10 @@ TEST(SchemaIndexes, ListsReadThroughTheNewIndexesKeepTheirRowsAndOrder) {
                         {"ACTIVITY_APERTE", "ACTIVITY_NON_CHIUSE", "PRATICHE_DATA_APERTURA"});
 }
 
-// Names equal but for case or accents sort as one: those rows, like documents of the same day and
-// number, keep the order they had when the whole list was sorted after reading; an employee's open
-// cases, the order of the table.
-TEST(SchemaIndexes, ClientsDocumentsAndOpenCasesListedThroughTheirIndexesKeepTheirOrder) {
+// Names equal but for case or accents sort as one: those rows keep the order they had when the whole
+// list was sorted after reading; an employee's open cases, the order of the table.
+TEST(SchemaIndexes, ClientsAndOpenCasesListedThroughTheirIndexesKeepTheirOrder) {
   TestDb t;
-  t.exec("INSERT INTO EMPLOYEE (EMPLOYEE_ID,COGNOME) VALUES (901,'Primo'),(902,'Secondo')");
   const char *nomi[] = {"beta srl", "Alfa", "BETA SRL", "alfa", "Gamma", "Àlfa", "Beta Srl", "", "ALFA"};
   for (int i = 1; i <= 27; ++i)
     t.exec(QStringLiteral("INSERT INTO CLIENTI (CLIENTI_ID,RAGIONE_SOCIALE,PARTITA_IVA,TIPO_ANAGRAFICA) VALUES "
@@ -238,20 +229,6 @@ TEST(SchemaIndexes, ClientsDocumentsAndOpenCasesListedThroughTheirIndexesKeepThe
                .arg(i % 10 == 0 ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(QString::fromUtf8(nomi[i % 9])))
                .arg(i)
                .arg(i % 4 ? QStringLiteral("Cliente") : QStringLiteral("Contatto")));
-  for (int i = 1; i <= 40; ++i) {
-    t.exec(QStringLiteral("INSERT INTO FATTURE (FATTURE_ID,NUMERO_DOCUMENTO,DATA_DOCUMENTO,TIPO,CLIENTE,EMESSA_DA) "
-                          "VALUES (%1,%2,'2026-0%3-1%4','%5',%6,%7)")
-               .arg((i * 13) % 41)
-               .arg(i % 7 == 0 ? QStringLiteral("NULL") : QString::number(i % 3))
-               .arg(1 + i % 2)
-               .arg(i % 3)
-               .arg(i % 5 ? QStringLiteral("Fattura") : QStringLiteral("Bozza"))
-               .arg((i * 11) % 29)
-               .arg(i % 2 ? 901 : 902));
-    t.exec(QStringLiteral("INSERT INTO FATTURE_TOTALI (FATTURA,TOTALE_DOCUMENTO) VALUES (%1,%2)")
-               .arg((i * 13) % 41)
-               .arg(i * 10.5));
-  }
   // The cases of several employees, open and closed, entered in no order of employee.
   const char *stati[] = {"Pianificata", "Eseguita", "In Corso", "Annullata", "Sospesa", "in corso"};
   for (int i = 1; i <= 30; ++i)
@@ -262,9 +239,8 @@ TEST(SchemaIndexes, ClientsDocumentsAndOpenCasesListedThroughTheirIndexesKeepThe
                .arg(i % 3 ? 3 : 4)
                .arg(QString::fromLatin1(stati[i % 6])));
   expectSameRowsWithout(t,
-                        {&served("the clients' list, by name"), &served("the invoices' list, newest first"),
-                         &served("desktop: the operator's open cases")},
-                        {"CLIENTI_RAGIONE_SOCIALE", "FATTURE_DATA_NUMERO", "PRATICHE_APERTE_RESPONSABILE"},
+                        {&served("the clients' list, by name"), &served("desktop: the operator's open cases")},
+                        {"CLIENTI_RAGIONE_SOCIALE", "PRATICHE_APERTE_RESPONSABILE"},
                         Order::AsRead);
 }
 
