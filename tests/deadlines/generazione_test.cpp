@@ -205,6 +205,26 @@ TEST_F(GenerazioneTest, OneDeadlinePerDateAndClientOfTheSet) {
   EXPECT_EQ(count("SCADENZE"), 3);
 }
 
+// One transaction for the run: a row refused on the third date takes back the ones written before.
+TEST_F(GenerazioneTest, ARowRefusedTakesEveryDeadlineBack) {
+  db.refuseWrites("INSERT", "SCADENZE", "rifiutata", QString("NEW.DATA='2024-04-22' AND NEW.CLIENTE=%1").arg(c));
+  Scadenze_Generazione_Automatica *g = apri();
+  ASSERT_TRUE(g);
+  treClienti(g);
+  schema(g, "7", "4");
+  g->Descrizione->setText("Versamento dell'IVA");
+  g->Tipo->SetValue(tipo("Liquidazione IVA"));
+  boxes.answer(Ui::Answer::Yes);
+  boxes.answer(Ui::Answer::Ok);
+  g->btnOk->click();
+  EXPECT_EQ(count("SCADENZE"), 0);
+  // The question, then the refused statement; no success notice.
+  ASSERT_EQ(boxes.count(), 2);
+  EXPECT_TRUE(boxes.shown()[1].text.startsWith("Errore nell'esecuzione della query"))
+      << boxes.shown()[1].text.toStdString();
+  EXPECT_FALSE(g->Attesa->isVisible());
+}
+
 TEST_F(GenerazioneTest, MissingPartsStopTheRunBeforeAnyRow) {
   const qint32 iva = tipo("Liquidazione IVA");
   const struct {
