@@ -24,6 +24,10 @@ QString operatore() {
   return QString::number(OperatoreCorrente().Item(QStringLiteral("Employee_Id")).toInt());
 }
 
+// In the order of sending, said outright: a search from a date could otherwise read the messages
+// through their date, newest first.
+const QString kOrdineDiInvio = QStringLiteral(" ORDER BY N.NEWS_ID");
+
 }  // namespace
 
 invioPosta::invioPosta()
@@ -72,7 +76,7 @@ void invioPosta::loadStep() {
   Dettaglio->hide();
   CList1->setBaseQuery(listQuery());
   try {
-    CList1->Filter(QStringLiteral(" AND n.MITTENTE=") + operatore());
+    CList1->Filter(QStringLiteral(" AND n.MITTENTE=") + operatore() + kOrdineDiInvio);
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }
@@ -87,7 +91,7 @@ QString invioPosta::filtro() const {
               DAL::SqlEscape(strDestinatario->text()) + QStringLiteral("%'))");
   const QVariant da = Data_Ini->Value();
   if (!da.isNull()) filter += QStringLiteral(" AND DATA_PUB>=") + DAL::SqlDate(da.toDateTime());
-  return filter;
+  return filter + kOrdineDiInvio;
 }
 
 void invioPosta::Cerca() {

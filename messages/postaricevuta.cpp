@@ -30,6 +30,14 @@ QString operatore() {
 
 const QString kOrdine = QStringLiteral("DATA_PUB DESC");
 
+// The operator's messages. The "+" keeps SQLite from reaching them one by one through their
+// numbers, which would leave all of them to sort before the first row: it reads the messages
+// newest first through their date and keeps the operator's.
+QString soloDellOperatore() {
+  return QStringLiteral(" And +N.NEWS_ID IN(SELECT NEWS_ID FROM NEWS_EMPLOYEE_RT WHERE EMPLOYEE_ID =") + operatore() +
+         QLatin1Char(')');
+}
+
 // A reply or forward quotes the message under a line of dashes.
 QString citazione(const QString &text) {
   return QStringLiteral("\n\n") + QString(20, QLatin1Char('-')) + QLatin1Char('\n') + text;
@@ -99,9 +107,7 @@ void Posta_Ricevuta::loadStep() {
   CList1->setDefaultOrder(kOrdine);
   // Read when the window shows (showEvent), the only time the list can be seen: a window
   // preloaded at login reads it then anyway, for the messages arrived meanwhile.
-  CList1->setFilterText(
-      QStringLiteral("And N.NEWS_ID IN(SELECT NEWS_ID FROM NEWS_EMPLOYEE_RT WHERE EMPLOYEE_ID =") + operatore() +
-      QLatin1Char(')'));
+  CList1->setFilterText(soloDellOperatore());
 }
 
 void Posta_Ricevuta::activateStep() {
@@ -123,8 +129,7 @@ void Posta_Ricevuta::Cerca() {
               DAL::SqlEscape(Cognome->text()) + QStringLiteral("%')");
   const QVariant da = Data_Pub->Value();
   if (!da.isNull()) filter += QStringLiteral(" AND DATA_PUB>=") + DAL::SqlDate(da.toDateTime());
-  filter += QStringLiteral(" And N.NEWS_ID IN(SELECT NEWS_ID FROM NEWS_EMPLOYEE_RT WHERE EMPLOYEE_ID =") +
-            operatore() + QLatin1Char(')');
+  filter += soloDellOperatore();
   // The list forgets its order when shown or hidden: newest first is set for every search.
   CList1->setDefaultOrder(kOrdine);
   try {

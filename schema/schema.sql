@@ -423,6 +423,12 @@ CREATE TABLE NEWS (
   SHOWALERT BOOLEAN DEFAULT 0  -- default: only meeting notices set it, and nothing reads it
 );
 
+-- An employee's received mail, newest first: read in that order, the first screenful comes
+-- without reading and sorting all of the employee's messages. Descending, so that messages of
+-- the same day (and the undated receipts, last) keep the order of entry, as when sorted after
+-- reading.
+CREATE INDEX NEWS_DATA_PUB ON NEWS (DATA_PUB DESC);
+
 CREATE TABLE NEWS_EMPLOYEE_RT (
   NEWS_ID INTEGER NOT NULL,
   EMPLOYEE_ID INTEGER NOT NULL,

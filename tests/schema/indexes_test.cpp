@@ -134,6 +134,11 @@ const Served kServed[] = {
      "PRATICHE AS P INNER JOIN CLIENTI AS C ON C.CLIENTI_ID = P.CLIENTI_ID WHERE (1=1)  AND P.STATO NOT IN "
      "('Annullata','Sospesa','Eseguita') AND RESPONSABILE=3",
      "PRATICHE_APERTE_RESPONSABILE"},
+    {"received mail, newest first",
+     "SELECT NEWS_ID AS ID,OGGETTO,N.DATA_PUB AS [SPEDITA IL],TESTO,E.COGNOME AS MITTENTE FROM NEWS N INNER JOIN "
+     "EMPLOYEE E ON N.MITTENTE=E.EMPLOYEE_ID  WHERE (1=1)  And +N.NEWS_ID IN(SELECT NEWS_ID FROM NEWS_EMPLOYEE_RT "
+     "WHERE EMPLOYEE_ID =3) ORDER BY DATA_PUB DESC",
+     "SCAN N USING INDEX NEWS_DATA_PUB"},
 };
 
 const Served &served(const char *what) {
@@ -242,6 +247,48 @@ TEST(SchemaIndexes, ClientsAndOpenCasesListedThroughTheirIndexesKeepTheirOrder) 
                         {&served("the clients' list, by name"), &served("desktop: the operator's open cases")},
                         {"CLIENTI_RAGIONE_SOCIALE", "PRATICHE_APERTE_RESPONSABILE"},
                         Order::AsRead);
+}
+
+// Received mail read newest first through the date: the rows and order it had when the messages
+// were reached by number and sorted, days with several messages and undated receipts too. Sent
+// mail searched from a date, where the date's index could serve the condition, keeps the order
+// of sending.
+TEST(SchemaIndexes, MailReadThroughTheDateKeepsItsRowsAndOrder) {
+  TestDb t;
+  t.exec("INSERT INTO EMPLOYEE (EMPLOYEE_ID,COGNOME) VALUES (3,'Rossi'),(4,'Bianchi'),(5,'Verdi')");
+  for (int i = 1; i <= 40; ++i) {
+    const int id = (i * 13) % 41;
+    const QString data = i % 8 == 0 ? QStringLiteral("NULL") : QStringLiteral("'2026-05-%1'").arg(10 + (i * 7) % 5);
+    t.exec(QStringLiteral("INSERT INTO NEWS (NEWS_ID,OGGETTO,TESTO,MITTENTE,DATA_PUB) VALUES (%1,'O%1','T%1',%2,%3)")
+               .arg(id)
+               .arg(3 + i % 3)
+               .arg(data));
+    for (int e : {3, 4})
+      if ((i + e) % 3) t.exec(QStringLiteral("INSERT INTO NEWS_EMPLOYEE_RT (NEWS_ID,EMPLOYEE_ID) VALUES (%1,%2)").arg(id).arg(e));
+  }
+  const QString ricevuta = QString::fromUtf8(served("received mail, newest first").sql);
+  QString perNumero = ricevuta;
+  perNumero.replace(QStringLiteral("+N.NEWS_ID"), QStringLiteral("N.NEWS_ID"));
+  const QString daUnaData = QStringLiteral(" AND DATA_PUB>=#5/12/2026# ");
+  QString ricevutaDaUnaData = ricevuta, perNumeroDaUnaData = perNumero;
+  ricevutaDaUnaData.replace(QStringLiteral(" And +"), daUnaData + QStringLiteral(" And +"));
+  perNumeroDaUnaData.replace(QStringLiteral(" And N"), daUnaData + QStringLiteral(" And N"));
+  const QString inviata = QStringLiteral(
+      "SELECT NEWS_ID AS ID,OGGETTO,TESTO,N.DATA_PUB AS [DATA SPED],DESTINATARI FROM NEWS N  WHERE (1=1)  AND "
+      "n.MITTENTE=4 AND DATA_PUB>=#5/12/2026#  ORDER BY N.NEWS_ID");
+  const QString inviataComePrima = QString(inviata).remove(QStringLiteral(" ORDER BY N.NEWS_ID"));
+
+  const QStringList nuove[] = {rowsOf(t, ricevuta, Order::AsRead), rowsOf(t, ricevutaDaUnaData, Order::AsRead),
+                               rowsOf(t, inviata, Order::AsRead)};
+  t.exec("DROP INDEX NEWS_DATA_PUB");
+  const QStringList prima[] = {rowsOf(t, perNumero, Order::AsRead), rowsOf(t, perNumeroDaUnaData, Order::AsRead),
+                               rowsOf(t, inviataComePrima, Order::AsRead)};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(prima[i].size(), 5);
+    EXPECT_EQ(nuove[i].join('\n').toStdString(), prima[i].join('\n').toStdString());
+  }
+  EXPECT_TRUE(prima[0].last().contains(QStringLiteral("||")));  // an undated receipt, last
 }
 
 }  // namespace
