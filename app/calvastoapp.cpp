@@ -44,15 +44,24 @@ namespace {
 // - on a thread of its own, the session bus connected: the platform's accessibility bridge
 //   connects to it, and waits for it, at the first text a widget is given, well before the
 //   window shows. Qt keeps one connection for the process, so the bridge finds this one (or
-//   waits for it to finish). Where no bus runs, libdbus tries to start one by forking: done at
-//   start on a thread of its own, the fork copies the least memory and overlaps the
+//   waits for it to finish). Where no bus runs, libdbus starts one with dbus-launch, forking: done
+//   at start on a thread of its own, the fork copies the least memory and overlaps the
 //   application's start instead of holding up the window's construction.
 class AheadOfLogin {
  public:
   // Qt takes the first thread that asks for its own data as the main one: this one asks first.
   AheadOfLogin() {
     QThread::currentThread();
-    if (bridgeUsesSessionBus()) bus_ = std::thread([] { QDBusConnection::sessionBus(); });
+    if (bridgeUsesSessionBus()) {
+      // Where no bus can be found, libdbus would still fork the whole process to look for
+      // dbus-launch in every folder of the PATH. Told outright that there is none (here, before
+      // any thread starts: the environment changes), the bridge gives up at once; processes
+      // started from the program find no bus either way.
+      if (Startup::noSessionBusToFind())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+      else
+        bus_ = std::thread([] { QDBusConnection::sessionBus(); });
+    }
     thread_ = std::thread(&AheadOfLogin::work, this);
   }
   ~AheadOfLogin() {

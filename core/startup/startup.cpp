@@ -1,6 +1,8 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <array>
 #include <mutex>
 #include <optional>
@@ -80,6 +82,15 @@ DAL::Recordset loginRead(LoginRead what) {
 void forgetReadAhead() {
   const std::lock_guard<std::mutex> hold(readAhead().lock);
   for (std::optional<DAL::Recordset> &rows : readAhead().rows) rows.reset();
+}
+
+bool noSessionBusToFind() {
+  if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) return false;
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"))) return false;
+  // libdbus looks in its own folder first, then along the PATH.
+  return !QFileInfo::exists(QStringLiteral("/usr/bin/dbus-launch")) &&
+         QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty();
 }
 
 int run(QApplication &app) {

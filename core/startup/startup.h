@@ -24,4 +24,8 @@ void readAheadOfLogin();
 DAL::Recordset loginRead(LoginRead what);  // throws DbError as DAL::OpenRecordset
 void forgetReadAhead();
 
+// No session bus can be found: no address given, no bus of the user's at its usual place, no
+// dbus-launch to start one.
+bool noSessionBusToFind();
+
 }  // namespace Startup
