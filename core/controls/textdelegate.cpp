@@ -1,6 +1,7 @@
 #include "textdelegate.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
@@ -37,19 +38,42 @@ void layOut(QTextLayout &layout, const QTextOption &option, int width) {
   layout.endLayout();
 }
 
-// Enough for a few screens of a list's cells.
-constexpr int kKeptLayouts = 256;
+struct Key {
+  QString text;
+  QFont font;
+  int width;
+  int alignment;
+  bool operator==(const Key &) const = default;
+  friend size_t qHash(const Key &k, size_t seed = 0) { return qHashMulti(seed, k.text, k.font, k.width, k.alignment); }
+};
 
-}  // namespace
-
-struct TextDelegate::Shown {
+// A cell's text laid out, elided where it does not fit.
+struct Shown {
   QTextLayout layout;  // what is drawn
   QSize size;          // the whole text's, which places it in the cell
 };
 
-TextDelegate::TextDelegate(QObject *parent) : QStyledItemDelegate(parent), shown_(kKeptLayouts) {}
+// Enough for a few screens of each of the lists open at once.
+constexpr int kKeptLayouts = 2048;
 
-TextDelegate::~TextDelegate() = default;
+// Shared by the lists, emptied with the last of them: a layout keeps fonts that must not
+// outlive the application.
+struct Store {
+  QCache<Key, Shown> shown{kKeptLayouts};
+  int lists = 0;
+};
+Store &store() {
+  static Store s;
+  return s;
+}
+
+}  // namespace
+
+TextDelegate::TextDelegate(QObject *parent) : QStyledItemDelegate(parent) { ++store().lists; }
+
+TextDelegate::~TextDelegate() {
+  if (--store().lists == 0) store().shown.clear();
+}
 
 bool TextDelegate::paintsPlainly(const QStyleOptionViewItem &o) {
   const QStyle *style = o.widget ? o.widget->style() : QApplication::style();
@@ -82,7 +106,7 @@ void TextDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const 
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = o.rect.adjusted(margin, 0, -margin, 0);
     Key key{o.text, o.font, textRect.width(), int(o.displayAlignment)};
-    Shown *cell = shown_.object(key);
+    Shown *cell = store().shown.object(key);
     if (!cell) {
       QTextOption textOption;
       textOption.setWrapMode(QTextOption::ManualWrap);
@@ -98,7 +122,7 @@ void TextDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const 
         layOut(cell->layout, textOption, textRect.width());
       }
       cell->layout.setCacheEnabled(true);  // drawn again without shaping
-      shown_.insert(std::move(key), cell);
+      store().shown.insert(std::move(key), cell);
     }
     const QPointF at(textRect.x(),
                      QStyle::alignedRect(Qt::LayoutDirectionAuto, o.displayAlignment, cell->size, textRect).top());

@@ -765,7 +765,7 @@ TEST(TextDelegate, CellsLookAsTheStylePaintsThem) {
          it->setCheckState(Qt::Checked);
        }},
   };
-  FilledDelegate fast;
+  FilledDelegate fast, other;
   QStyledItemDelegate style;
   int plain = 0;
   for (const Look &look : looks)
@@ -798,6 +798,7 @@ TEST(TextDelegate, CellsLookAsTheStylePaintsThem) {
           const QImage reference = painted(style, o, i);
           EXPECT_TRUE(painted(fast, o, i) == reference);
           EXPECT_TRUE(painted(fast, o, i) == reference) << "painted again from what it kept";
+          EXPECT_TRUE(painted(other, o, i) == reference) << "painted by another list from what the first kept";
         }
       }
     }
