@@ -317,19 +317,43 @@ QString displayText(sqlite3_value *v) {
   return stringOf(v);
 }
 
+// A pattern as Format reads it. A column's pattern is the same on every row: the engine keeps
+// it with the statement, read once.
+struct FormatPattern {
+  explicit FormatPattern(const QString &p) : text(p), number(isNumberPattern(p)), format(number ? p : QString()) {}
+  QString text;
+  bool number;
+  NumberFormat format;
+};
+
 void fnFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
   if (isNull(argv[0])) return sqlite3_result_null(ctx);
-  const QString pattern = argc > 1 ? stringOf(argv[1]) : QString();
-  if (pattern.isEmpty()) return resultText(ctx, displayText(argv[0]));
-  if (isNumberPattern(pattern)) {
-    double d = 0;
-    if (readNumber(argv[0], d) != Read::Ok) return sqlite3_result_value(ctx, argv[0]);
-    return resultText(ctx, formatNumber(d, pattern));
+  if (argc < 2) return resultText(ctx, displayText(argv[0]));
+  auto *kept = static_cast<FormatPattern *>(sqlite3_get_auxdata(ctx, 1));
+  std::unique_ptr<FormatPattern> read;
+  if (!kept) {
+    read = std::make_unique<FormatPattern>(stringOf(argv[1]));
+    kept = read.get();
   }
-  Moment m;
-  // A value that is no date is shown unchanged, as Jet does.
-  if (readMoment(argv[0], m) != Read::Ok) return sqlite3_result_value(ctx, argv[0]);
-  resultText(ctx, formatDateTime(m.date, m.secs, pattern));
+  const FormatPattern &pattern = *kept;
+  if (pattern.text.isEmpty()) {
+    resultText(ctx, displayText(argv[0]));
+  } else if (pattern.number) {
+    double d = 0;
+    if (readNumber(argv[0], d) != Read::Ok)
+      sqlite3_result_value(ctx, argv[0]);
+    else
+      resultText(ctx, pattern.format.apply(d));
+  } else {
+    Moment m;
+    // A value that is no date is shown unchanged, as Jet does.
+    if (readMoment(argv[0], m) != Read::Ok)
+      sqlite3_result_value(ctx, argv[0]);
+    else
+      resultText(ctx, formatDateTime(m.date, m.secs, pattern.text));
+  }
+  // Last: the engine may drop what it is given at once.
+  if (read) sqlite3_set_auxdata(ctx, 1, read.release(), [](void *p) { delete static_cast<FormatPattern *>(p); });
 }
 
 void fnCStr(sqlite3_context *ctx, int, sqlite3_value **argv) {

@@ -688,61 +688,6 @@ QStringList numberSections(const QString &pattern) {
   return out;
 }
 
-QString formatSection(double v, const QString &sec) {
-  QString prefix, suffix;
-  int intZeros = 0, decZeros = 0, decPlaces = 0;
-  bool seenPlace = false, afterPoint = false, grouping = false, percent = false;
-  for (int i = 0; i < sec.size(); ++i) {
-    const QChar c = sec[i];
-    QString lit;
-    if (c == QLatin1Char('"')) {
-      const int close = sec.indexOf(QLatin1Char('"'), i + 1);
-      const int stop = close < 0 ? sec.size() : close;
-      lit = sec.mid(i + 1, stop - i - 1);
-      i = stop;
-    } else if (c == QLatin1Char('\\')) {
-      if (i + 1 < sec.size()) lit = QString(sec[++i]);
-    } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-      seenPlace = true;
-      if (afterPoint) {
-        ++decPlaces;
-        if (c == QLatin1Char('0')) decZeros = decPlaces;
-      } else if (c == QLatin1Char('0')) {
-        ++intZeros;
-      }
-      continue;
-    } else if (c == QLatin1Char('.') && !afterPoint) {
-      afterPoint = true;
-      seenPlace = true;
-      continue;
-    } else if (c == QLatin1Char(',') && seenPlace && !afterPoint) {
-      grouping = true;
-      continue;
-    } else {
-      if (c == QLatin1Char('%')) percent = true;
-      lit = QString(c);
-    }
-    (seenPlace ? suffix : prefix) += lit;
-  }
-  if (!seenPlace) return prefix + suffix;
-  const double x = roundDecimal(std::fabs(v) * (percent ? 100.0 : 1.0), decPlaces);
-  QString digits = QString::number(x, 'f', decPlaces);
-  QString whole = digits, frac;
-  const int dot = digits.indexOf(QLatin1Char('.'));
-  if (dot >= 0) {
-    whole = digits.left(dot);
-    frac = digits.mid(dot + 1);
-    while (frac.size() > decZeros && frac.endsWith(QLatin1Char('0'))) frac.chop(1);
-  }
-  if (whole == QLatin1String("0") && intZeros == 0) whole.clear();
-  while (whole.size() < intZeros) whole.prepend(QLatin1Char('0'));
-  if (grouping)
-    for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char('.'));
-  QString number = whole;
-  if (!frac.isEmpty()) number += QLatin1Char(',') + frac;
-  return prefix + number + suffix;
-}
-
 }  // namespace
 
 bool isNumberPattern(const QString &pattern) {
@@ -763,19 +708,85 @@ bool isNumberPattern(const QString &pattern) {
   return false;
 }
 
-QString formatNumber(double v, const QString &pattern) {
-  if (pattern.trimmed().compare(QLatin1String("general number"), Qt::CaseInsensitive) == 0 ||
-      pattern.isEmpty())
-    return numberText(v).replace(QLatin1Char('.'), QLatin1Char(','));
+NumberFormat::Section NumberFormat::read(const QString &sec) {
+  Section out;
+  out.present = !sec.isEmpty();
+  bool afterPoint = false;
+  for (int i = 0; i < sec.size(); ++i) {
+    const QChar c = sec[i];
+    QString lit;
+    if (c == QLatin1Char('"')) {
+      const int close = sec.indexOf(QLatin1Char('"'), i + 1);
+      const int stop = close < 0 ? sec.size() : close;
+      lit = sec.mid(i + 1, stop - i - 1);
+      i = stop;
+    } else if (c == QLatin1Char('\\')) {
+      if (i + 1 < sec.size()) lit = QString(sec[++i]);
+    } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+      out.seenPlace = true;
+      if (afterPoint) {
+        ++out.decPlaces;
+        if (c == QLatin1Char('0')) out.decZeros = out.decPlaces;
+      } else if (c == QLatin1Char('0')) {
+        ++out.intZeros;
+      }
+      continue;
+    } else if (c == QLatin1Char('.') && !afterPoint) {
+      afterPoint = true;
+      out.seenPlace = true;
+      continue;
+    } else if (c == QLatin1Char(',') && out.seenPlace && !afterPoint) {
+      out.grouping = true;
+      continue;
+    } else {
+      if (c == QLatin1Char('%')) out.percent = true;
+      lit = QString(c);
+    }
+    (out.seenPlace ? out.suffix : out.prefix) += lit;
+  }
+  return out;
+}
+
+QString NumberFormat::Section::apply(double v) const {
+  if (!seenPlace) return prefix + suffix;
+  const double x = roundDecimal(std::fabs(v) * (percent ? 100.0 : 1.0), decPlaces);
+  QString digits = QString::number(x, 'f', decPlaces);
+  QString whole = digits, frac;
+  const int dot = digits.indexOf(QLatin1Char('.'));
+  if (dot >= 0) {
+    whole = digits.left(dot);
+    frac = digits.mid(dot + 1);
+    while (frac.size() > decZeros && frac.endsWith(QLatin1Char('0'))) frac.chop(1);
+  }
+  if (whole == QLatin1String("0") && intZeros == 0) whole.clear();
+  while (whole.size() < intZeros) whole.prepend(QLatin1Char('0'));
+  if (grouping)
+    for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char('.'));
+  QString number = whole;
+  if (!frac.isEmpty()) number += QLatin1Char(',') + frac;
+  return prefix + number + suffix;
+}
+
+NumberFormat::NumberFormat(const QString &pattern) {
+  general_ = pattern.isEmpty() ||
+             pattern.trimmed().compare(QLatin1String("general number"), Qt::CaseInsensitive) == 0;
+  if (general_) return;
   const QStringList secs = numberSections(namedNumberPattern(pattern));
-  if (v == 0 && secs.size() >= 3 && !secs[2].isEmpty()) return formatSection(0, secs[2]);
-  if (v < 0 && secs.size() >= 2 && !secs[1].isEmpty()) return formatSection(v, secs[1]);
-  const QString text = formatSection(v, secs[0]);
+  for (int i = 0; i < 3 && i < secs.size(); ++i) sections_[i] = read(secs[i]);
+}
+
+QString NumberFormat::apply(double v) const {
+  if (general_) return numberText(v).replace(QLatin1Char('.'), QLatin1Char(','));
+  if (v == 0 && sections_[2].present) return sections_[2].apply(0);
+  if (v < 0 && sections_[1].present) return sections_[1].apply(v);
+  const QString text = sections_[0].apply(v);
   // A negative value shown with the positive section keeps its sign, unless it rounds to 0.
   const bool nonZero = std::any_of(text.begin(), text.end(),
                                    [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
   if (v < 0 && nonZero) return QLatin1Char('-') + text;
   return text;
 }
+
+QString formatNumber(double v, const QString &pattern) { return NumberFormat(pattern).apply(v); }
 
 }  // namespace DAL::Jet

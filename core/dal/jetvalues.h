@@ -89,6 +89,24 @@ QString formatDateTime(const QDate &date, int seconds, const QString &pattern);
 // '%', literals, up to four ';' sections (positive;negative;zero;null); named formats
 // General Number, Fixed, Standard, Percent. Italian separators in the result ("1.234,50").
 QString formatNumber(double v, const QString &pattern);
+// The same pattern read once, for a column of values: formats as formatNumber.
+class NumberFormat {
+ public:
+  explicit NumberFormat(const QString &pattern);
+  QString apply(double v) const;
+
+ private:
+  struct Section {
+    bool present = false;  // an empty section stands for none
+    QString prefix, suffix;
+    int intZeros = 0, decZeros = 0, decPlaces = 0;
+    bool seenPlace = false, grouping = false, percent = false;
+    QString apply(double v) const;
+  };
+  static Section read(const QString &section);
+  bool general_ = false;
+  Section sections_[3];  // positive, negative, zero
+};
 // True when the pattern formats numbers (holds a 0 or # place, or is a named number format).
 bool isNumberPattern(const QString &pattern);
 

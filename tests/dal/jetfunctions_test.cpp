@@ -179,6 +179,39 @@ TEST_F(JetSql, FormatDatesTimesAndNumbers) {
   check(cases);
 }
 
+// A statement reads a column's pattern once: each row gives what Format gives alone, whether the
+// pattern is the same on every row or read from the row.
+TEST_F(JetSql, FormatOverRowsGivesWhatEachRowGivesAlone) {
+  exec("CREATE TABLE T (V, P)");
+  exec("INSERT INTO T VALUES (1234.5,'0.0'),(-3,'dd/mm/yyyy'),('2006-05-04','#,##0.00'),(0,''),"
+       "(NULL,'h:m'),('abc','0.00;(0.00);\"zero\"'),(0,'0.00;(0.00);\"zero\"'),(-2.5,'Standard')");
+  const char *patterns[] = {"#,##0.00", "dd/mm/yyyy", "0.00;(0.00);\"zero\""};
+  sqlite3_stmt *st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db_,
+                               "SELECT quote(V),P,Format(V,'#,##0.00'),Format(V,'dd/mm/yyyy'),"
+                               "Format(V,'0.00;(0.00);\"zero\"'),Format(V,P) FROM T",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  const auto text = [&](int c) {
+    return sqlite3_column_type(st, c) == SQLITE_NULL
+               ? QStringLiteral("null")
+               : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+  };
+  int rows = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ++rows;
+    const QString v = text(0), own = text(1);
+    SCOPED_TRACE(v.toStdString() + " / " + own.toStdString());
+    for (int c = 0; c < 4; ++c) {
+      const QString pattern = c < 3 ? QString::fromUtf8(patterns[c]) : own;
+      const QString alone = eval(QStringLiteral("Format(%1,'%2')").arg(v, QString(pattern).replace("'", "''")));
+      EXPECT_EQ(text(c + 2), alone.mid(alone.indexOf(':') + 1)) << pattern.toStdString();
+    }
+  }
+  sqlite3_finalize(st);
+  EXPECT_EQ(rows, 8);
+}
+
 TEST_F(JetSql, ConditionsTextAndConversions) {
   const Case cases[] = {
       {"IIf(1,'a','b')", "text:a"},
