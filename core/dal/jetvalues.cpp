@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace DAL::Jet {
@@ -750,21 +751,45 @@ NumberFormat::Section NumberFormat::read(const QString &sec) {
 QString NumberFormat::Section::apply(double v) const {
   if (!seenPlace) return prefix + suffix;
   const double x = roundDecimal(std::fabs(v) * (percent ? 100.0 : 1.0), decPlaces);
-  QString digits = QString::number(x, 'f', decPlaces);
-  QString whole = digits, frac;
-  const int dot = digits.indexOf(QLatin1Char('.'));
-  if (dot >= 0) {
-    whole = digits.left(dot);
-    frac = digits.mid(dot + 1);
-    while (frac.size() > decZeros && frac.endsWith(QLatin1Char('0'))) frac.chop(1);
+  // The digits of x, decPlaces of them after the point. Below 10^15 the scaled value is the
+  // whole number of those digits exactly: a column of amounts is written without the general
+  // conversion.
+  std::string whole, frac;
+  double scale = 1;
+  for (int i = 0; i < decPlaces; ++i) scale *= 10;
+  if (decPlaces <= 15 && x * scale < 1e15) {
+    long long n = std::llround(x * scale);
+    char buf[40];
+    int len = 0;
+    do {
+      buf[len++] = char('0' + n % 10);
+      n /= 10;
+    } while (n > 0 || len <= decPlaces);
+    std::reverse(buf, buf + len);
+    whole.assign(buf, size_t(len - decPlaces));
+    frac.assign(buf + len - decPlaces, size_t(decPlaces));
+  } else {
+    const std::string digits = QString::number(x, 'f', decPlaces).toStdString();
+    const size_t dot = digits.find('.');
+    whole = digits.substr(0, dot);
+    if (dot != std::string::npos) frac = digits.substr(dot + 1);
   }
-  if (whole == QLatin1String("0") && intZeros == 0) whole.clear();
-  while (whole.size() < intZeros) whole.prepend(QLatin1Char('0'));
-  if (grouping)
-    for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char('.'));
-  QString number = whole;
-  if (!frac.isEmpty()) number += QLatin1Char(',') + frac;
-  return prefix + number + suffix;
+  while (int(frac.size()) > decZeros && frac.back() == '0') frac.pop_back();
+  if (whole == "0" && intZeros == 0) whole.clear();
+  if (int(whole.size()) < intZeros) whole.insert(0, size_t(intZeros) - whole.size(), '0');
+  QString out;
+  out.reserve(prefix.size() + qsizetype(whole.size() + whole.size() / 3 + frac.size() + 1) + suffix.size());
+  out += prefix;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (grouping && i > 0 && (whole.size() - i) % 3 == 0) out += QLatin1Char('.');
+    out += QLatin1Char(whole[i]);
+  }
+  if (!frac.empty()) {
+    out += QLatin1Char(',');
+    out += QLatin1String(frac.data(), qsizetype(frac.size()));
+  }
+  out += suffix;
+  return out;
 }
 
 NumberFormat::NumberFormat(const QString &pattern) {
