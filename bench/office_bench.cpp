@@ -27,6 +27,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -392,9 +393,18 @@ std::vector<Operation> operations() {
 }
 
 // Closes what an operation opened, outside the measured time, so the next run opens it anew.
+// After a window, the program is left idle a moment, as between an operator's actions: what the
+// window and the desktop coming back put off (the rest of their lists, read at most 200 ms
+// later) is done before the next opening is timed, not inside it.
 void closeAfter(const QString &operation) {
-  if (operation.startsWith(QLatin1String("apre "))) WindowRegistry::instance().unload(operation.mid(5));
-  QCoreApplication::processEvents();
+  if (!operation.startsWith(QLatin1String("apre "))) {
+    QCoreApplication::processEvents();
+    return;
+  }
+  WindowRegistry::instance().unload(operation.mid(5));
+  QEventLoop idle;
+  QTimer::singleShot(300, &idle, &QEventLoop::quit);
+  idle.exec();
 }
 
 void report(const QString &name, double ms) {
