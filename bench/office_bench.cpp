@@ -10,8 +10,9 @@
 // named by a calvasto-server.conf in a working folder of its own), side by side.
 // The two offices are made once with calvasto-initdb and kept in --dir (or $CALVASTO_BENCH_DIR),
 // so later runs start at once. Each office is measured by this same program started again as the
-// program itself (from its working folder, logged in as Rossi): it prints one line per operation
-// and the parent collects them. An operation that runs longer than --cap seconds is stopped with
+// program itself (from its working folder, logged in as Rossi): it prints one line per run and
+// per operation, and the parent collects them. The runs are split in up to three rounds, the
+// offices taking turns, and each figure is the median over all of an office's runs. An operation that runs longer than --cap seconds is stopped with
 // its process (">N s" in the table) and the measuring goes on after it; one that takes more than
 // 10 s is run once only.
 //
@@ -133,6 +134,7 @@ double median(std::vector<double> v) {
 const QString kSuffissoSqlite = QStringLiteral(" (SQLite)");
 
 void report(const QString &name, double ms);
+void sample(const QString &name, double ms);
 
 void nativo(const QString &sql) {
   if (auto e = DAL::connection().execNative(sql)) throw *e;
@@ -224,6 +226,7 @@ struct Generatore {
   }
   void riporta(const QString &name) {
     std::printf("RIGHE\t%s\t%lld\n", qPrintable(name), static_cast<long long>(righe));
+    for (double ms : sqlite) sample(name + kSuffissoSqlite, ms);
     if (!sqlite.empty()) report(name + kSuffissoSqlite, median(sqlite));
     sqlite.clear();
   }
@@ -412,6 +415,9 @@ void report(const QString &name, double ms) {
   std::fflush(stdout);
 }
 
+// One run's figure: the parent takes the median over the runs of every start of the program.
+void sample(const QString &name, double ms) { std::printf("TIME\t%s\t%.3f\n", qPrintable(name), ms); }
+
 // Logs in when the login window shows, notes when the desktop shows, then measures.
 class Driver : public QObject {
  public:
@@ -494,6 +500,7 @@ class Driver : public QObject {
           t.start();
           attempt(op.run);
           times.push_back(t.nsecsElapsed() / 1e6);
+          sample(op.name, times.back());
           attempt(op.after);
           closeAfter(op.name);
           total += times.back();
@@ -577,7 +584,8 @@ bool copyToServer(const QString &fileDir, const QString &serverDir, const QStrin
 // Runs the program on the office until every operation has a figure; an operation over the
 // cap gets a negative figure (stopped).
 std::map<QString, double> measureOffice(const Office &o, const QString &mode, int runs, int capSeconds,
-                                        std::vector<QString> *order) {
+                                        std::vector<QString> *order,
+                                        std::map<QString, std::vector<double>> *samples = nullptr) {
   std::map<QString, double> out;
   int from = 0;
   while (true) {
@@ -612,6 +620,8 @@ std::map<QString, double> measureOffice(const Office &o, const QString &mode, in
           if (order && std::find(order->begin(), order->end(), f.value(1)) == order->end())
             order->push_back(f.value(1));
           current.clear();
+        } else if (f.value(0) == QLatin1String("TIME")) {
+          if (samples) (*samples)[f.value(1)].push_back(f.value(2).toDouble());
         } else if (f.value(0) == QLatin1String("RIGHE")) {
           out[kRighe + f.value(1)] = f.value(2).toDouble();
         } else if (f.value(0) == QLatin1String("DONE")) {
@@ -697,16 +707,30 @@ int runParent(int argc, char **argv) {
   const int capSeconds = std::max(1, p.value(cap).toInt());
   std::vector<QString> order;
   std::vector<std::map<QString, double>> results(offices.size());
-  for (size_t i = 0; i < offices.size(); ++i) {
-    // Login is measured once per start of the program: started again for each run.
-    std::vector<double> logins;
-    for (int r = 0; login && r < n; ++r) {
-      const auto one = measureOffice(offices[i], QStringLiteral("login"), 1, capSeconds, nullptr);
-      const auto it = one.find(QStringLiteral("accesso fino al desktop"));
-      if (it != one.end()) logins.push_back(it->second);
+  // The runs are taken in rounds, the offices in turns: a machine busy for a while slows both
+  // alike, not one office's every run.
+  const int rounds = std::min(n, 3);
+  std::vector<std::map<QString, std::vector<double>>> samples(offices.size());
+  std::vector<std::vector<double>> logins(offices.size());
+  for (int round = 0; round < rounds; ++round) {
+    const int runsNow = n / rounds + (round < n % rounds ? 1 : 0);
+    for (size_t i = 0; i < offices.size(); ++i) {
+      // Login is measured once per start of the program: started again for each run.
+      for (int r = 0; login && r < runsNow; ++r) {
+        const auto one = measureOffice(offices[i], QStringLiteral("login"), 1, capSeconds, nullptr);
+        const auto it = one.find(QStringLiteral("accesso fino al desktop"));
+        if (it != one.end()) logins[i].push_back(it->second);
+      }
+      for (const auto &[name, ms] : measureOffice(offices[i], QStringLiteral("all"), runsNow, capSeconds, &order,
+                                                   &samples[i]))
+        // A measure stopped at the cap stays stopped; the rows written are the same every round.
+        if (ms < 0 || !results[i].count(name) || results[i][name] >= 0) results[i][name] = ms;
     }
-    results[i] = measureOffice(offices[i], QStringLiteral("all"), n, capSeconds, &order);
-    if (!logins.empty()) results[i][QStringLiteral("accesso fino al desktop")] = median(logins);
+  }
+  for (size_t i = 0; i < offices.size(); ++i) {
+    for (const auto &[name, v] : samples[i])
+      if (results[i].count(name) && results[i][name] >= 0) results[i][name] = median(v);
+    if (!logins[i].empty()) results[i][QStringLiteral("accesso fino al desktop")] = median(logins[i]);
   }
   std::printf("\n%-42s %14s %14s %10s\n", qPrintable(QStringLiteral("mediana di %1 esecuzioni").arg(n)),
               qPrintable(offices[0].label), qPrintable(offices[1].label), "rapporto");
