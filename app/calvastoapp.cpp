@@ -56,11 +56,10 @@ class AheadOfLogin {
       // Where no bus can be found, libdbus would still fork the whole process to look for
       // dbus-launch in every folder of the PATH. Told outright that there is none (here, before
       // any thread starts: the environment changes), the bridge gives up at once; processes
-      // started from the program find no bus either way.
-      if (Startup::noSessionBusToFind())
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-      else
-        bus_ = std::thread([] { QDBusConnection::sessionBus(); });
+      // started from the program find no bus either way. Asked all the same on the thread: Qt's
+      // own D-Bus thread starts there, not in the window's construction.
+      if (Startup::noSessionBusToFind()) qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+      bus_ = std::thread([] { QDBusConnection::sessionBus(); });
     }
     thread_ = std::thread(&AheadOfLogin::work, this);
   }
