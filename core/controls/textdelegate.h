@@ -2,8 +2,6 @@
 
 #include <QStyledItemDelegate>
 
-class QTextLayout;
-
 // The item delegate of the lists: paints a cell that shows one line of text (no tick box, no
 // icon, no line breaks) with a single text layout, where the style's own item painting lays
 // the same text out five or six times, and keeps the last few thousand layouts, one store for
