@@ -12,9 +12,9 @@
 // so later runs start at once. Each office is measured by this same program started again as the
 // program itself (from its working folder, logged in as Rossi): it prints one line per run and
 // per operation, and the parent collects them. The runs are split in up to three rounds, the
-// offices taking turns, and each figure is the median over all of an office's runs. An operation that runs longer than --cap seconds is stopped with
-// its process (">N s" in the table) and the measuring goes on after it; one that takes more than
-// 10 s is run once only.
+// offices taking turns, and each figure is the median over all of an office's runs. An operation
+// that runs longer than --cap seconds is stopped with its process (">N s" in the table) and the
+// measuring goes on after it; one that takes more than 10 s is run once only.
 //
 // The two generators are measured on rows they write into the office, deleted after each run.
 // Beside each stands the engine's own time for the same rows inserted through one prepared
