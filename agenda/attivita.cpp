@@ -119,8 +119,8 @@ Attivita::Attivita()
 
   connect(Data_Pianificata, &DTPicker::Change, this, &Attivita::pullBackScadenza);
   connect(Avviso, &QCheckBox::toggled, this, &Attivita::syncAnticipo);
-  connect(btnSala, &QPushButton::clicked, this, &Attivita::occupaSala);
-  connect(btnRicorrenza, &QPushButton::clicked, this, &Attivita::ricorrenza);
+  connectSave(btnSala, this, [this] { occupaSala(); });
+  connectSave(btnRicorrenza, this, [this] { ricorrenza(); });
   connect(CList1, &CList::AfterRefresh, this, [this] {
     if (CList1->count() > 0) CList1->setSelIndex(1);
     Dettaglio->hide();

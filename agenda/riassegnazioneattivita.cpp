@@ -22,7 +22,7 @@ Riassegnazione_Attivita::Riassegnazione_Attivita() {
       {DataFine, "DataFine", "Data Fine:"},
   });
   QHBoxLayout *buttons = Forms::buttonRow(this, {{Command1, "Command1", Forms::Caption("Riassegna")}});
-  connect(Command1, &QPushButton::clicked, this, &Riassegnazione_Attivita::Command1_Click);
+  connectSave(Command1, this, [this] { Command1_Click(); });
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(fields);
   layout->addLayout(buttons);

@@ -165,8 +165,8 @@ Riunioni::Riunioni()
   setFocusField(Argomento);
   abilitaComandi(false, false, false);
 
-  connect(Command1, &QPushButton::clicked, this, &Riunioni::occupaSala);
-  connect(Command2, &QPushButton::clicked, this, &Riunioni::scegliPartecipanti);
+  connectSave(Command1, this, [this] { occupaSala(); });
+  connectSave(Command2, this, [this] { scegliPartecipanti(); });
   connect(Annullamento, &QPushButton::clicked, this, &Riunioni::annullaRiunione);
 }
 

@@ -230,7 +230,7 @@ Wizard_Parcellazione::Wizard_Parcellazione() {
   connect(LstRapportini, &QTreeWidget::itemDoubleClicked, this, [this] { LstRapportini_DblClick(); });
   connect(NextStep, &QPushButton::clicked, this, &Wizard_Parcellazione::NextStep_Click);
   connect(prevStep, &QPushButton::clicked, this, &Wizard_Parcellazione::prevStep_Click);
-  connect(btnStampa, &QPushButton::clicked, this, &Wizard_Parcellazione::btnStampa_Click);
+  connectSave(btnStampa, this, [this] { btnStampa_Click(); });
 }
 
 Wizard_Parcellazione::~Wizard_Parcellazione() = default;

@@ -26,7 +26,7 @@ Attivita_Ricorrenti::Attivita_Ricorrenti()
   corpo->addLayout(Forms::buttonRow(
       this, {{btnOk, "btnOk", Forms::Caption("Ok")}, {btnAnnulla, "btnAnnulla", Forms::Caption("Annulla")}}));
   btnOk->setEnabled(false);
-  connect(btnOk, &QPushButton::clicked, this, &Attivita_Ricorrenti::btnOk_Click);
+  connectSave(btnOk, this, [this] { btnOk_Click(); });
   connect(btnAnnulla, &QPushButton::clicked, this, &QWidget::hide);
 }
 

@@ -54,7 +54,7 @@ Scadenze_Generazione_Automatica::Scadenze_Generazione_Automatica()
   Attesa->hide();
 
   connect(btnDefLista, &QPushButton::clicked, this, &Scadenze_Generazione_Automatica::btnDefLista_Click);
-  connect(btnOk, &QPushButton::clicked, this, &Scadenze_Generazione_Automatica::btnOk_Click);
+  connectSave(btnOk, this, [this] { btnOk_Click(); });
 }
 
 void Scadenze_Generazione_Automatica::loadStep() {

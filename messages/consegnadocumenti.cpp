@@ -81,7 +81,7 @@ ConsegnaDocumenti::ConsegnaDocumenti()
   btnRicevuta->hide();
   btnSavePrint->hide();
   connect(btnRicevuta, &QPushButton::clicked, this, &ConsegnaDocumenti::StampaRicevuta);
-  connect(btnSavePrint, &QPushButton::clicked, this, &ConsegnaDocumenti::SalvaEStampa);
+  connectSave(btnSavePrint, this, [this] { SalvaEStampa(); });
 
   MainContainer->setTitle(QStringLiteral("Dettaglio / modifica"));
   setDetailColumns(2);

@@ -1,16 +1,18 @@
 #include "dtpicker.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
-#include "controls/typingover.h"
 #include "dal/clock.h"
 #include "dal/literals.h"
+#include "ui/form.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -21,43 +23,57 @@ const QDate kDayZero(1899, 12, 30);
 QDateTime wall(const QDate &d, const QTime &t) { return QDateTime(d, t, Qt::UTC); }
 QDateTime wall(const QDateTime &dt) { return wall(dt.date(), dt.time()); }
 
-// The date box of a date picker. The stock editor types into one section at a time and clamps
-// the day to the month still shown, so month-end dates typed in full came out wrong. Here a digit
-// starts a fresh entry of the whole date; it is read on Enter or when the box is left. Arrows,
-// the wheel and the calendar pop-up keep working on the sections.
+// The box of a date or time picker. The stock editor types into one part at a time: it clamps
+// the day to the month still shown, and ignores digits typed anywhere but at the start of a part,
+// so dates and times typed in full came out wrong or not at all. Here a digit starts a fresh
+// entry of the whole value, wherever the cursor stands; a date is read on Enter or when the box
+// is left, a time also as it is typed. Arrows, the wheel and the calendar pop-up keep working on
+// the parts.
 class DateBox : public QDateTimeEdit {
  public:
+  enum class Entry { Parts, Date, Time };
+  // What a refusal does: the old value back and the message (leaving the box), the text kept
+  // and the message (a save), the text kept and nothing said (a reading).
+  enum class OnRefusal { Restore, Keep, KeepQuiet };
+
   explicit DateBox(QWidget *parent) : QDateTimeEdit(parent) {}
 
-  bool wholeEntry = false;  // true for the date formats
+  Entry entry = Entry::Parts;
   bool typing() const { return typing_; }
 
-  // Reads the text typed. When it is no date the old value comes back and the reason is
-  // returned (and, unless quiet, told to the user); empty when the box holds a date.
-  QString commitTyped(bool quiet = false) {
+  // Reads the text typed. Empty when it holds a value, now shown; else the reason it is
+  // refused, handled as `how` says.
+  QString commitTyped(OnRefusal how) {
     if (!typing_) return {};
-    typing_ = false;
-    const QString text = typed_;
-    typed_.clear();
-    QString missingDay;
-    const QDate d = DTPicker::parseTypedDate(text, date(), &missingDay);
-    QString reason;
-    if (d.isValid() && d >= minimumDate() && d <= maximumDate())
-      setDateTime(wall(d, time()));
-    else if (!missingDay.isEmpty())
-      reason = QStringLiteral("Il giorno %1 non esiste.").arg(missingDay);
-    else
-      reason = QStringLiteral("\"%1\" non è una data: scriverla come gg/mm/aaaa.").arg(text);
-    lineEdit()->setText(textFromDateTime(dateTime()));
-    if (!reason.isEmpty() && !quiet)
-      Ui::MsgBox(reason, Ui::Buttons::Ok, QStringLiteral("Errore Immissione Data"), Ui::Icon::Critical);
+    QDateTime value;
+    const QString reason = readTyped(&value);
+    if (reason.isEmpty()) {
+      endTyping();
+      setDateTime(value);
+      lineEdit()->setText(textFromDateTime(dateTime()));
+      return {};
+    }
+    if (how == OnRefusal::KeepQuiet) return reason;
+    if (how == OnRefusal::Restore) {
+      endTyping();
+      setDateTime(before_);
+      lineEdit()->setText(textFromDateTime(dateTime()));
+      tell(reason);
+      return reason;
+    }
+    {
+      // The message box takes the focus from the box: that is no leaving to read again.
+      const QScopedValueRollback<bool> telling(telling_, true);
+      tell(reason);
+    }
+    showTyped();
     return reason;
   }
 
   void cancelTyped() {
     if (!typing_) return;
-    typing_ = false;
-    typed_.clear();
+    endTyping();
+    if (entry == Entry::Time) setDateTime(before_);  // a time followed the typing
     lineEdit()->setText(textFromDateTime(dateTime()));
   }
 
@@ -71,16 +87,15 @@ class DateBox : public QDateTimeEdit {
   }
 
   void keyPressEvent(QKeyEvent *e) override {
-    if (!wholeEntry || isReadOnly()) return QDateTimeEdit::keyPressEvent(e);
+    if (entry == Entry::Parts || isReadOnly()) return QDateTimeEdit::keyPressEvent(e);
     const QString text = e->text();
-    const bool dateChar = text.size() == 1 && (text[0].isDigit() || QStringLiteral("/-. ").contains(text[0]));
-    if (dateChar && (typing_ || text[0].isDigit()) && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      if (!typing_) {
-        typing_ = true;
-        typed_.clear();
-      }
+    const QString separators = entry == Entry::Date ? QStringLiteral("/-. ") : QStringLiteral(":.,- ");
+    const bool valueChar = text.size() == 1 && (text[0].isDigit() || separators.contains(text[0]));
+    if (valueChar && (typing_ || text[0].isDigit()) && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      if (!typing_) startTyping();
       if (typed_.size() < 10) typed_ += text;
       showTyped();
+      followTyping();
       return;
     }
     if (typing_) {
@@ -88,11 +103,12 @@ class DateBox : public QDateTimeEdit {
         case Qt::Key_Backspace:
           typed_.chop(1);
           showTyped();
+          followTyping();
           return;
         case Qt::Key_Escape: cancelTyped(); return;
         default:
           // Enter and any other key (arrows, …) first settle what was typed.
-          if (!commitTyped().isEmpty()) return;
+          if (!commitTyped(OnRefusal::Restore).isEmpty()) return;
           break;
       }
     }
@@ -100,11 +116,65 @@ class DateBox : public QDateTimeEdit {
   }
 
   void focusOutEvent(QFocusEvent *e) override {
-    commitTyped();
+    if (!telling_) commitTyped(OnRefusal::Restore);
     QDateTimeEdit::focusOutEvent(e);
   }
 
  private:
+  void startTyping() {
+    typing_ = true;
+    typed_.clear();
+    before_ = dateTime();
+    // One or two digits typed from the start of a part of a time are that part ("20" typed at the
+    // minutes of 3:45 is 3:20); a whole time ("10:00", "1000") is read from the hour wherever the
+    // typing began.
+    const QString shown = lineEdit()->text();
+    const int at = lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
+    const bool partStart = lineEdit()->hasSelectedText() ||
+                           (at < shown.size() && shown.at(at).isDigit() && (at == 0 || !shown.at(at - 1).isDigit()));
+    fromPart_ = 0;
+    if (partStart)
+      for (int i = 1; i <= at; ++i)
+        if (shown.at(i - 1).isDigit() && (i == shown.size() || !shown.at(i).isDigit())) ++fromPart_;
+  }
+  void endTyping() {
+    typing_ = false;
+    typed_.clear();
+  }
+  // Why the text typed is no value; empty when it is one (then in *value).
+  QString readTyped(QDateTime *value) const {
+    if (entry == Entry::Time) {
+      const int parts = displayedSections() & SecondSection ? 3 : 2;
+      const QTime t = DTPicker::parseTypedTime(typed_, time(), fromPart_, parts);
+      if (t.isValid()) {
+        *value = wall(date(), t);
+        return {};
+      }
+      return QStringLiteral("\"%1\" non è un'ora: scriverla come %2.")
+          .arg(typed_, parts == 3 ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
+    }
+    QString missingDay;
+    const QDate d = DTPicker::parseTypedDate(typed_, date(), &missingDay);
+    if (d.isValid() && d >= minimumDate() && d <= maximumDate()) {
+      *value = wall(d, time());
+      return {};
+    }
+    if (!missingDay.isEmpty()) return QStringLiteral("Il giorno %1 non esiste.").arg(missingDay);
+    return QStringLiteral("\"%1\" non è una data: scriverla come gg/mm/aaaa.").arg(typed_);
+  }
+  void tell(const QString &reason) {
+    Ui::MsgBox(reason, Ui::Buttons::Ok,
+               entry == Entry::Time ? QStringLiteral("Errore Immissione Ora") : QStringLiteral("Errore Immissione Data"),
+               Ui::Icon::Critical);
+  }
+  // A time is the value as soon as the text typed is one, so what depends on it (a price) follows.
+  void followTyping() {
+    if (entry != Entry::Time) return;
+    QDateTime value;
+    if (!readTyped(&value).isEmpty() || value == dateTime()) return;
+    setDateTime(value);
+    showTyped();
+  }
   void showTyped() {
     // Unheard by the stock editor, which would put its value back when the cursor changes section.
     const QSignalBlocker quiet(lineEdit());
@@ -112,7 +182,10 @@ class DateBox : public QDateTimeEdit {
     lineEdit()->setCursorPosition(typed_.size());
   }
   bool typing_ = false;
+  bool telling_ = false;
   QString typed_;
+  QDateTime before_;
+  int fromPart_ = 0;
 };
 }  // namespace
 
@@ -136,6 +209,39 @@ QDate DTPicker::parseTypedDate(const QString &typed, const QDate &shown, QString
   return date;
 }
 
+QTime DTPicker::parseTypedTime(const QString &typed, const QTime &shown, int fromPart, int parts) {
+  static const QRegularExpression separator(QStringLiteral("[:.,\\- ]"));
+  static const QRegularExpression digits(QStringLiteral("^\\d{1,2}$"));
+  const QString text = typed.trimmed();
+  QStringList pieces;
+  bool whole = true;
+  if (text.contains(separator)) {
+    pieces = text.split(separator);
+    if (pieces.size() > 1 && pieces.last().isEmpty()) pieces.removeLast();  // "10:" on the way to "10:00"
+  } else if (text.size() <= 2) {
+    pieces = {text};
+    whole = false;
+  } else if (text.size() <= 4) {
+    pieces = {text.left(text.size() - 2), text.right(2)};
+  } else if (text.size() <= 6) {
+    pieces = {text.left(text.size() - 4), text.mid(text.size() - 4, 2), text.right(2)};
+  }
+  for (const QString &piece : pieces)
+    if (!digits.match(piece).hasMatch()) return QTime();
+  // A whole time: the parts not typed are 0; a part alone: the others stay as shown.
+  int value[3] = {0, 0, 0};
+  const int start = whole ? 0 : qBound(0, fromPart, parts - 1);
+  if (!whole) {
+    value[0] = shown.hour();
+    value[1] = shown.minute();
+    value[2] = shown.second();
+  }
+  if (pieces.isEmpty() || start + pieces.size() > parts) return QTime();
+  for (int i = 0; i < pieces.size(); ++i) value[start + i] = pieces[i].toInt();
+  if (value[0] > 23 || value[1] > 59 || value[2] > 59) return QTime();
+  return QTime(value[0], value[1], value[2]);
+}
+
 DTPicker::DTPicker(QWidget *parent) : DTPicker(dtpShortDate, parent) {}
 
 DTPicker::DTPicker(FormatKind format, QWidget *parent) : QWidget(parent), format_(format) {
@@ -151,7 +257,6 @@ DTPicker::DTPicker(FormatKind format, QWidget *parent) : QWidget(parent), format
   edit_->setTimeSpec(Qt::UTC);
   edit_->setMinimumDateTime(wall(QDate(1753, 1, 1), QTime(0, 0)));
   edit_->setDateTime(wall(Clock::today(), QTime(0, 0)));
-  typeOverSections(edit_);  // time boxes; date boxes take a whole typed date
   layout->addWidget(check_);
   layout->addWidget(edit_, 1);
   setFocusProxy(edit_);
@@ -184,11 +289,28 @@ void DTPicker::applyFormat() {
   }
   const bool isDate = format_ == dtpShortDate || format_ == dtpLongDate;
   edit_->setCalendarPopup(isDate);
-  static_cast<DateBox *>(edit_)->wholeEntry = isDate;
+  const auto sections = edit_->displayedSections();
+  static_cast<DateBox *>(edit_)->entry = isDate ? DateBox::Entry::Date
+                                         : !(sections & QDateTimeEdit::DateSections_Mask) ? DateBox::Entry::Time
+                                                                                          : DateBox::Entry::Parts;
 }
 
-bool DTPicker::commitTyped() { return static_cast<DateBox *>(edit_)->commitTyped().isEmpty(); }
+bool DTPicker::commitTyped() {
+  auto *box = static_cast<DateBox *>(edit_);
+  if (box->commitTyped(DateBox::OnRefusal::Keep).isEmpty()) return true;
+  if (box->isVisible()) box->setFocus();
+  return false;
+}
+
 bool DTPicker::isTyping() const { return static_cast<DateBox *>(edit_)->typing(); }
+
+// A date typed and not yet read counts: a toolbar click does not take the focus from the box.
+// A text that is no date stays to be read when the box is left or the window saves. A time
+// already follows its typing.
+void DTPicker::readTyped() const {
+  auto *box = static_cast<DateBox *>(edit_);
+  if (box->entry == DateBox::Entry::Date) box->commitTyped(DateBox::OnRefusal::KeepQuiet);
+}
 
 void DTPicker::setCheckBox(bool on) {
   hasCheckBox_ = on;
@@ -203,14 +325,13 @@ void DTPicker::setChecked(bool on) {
 }
 
 QVariant DTPicker::Value() const {
-  // A date typed and not yet read counts: a toolbar click does not take the focus from the box.
-  static_cast<DateBox *>(edit_)->commitTyped(true);
+  readTyped();
   if (!isChecked()) return QVariant();
   return edit_->dateTime();
 }
 
 QDateTime DTPicker::dateTime() const {
-  static_cast<DateBox *>(edit_)->commitTyped(true);
+  readTyped();
   return edit_->dateTime();
 }
 
@@ -252,7 +373,7 @@ void DTPicker::setBoundValue(const QVariant &value) {
 }
 
 QString DTPicker::boundLiteral() const {
-  const QString reason = static_cast<DateBox *>(edit_)->commitTyped(true);
+  const QString reason = static_cast<DateBox *>(edit_)->commitTyped(DateBox::OnRefusal::KeepQuiet);
   if (!reason.isEmpty()) throw DAL::ValueError(reason);
   const QVariant value = Value();
   if (value.isNull()) return QStringLiteral("NULL");
@@ -266,4 +387,25 @@ void DTPicker::setEditMode(int mode) {
     setValue(wall(kDayZero, Clock::now().time()));
   else
     setValue(wall(Clock::today(), QTime(0, 0)));
+}
+
+bool commitTypedIn(QWidget *window) {
+  if (!window) return true;
+  for (DTPicker *picker : window->findChildren<DTPicker *>())
+    if (picker->isTyping() && !picker->commitTyped()) return false;
+  return true;
+}
+
+void connectSave(QAbstractButton *button, QObject *context, std::function<void()> action) {
+  // A click that took the focus would read the box on leaving it, old value back, before the save.
+  button->setFocusPolicy(Qt::TabFocus);
+  QObject::connect(button, &QAbstractButton::clicked, context, [button, action = std::move(action)] {
+    QWidget *window = button->window();
+    for (QWidget *w = button->parentWidget(); w; w = w->parentWidget())
+      if (auto *form = qobject_cast<Ui::Form *>(w)) {
+        window = form;
+        break;
+      }
+    if (commitTypedIn(window)) action();
+  });
 }

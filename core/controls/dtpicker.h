@@ -3,9 +3,11 @@
 #include <QDateTime>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 
 #include "binders/boundcontrol.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QDateTimeEdit;
 
@@ -50,14 +52,19 @@ class DTPicker : public QWidget, public BoundControl {
 
   QDateTimeEdit *editor() const { return edit_; }
 
-  // A date typed in full into a date box is read when the box is left or on Enter. Windows that
-  // act before that (a toolbar "Salva") call commitTyped first; false: the text was no date, the
-  // user was told and the old value is back.
+  // A date or a time is typed in full, wherever the cursor stands: a date is read when the box
+  // is left or on Enter, a time as it is typed. A save reads what is still being typed first
+  // (commitTypedIn): false when the text is no date or time; the user was told, the text stays in
+  // the box to be corrected and the box has the focus.
   bool commitTyped();
   bool isTyping() const;
   // "31/12/2026", "31122026", "31/12/26", "31/12" (the year of shown). Invalid when no date;
   // *missingDay gets "31/02/2027" for a day that does not exist, stays empty for other text.
   static QDate parseTypedDate(const QString &text, const QDate &shown, QString *missingDay = nullptr);
+  // "10:00", "10.00", "1000", "930" (of `parts` parts, 2 or 3 with the seconds: "1:10:05"), read
+  // from the hour, the parts not typed 0. One or two digits alone are the part `fromPart` (0 the
+  // hour, 1 the minutes, 2 the seconds), the others as in shown. Invalid when no time.
+  static QTime parseTypedTime(const QString &text, const QTime &shown, int fromPart, int parts);
 
   QVariant boundValue() const override { return Value(); }
   // A null column unticks the tick box; without one the picker shows day zero (a date) or
@@ -71,9 +78,24 @@ class DTPicker : public QWidget, public BoundControl {
 
  private:
   void applyFormat();
+  void readTyped() const;
   QCheckBox *check_;
   QDateTimeEdit *edit_;
   int format_ = dtpShortDate;
   QString customFormat_;
   bool hasCheckBox_ = false;
 };
+
+// Reads what is still being typed in every date and time box of a window, as leaving each box
+// does, before the window acts on what they hold: the toolbar's "Salva" and Ctrl+S run it before
+// SaveRow, a window's own save button through connectSave. False at the first box whose text is
+// refused: its message shown, the text kept there, the focus in it.
+bool commitTypedIn(QWidget *window);
+
+// A button that saves or acts on what its window holds ("Salva", "Ok"): its click runs `action`
+// only once commitTypedIn has read the window's boxes. A click leaves the focus where it is, so a
+// box still being typed in is read here, once, and keeps its text when refused.
+//
+//   connectSave(btnOk, this, [this] { btnOk_Click(); });
+void connectSave(QAbstractButton *button, QObject *context, std::function<void()> action);
+

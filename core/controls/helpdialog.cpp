@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -111,6 +112,9 @@ void HelpDialog::showEvent(QShowEvent *event) {
   // Each activation drops the list's filter without reloading: the rows on screen stay.
   CList1->ResetFilter();
   ResetFields();
+  // Typing goes to the search box of what the field shows (a client's company name), so that
+  // what is typed filters the list and Enter picks the row seen.
+  if (searchBox_ && searchBox_->isVisibleTo(this)) searchBox_->setFocus(Qt::OtherFocusReason);
 }
 
 void HelpDialog::closeEvent(QCloseEvent *event) {
@@ -181,6 +185,20 @@ void HelpDialog::preparePick(const QString &key, const QString &pickerQuery) {
   CList1->ResetFilter();
   CList1->setDefaultOrder(QString());
   CList1->setBaseQuery(pickerQuery);
+  // A pick starts from a clean search: a text left from the last one would no longer match the
+  // rows listed, and what is typed would be added to it.
+  for (QLineEdit *box : {Titolo, srcNome, srcCognome, Ragione_Soc, Descrizione_Voce}) {
+    const QSignalBlocker quiet(box);
+    box->clear();
+  }
+  searchBox_ = CList1->ListView();
+  if (key == QLatin1String("CLIENTI") || key == QLatin1String("CONTATTI"))
+    searchBox_ = Ragione_Soc;
+  else if (key == QLatin1String("ACTIVITY"))
+    searchBox_ = Titolo;
+  else if (key == QLatin1String("RAPPORTINI_VOCI") || key == QLatin1String("PRESTAZIONI_ORARIE") ||
+           key == QLatin1String("TIPI_SCADENZE"))
+    searchBox_ = Descrizione_Voce;
   if (key == QLatin1String("CLIENTI")) {
     CList1->setDefaultOrder(QStringLiteral("RAGIONE_SOCIALE"));
     CList1->setFilterText(QStringLiteral(" and STATO and Tipo_anagrafica='Cliente'"));

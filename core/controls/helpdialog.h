@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "ui/form.h"
 
 class CList;
@@ -11,8 +13,10 @@ class QPushButton;
 
 // The shared picker window of the record-picker control: a list of the rows of one key, with
 // a search panel for clients, activities and service items. One instance for the run, hidden
-// (never closed) after each pick, so its list, search texts and employee box survive. From the
-// keyboard: Down leaves a search box for the list, Enter picks the current row, Esc cancels.
+// (never closed) after each pick, so its list and employee box survive. Each pick opens with
+// the search texts empty and the focus in the search box of the rows' name (the company name
+// for clients), else in the list. From the keyboard: Down leaves a search box for the list,
+// Enter picks the current row, Esc cancels.
 class HelpDialog : public Ui::Form {
   Q_OBJECT
   Q_PROPERTY(qint32 Return_Id MEMBER Return_Id)
@@ -34,8 +38,9 @@ class HelpDialog : public Ui::Form {
   Q_INVOKABLE void LoadEmployeeLk();
   void HideSearch();
 
-  // Prepares a pick of a key in use (not PRATICHE): resets Return_Id, lays the window out,
-  // restricts and loads the list. Throws DAL::DbError when the list's query fails.
+  // Prepares a pick of a key in use (not PRATICHE): resets Return_Id, empties the search texts,
+  // lays the window out, restricts and loads the list. Throws DAL::DbError when the list's query
+  // fails.
   void preparePick(const QString &key, const QString &pickerQuery);
   Outcome outcome() const { return outcome_; }
 
@@ -65,4 +70,5 @@ class HelpDialog : public Ui::Form {
   void chiudi();
   void annulla();
   Outcome outcome_ = Outcome::None;
+  QPointer<QWidget> searchBox_;  // where the pick's typing goes: its search box, else the list
 };

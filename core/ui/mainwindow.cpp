@@ -14,6 +14,7 @@
 
 #include "archive/api_window_interface.h"
 #include "binders/binders.h"
+#include "controls/dtpicker.h"
 #include "dal/dal.h"
 #include "ui/msgbox.h"
 #include "ui/programfiles.h"
@@ -544,7 +545,11 @@ void Main::Toolbar1_ButtonClick(const QString &key) {
   } else if (key == QLatin1String("Salva")) {
     WindowRegistry::setNormal(active);
     ErrOnSave = false;
-    if (Ui::CallByName(active, "SaveRow") && !ErrOnSave) {
+    // A date or time still being typed is read first, as leaving its box reads it; a refused one
+    // is a refused save, before the window's own checks.
+    if (!commitTypedIn(active))
+      ErrOnSave = true;
+    else if (Ui::CallByName(active, "SaveRow") && !ErrOnSave) {
       toolbar_->setOn(QStringLiteral("Nuovo"), true);
       toolbar_->setOn(QStringLiteral("Salva"), false);
       toolbar_->setOn(QStringLiteral("Annulla"), false);

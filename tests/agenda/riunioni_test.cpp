@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -347,6 +348,47 @@ TEST_F(RiunioniTest, TheCreatorsSaveMovesTheEntriesToTheNewRoomOnly) {
   EXPECT_EQ(count("ACTIVITY", "SALE_RIUNIONI_ID IS NULL"), 2);
   EXPECT_TRUE(
       db.scalar(QString("SELECT SALE_RIUNIONI_ID FROM RIUNIONI WHERE RIUNIONI_ID=%1").arg(id)).isNull());
+}
+
+// The time typed into "Ora" is the meeting's time, wherever the click put the cursor in the box.
+TEST_F(RiunioniTest, TheTimeTypedAfterAClickAnywhereInOraIsTheTimeStored) {
+  const qint32 id = meeting("Budget", op);
+  Riunioni *w = open();
+  ASSERT_TRUE(w);
+  const struct {
+    const char *where;
+    int at;       // the character of "9:30" the click lands before; -1 right of the text
+    bool byKey;   // saved with Ctrl+S, else the toolbar's button
+  } clicks[] = {{"right of the text", -1, false}, {"after the hour", 1, true}, {"in the minutes", 3, false},
+                {"before the hour", 0, true}};
+  for (const auto &c : clicks) {
+    SCOPED_TRACE(c.where);
+    select(w, id);
+    click("Modifica");
+    w->Ora->setValue(QTime(9, 30));
+    QDateTimeEdit *ora = w->Ora->editor();
+    clickInText(ora, c.at);
+    typeInto(ora, "10:00");
+    if (c.byKey)
+      pressKey(ora, Qt::Key_S, Qt::ControlModifier);
+    else
+      main->Toolbar1()->button("Salva")->trigger();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1 AND ORA='10:00:00'").arg(id)), 1);
+    db.exec(QString("UPDATE RIUNIONI SET ORA='09:30' WHERE RIUNIONI_ID=%1").arg(id));
+  }
+
+  // A time that is none is said so and stored not at all.
+  select(w, id);
+  click("Modifica");
+  w->Ora->setValue(QTime(9, 30));
+  clickInText(w->Ora->editor(), -1);
+  typeInto(w->Ora->editor(), "25:00");
+  boxExpected();
+  main->Toolbar1()->button("Salva")->trigger();
+  expectBox("\"25:00\" non è un'ora: scriverla come hh:mm.", "Errore Immissione Ora");
+  EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1 AND ORA='09:30:00'").arg(id)), 1);
+  EXPECT_EQ(recordButtons(), "0011");
 }
 
 // Participants go where the meeting is: a stored meeting moved in day, time or length moves

@@ -1,6 +1,8 @@
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "agenda/attivitaverifica.h"
 #include "agenda/riassegnazioneattivita.h"
@@ -99,6 +101,34 @@ TEST_F(RiassegnazioneAttivitaTest, MovesEveryRowOfTheOriginPlannedInTheRange) {
   w->Command1->click();
   expectBox("Funzione riservata al supervisore", "Accesso Negato");
   EXPECT_EQ(count("ACTIVITY", QString("EMPLOYEE_ID=%1").arg(origine)), 2);
+}
+
+// A window's own button reads the dates being typed as the toolbar's "Salva" does: a day that
+// does not exist is said so, and the button does nothing else.
+TEST_F(RiassegnazioneAttivitaTest, ADayThatDoesNotExistTypedBeforeRiassegnaStopsIt) {
+  const qint32 origine = employees[1], destinazione = employees[2];
+  const qint32 id = activity("Fine mese", origine, QDate(2024, 2, 29));
+  auto *w = openFromMenu<Riassegnazione_Attivita>("RiasAtt", "Riassegnazione_Attivita");
+  ASSERT_TRUE(w);
+  w->Origine->SetValue(origine);
+  w->Destinazione->SetValue(destinazione);
+  w->DataIni->setValue(QDate(2024, 2, 1));
+  QDateTimeEdit *fine = w->DataFine->editor();
+  clickInText(fine, 0);
+  typeInto(fine, "30022024");
+  boxExpected();
+  QTest::mouseClick(w->Command1, Qt::LeftButton);
+  expectBox("Il giorno 30/02/2024 non esiste.", "Errore Immissione Data");
+  EXPECT_EQ(fine->findChild<QLineEdit *>()->text(), "30022024");
+  EXPECT_EQ(column("EMPLOYEE_ID", id).toInt(), origine);
+
+  for (int i = 0; i < 8; ++i) pressKey(fine, Qt::Key_Backspace);
+  typeInto(fine, "29022024");
+  boxes.answer(Ui::Answer::Yes);
+  QTest::mouseClick(w->Command1, Qt::LeftButton);
+  expectBox("Procedere con il riassegnamento delle attività?", "Conferma Operazione", Ui::Icon::None);
+  EXPECT_EQ(w->DataFine->date(), QDate(2024, 2, 29));
+  EXPECT_EQ(column("EMPLOYEE_ID", id).toInt(), destinazione);
 }
 
 class AttivitaVerificaTest : public AgendaTest {

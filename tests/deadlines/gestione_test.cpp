@@ -1,9 +1,15 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
 
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
+#include "controls/helpdialog.h"
 #include "deadlines/gestionescadenze.h"
 #include "deadlines_fixture.h"
 
@@ -29,6 +35,60 @@ class GestioneTest : public DeadlinesTest {
   }
   qint32 alfa = 0, iva = 0;
 };
+
+// The client picker opened from the deadline's "...": the window system gives the picker the
+// focus, the user types where it lands, and `during` goes on while the pick waits. A pick left
+// open is ended after a while, so that a failing test cannot hang.
+void pickClient(help *field, std::function<void(HelpDialog *, QWidget *focus)> during) {
+  QTimer::singleShot(0, [during] {
+    auto *dlg = qobject_cast<HelpDialog *>(WindowRegistry::instance().existing("HelpDialog"));
+    ASSERT_TRUE(dlg && dlg->isVisible());
+    QApplication::setActiveWindow(dlg);
+    QWidget *focus = QApplication::focusWidget();
+    during(dlg, focus && dlg->isAncestorOf(focus) ? focus : dlg);
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    ADD_FAILURE() << "the pick was still open";
+    WindowRegistry::instance().existing("HelpDialog")->hide();
+  });
+  guard.start(3000);
+  field->Bottone()->click();
+}
+
+TEST_F(GestioneTest, TheClientPickerFiltersWhatIsTypedAndPicksTheRowSeen) {
+  HelpDialog::registerWindow();
+  cliente("Bar Centrale di Gallo Paolo");
+  const qint32 liquori = cliente("Liquori Rossi Snc");
+  insert("INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,NOME,STATO) VALUES ('Cliente','Zeta Sas','Alfa',-1)");
+  auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");
+  ASSERT_TRUE(w);
+  click("Nuovo");
+  pickClient(w->Cliente, [](HelpDialog *dlg, QWidget *focus) {
+    EXPECT_EQ(focus, dlg->Ragione_Soc);
+    QTest::keyClicks(focus, "Alfa");
+    EXPECT_EQ(dlg->Ragione_Soc->text(), "Alfa");
+    QTest::keyClick(focus, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg, Qt::Key_Return);
+  });
+  EXPECT_EQ(w->Cliente->GetValue(), alfa);
+  EXPECT_EQ(w->Cliente->laBEL()->text(), "Alfa Srl");
+
+  // Opened again, the search starts clean: what is typed is all the filter holds.
+  pickClient(w->Cliente, [](HelpDialog *dlg, QWidget *focus) {
+    for (QLineEdit *box : {dlg->srcNome, dlg->srcCognome, dlg->Ragione_Soc})
+      EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
+    EXPECT_EQ(dlg->CList1->count(), 4);
+    EXPECT_EQ(focus, dlg->Ragione_Soc);
+    QTest::keyClicks(focus, "Liq");
+    EXPECT_EQ(dlg->Ragione_Soc->text(), "Liq");
+    EXPECT_EQ(dlg->CList1->count(), 1);
+    QTest::keyClick(focus, Qt::Key_Return);
+  });
+  EXPECT_EQ(w->Cliente->GetValue(), liquori);
+  EXPECT_EQ(boxes.count(), 0);
+}
 
 TEST_F(GestioneTest, ANewDeadlineNeedsClientTypeAndDescriptionAndMayHaveNoResponsible) {
   auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");

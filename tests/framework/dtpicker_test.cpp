@@ -102,6 +102,62 @@ TEST(DTPickerTyping, EscapeDropsTheTypingAndArrowsStillStep) {
   EXPECT_NE(picker.date(), QDate(2026, 11, 15)) << "the arrows step the section as before";
 }
 
+// A time typed in a time box: a whole time is read from the hour wherever the cursor stood; one
+// or two digits typed from the start of a part are that part.
+TEST(DTPickerTyping, TimesAreReadWholeWhereverTheTypingBegins) {
+  struct Case {
+    const char *format;
+    int cursor;  // -1: the part under the cursor selected, as a double click leaves it
+    const char *typed;
+    const char *expected;  // the time afterwards, as the box shows it
+  };
+  const Case cases[] = {
+      {"H:mm", 4, "10:00", "10:00"},     {"H:mm", 1, "10:00", "10:00"},  {"H:mm", 2, "10.15", "10:15"},
+      {"H:mm", 0, "1000", "10:00"},      {"H:mm", 3, "930", "9:30"},     {"H:mm", 2, "45", "9:45"},
+      {"H:mm", 0, "7", "7:30"},          {"HH:mm", 1, "01:10", "01:10"}, {"HH:mm", 5, "10:", "10:00"},
+      {"HH:mm:ss", 8, "1:10", "01:10:00"}, {"HH:mm:ss", 6, "5", "09:30:05"}, {"HH:mm:ss", 2, "011005", "01:10:05"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(QString("%1 at %2 in %3").arg(c.typed).arg(c.cursor).arg(c.format).toStdString());
+    DTPicker picker(DTPicker::dtpCustom);
+    picker.setCustomFormat(c.format);
+    picker.setValue(QTime(9, 30));
+    QLineEdit *line = picker.editor()->findChild<QLineEdit *>();
+    line->deselect();
+    line->setCursorPosition(c.cursor);
+    type(picker.editor(), c.typed);
+    EXPECT_EQ(line->text(), c.typed) << "the typed text is shown as typed";
+    EXPECT_EQ(picker.time().toString(c.format), c.expected) << "the time follows the typing";
+    leave(picker.editor());
+    EXPECT_EQ(picker.editor()->text(), c.expected);
+  }
+}
+
+// A time that is none is said so when the box is left, and the time before the typing is back;
+// a save finds it still typed, says so and leaves it to be corrected.
+TEST(DTPickerTyping, ATimeThatIsNoneIsRefused) {
+  RecordingBoxes boxes;
+  QWidget window;
+  auto *picker = new DTPicker(DTPicker::dtpTime, &window);
+  picker->setValue(QTime(9, 30));
+  type(picker->editor(), "25:00");
+  EXPECT_THROW(picker->boundLiteral(), DAL::ValueError);
+  boxes.answer(Ui::Answer::Ok);
+  EXPECT_FALSE(commitTypedIn(&window));
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().text, "\"25:00\" non è un'ora: scriverla come hh:mm.");
+  EXPECT_EQ(boxes.last().title, "Errore Immissione Ora");
+  EXPECT_EQ(picker->editor()->findChild<QLineEdit *>()->text(), "25:00");
+  EXPECT_TRUE(picker->isTyping());
+
+  boxes.answer(Ui::Answer::Ok);
+  leave(picker->editor());
+  EXPECT_EQ(boxes.count(), 2);
+  EXPECT_EQ(picker->time(), QTime(9, 30));
+  EXPECT_EQ(picker->editor()->text(), "9:30");
+  EXPECT_TRUE(commitTypedIn(&window)) << "nothing left being typed";
+}
+
 // Zones whose clock jumps at midnight have no local midnight on that day; a date is still a date.
 
 TEST(DTPickerZone, TheDayTheClockSkipsMidnightIsKept) {

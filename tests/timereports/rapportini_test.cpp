@@ -133,6 +133,67 @@ TEST_F(RapportiniTest, TheTimeTypedFromTheStartOfItsBoxIsTheTimePriced) {
   EXPECT_EQ(count("RAPPORTINI", "TEMPO_IMPIEGATO='01:10:00' AND IMPORTO=35.1"), 1);
 }
 
+// A date that does not exist, typed and not yet left, is refused by every way of saving: the
+// toolbar's "Salva" and its key Ctrl+S say why, write nothing and leave the typing in the box.
+TEST_F(RapportiniTest, ADayThatDoesNotExistTypedBeforeSalvaIsRefusedNotReplaced) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  click("Nuovo");
+  w->Clienti_Id->SetValue(alfa);
+  w->Rapportini_Voci_Id->SetValue(oraria);
+  w->Tempo_Impiegato->setValue(QTime(1, 0));
+  QDateTimeEdit *data = w->Data_Creazione->editor();
+  clickInText(data, 3);
+  typeInto(data, "31022027");
+  const auto refused = [&](const char *how) {
+    SCOPED_TRACE(how);
+    expectBox("Il giorno 31/02/2027 non esiste.", "Errore Immissione Data");
+    EXPECT_EQ(count("RAPPORTINI"), 0);
+    EXPECT_EQ(data->findChild<QLineEdit *>()->text(), "31022027");
+    EXPECT_EQ(recordButtons(), "0011");
+  };
+  boxExpected();
+  main->Toolbar1()->button("Salva")->trigger();
+  refused("toolbar");
+  boxExpected();
+  pressKey(data, Qt::Key_S, Qt::ControlModifier);
+  refused("Ctrl+S");
+
+  // Corrected in the box, the date typed is the date stored.
+  for (int i = 0; i < 8; ++i) pressKey(data, Qt::Key_Backspace);
+  typeInto(data, "28022027");
+  pressKey(data, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("RAPPORTINI", "DATA_CREAZIONE=" + DAL::SqlDate(QDate(2027, 2, 28))), 1);
+  EXPECT_EQ(recordButtons(), "1100");
+}
+
+// A time typed into a time box is the time priced and stored, wherever the click put the cursor.
+TEST_F(RapportiniTest, TheTimeTypedAfterAClickAnywhereInItsBoxIsTheTimePricedAndStored) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  const struct {
+    const char *where;
+    int at;  // the character the click lands before; -1 right of the text
+  } clicks[] = {{"right of the text", -1}, {"between the hour digits", 1}, {"in the minutes", 4}};
+  for (const auto &c : clicks) {
+    SCOPED_TRACE(c.where);
+    click("Nuovo");
+    w->Clienti_Id->SetValue(alfa);
+    w->Rapportini_Voci_Id->SetValue(oraria);
+    w->Tempo_Impiegato->setValue(QTime(9, 30));
+    QDateTimeEdit *tempo = w->Tempo_Impiegato->editor();
+    clickInText(tempo, c.at);
+    typeInto(tempo, "01:10");
+    EXPECT_EQ(w->Importo_Fatturazione->text(), "70,2");
+    EXPECT_EQ(w->Importo->text(), "35,1");
+    main->Toolbar1()->button("Salva")->trigger();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("RAPPORTINI", "TEMPO_IMPIEGATO='01:10:00' AND IMPORTO=35.1"), 1);
+    db.exec("DELETE FROM RAPPORTINI");
+  }
+}
+
 TEST_F(RapportiniTest, AQuantityBoxIsNotLeftWithoutANumber) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
