@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -197,6 +198,11 @@ QString quoteId(const QString &name) {
 
 }  // namespace
 
+QString nulRefused() {
+  return QStringLiteral("Il testo contiene un carattere nullo (codice 0), che il database non può memorizzare: "
+                        "toglierlo e riprovare");
+}
+
 Connection::Connection(const QString &path, bool create) : path_(path) {
   if (!create && !QFileInfo::exists(path))
     throw DbError(SQLITE_CANTOPEN, QStringLiteral("File di database non trovato: %1").arg(path));
@@ -231,6 +237,48 @@ Connection::Connection(const QString &path, bool create) : path_(path) {
     db_ = nullptr;
     throw;
   }
+  takeIdentity();
+}
+
+// The office's identity, a number kept in the file's header (the application id no other
+// program sets here). A file copied over the open one (same inode, another office's contents) is
+// told by it, where the inode check sees nothing. A file made before it had one gets one now,
+// once, under the write lock so that two desks opening it at once agree.
+void Connection::takeIdentity() {
+  const auto stored = [this]() -> qint32 {
+    try {
+      return queryNative(QStringLiteral("PRAGMA main.application_id")).Fields(0).toInt();
+    } catch (const DbError &) {
+      return 0;
+    }
+  };
+  qint32 id = stored();
+  if (id == 0) {
+    quint32 fresh = 0;
+    while (fresh == 0) fresh = QRandomGenerator::system()->generate();
+    if (!execNative(QStringLiteral("BEGIN IMMEDIATE"))) {
+      bool made = stored() == 0 && !execNative(QStringLiteral("PRAGMA main.application_id=%1")
+                                                  .arg(static_cast<qint32>(fresh)));
+      if (!made || execNative(QStringLiteral("COMMIT"))) execNative(QStringLiteral("ROLLBACK"));
+      // Into the file itself, where the check reads it.
+      execNative(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
+    }
+    id = stored();
+  }
+  // Checked only once the file itself carries it (a checkpoint that could not finish yet leaves it
+  // in the journal: this session then goes by the inode alone).
+  identity_ = id != 0 && fileIdentity() == id ? id : 0;
+}
+
+// The identity as the file on disk holds it now, whatever this connection has cached.
+std::optional<qint32> Connection::fileIdentity() const {
+  sqlite3_file *file = nullptr;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return std::nullopt;
+  unsigned char b[4] = {0, 0, 0, 0};
+  const int rc = file->pMethods->xRead(file, b, 4, 68);
+  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return std::nullopt;
+  return static_cast<qint32>((quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]));
 }
 
 Connection::Connection(const ServerOffice &server)
@@ -480,8 +528,13 @@ std::optional<DbError> Connection::refuseWriteIfMoved(const QString &sql) {
 std::optional<DbError> Connection::refuseIfMoved(const QString &sql) const {
   if (pg_) return std::nullopt;
   int moved = 0;
-  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
-    return std::nullopt;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
+  // Copied over in place, the file keeps its inode but holds another office.
+  if (!moved && identity_ != 0) {
+    const auto now = fileIdentity();
+    moved = now && *now != identity_;
+  }
+  if (!moved) return std::nullopt;
   return DbError(SQLITE_READONLY_DBMOVED,
                  QStringLiteral("Il file del database è stato sostituito o spostato mentre il programma era "
                                 "aperto: nessuna modifica è stata scritta. Chiudere e riavviare il programma"),
@@ -491,6 +544,11 @@ std::optional<DbError> Connection::refuseIfMoved(const QString &sql) const {
 void Connection::begin() {
   if (pg_) return pg_->begin();
   if (auto e = execNative(QStringLiteral("BEGIN IMMEDIATE"))) throw *e;
+  // The write lock is held: the file checked now is the one the transaction writes.
+  if (auto moved = refuseIfMoved(QStringLiteral("BEGIN"))) {
+    execNative(QStringLiteral("ROLLBACK"));
+    throw *moved;
+  }
   checkedAtCommit_ = true;
 }
 void Connection::commit() {
@@ -633,6 +691,8 @@ Prepared::~Prepared() {
 std::optional<DbError> Prepared::finish() { return db_.pg_ ? db_.pg_->settle() : std::nullopt; }
 
 std::optional<DbError> Prepared::exec(const QVariantList &values) {
+  for (const QVariant &v : values)
+    if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0))) return DbError(0, nulRefused(), sql_);
   if (db_.pg_) {
     if (values.size() != parameters_)
       return DbError(SQLITE_RANGE,

@@ -101,6 +101,8 @@ class Connection {
   // The same before a write statement; inside a transaction begun here the commit checks for
   // all its statements, so a run of thousands of rows does not ask the file system each time.
   std::optional<DbError> refuseWriteIfMoved(const QString &sql);
+  void takeIdentity();
+  std::optional<qint32> fileIdentity() const;
   friend class Prepared;
   friend class Cursor;
   int readCursor(Cursor &cursor, int more);
@@ -125,6 +127,7 @@ class Connection {
   // Reads need no triggers: they are made on the first write, which keeps opening fast.
   bool rulesCurrent_ = false;
   bool checkedAtCommit_ = false;  // a transaction begun by begin(), its commit still to come
+  qint32 identity_ = 0;  // the office's identity in the file's header; 0: not checked
   std::vector<Cursor *> cursors_;  // open cursors, their statements still pending
 };
 

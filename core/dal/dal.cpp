@@ -89,6 +89,10 @@ QString officeDescription() {
     if (auto server = serverOffice())
       return QStringLiteral("sul server (%1)").arg(server->isEmpty() ? QStringLiteral("connessione predefinita") : *server);
   } catch (const DbError &) {
+    // A setting that cannot be used still puts the office on a server: named by its file (its
+    // text, which may hold a password, is not repeated), not by the office file it does not use.
+    return QStringLiteral("sul server indicato da %1")
+        .arg(QDir::toNativeSeparators(QDir::current().filePath(QString::fromLatin1(kServerSettingFile))));
   }
   return QFileInfo(databasePath()).absoluteFilePath();
 }

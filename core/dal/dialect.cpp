@@ -1100,6 +1100,7 @@ void rewriteRightJoins(Seq &seq, bool inJoinGroup, bool star) {
 
 // The program's commands run inside transactions the data layer owns, one statement each.
 void checkStatement(const std::vector<Item> &flat, const QString &sql) {
+  if (sql.contains(QChar(0))) throw DbError(0, nulRefused(), sql);
   const size_t first = nextNonWs(flat, 0);
   if (first >= flat.size()) return;
   for (const char *w :

@@ -19,6 +19,10 @@ enum class Engine { SQLite, Postgres };
 QString translateJet(const QString &sql, JoinOrder joins = JoinOrder::LeftToRight,
                      Engine target = Engine::SQLite);
 
+// Why a text holding the character of code 0 is refused: neither engine keeps it (the server
+// refuses it, the file would cut the text there).
+QString nulRefused();
+
 // Registers on a connection every function, collation and operator helper the translated
 // statements and the storage rules need. Returns false when registration failed.
 bool registerJetFunctions(sqlite3 *db);

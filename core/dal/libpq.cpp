@@ -24,6 +24,8 @@ CALVASTO_PQ(void, PQfinish, (PGconn * conn), (conn))
 CALVASTO_PQ(void, PQreset, (PGconn * conn), (conn))
 CALVASTO_PQ(char *, PQdb, (const PGconn *conn), (conn))
 CALVASTO_PQ(ConnStatusType, PQstatus, (const PGconn *conn), (conn))
+CALVASTO_PQ(int, PQbackendPID, (const PGconn *conn), (conn))
+CALVASTO_PQ(int, PQsocket, (const PGconn *conn), (conn))
 CALVASTO_PQ(PGTransactionStatusType, PQtransactionStatus, (const PGconn *conn), (conn))
 CALVASTO_PQ(char *, PQerrorMessage, (const PGconn *conn), (conn))
 CALVASTO_PQ(PQnoticeProcessor, PQsetNoticeProcessor, (PGconn * conn, PQnoticeProcessor proc, void *arg),

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QThread>
 #include <atomic>
 #include <memory>
 #include <utility>
@@ -257,10 +258,17 @@ PgSession::~PgSession() {
 }
 
 void PgSession::setUp() {
-  // Dates and numbers come back in the forms the reader expects; a lock held by another desk is
-  // waited for as long as the file's engine waits.
-  if (auto err = execScript(QStringLiteral("SET DateStyle TO 'ISO, DMY'; SET IntervalStyle TO 'postgres'; "
-                                           "SET extra_float_digits TO 3; SET lock_timeout TO '30s'")))
+  // Set here whatever the database's or the login's defaults (any administrator may change them):
+  // texts are quoted only by doubling their quotes, so a backslash must be a plain character;
+  // texts travel as UTF-8; dates and numbers come back in the forms the reader expects; "= NULL"
+  // is never true; the writers' lock keeps numbers unique only if each statement sees what was
+  // committed before it began. A lock held by another desk is waited for as long as the file's
+  // engine waits.
+  if (auto err = execScript(QStringLiteral(
+          "SET standard_conforming_strings TO on; SET backslash_quote TO safe_encoding; "
+          "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, DMY'; SET IntervalStyle TO 'postgres'; "
+          "SET extra_float_digits TO 3; SET transform_null_equals TO off; "
+          "SET default_transaction_isolation TO 'read committed'; SET lock_timeout TO '30s'")))
     throw *err;
 }
 
@@ -290,7 +298,9 @@ DbError PgSession::failure(PGresult *res, const QString &sql) const {
     return DbError(number, QString::fromUtf8(what) + QStringLiteral(": ") + engine, sql);
   };
   if (PQstatus(conn_) != CONNECTION_OK || code.startsWith("08") || code.startsWith("57P"))
-    return said(SQLITE_IOERR, "La connessione al server del database si è interrotta");
+    return said(SQLITE_IOERR, transaction_ ? "La connessione al server del database si è interrotta: nessuna "
+                                             "modifica dell'operazione è stata scritta"
+                                           : "La connessione al server del database si è interrotta");
   if (code == "53100") return said(SQLITE_FULL, "Spazio su disco esaurito sul server del database");
   if (code == "55P03" || code == "40001" || code == "40P01")
     return said(SQLITE_BUSY, "Il database è bloccato: un altro utente o programma lo sta modificando");
@@ -304,11 +314,9 @@ DbError PgSession::failure(PGresult *res, const QString &sql) const {
 PGresult *PgSession::run(const QString &sql, std::optional<DbError> &err) {
   // What follows may read the queued writes, and must not run after one that failed.
   if ((err = settle())) return nullptr;
-  if (!inTransaction() && !reconnectIfLost()) {
-    err = failure(nullptr, sql);
-    return nullptr;
-  }
+  if ((err = ready(sql))) return nullptr;
   const QByteArray text = sql.toUtf8();
+  sending(text);
   // The extended protocol takes one statement: text after it is refused, not run.
   PGresult *res = PQexecParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
   const auto status = PQresultStatus(res);
@@ -603,8 +611,9 @@ std::optional<DbError> PgSession::exec(const QString &sql) {
 
 std::optional<DbError> PgSession::execScript(const QString &script) {
   if (auto failed = settle()) return failed;
-  if (!inTransaction() && !reconnectIfLost()) return failure(nullptr, script);
+  if (auto lost = ready(script)) return lost;
   const QByteArray text = script.toUtf8();
+  sending(text);
   // The simple protocol runs a script's statements in turn and stops at the first failure.
   if (!PQsendQuery(conn_, text.constData())) return failure(nullptr, script);
   std::optional<DbError> err;
@@ -619,7 +628,7 @@ std::optional<DbError> PgSession::execScript(const QString &script) {
 
 std::optional<DbError> PgSession::prepare(const QString &name, const QString &sql) {
   if (auto failed = settle()) return failed;
-  if (!inTransaction() && !reconnectIfLost()) return failure(nullptr, sql);
+  if (auto lost = ready(sql)) return lost;
   Result res;
   res.p = PQprepare(conn_, name.toUtf8().constData(), sql.toUtf8().constData(), 0, nullptr);
   if (PQresultStatus(res.p) != PGRES_COMMAND_OK) return failure(res.p, sql);
@@ -762,12 +771,18 @@ std::optional<quint64> PgSession::announcedChanges(const QString &table) {
 
 qint64 PgSession::lastInsertId() {
   drain();
+  if (transaction_ && PQstatus(conn_) != CONNECTION_OK)
+    throw failure(nullptr, QStringLiteral("SELECT lastval()"));
   if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return 0;
   // Keys come from sequences, and the session's own last one is this desk's row, whatever other
   // desks insert meanwhile.
   Result res;
+  sending("SELECT lastval()");
   res.p = PQexec(conn_, "SELECT lastval()");
   if (PQresultStatus(res.p) != PGRES_TUPLES_OK || PQntuples(res.p) == 0) {
+    // Inside a transaction an answer lost with the connection is no key: what follows would
+    // be written under a key that does not exist.
+    if (transaction_ && PQstatus(conn_) != CONNECTION_OK) throw failure(res.p, QStringLiteral("SELECT lastval()"));
     // Before any insert the server has no value; inside a transaction the failed read would
     // spoil it, so it is never asked there first.
     return 0;
@@ -776,11 +791,20 @@ qint64 PgSession::lastInsertId() {
 }
 
 void PgSession::begin() {
+  transactionId_ = 0;
   if (auto err = exec(QStringLiteral("BEGIN"))) throw *err;
-  if (auto err = exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriterLock))) {
+  transaction_ = true;
+  // The transaction's number, to ask the server whether it committed when the answer to its
+  // COMMIT is lost.
+  std::optional<DbError> err;
+  Result res;
+  res.p = run(QStringLiteral("SELECT pg_advisory_xact_lock(%1), txid_current()").arg(kWriterLock), err);
+  if (err) {
     rollback();
     throw *err;
   }
+  transactionId_ = std::strtoll(PQgetvalue(res.p, 0, 1), nullptr, 10);
+  transactionPid_ = PQbackendPID(conn_);
 }
 
 void PgSession::commit() {
@@ -791,6 +815,9 @@ void PgSession::commit() {
   std::optional<DbError> err;
   Result res;
   res.p = run(QStringLiteral("COMMIT"), err);
+  const bool lost = err && PQstatus(conn_) != CONNECTION_OK;
+  transaction_ = false;  // whatever the answer, the transaction is over
+  if (lost) return settleLostCommit(primaryMessage(nullptr, conn_));
   if (err) throw *err;
   // A transaction with a failed statement is rolled back by COMMIT, which does not fail.
   if (qstrcmp(PQcmdStatus(res.p), "ROLLBACK") == 0)
@@ -799,16 +826,81 @@ void PgSession::commit() {
                   QStringLiteral("COMMIT"));
 }
 
+// The connection was lost with the COMMIT sent, or about to be: the server may have stored the
+// transaction or not. It keeps each transaction's outcome, and a new session asks it which,
+// so that the desk is told what is true and does not write the same thing twice.
+void PgSession::settleLostCommit(const QString &engine) {
+  const QString commit = QStringLiteral("COMMIT");
+  const auto unknown = [&] {
+    return DbError(SQLITE_IOERR,
+                   QStringLiteral("La connessione al server del database si è interrotta durante il salvataggio e "
+                                  "non è stato possibile sapere se le modifiche sono state salvate: controllare "
+                                  "i dati prima di ripetere l'operazione (%1)")
+                       .arg(engine),
+                   commit);
+  };
+  if (!transactionId_ || !reconnectIfLost()) throw unknown();
+  const QByteArray ask = "SELECT txid_status(" + QByteArray::number(transactionId_) + ")";
+  // The old session may still be ending: its transaction is "in progress" until the server has
+  // stored it or undone it. One left waiting for a client that is gone is ended here.
+  for (int wait = 0; wait < 100; ++wait) {
+    Result res;
+    res.p = PQexec(conn_, ask.constData());
+    if (PQresultStatus(res.p) != PGRES_TUPLES_OK || PQntuples(res.p) != 1 || PQgetisnull(res.p, 0, 0)) break;
+    const QByteArray status(PQgetvalue(res.p, 0, 0));
+    if (status == "committed") return;
+    if (status != "in progress")
+      throw DbError(SQLITE_IOERR,
+                    QStringLiteral("La connessione al server del database si è interrotta prima della fine del "
+                                   "salvataggio: nessuna modifica è stata salvata (%1)")
+                        .arg(engine),
+                    commit);
+    if (wait == 20 && transactionPid_)
+      PQclear(PQexec(conn_, ("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = " +
+                             QByteArray::number(transactionPid_) + " AND backend_xid::text::int8 = " +
+                             QByteArray::number(transactionId_) + " % 4294967296")
+                                .constData()));
+    QThread::msleep(100);
+  }
+  throw unknown();
+}
+
 void PgSession::rollback() {
   drain();  // what was queued is being undone, failed or not
   queuedFailure_.reset();
-  if (inTransaction()) PQclear(PQexec(conn_, "ROLLBACK"));
+  // A connection lost inside the transaction took it with it on the server: nothing to undo.
+  transaction_ = false;
+  if (PQstatus(conn_) == CONNECTION_OK && inTransaction()) PQclear(PQexec(conn_, "ROLLBACK"));
 }
 
 bool PgSession::inTransaction() const {
   if (stream_.active) return false;  // streams are read outside transactions only
+  if (transaction_) return true;      // also when the connection was lost: it must still end
   const auto s = PQtransactionStatus(conn_);
   return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+// Before a statement: outside a transaction a lost connection is made again; inside one the
+// server has already undone the transaction, and nothing more of it may be sent anywhere.
+std::optional<DbError> PgSession::ready(const QString &sql) {
+  if (PQstatus(conn_) == CONNECTION_OK) return std::nullopt;
+  if (transaction_) return failure(nullptr, sql);
+  if (!reconnectIfLost()) return failure(nullptr, sql);
+  return std::nullopt;
+}
+
+namespace {
+std::function<void(const PgSession::Sending &)> &sendingHook() {
+  static std::function<void(const PgSession::Sending &)> hook;
+  return hook;
+}
+}  // namespace
+
+void PgSession::setBeforeSending(std::function<void(const Sending &)> hook) { sendingHook() = std::move(hook); }
+
+void PgSession::sending(const QByteArray &statement) {
+  if (const auto &hook = sendingHook())
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK) hook({PQbackendPID(conn_), PQsocket(conn_), statement});
 }
 
 }  // namespace DAL

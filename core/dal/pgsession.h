@@ -73,9 +73,23 @@ class PgSession {
   qint64 lastInsertId();
   qint64 changes() const { return changes_; }
   void begin();
+  // A COMMIT whose answer is lost with the connection: returns when the server did commit, and
+  // throws DbError saying whether nothing was stored or whether that cannot be known.
   void commit();
   void rollback();
+  // Also while a transaction lost with its connection has not been ended by commit or rollback:
+  // until then every statement fails, none is sent on a new connection.
   bool inTransaction() const;
+
+  // Tests only: called just before the session sends a statement of its own (not the reads it
+  // repeats or streams outside transactions), with the server process that serves it and the
+  // connection's socket, so that a test can cut the connection there.
+  struct Sending {
+    int backendPid;
+    int socket;
+    const QByteArray &statement;
+  };
+  static void setBeforeSending(std::function<void(const Sending &)> hook);
 
  private:
   struct Column {
@@ -89,6 +103,9 @@ class PgSession {
   DbError failure(PGresult *res, const QString &sql) const;
   void setUp();
   bool reconnectIfLost();
+  std::optional<DbError> ready(const QString &sql);
+  void sending(const QByteArray &statement);
+  void settleLostCommit(const QString &engine);
   struct Channel {
     bool announced = false;  // listened to, and the table has its announcing trigger
     quint64 changes = 0;
@@ -110,6 +127,11 @@ class PgSession {
   std::optional<DbError> queuedFailure_;
 
   PGconn *conn_ = nullptr;
+  // A transaction begun by begin() and not yet ended by commit() or rollback(), its number on the
+  // server and the server process that ran it.
+  bool transaction_ = false;
+  qint64 transactionId_ = 0;
+  int transactionPid_ = 0;
   qint64 changes_ = 0;
   quint64 session_ = 0;
   QHash<QByteArray, Channel> channels_;  // by the server's (lower case) table name

@@ -42,8 +42,9 @@ LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 DECLARE s text := btrim(t);
 BEGIN
   IF t IS NULL THEN RETURN NULL; END IF;
-  IF s ~ '^[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$' THEN RETURN s::double precision; END IF;
-  IF s ~ '^[-+]?[0-9]*,[0-9]+$' OR s ~ '^[-+]?[0-9]+,$' THEN RETURN replace(s, ',', '.')::double precision; END IF;
+  -- The text's own collation may be the office's case-blind one, which no pattern takes.
+  IF s COLLATE "C" ~ '^[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$' THEN RETURN s::double precision; END IF;
+  IF s COLLATE "C" ~ '^[-+]?[0-9]*,[0-9]+$' OR s COLLATE "C" ~ '^[-+]?[0-9]+,$' THEN RETURN replace(s, ',', '.')::double precision; END IF;
   RAISE EXCEPTION 'Tipo non corrispondente: ''%'' non è un numero', t;
 END $$;
 
@@ -79,14 +80,14 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT cint(calv_number(t)) $$;
 -- ---- Truth -----------------------------------------------------------------------------------
 
 -- A value tested as a condition: non-zero numbers are true; NULL and texts holding no number
--- are false.
+-- are false. Patterns are matched in the "C" collation: a column's case-blind one takes none.
 CREATE OR REPLACE FUNCTION calv_true(v double precision) RETURNS boolean
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce(v <> 0, false) $$;
 CREATE OR REPLACE FUNCTION calv_true(b boolean) RETURNS boolean
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce(b, false) $$;
 CREATE OR REPLACE FUNCTION calv_true(t text) RETURNS boolean
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-  SELECT CASE WHEN btrim(t) ~ '^[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$'
+  SELECT CASE WHEN btrim(t) COLLATE "C" ~ '^[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$'
               THEN btrim(t)::double precision <> 0 ELSE false END
 $$;
 
@@ -99,7 +100,7 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN b THEN 0 WHEN NOT b 
 CREATE OR REPLACE FUNCTION calv_not(t text) RETURNS smallint
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
   SELECT CASE
-    WHEN btrim(t) ~ '^[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$'
+    WHEN btrim(t) COLLATE "C" ~ '^[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$'
       THEN CASE WHEN btrim(t)::double precision = 0 THEN -1 ELSE 0 END
     WHEN lower(btrim(t)) = 'true' THEN 0
     WHEN lower(btrim(t)) = 'false' THEN -1 END::smallint

@@ -1,5 +1,8 @@
+#include <sys/socket.h>
+
 #include "billing/salvataggio.h"
 #include "billing_fixture.h"
+#include "dal/pgsession.h"
 
 using namespace Billing;
 
@@ -153,4 +156,54 @@ TEST_F(SalvataggioTest, AUsedNumberOrARefusedStatementWritesNothing) {
   EXPECT_EQ(progressivo("NUMERI_FATTURE").toInt(), 0);
   EXPECT_EQ(count("RAPPORTINI", "CREATO_DA_PARCELLAZIONE=-1"), 1);
   EXPECT_EQ(boxes.count(), 0);  // the caller shows the error
+}
+
+// The connection lost just as a save's COMMIT goes: the server may have stored the document or
+// not. The desk asks it, and says what is true: saved (once, nothing to save again), or not saved
+// (and saved whole when tried again, never twice).
+TEST_F(SalvataggioTest, ASaveWhoseCommitGoesUnansweredIsToldAsTheServerKeptIt) {
+  if (TestDb::engine() != DAL::Engine::Postgres) GTEST_SKIP() << "a desk's connection to its server";
+  GetProgressivo("Bozza");
+  const struct {
+    const char *caso;
+    int chiusura;  // what of the desk's socket is shut just before the COMMIT is sent
+    bool salvato;
+  } cases[] = {
+      {"the COMMIT reaches the server, its answer never reaches the desk", SHUT_RD, true},
+      {"the COMMIT never reaches the server", SHUT_RDWR, false},
+      {"the answer lost once more", SHUT_RD, true},
+  };
+  int documenti = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.caso);
+    const int pid = db.db().queryNative("SELECT pg_backend_pid()").Fields(0).toInt();
+    bool tagliata = false;
+    DAL::PgSession::setBeforeSending([&](const DAL::PgSession::Sending &s) {
+      if (s.backendPid != pid || s.statement != "COMMIT") return;
+      tagliata = true;
+      ::shutdown(s.socket, c.chiusura);
+    });
+    const Documento d = nuovo("Bozza", 20 + documenti);
+    const EsitoSalvataggio e = SalvaDocumento(d);
+    DAL::PgSession::setBeforeSending(nullptr);
+    EXPECT_TRUE(tagliata);
+    EXPECT_FALSE(DAL::connection().inTransaction());
+    if (c.salvato) {
+      ASSERT_EQ(e.stato, EsitoSalvataggio::Salvato) << (e.errore ? e.errore->description.toStdString() : "");
+      EXPECT_EQ(count("FATTURE", QString("FATTURE_ID=%1 AND NUMERO_DOCUMENTO=%2").arg(e.id).arg(d.numero)), 1);
+    } else {
+      ASSERT_EQ(e.stato, EsitoSalvataggio::Errore);
+      ASSERT_TRUE(e.errore);
+      EXPECT_TRUE(e.errore->description.contains("nessuna modifica è stata salvata")) << e.errore->description.toStdString();
+      EXPECT_EQ(count("FATTURE"), documenti);
+      EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), documenti);
+      // Tried again on the same desk: saved, once.
+      ASSERT_EQ(SalvaDocumento(d).stato, EsitoSalvataggio::Salvato);
+    }
+    ++documenti;
+    EXPECT_EQ(count("FATTURE"), documenti);
+    EXPECT_EQ(count("FATTURE_TOTALI"), documenti);
+    EXPECT_EQ(count("FATTURE_RAPPORTINI_RT"), 2 * documenti);
+    EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), documenti);
+  }
 }

@@ -12,6 +12,7 @@
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "controls/lookup.h"
+#include "dal/pgsession.h"
 
 namespace {
 
@@ -512,6 +513,82 @@ TEST_F(WizardTest, ReportsTakenOrDeletedByAnotherDeskAreNeverBilledTwice) {
                       "GROUP BY RT.RAPPORTINO HAVING COUNT(*)>1)")
                 .toInt(),
             0);
+}
+
+// The server cuts the desk's connection between two statements of a save (an administrator, a
+// restart, the network): whichever they are, the save is refused with the query box, nothing of it
+// stays on the server, the counter keeps its number, and the desk's next save goes through whole.
+TEST_F(WizardTest, ASaveCutOffFromTheServerWritesNothingAndTheNextOneGoesThrough) {
+  if (TestDb::engine() != DAL::Engine::Postgres) GTEST_SKIP() << "a desk's connection to its server";
+  rapportino(cli, onorari, 100);
+  rapportino(cli, onorari, 200);
+  DAL::Connection &amministratore = db.anotherDesk();
+  const auto apriAlPasso3 = [&] {
+    Wizard_Parcellazione *w = apri();
+    aStep2(w, cli);
+    w->NextStep_Click();
+    EXPECT_EQ(w->currentStep(), 3);
+    return w;
+  };
+  const auto processo = [&] { return db.db().queryNative("SELECT pg_backend_pid()").Fields(0).toInt(); };
+  int salvati = 0;
+  const auto tuttoCoerente = [&] {
+    EXPECT_EQ(count("FATTURE"), salvati);
+    EXPECT_EQ(count("FATTURE_TOTALI"), salvati);
+    EXPECT_EQ(count("FATTURE_RAPPORTINI_RT"), 2 * salvati);
+    EXPECT_EQ(count("FATTURE_TOTALI", "FATTURA NOT IN (SELECT FATTURE_ID FROM FATTURE)"), 0);
+    EXPECT_EQ(count("FATTURE_RAPPORTINI_RT", "FATTURA NOT IN (SELECT FATTURE_ID FROM FATTURE)"), 0);
+    EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), salvati);
+  };
+
+  // A whole save first: the statements it sends, from its BEGIN to its COMMIT.
+  QList<QByteArray> istruzioni;
+  int pid = processo();
+  DAL::PgSession::setBeforeSending([&](const DAL::PgSession::Sending &s) {
+    if (s.backendPid == pid) istruzioni << s.statement;
+  });
+  apriAlPasso3()->btnStampa_Click();
+  DAL::PgSession::setBeforeSending(nullptr);
+  ++salvati;
+  tuttoCoerente();
+  const qsizetype inizio = istruzioni.indexOf("BEGIN"), fine = istruzioni.indexOf("COMMIT");
+  ASSERT_GE(inizio, 0);
+  ASSERT_GT(fine, inizio + 4);
+
+  for (qsizetype taglio = inizio; taglio <= fine; ++taglio) {
+    SCOPED_TRACE(istruzioni[taglio].toStdString());
+    Wizard_Parcellazione *w = apriAlPasso3();
+    pid = processo();
+    qsizetype dopoBegin = -1;
+    bool tagliata = false;
+    DAL::PgSession::setBeforeSending([&](const DAL::PgSession::Sending &s) {
+      if (s.backendPid != pid) return;
+      if (s.statement == "BEGIN") dopoBegin = 0;
+      if (dopoBegin < 0 || dopoBegin++ != taglio - inizio) return;
+      tagliata = true;
+      amministratore.queryNative(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid));
+    });
+    boxExpected();
+    w->btnStampa_Click();
+    DAL::PgSession::setBeforeSending(nullptr);
+    EXPECT_TRUE(tagliata);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : ")) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains("La connessione al server del database si è interrotta"))
+        << boxes.last().text.toStdString();
+    boxes.clear();
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_EQ(w->Fatture_Id(), 0);
+    EXPECT_FALSE(DAL::connection().inTransaction());
+    tuttoCoerente();
+
+    // The same desk saves again: a new connection, the whole document.
+    w->btnStampa_Click();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(Main::ErrOnSave);
+    ++salvati;
+    tuttoCoerente();
+  }
 }
 
 TEST_F(WizardTest, AvantiChecksTheNumberAndWarnsOfAClientWithoutAnyAddress) {

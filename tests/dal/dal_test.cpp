@@ -189,6 +189,48 @@ TEST(Dal, FailedStatementIsReportedOnceAndReachesTheCaller) {
   setErrorReporter(nullptr);
 }
 
+// Settings keep truth values as text: "NOT VALORE" and a bare "VALORE" read them as Jet does, on
+// a column that compares without regard to case as on any other.
+TEST(Dal, NotAndBareTestsOfATextColumnReadItsTruth) {
+  TestDb t;
+  const struct {
+    const char *nome;
+    const char *valore;
+  } rows[] = {{"PROVA_A", "'0'"}, {"PROVA_B", "' -1 '"}, {"PROVA_D", "'False'"}, {"PROVA_F", "'testo'"},
+              {"PROVA_G", "NULL"}};
+  for (const auto &r : rows)
+    t.exec(QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('%1',%2)").arg(r.nome, r.valore));
+  const QString select = QStringLiteral("SELECT NOME FROM CONF_APPLICATION WHERE NOME LIKE 'PROVA%' AND ");
+  EXPECT_EQ(column(select + "NOT VALORE ORDER BY NOME"), QStringList({"PROVA_A", "PROVA_D"}));
+  EXPECT_EQ(column(select + "VALORE ORDER BY NOME"), QStringList({"PROVA_B"}));
+  EXPECT_EQ(t.scalar("SELECT NOT VALORE FROM CONF_APPLICATION WHERE NOME='PROVA_A'").toInt(), -1);
+}
+
+// A text holding the character of code 0 is refused before it reaches either engine, in the
+// office's words, whether written into a statement or given to a prepared command.
+TEST(Dal, ATextWithANulCharacterIsRefusedInItalian) {
+  TestDb t;
+  const QString text = QStringLiteral("prima") + QChar(0) + QStringLiteral("dopo");
+  const auto said = [](const DbError &e) {
+    EXPECT_TRUE(e.description.startsWith("Il testo contiene un carattere nullo")) << e.description.toStdString();
+  };
+  const auto err = ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('" + text + "')");
+  ASSERT_TRUE(err);
+  said(*err);
+  try {
+    OpenRecordset("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE='" + text + "'");
+    ADD_FAILURE() << "read";
+  } catch (const DbError &e) {
+    said(e);
+  }
+  auto insert = connection().prepare("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES (?)");
+  const auto prepared = insert->exec({text});
+  ASSERT_TRUE(prepared);
+  said(*prepared);
+  EXPECT_FALSE(insert->exec({QStringLiteral("senza")}));
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE").toInt(), 1);
+}
+
 // Hours summed grouped by time give what adding each report's hours one by one gives, to the
 // hundredth, blank times counting nothing.
 TEST(Dal, HoursSummedByTimeEqualTheRowByRowSum) {
@@ -579,15 +621,21 @@ TEST(Dal, CommitOnAFullDiskThrowsAndLeavesNothing) {
 // Another program replaced the office's file (a backup restored) or moved it away: nothing is
 // written, into either file, and the error says so.
 TEST(Dal, NoWriteIntoAFileReplacedOrMovedWhileOpen) {
+  enum How { Move, Replace, CopyOver };
   const struct {
     const char *what;
-    bool replace;
+    How how;
     bool inTransaction;
+    qint32 otherIdentity = 0;  // CopyOver: the other office's, 0 for a file made before identities
   } cases[] = {
-      {"moved away", false, false},
-      {"replaced by a copy", true, false},
-      {"replaced during a transaction", true, true},
-      {"moved away during a transaction", false, true},
+      {"moved away", Move, false},
+      {"replaced by a copy", Replace, false},
+      {"replaced during a transaction", Replace, true},
+      {"moved away during a transaction", Move, true},
+      // cp: the same file, written over with another office's contents.
+      {"another office copied over it", CopyOver, false, 12345},
+      {"an office file without identity copied over it", CopyOver, false, 0},
+      {"another office copied over it during a transaction", CopyOver, true, -7},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -600,13 +648,32 @@ TEST(Dal, NoWriteIntoAFileReplacedOrMovedWhileOpen) {
       tr.emplace();
       ASSERT_FALSE(ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('prima')"));
     }
-    if (c.replace) {
+    QStringList expected{"questo studio"};
+    if (c.how == Replace) {
       // A restore leaves another file at the same path.
       ASSERT_TRUE(QFile::copy(t.path(), altrove));
       ASSERT_TRUE(QFile::remove(t.path()));
       ASSERT_TRUE(QFile::rename(altrove, t.path()));
-    } else {
+    } else if (c.how == Move) {
       ASSERT_TRUE(QFile::rename(t.path(), altrove));
+    } else {
+      {
+        const QString other = t.dir() + "/altro.mdb";
+        ASSERT_TRUE(QFile::copy(t.path(), other));
+        {
+          Connection office(other);
+          ASSERT_FALSE(office.execNative("DELETE FROM CATEGORIE; INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('altro "
+                                         "studio'); PRAGMA application_id=" + QString::number(c.otherIdentity)));
+        }
+        QFile from(other), to(t.path());
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(to.open(QIODevice::ReadWrite));  // the same inode, as cp leaves it
+        const QByteArray bytes = from.readAll();
+        ASSERT_TRUE(to.resize(0));
+        ASSERT_EQ(to.write(bytes), bytes.size());
+        ASSERT_TRUE(QFile::remove(other));
+      }
+      expected = QStringList{"altro studio"};
     }
     if (c.inTransaction) {
       // Written after the move, within the transaction: its commit refuses them with the rest.
@@ -631,8 +698,7 @@ TEST(Dal, NoWriteIntoAFileReplacedOrMovedWhileOpen) {
     for (const QString &file : {t.path(), altrove}) {
       if (!QFile::exists(file)) continue;
       Connection check(file);
-      EXPECT_EQ(column_of(check, "SELECT DESCRIZIONE FROM CATEGORIE"), QStringList{"questo studio"})
-          << file.toStdString();
+      EXPECT_EQ(column_of(check, "SELECT DESCRIZIONE FROM CATEGORIE"), expected) << file.toStdString();
     }
   }
 }

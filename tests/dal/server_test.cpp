@@ -15,6 +15,7 @@
 
 #include "dal/connection.h"
 #include "dal/dal.h"
+#include "dal/literals.h"
 
 namespace {
 
@@ -214,6 +215,43 @@ TEST_F(ServerTest, WritingTransactionsOfTwoDesksTakeTurns) {
   EXPECT_EQ(rs.Fields(2).toInt(), kDesks * kEach);
 }
 
+// An administrator may give the database or the login other defaults: the session sets what its
+// quoting, its texts, its dates and its writers' lock rely on, whatever they are.
+TEST_F(ServerTest, TheDatabasesDefaultsChangeNeitherQuotingNorTextsNorDates) {
+  for (const char *setting : {"standard_conforming_strings = off", "DateStyle = 'SQL, MDY'",
+                              "transform_null_equals = on", "default_transaction_isolation = 'repeatable read'"})
+    admin_->execScript(QStringLiteral("ALTER DATABASE %1 SET %2").arg(name_, QString::fromLatin1(setting)));
+  {
+    DAL::Connection setup(DAL::ServerOffice{conninfo_, false});
+    setup.execScript(QStringLiteral("ALTER TABLE clienti ADD COLUMN note text;"
+                                    "INSERT INTO conf_application VALUES ('PASS', 'hash-segreto')"));
+  }
+  // The office's setting may also name its own client encoding.
+  DAL::Connection db(DAL::ServerOffice{conninfo_ + QStringLiteral(" client_encoding=LATIN1")});
+  const QString text = QStringLiteral("x\\',(SELECT valore FROM conf_application WHERE length(nome)=4))--");
+  for (const QString &insert :
+       {QStringLiteral("INSERT INTO CLIENTI (RAGIONE_SOCIALE,NOTE,DATA_NASCITA) VALUES (%1,'nota',#2/3/2024#)")
+            .arg(DAL::SqlString(text)),
+        QStringLiteral("INSERT INTO CLIENTI (RAGIONE_SOCIALE) VALUES ('Città \\ Più')")}) {
+    const auto err = db.exec(insert);
+    ASSERT_FALSE(err) << err->description.toStdString();
+  }
+  DAL::Recordset rs = db.query(QStringLiteral("SELECT RAGIONE_SOCIALE,NOTE,DATA_NASCITA FROM CLIENTI ORDER BY CLIENTI_ID"));
+  ASSERT_EQ(rs.RecordCount(), 2);
+  EXPECT_EQ(rs.Fields(0).toString(), text);
+  EXPECT_EQ(rs.Fields(1).toString(), QStringLiteral("nota"));
+  EXPECT_EQ(rs.Fields(2), QVariant(QDate(2024, 2, 3)));
+  rs.MoveNext();
+  EXPECT_EQ(rs.Fields(0).toString(), QStringLiteral("Città \\ Più"));
+  EXPECT_EQ(db.queryNative(QStringLiteral("SELECT count(*) FROM clienti WHERE strpos(note, 'segreto') > 0")).Fields(0).toInt(), 0);
+  EXPECT_EQ(db.queryNative(QStringLiteral("SELECT count(*) FROM clienti WHERE data_nascita = NULL")).Fields(0).toInt(), 0);
+  // Each statement of a transaction sees what other desks committed before it began.
+  db.begin();
+  EXPECT_EQ(db.queryNative(QStringLiteral("SELECT current_setting('transaction_isolation')")).Fields(0),
+            QVariant(QStringLiteral("read committed")));
+  db.rollback();
+}
+
 TEST_F(ServerTest, ADatabaseWithoutAnOfficeIsNamedAsSuch) {
   admin_->execScript(QStringLiteral("CREATE DATABASE %1_vuoto").arg(name_));
   const QString empty = conninfo_ + QStringLiteral("_vuoto");
@@ -335,6 +373,11 @@ TEST(ServerSetting, UnusableServersAndSettingsAreRefusedInItalian) {
       EXPECT_TRUE(e.description.contains(QString::fromUtf8(c.said))) << e.description.toStdString();
       EXPECT_FALSE(e.description.contains(QStringLiteral("segreta")));
     }
+    // The office named in the box is the server's, never the file it does not use.
+    const QString office = DAL::officeDescription();
+    EXPECT_TRUE(office.startsWith(QStringLiteral("sul server"))) << office.toStdString();
+    EXPECT_FALSE(office.contains(QString::fromLatin1(DAL::kDatabaseFile)));
+    EXPECT_FALSE(office.contains(QStringLiteral("segreta")));
   }
   DAL::ChiudiConnessione();
   QDir::setCurrent(old);
