@@ -40,7 +40,7 @@ constexpr int kMoreRows = 256;
 constexpr int kRestDelayMs = 200;
 // The rest is read in slices of about this long, the event loop served between them: a key or a
 // click waits at most one slice, whatever the length of the list.
-constexpr qint64 kSliceNs = 15'000'000;
+constexpr qint64 kSliceNs = 8'000'000;
 
 QString trimBlanks(const QString &s) {
   int b = 0, e = static_cast<int>(s.size());
