@@ -3,7 +3,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/office_bench --dir /tmp/offices [--runs 5] [--cap 60]
 //                                                      [--only Desktop,Scadenze] [--sql 1]
-//                                                      [--server "host=… user=…"]
+//                                                      [--server "host=… user=…"] [--validated 0.5]
 //
 // With --server the grown office is measured on its file and on a copy of it on that PostgreSQL
 // server (database calv_bench_ampliato, copied once by calvasto-initdb --copy-from; the server
@@ -15,6 +15,15 @@
 // offices taking turns, and each figure is the median over all of an office's runs. An operation
 // that runs longer than --cap seconds is stopped with its process (">N s" in the table) and the
 // measuring goes on after it; one that takes more than 10 s is run once only.
+//
+// Only the program's work is timed: what an operation needs found first (the client to bill, the
+// reports ticked) is found before its first run.
+//
+// Each window's opening is timed to its first paint; then the program is watched while the
+// window reads the rest of its lists, and the longest the main thread stayed away from its event
+// loop meanwhile is given in a table of its own. --validated 0.5 grows an office whose supervisor
+// has validated only half of the older reports (kept in a folder of its own), for the
+// validation window's long list.
 //
 // The two generators are measured on rows they write into the office, deleted after each run.
 // Beside each stands the engine's own time for the same rows inserted through one prepared
@@ -36,6 +45,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -74,7 +84,8 @@ const char *kWindows[] = {"Clienti",          "Rapportini",        "Agenda",
                           "Attivita",         "Gestione_Scadenze", "Analisi_Scadenze",
                           "VirtualDesktop",   "Desktop_Clienti",   "Bozze",
                           "Fatture",          "Pratiche",          "Posta_Ricevuta",
-                          "Rapportini_Validazione", "Analisi_Dipendenti"};
+                          "Rapportini_Validazione", "Analisi_Dipendenti", "AnalisiFatturato",
+                          "Attivita_call_center", "Clienti_Forfait"};
 
 // ------------------------------------------------------------------------------------------
 // The measured side: the program itself, driven as the tests drive it.
@@ -350,27 +361,42 @@ Operation attivitaRicorrente() {
   return op;
 }
 
+// The wizard's step-2 candidates ticked as a whole, read once: the totals' input, not their work.
+const QList<qint32> &sceltiTutti() {
+  static std::optional<QList<qint32>> scelti;
+  if (!scelti) {
+    scelti.emplace();
+    QSet<qint32> visti;
+    for (DAL::Recordset rs = DAL::OpenRecordset(Billing::GetBaseRapportiniQuery(selezione())); !rs.Eof();
+         rs.MoveNext()) {
+      const qint32 id = rs.Fields(QStringLiteral("ID")).toInt();
+      if (!visti.contains(id)) {
+        visti.insert(id);
+        *scelti << id;
+      }
+    }
+  }
+  return *scelti;
+}
+
 std::vector<Operation> operations() {
   std::vector<Operation> ops;
-  ops.push_back({QStringLiteral("Parcellazione: elenco rapportini"), [] {
-                   DAL::Recordset rs =
-                       DAL::OpenRecordset(Billing::GetBaseRapportiniQuery(selezione()) + Billing::kOrdineLista);
-                   if (rs.Eof()) std::fprintf(stderr, "nessun rapportino da fatturare\n");
-                 }});
-  ops.push_back({QStringLiteral("Parcellazione: CalcolaTotali"), [] {
-                   static std::optional<QList<qint32>> scelti;
-                   if (!scelti) {
-                     scelti.emplace();
-                     DAL::Recordset rs = DAL::OpenRecordset(Billing::GetBaseRapportiniQuery(selezione()));
-                     for (; !rs.Eof(); rs.MoveNext()) {
-                       const qint32 id = rs.Fields(QStringLiteral("ID")).toInt();
-                       if (!scelti->contains(id)) *scelti << id;
-                     }
-                   }
-                   Billing::Selezione s = selezione();
-                   s.scelti = *scelti;
-                   Billing::CalcolaTotali(s);
-                 }});
+  // The client to bill and the ticked reports are found before the first run: only the
+  // program's own reading and totals are timed.
+  Operation elenco{QStringLiteral("Parcellazione: elenco rapportini"), [] {
+                     DAL::Recordset rs =
+                         DAL::OpenRecordset(Billing::GetBaseRapportiniQuery(selezione()) + Billing::kOrdineLista);
+                     if (rs.Eof()) std::fprintf(stderr, "nessun rapportino da fatturare\n");
+                   }};
+  elenco.before = [] { selezione(); };
+  ops.push_back(elenco);
+  Operation totali{QStringLiteral("Parcellazione: CalcolaTotali"), [] {
+                     Billing::Selezione s = selezione();
+                     s.scelti = sceltiTutti();
+                     Billing::CalcolaTotali(s);
+                   }};
+  totali.before = [] { sceltiTutti(); };
+  ops.push_back(totali);
   ops.push_back({QStringLiteral("Rendita Clienti: Stampa"), [] {
                    static Report::RecordingPreviewService preview;
                    auto *w = qobject_cast<Rendita_Clienti *>(WindowRegistry::instance().show("Rendita_Clienti"));
@@ -408,6 +434,31 @@ void closeAfter(const QString &operation) {
   QEventLoop idle;
   QTimer::singleShot(300, &idle, &QEventLoop::quit);
   idle.exec();
+}
+
+// The longest the main thread stays away from its event loop once a window has painted, while
+// it reads the rest of its lists: how long a key or a click would wait. Watched until no cursor
+// is left open and a moment more, at most five seconds.
+double longestStall() {
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0, longest = 0, quietSince = -1;
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(0);
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+    if (DAL::connection().readingCursors())
+      quietSince = -1;
+    else if (quietSince < 0)
+      quietSince = now;
+    if ((quietSince >= 0 && now - quietSince > 300'000'000) || now > 5'000'000'000) loop.quit();
+  });
+  tick.start();
+  loop.exec();
+  return longest / 1e6;
 }
 
 void report(const QString &name, double ms) {
@@ -501,6 +552,8 @@ class Driver : public QObject {
           attempt(op.run);
           times.push_back(t.nsecsElapsed() / 1e6);
           sample(op.name, times.back());
+          if (op.name.startsWith(QLatin1String("apre ")))
+            std::printf("STALL\t%s\t%.3f\n", qPrintable(op.name), longestStall());
           attempt(op.after);
           closeAfter(op.name);
           total += times.back();
@@ -541,10 +594,10 @@ struct Office {
 // Where a generator's row count sits among an office's figures.
 const QString kRighe = QStringLiteral("righe:");
 
-bool makeOffice(const QString &dir, bool grown) {
+bool makeOffice(const QString &dir, bool grown, const QString &validated) {
   if (QFileInfo::exists(QDir(dir).filePath(QStringLiteral("Vazazuru_Ravarad.mdb")))) return true;
   QStringList args{"--demo", "--password", "demo", "--demo-password", "demo"};
-  if (grown) args << "--office-scale" << "--seed" << "1";
+  if (grown) args << "--office-scale" << "--seed" << "1" << "--validated" << validated;
   args << dir;
   std::fprintf(stderr, "creo %s...\n", qPrintable(dir));
   QProcess p;
@@ -585,7 +638,8 @@ bool copyToServer(const QString &fileDir, const QString &serverDir, const QStrin
 // cap gets a negative figure (stopped).
 std::map<QString, double> measureOffice(const Office &o, const QString &mode, int runs, int capSeconds,
                                         std::vector<QString> *order,
-                                        std::map<QString, std::vector<double>> *samples = nullptr) {
+                                        std::map<QString, std::vector<double>> *samples = nullptr,
+                                        std::map<QString, std::vector<double>> *stalls = nullptr) {
   std::map<QString, double> out;
   int from = 0;
   while (true) {
@@ -622,6 +676,8 @@ std::map<QString, double> measureOffice(const Office &o, const QString &mode, in
           current.clear();
         } else if (f.value(0) == QLatin1String("TIME")) {
           if (samples) (*samples)[f.value(1)].push_back(f.value(2).toDouble());
+        } else if (f.value(0) == QLatin1String("STALL")) {
+          if (stalls) (*stalls)[f.value(1)].push_back(f.value(2).toDouble());
         } else if (f.value(0) == QLatin1String("RIGHE")) {
           out[kRighe + f.value(1)] = f.value(2).toDouble();
         } else if (f.value(0) == QLatin1String("DONE")) {
@@ -677,7 +733,12 @@ int runParent(int argc, char **argv) {
   const QCommandLineOption server(QStringLiteral("server"),
                                   QStringLiteral("confronta il file dello studio ampliato con la sua copia su questo server"),
                                   QStringLiteral("connessione"));
-  p.addOptions({dir, runs, cap, only, sql, server});
+  const QCommandLineOption validated(
+      QStringLiteral("validated"),
+      QStringLiteral("quota dei rapportini di oltre due settimane fa già validati nello studio ampliato "
+                     "(meno di 1: uno studio che valida di rado, fatto a parte)"),
+      QStringLiteral("quota"), QStringLiteral("1"));
+  p.addOptions({dir, runs, cap, only, sql, server, validated});
   p.process(app);
   // The measured program reads them from its environment.
   if (p.isSet(only)) qputenv(kOnlyEnv, p.value(only).toUtf8());
@@ -688,16 +749,25 @@ int runParent(int argc, char **argv) {
     return 2;
   }
   const QDir base(p.value(dir));
-  std::vector<Office> offices = {{QStringLiteral("studio ampliato"), base.filePath(QStringLiteral("ampliato"))},
+  bool validatedOk = false;
+  const double share = p.value(validated).toDouble(&validatedOk);
+  if (!validatedOk || share < 0 || share > 1) {
+    std::fprintf(stderr, "--validated vuole una quota tra 0 e 1.\n");
+    return 2;
+  }
+  // An office validated otherwise is another office, kept beside the usual one.
+  const QString grownName =
+      share >= 1 ? QStringLiteral("ampliato") : QStringLiteral("ampliato_validati_%1").arg(qRound(share * 100));
+  std::vector<Office> offices = {{QStringLiteral("studio ampliato"), base.filePath(grownName)},
                                  {QStringLiteral("demo"), base.filePath(QStringLiteral("demo"))}};
   for (size_t i = 0; i < offices.size(); ++i)
-    if (!makeOffice(offices[i].dir, i == 0)) {
+    if (!makeOffice(offices[i].dir, i == 0, QString::number(share))) {
       std::fprintf(stderr, "Impossibile creare %s\n", qPrintable(offices[i].dir));
       return 1;
     }
   if (p.isSet(server)) {
-    const QString serverDir = base.filePath(QStringLiteral("ampliato-server"));
-    if (!copyToServer(offices[0].dir, serverDir, p.value(server), QStringLiteral("calv_bench_ampliato"))) {
+    const QString serverDir = base.filePath(grownName + QStringLiteral("-server"));
+    if (!copyToServer(offices[0].dir, serverDir, p.value(server), QStringLiteral("calv_bench_") + grownName)) {
       std::fprintf(stderr, "Impossibile copiare lo studio ampliato sul server\n");
       return 1;
     }
@@ -710,7 +780,7 @@ int runParent(int argc, char **argv) {
   // The runs are taken in rounds, the offices in turns: a machine busy for a while slows both
   // alike, not one office's every run.
   const int rounds = std::min(n, 3);
-  std::vector<std::map<QString, std::vector<double>>> samples(offices.size());
+  std::vector<std::map<QString, std::vector<double>>> samples(offices.size()), stalls(offices.size());
   std::vector<std::vector<double>> logins(offices.size());
   for (int round = 0; round < rounds; ++round) {
     const int runsNow = n / rounds + (round < n % rounds ? 1 : 0);
@@ -722,7 +792,7 @@ int runParent(int argc, char **argv) {
         if (it != one.end()) logins[i].push_back(it->second);
       }
       for (const auto &[name, ms] : measureOffice(offices[i], QStringLiteral("all"), runsNow, capSeconds, &order,
-                                                   &samples[i]))
+                                                   &samples[i], &stalls[i]))
         // A measure stopped at the cap stays stopped; the rows written are the same every round.
         if (ms < 0 || !results[i].count(name) || results[i][name] >= 0) results[i][name] = ms;
     }
@@ -741,6 +811,18 @@ int runParent(int argc, char **argv) {
     if (big > 0 && demo > 0) ratio = QStringLiteral("%1x").arg(big / demo, 0, 'f', 1);
     if (big < 0 && demo > 0) ratio = QStringLiteral(">%1x").arg(-big / demo, 0, 'f', 0);
     std::printf("%s %14s %14s %10s\n", qPrintable(nome(name)), qPrintable(figure(big)), qPrintable(figure(demo)),
+                qPrintable(ratio));
+  }
+
+  // Once a window has painted, what it still reads must leave the program answering.
+  std::printf("\n%-42s %14s %14s %10s\n", "attesa più lunga dopo il primo disegno", qPrintable(offices[0].label),
+              qPrintable(offices[1].label), "rapporto");
+  for (const QString &name : order) {
+    if (!stalls[0].count(name) && !stalls[1].count(name)) continue;
+    const double a = stalls[0].count(name) ? median(stalls[0][name]) : 0;
+    const double b = stalls[1].count(name) ? median(stalls[1][name]) : 0;
+    const QString ratio = a > 0 && b > 0 ? QStringLiteral("%1x").arg(a / b, 0, 'f', 1) : QStringLiteral("-");
+    std::printf("%s %14s %14s %10s\n", qPrintable(nome(name)), qPrintable(figure(a)), qPrintable(figure(b)),
                 qPrintable(ratio));
   }
 

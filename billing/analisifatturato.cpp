@@ -28,12 +28,13 @@ QString sommaRapportini(const QString &condizione) {
          condizione;
 }
 
-// The reports linked to documents of the type, dated in the period when one is given.
-QString rapportiniDi(const QString &tipo, const QString &periodo = QString()) {
+// The reports linked to documents of the type, dated in the period when one is given; `oltre`
+// narrows them further.
+QString rapportiniDi(const QString &tipo, const QString &periodo = QString(), const QString &oltre = QString()) {
   return QStringLiteral(
              "(SELECT FATTURE_RAPPORTINI_RT.RAPPORTINO FROM FATTURE INNER JOIN FATTURE_RAPPORTINI_RT "
              "ON FATTURE.FATTURE_ID = FATTURE_RAPPORTINI_RT.FATTURA WHERE FATTURE.TIPO=") +
-         DAL::SqlString(tipo) + periodo + QLatin1Char(')');
+         DAL::SqlString(tipo) + periodo + oltre + QLatin1Char(')');
 }
 
 }  // namespace
@@ -118,8 +119,12 @@ void AnalisiFatturato::RefreshData() {
   const QString query[3] = {
       sommaRapportini(QStringLiteral("RAPPORTINI_ID IN ") +
                       rapportiniDi(QStringLiteral("Fattura"), documenti)),
-      sommaRapportini(QStringLiteral("RAPPORTINI_ID IN ") + rapportiniDi(QStringLiteral("Bozza"), documenti) +
-                      QStringLiteral(" AND RAPPORTINI_ID NOT IN ") + rapportiniDi(QStringLiteral("Fattura"))),
+      // The draft's reports in no invoice, found among the draft's few: a server would otherwise
+      // test every report of the office against the invoices before looking at the drafts.
+      sommaRapportini(QStringLiteral("RAPPORTINI_ID IN ") +
+                      rapportiniDi(QStringLiteral("Bozza"), documenti,
+                                   QStringLiteral(" AND FATTURE_RAPPORTINI_RT.RAPPORTINO NOT IN ") +
+                                       rapportiniDi(QStringLiteral("Fattura")))),
       sommaRapportini(propri),
   };
   try {

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCollator>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -37,6 +38,9 @@ constexpr int kMoreRows = 256;
 // A list that is not painted soon after its load (its window loaded hidden) reads the rest
 // anyway: an unfinished statement would keep the office file's read snapshot.
 constexpr int kRestDelayMs = 200;
+// The rest is read in slices of about this long, the event loop served between them: a key or a
+// click waits at most one slice, whatever the length of the list.
+constexpr qint64 kSliceNs = 8'000'000;
 
 QString trimBlanks(const QString &s) {
   int b = 0, e = static_cast<int>(s.size());
@@ -577,7 +581,10 @@ CList::CList(QWidget *parent) : QWidget(parent), where_(QStringLiteral(" WHERE (
   setFocusProxy(view_);
   restTimer_.setSingleShot(true);
   restTimer_.setInterval(kRestDelayMs);
-  connect(&restTimer_, &QTimer::timeout, this, [this] { showMore(-1); });
+  connect(&restTimer_, &QTimer::timeout, this, [this] { readSlice(); });
+  sliceTimer_.setSingleShot(true);
+  sliceTimer_.setInterval(0);
+  connect(&sliceTimer_, &QTimer::timeout, this, [this] { readSlice(); });
   view_->installEventFilter(this);
   view_->viewport()->installEventFilter(this);
 }
@@ -608,6 +615,7 @@ void CList::ResetFilter() { where_.clear(); }
 
 void CList::Refresh() {
   restTimer_.stop();
+  sliceTimer_.stop();
   restPending_ = false;
   reportedError_ = false;
   model_->clear();
@@ -659,7 +667,7 @@ void CList::Refresh() {
     cursor->setOnFinished([self, load] {
       if (self)
         QMetaObject::invokeMethod(
-            self, [self, load] { if (self && self->model_->generation() == load) self->showMore(-1); },
+            self, [self, load] { if (self && self->model_->generation() == load) self->readSlice(); },
             Qt::QueuedConnection);
     });
   }
@@ -726,12 +734,41 @@ void CList::showMore(int more) const {
   if (!model_->hasMore()) {
     self->restPending_ = false;
     self->restTimer_.stop();
+    self->sliceTimer_.stop();
     // Whatever was read stays listed; the failure is told once.
     if (cursor->error() && !reportedError_) {
       self->reportedError_ = true;
       Ui::showQueryError(*cursor->error());
     }
   }
+}
+
+void CList::showRead(int from) {
+  // Rows the connection has read already (it finished the cursor before a write) are shown a
+  // slice at a time too.
+  const int to = std::min(model_->cursor()->fetched(), from + kMoreRows);
+  if (to <= from) return;
+  model_->showUpTo(to);
+  measure(from, to);
+}
+
+void CList::readSlice() {
+  restTimer_.stop();
+  restPending_ = false;
+  DAL::Cursor *cursor = model_->cursor();
+  if (!cursor) return;
+  QElapsedTimer clock;
+  clock.start();
+  while (model_->hasMore() && clock.nsecsElapsed() < kSliceNs) {
+    const int from = model_->rowCount();
+    if (cursor->fetched() == from) cursor->fetch(kMoreRows);
+    showRead(from);
+  }
+  if (!userSized_) applyWidths();
+  if (model_->hasMore())
+    sliceTimer_.start();
+  else
+    showMore(0);  // what ends the reading: a failure is told
 }
 
 void CListModel::fetchMore(const QModelIndex &parent) {
@@ -955,12 +992,11 @@ bool CList::eventFilter(QObject *watched, QEvent *event) {
   if (watched == view_->viewport()) {
     switch (event->type()) {
       case QEvent::Paint:
-        // The first rows are on screen: the rest is read on the next turn of the event loop.
+        // The first rows are on screen: the rest is read from the next turn of the event loop.
         if (restPending_) {
           restPending_ = false;
-          QMetaObject::invokeMethod(this, [this, load = model_->generation()] {
-            if (model_->generation() == load) showMore(-1);
-          }, Qt::QueuedConnection);
+          restTimer_.stop();
+          sliceTimer_.start();
         }
         break;
       case QEvent::Resize:

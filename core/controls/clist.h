@@ -129,6 +129,10 @@ class CList : public QWidget {
   // Shows `more` further rows of the load (every one left when negative): whatever needs all
   // rows reads the rest first. A failure while reading is told once; the rows read stay.
   void showMore(int more) const;
+  // Reads on for a short while and shows what came, then leaves the rest to the next turn of the
+  // event loop: a long list read after its first paint keeps the program answering meanwhile.
+  void readSlice();
+  void showRead(int from);  // shows the rows read past `from`
   int firstRows() const;          // rows a load reads before the list is painted
   bool hasRow(int row) const;      // reads the rest when the row is past those read
   void measure(int from, int to);  // takes the rows into the column widths
@@ -156,4 +160,5 @@ class CList : public QWidget {
   bool restPending_ = false;  // rows left to read once the list is painted
   bool reportedError_ = false;
   QTimer restTimer_;
+  QTimer sliceTimer_;  // the next slice of the rest, on the next turn
 };

@@ -59,6 +59,7 @@ class Connection {
   void finishCursors() {
     if (!cursors_.empty()) finishOpenCursors();
   }
+  bool readingCursors() const { return !cursors_.empty(); }  // some cursor has rows still unread
   std::optional<DbError> execNative(const QString &sql);
   // Runs a script of several native statements (schema files); throws DbError.
   void execScript(const QString &script);

@@ -204,7 +204,7 @@ QString numberedParameters(const QString &sql, int *count) {
   return out;
 }
 
-PgSession::PgSession(const QString &conninfo, bool mustHoldOffice) {
+PgSession::PgSession(const QString &conninfo, bool mustHoldOffice) : conninfo_(conninfo) {
   const QByteArray info = conninfo.toUtf8();
   // Defaults first: what the office's setting names wins over them.
   const char *keys[] = {"connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
@@ -507,7 +507,21 @@ bool PgSession::columnsKnown(PGresult *res) const {
   return true;
 }
 
+PgSession *PgSession::streams() {
+  if (!streams_ && !forStreams_ && !streamsRefused_) {
+    try {
+      streams_ = std::make_unique<PgSession>(conninfo_, false);
+      streams_->forStreams_ = true;
+      streams_->onInterrupt_ = onInterrupt_;
+    } catch (const DbError &) {
+      streamsRefused_ = true;  // a server that refuses a second session: asked once
+    }
+  }
+  return streams_.get();
+}
+
 std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, const QString &written) {
+  if (PgSession *other = streams()) return other->startStream(sql, written);
   if (auto failed = settle()) throw *failed;  // also ends any stream still open
   if (!reconnectIfLost()) throw failure(nullptr, sql);
   if (knownTables_.isEmpty()) loadColumns(InvalidOid);
@@ -557,6 +571,7 @@ std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, con
   throw DbError(SQLITE_ERROR, QStringLiteral("Lettura non riuscita"), sql);
 }
 int PgSession::readStream(int more, RecordsetBuilder &out, std::optional<DbError> &err) {
+  if (streams_) return streams_->readStream(more, out, err);
   int read = 0;
   const int n = static_cast<int>(stream_.types.size());
   while (stream_.active && read < more) {
@@ -579,6 +594,7 @@ int PgSession::readStream(int more, RecordsetBuilder &out, std::optional<DbError
 }
 
 void PgSession::dropStream() {
+  if (streams_) streams_->dropStream();
   PQclear(std::exchange(stream_.pending, nullptr));
   if (!stream_.active) return;
   stream_.active = false;

@@ -32,17 +32,23 @@ class PgSession {
   Recordset query(const QString &sql, const QString &written = {});  // throws DbError
 
   // A read whose rows come from the server as they are asked for, one stream at a time: the
-  // server sends one statement's answer at once. Whatever the session sends before the stream's
-  // end first has `onInterrupt` read the rest (the cursor that holds it), or drops the rest.
+  // server sends one statement's answer at once. The stream goes over a second session, opened at
+  // the first stream, so that this one stays free for the reads sent meanwhile; a new stream
+  // first has `onInterrupt` read the rest of the last (the cursor that holds it), or drops it.
+  // Where no second session can be had, the stream goes over this one, and whatever is sent
+  // before its end does the same.
   bool canStream(const QString &sql) const;  // a read outside a transaction
   // Sends the read and waits for its first row: the columns, named and typed. Throws DbError
   // when the read fails before giving a row.
   std::unique_ptr<RecordsetBuilder> startStream(const QString &sql, const QString &written);
   // Adds up to `more` rows to `out`; a failure ends the stream, the rows before it kept.
   int readStream(int more, RecordsetBuilder &out, std::optional<DbError> &err);
-  bool streaming() const { return stream_.active; }
+  bool streaming() const { return streams_ ? streams_->streaming() : stream_.active; }
   void dropStream();  // the rest unread
-  void setOnInterrupt(std::function<void()> fn) { onInterrupt_ = std::move(fn); }
+  void setOnInterrupt(std::function<void()> fn) {
+    if (streams_) streams_->setOnInterrupt(fn);
+    onInterrupt_ = std::move(fn);
+  }
   std::optional<DbError> exec(const QString &sql);                    // one statement
   std::optional<DbError> execScript(const QString &script);          // several, ";"-separated
 
@@ -160,6 +166,12 @@ class PgSession {
   } stream_;
   std::function<void()> onInterrupt_;
   bool interrupting_ = false;
+  // The session the streams go over; none yet, or none to be had (then this one).
+  PgSession *streams();
+  QString conninfo_;
+  std::unique_ptr<PgSession> streams_;
+  bool forStreams_ = false;  // this is such a session itself
+  bool streamsRefused_ = false;
 };
 
 // The reason a connection string must not be used (a password written in it, or text libpq

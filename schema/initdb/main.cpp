@@ -112,6 +112,11 @@ int main(int argc, char **argv) {
   QCommandLineOption scale(QStringLiteral("scale"),
                            QStringLiteral("con --office-scale: fattore sulle quantità (1 = studio intero)"),
                            QStringLiteral("fattore"), QStringLiteral("1"));
+  QCommandLineOption validated(
+      QStringLiteral("validated"),
+      QStringLiteral("con --office-scale: quota dei rapportini di oltre due settimane fa già validati "
+                     "(1 = tutti; meno di 1: uno studio che valida di rado)"),
+      QStringLiteral("quota"), QStringLiteral("1"));
   QCommandLineOption server(
       QStringLiteral("server"),
       QStringLiteral("crea lo studio sul server PostgreSQL indicato, in un database vuoto "
@@ -121,7 +126,7 @@ int main(int argc, char **argv) {
                               QStringLiteral("con --server: copia sul server lo studio di questa cartella "
                                              "(o di questo file) invece di crearne uno nuovo"),
                               QStringLiteral("cartella-o-file"));
-  p.addOptions({adminName, password, demo, demoPassword, officeScale, seed, scale, server, copyFrom});
+  p.addOptions({adminName, password, demo, demoPassword, officeScale, seed, scale, validated, server, copyFrom});
   p.process(app);
 
   QTextStream err(stderr);
@@ -145,11 +150,13 @@ int main(int argc, char **argv) {
   office.demoPassword = p.value(demoPassword);
   office.grow = p.isSet(officeScale);
   if (office.grow) {
-    bool seedOk = false, scaleOk = false;
+    bool seedOk = false, scaleOk = false, validatedOk = false;
     office.scale.seed = p.value(seed).toUInt(&seedOk);
     office.scale.scale = p.value(scale).toDouble(&scaleOk);
-    if (!office.demo || !seedOk || !scaleOk || office.scale.scale <= 0 || office.scale.scale > 10) {
-      err << "--office-scale vuole --demo, un seme intero e un fattore tra 0 e 10.\n";
+    office.scale.validated = p.value(validated).toDouble(&validatedOk);
+    if (!office.demo || !seedOk || !scaleOk || office.scale.scale <= 0 || office.scale.scale > 10 || !validatedOk ||
+        office.scale.validated < 0 || office.scale.validated > 1) {
+      err << "--office-scale vuole --demo, un seme intero, un fattore tra 0 e 10 e una quota di validati tra 0 e 1.\n";
       return 2;
     }
   }

@@ -182,6 +182,7 @@ class Generator {
       : db_(db),
         rng_(o.seed),
         scale_(o.scale),
+        validated_(o.validated),
         today_(Clock::today()),
         start_(today_.addYears(-5)),
         days_(start_.addDays(-400), today_.addDays(400)) {}
@@ -201,6 +202,13 @@ class Generator {
  private:
   int pick(int n) { return n <= 1 ? 0 : static_cast<int>(rng_() % static_cast<unsigned>(n)); }
   bool chance(int percent) { return pick(100) < percent; }
+  // Decided by the report's key, not by the generator's draws: the rest of the office is the
+  // same whatever the share.
+  bool validatedAt(qint64 report) const {
+    if (validated_ >= 1) return true;
+    const quint32 h = static_cast<quint32>(report) * 2654435761u;
+    return (h >> 8) % 10000 < validated_ * 10000;
+  }
   // Some clients bring far more work than others.
   qint64 someClient() {
     const int n = static_cast<int>(clients_.size());
@@ -397,7 +405,7 @@ class Generator {
         r.text(fromUtf8(kReportNotes[pick(std::size(kReportNotes))]));
       else
         r.null();
-      r.idOrNull(d < checkedBefore ? supervisor_ : 0).yes(false);
+      r.idOrNull(d < checkedBefore && validatedAt(next) ? supervisor_ : 0).yes(false);
       rows.add(r.str());
       if (billable && client != bigClient_ && it.prestazione) reports_ << Report{next, client, d, billed};
       ++next;
@@ -633,7 +641,7 @@ class Generator {
 
   DAL::Connection &db_;
   std::mt19937 rng_;
-  double scale_;
+  double scale_, validated_;
   QDate today_, start_;
   Days days_;
   qint64 supervisor_ = 0, bigClient_ = 0;

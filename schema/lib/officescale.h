@@ -20,6 +20,9 @@ namespace Schema {
 struct OfficeScale {
   unsigned seed = 1;
   double scale = 1.0;  // multiplies every count below
+  // Share of the reports older than two weeks that a supervisor has validated: below 1, an
+  // office whose supervisor validates rarely (every other row the same at any share).
+  double validated = 1.0;
 };
 
 // The counts at scale 1.

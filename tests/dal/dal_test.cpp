@@ -954,6 +954,24 @@ TEST(Cursor, AFailureWhileReadingKeepsTheRowsRead) {
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM PROVA_CURSORE WHERE T='dopo'").toInt(), 1);
 }
 
+// A window reads on after its list's first rows (its pickers, its detail): the list's rest waits
+// for the list, on a server too, rather than being read whole before the window is painted.
+TEST(Cursor, AReadWhileACursorIsOpenLeavesTheCursorsRestUnread) {
+  TestDb t;
+  makeKindsTable(t, 700);
+  const Recordset before = OpenRecordset(kKindsQuery);
+  std::shared_ptr<Cursor> cursor = connection().openCursor(kKindsQuery);
+  EXPECT_EQ(cursor->fetch(256), 256);
+  for (int i = 0; i < 3; ++i)  // once, then as a statement the server keeps ready
+    EXPECT_EQ(OpenRecordset("SELECT COUNT(*) AS N FROM PROVA_CURSORE WHERE B").Fields(0).toInt(), 233);
+  EXPECT_FALSE(cursor->atEnd());
+  EXPECT_EQ(cursor->fetched(), 256);
+  EXPECT_EQ(cursor->fetch(100), 100);
+  cursor->finish();
+  EXPECT_FALSE(cursor->error());
+  expectSameRows(before, *cursor);
+}
+
 // On a server the connection answers one statement at a time: a read sent while a cursor is
 // open must neither fail nor take the cursor's rows, and the cursor still gives all its own.
 TEST(Cursor, AReadWhileACursorIsOpenGivesBothTheirRows) {

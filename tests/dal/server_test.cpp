@@ -316,14 +316,16 @@ TEST_F(ServerTest, ChangeMarksMoveWithEveryDesksWritesAndOnlyThen) {
     mark = now;
   }
 
-  // While the desk is in a transaction or reading a stream it cannot tell.
+  // While the desk is in a transaction it cannot tell; a list being read comes over a session of
+  // its own and leaves the desk's free to tell.
   c.begin();
   EXPECT_EQ(c.changeMark(QStringLiteral("CLIENTI")), std::nullopt);
   c.rollback();
   auto stream = c.openCursor(QStringLiteral("SELECT NUMERO FROM CLIENTI"));
   ASSERT_TRUE(stream);
   stream->fetch(1);
-  EXPECT_EQ(c.changeMark(QStringLiteral("CLIENTI")), std::nullopt);
+  EXPECT_EQ(c.changeMark(QStringLiteral("CLIENTI")), mark);
+  EXPECT_FALSE(stream->atEnd());
   stream->finish();
 
   // A desk cut off by the server missed whatever was announced meanwhile: after it has

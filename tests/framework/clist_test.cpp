@@ -629,16 +629,49 @@ TEST_F(LongListTest, RowsAndWidthsAreThoseOfReadingEveryRowAtOnce) {
   EXPECT_EQ(allTexts(), expected);
 }
 
-TEST_F(LongListTest, TheRestIsReadOnTheTurnAfterTheFirstPaint) {
+TEST_F(LongListTest, TheRestIsReadFromTheTurnAfterTheFirstPaint) {
   w.show();
   QCoreApplication::processEvents();  // the window on screen
   CList &l = *w.list;
   l.setQuery(longBase);
-  ASSERT_LT(shown(), kRows);
+  const int first = shown();
+  ASSERT_LT(first, kRows);
   l.ListView()->viewport()->repaint();
-  EXPECT_LT(shown(), kRows);  // not while painting
+  EXPECT_EQ(shown(), first);  // not while painting
   QCoreApplication::processEvents();
+  EXPECT_GT(shown(), first);
+  for (int turn = 0; turn < 10000 && shown() < kRows; ++turn) QCoreApplication::processEvents();
   EXPECT_EQ(shown(), kRows);
+}
+
+// Read after the first paint a slice at a time, the rest comes whole and in order, and what the
+// user did meanwhile (a row chosen, ticks changed) stays as it was done.
+TEST_F(LongListTest, TheRestReadInSlicesKeepsOrderSelectionAndTicks) {
+  w.show();
+  QCoreApplication::processEvents();
+  CList &l = *w.list;
+  l.setCheckBox(true);
+  l.setDefaultOrder("CATEGORIE_ID");  // a server gives no order of its own
+  l.setQuery(longBase);
+  l.CheckWhereFilled(1);
+  ASSERT_LT(shown(), kRows);
+  QStringList expected;
+  for (DAL::Recordset rs = DAL::OpenRecordset(l.query()); !rs.Eof(); rs.MoveNext())
+    expected << rs.Fields(1).toString() + "|" + rs.Fields(2).toString();
+  l.ListView()->viewport()->repaint();
+  mouse(l.ListView()->viewport(), QEvent::MouseButtonPress, rowPoint(3));
+  mouse(l.ListView()->viewport(), QEvent::MouseButtonRelease, rowPoint(3));
+  ASSERT_EQ(w.lastDetail, 4);
+  l.ListView()->model()->setData(l.ListView()->model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+  for (int turn = 0; turn < 10000 && l.ListView()->model()->canFetchMore({}); ++turn)
+    QCoreApplication::processEvents();
+  EXPECT_EQ(allTexts(), expected);
+  EXPECT_EQ(l.SelIndex(), 4);
+  EXPECT_EQ(l.RecordID(), 4);
+  EXPECT_EQ(w.details, 1);  // reading on chooses nothing
+  const QList<qint32> unticked{2};
+  EXPECT_EQ(l.UncheckedIds(), unticked);
+  EXPECT_EQ(l.CheckedIds().size(), kRows - 1);
 }
 
 // Desk A leaves its list partly read; desk B writes; desk A saves: the save goes through and the
