@@ -2,6 +2,7 @@
 
 #include "billing/salvataggio.h"
 #include "billing_fixture.h"
+#include "dal/dal.h"
 #include "dal/pgsession.h"
 
 using namespace Billing;

@@ -12,6 +12,7 @@
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "controls/lookup.h"
+#include "dal/dal.h"
 #include "dal/pgsession.h"
 
 namespace {
@@ -520,10 +521,11 @@ TEST_F(WizardTest, ReportsTakenOrDeletedByAnotherDeskAreNeverBilledTwice) {
 // stays on the server, the counter keeps its number, and the desk's next save goes through whole.
 TEST_F(WizardTest, ASaveCutOffFromTheServerWritesNothingAndTheNextOneGoesThrough) {
   if (TestDb::engine() != DAL::Engine::Postgres) GTEST_SKIP() << "a desk's connection to its server";
-  rapportino(cli, onorari, 100);
-  rapportino(cli, onorari, 200);
   DAL::Connection &amministratore = db.anotherDesk();
+  // Two reports of the client not yet in a document, to save in a draft.
   const auto apriAlPasso3 = [&] {
+    rapportino(cli, onorari, 100);
+    rapportino(cli, onorari, 200);
     Wizard_Parcellazione *w = apri();
     aStep2(w, cli);
     w->NextStep_Click();
@@ -543,17 +545,18 @@ TEST_F(WizardTest, ASaveCutOffFromTheServerWritesNothingAndTheNextOneGoesThrough
 
   // A whole save first: the statements it sends, from its BEGIN to its COMMIT.
   QList<QByteArray> istruzioni;
+  Wizard_Parcellazione *primo = apriAlPasso3();
   int pid = processo();
   DAL::PgSession::setBeforeSending([&](const DAL::PgSession::Sending &s) {
     if (s.backendPid == pid) istruzioni << s.statement;
   });
-  apriAlPasso3()->btnStampa_Click();
+  primo->btnStampa_Click();
   DAL::PgSession::setBeforeSending(nullptr);
   ++salvati;
   tuttoCoerente();
   const qsizetype inizio = istruzioni.indexOf("BEGIN"), fine = istruzioni.indexOf("COMMIT");
   ASSERT_GE(inizio, 0);
-  ASSERT_GT(fine, inizio + 4);
+  ASSERT_GT(fine, inizio + 4) << istruzioni.join("\n").toStdString();
 
   for (qsizetype taglio = inizio; taglio <= fine; ++taglio) {
     SCOPED_TRACE(istruzioni[taglio].toStdString());
