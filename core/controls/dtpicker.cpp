@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "dal/clock.h"
 #include "dal/literals.h"
@@ -40,6 +41,7 @@ class DateBox : public QDateTimeEdit {
 
   Entry entry = Entry::Parts;
   bool typing() const { return typing_; }
+  bool justRefused() const { return refused_; }
 
   // Reads the text typed. Empty when it holds a value, now shown; else the reason it is
   // refused, handled as `how` says.
@@ -59,6 +61,10 @@ class DateBox : public QDateTimeEdit {
       setDateTime(before_);
       lineEdit()->setText(textFromDateTime(dateTime()));
       tell(reason);
+      // A click on a button of the window leaves the box before the button acts: for the rest of
+      // that click the box counts as refused, so that a save stops without saying it twice.
+      refused_ = true;
+      QTimer::singleShot(0, this, [this] { refused_ = false; });
       return reason;
     }
     {
@@ -107,6 +113,11 @@ class DateBox : public QDateTimeEdit {
           return;
         case Qt::Key_Escape: cancelTyped(); return;
         default:
+          // A key with Ctrl or Alt belongs to the window (Ctrl+S saves, and reads the typing then).
+          if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+            e->ignore();
+            return;
+          }
           // Enter and any other key (arrows, …) first settle what was typed.
           if (!commitTyped(OnRefusal::Restore).isEmpty()) return;
           break;
@@ -183,6 +194,7 @@ class DateBox : public QDateTimeEdit {
   }
   bool typing_ = false;
   bool telling_ = false;
+  bool refused_ = false;
   QString typed_;
   QDateTime before_;
   int fromPart_ = 0;
@@ -297,6 +309,7 @@ void DTPicker::applyFormat() {
 
 bool DTPicker::commitTyped() {
   auto *box = static_cast<DateBox *>(edit_);
+  if (box->justRefused()) return false;  // just said, on leaving the box
   if (box->commitTyped(DateBox::OnRefusal::Keep).isEmpty()) return true;
   if (box->isVisible()) box->setFocus();
   return false;
@@ -392,13 +405,11 @@ void DTPicker::setEditMode(int mode) {
 bool commitTypedIn(QWidget *window) {
   if (!window) return true;
   for (DTPicker *picker : window->findChildren<DTPicker *>())
-    if (picker->isTyping() && !picker->commitTyped()) return false;
+    if (!picker->commitTyped()) return false;
   return true;
 }
 
 void connectSave(QAbstractButton *button, QObject *context, std::function<void()> action) {
-  // A click that took the focus would read the box on leaving it, old value back, before the save.
-  button->setFocusPolicy(Qt::TabFocus);
   QObject::connect(button, &QAbstractButton::clicked, context, [button, action = std::move(action)] {
     QWidget *window = button->window();
     for (QWidget *w = button->parentWidget(); w; w = w->parentWidget())

@@ -89,12 +89,14 @@ class DTPicker : public QWidget, public BoundControl {
 // Reads what is still being typed in every date and time box of a window, as leaving each box
 // does, before the window acts on what they hold: the toolbar's "Salva" and Ctrl+S run it before
 // SaveRow, a window's own save button through connectSave. False at the first box whose text is
-// refused: its message shown, the text kept there, the focus in it.
+// refused: its message shown, the text kept there, the focus in it; false too, with nothing more
+// said, for a box whose text was refused on being left by the click now being handled.
 bool commitTypedIn(QWidget *window);
 
 // A button that saves or acts on what its window holds ("Salva", "Ok"): its click runs `action`
-// only once commitTypedIn has read the window's boxes. A click leaves the focus where it is, so a
-// box still being typed in is read here, once, and keeps its text when refused.
+// only once commitTypedIn has read the window's boxes. A mouse click takes the focus from a box
+// first, which reads it as leaving does (a refused text: its message, the old value back); that
+// refusal stops the click as well, without a second message.
 //
 //   connectSave(btnOk, this, [this] { btnOk_Click(); });
 void connectSave(QAbstractButton *button, QObject *context, std::function<void()> action);

@@ -389,6 +389,8 @@ TEST_F(RiunioniTest, TheTimeTypedAfterAClickAnywhereInOraIsTheTimeStored) {
   expectBox("\"25:00\" non è un'ora: scriverla come hh:mm.", "Errore Immissione Ora");
   EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1 AND ORA='09:30:00'").arg(id)), 1);
   EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_EQ(w->Ora->editor()->findChild<QLineEdit *>()->text(), "25:00");
+  w->Ora->setValue(QTime(9, 30));  // a time shown drops the typing
 }
 
 // Participants go where the meeting is: a stored meeting moved in day, time or length moves
