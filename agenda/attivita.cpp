@@ -121,10 +121,8 @@ Attivita::Attivita()
   connect(Avviso, &QCheckBox::toggled, this, &Attivita::syncAnticipo);
   connect(btnSala, &QPushButton::clicked, this, &Attivita::occupaSala);
   connect(btnRicorrenza, &QPushButton::clicked, this, &Attivita::ricorrenza);
-  connect(CList1, &CList::AfterRefresh, this, [this] {
-    if (CList1->count() > 0) CList1->setSelIndex(1);
-    Dettaglio->hide();
-  });
+  // A load highlights no row: the detail shows none.
+  connect(CList1, &CList::AfterRefresh, this, [this] { Dettaglio->hide(); });
 }
 
 QString Attivita::listQuery() const {
