@@ -149,7 +149,6 @@ void ElencoDocumenti::nessuno() {
   svuota();
   mostraPulsanti(false);
   LstRapportini->clear();
-  SetToolbarButtons(false, true, true, true, true);  // nothing to edit
 }
 
 void ElencoDocumenti::mostraPulsanti(bool visibili) { btnAnnulla->setVisible(visibili); }

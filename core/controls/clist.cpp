@@ -740,8 +740,8 @@ void CList::settleKept() {
   kept_ = 0;
   // Gone: the detail shows no record, unless it is being edited.
   if (!editing && showsDetail()) {
-    SetToolbarButtons(false, true, true, true, true);
     Ui::CallByName(window, "Detail");
+    SetToolbarButtons(false, true, true, true, true);  // as a click on no record: only "Nuovo"
   }
 }
 
