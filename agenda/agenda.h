@@ -81,6 +81,7 @@ class Agenda : public Ui::Form {
  protected:
   void loadStep() override;
   void activateStep() override;
+  void refreshStep() override { Agenda_Refresh(true); }  // the day and the week as they are now
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:

@@ -121,10 +121,8 @@ Attivita::Attivita()
   connect(Avviso, &QCheckBox::toggled, this, &Attivita::syncAnticipo);
   connectSave(btnSala, this, [this] { occupaSala(); });
   connectSave(btnRicorrenza, this, [this] { ricorrenza(); });
-  connect(CList1, &CList::AfterRefresh, this, [this] {
-    if (CList1->count() > 0) CList1->setSelIndex(1);
-    Dettaglio->hide();
-  });
+  // A load highlights no row: the detail shows none.
+  connect(CList1, &CList::AfterRefresh, this, [this] { Dettaglio->hide(); });
 }
 
 QString Attivita::listQuery() const {

@@ -155,6 +155,7 @@ void Attivita_Verifica::loadStep() {
 void Attivita_Verifica::activateStep() { ShowChildForm(this, true); }
 
 void Attivita_Verifica::spunta() {
+  Dettaglio->hide();  // a load highlights no row: no activity shown
   // The verifier's surname is the fourth further column; a verifier no longer in EMPLOYEE reads
   // as none.
   CList1->CheckWhereFilled(4);

@@ -194,6 +194,7 @@ void Riunioni::mostra(qint32 id) {
 }
 
 void Riunioni::Detail() {
+  if (CList1->RecordID() == 0) return RegistryEditor::Detail();  // no meeting shown
   Dettaglio->show();
   id_ = CList1->RecordID();
   abilitaComandi(false, false, false);

@@ -53,6 +53,7 @@ class VirtualDesktop : public Ui::Form {
  protected:
   void loadStep() override;
   void activateStep() override;
+  void refreshStep() override {}  // the activation step reads its lists again
 
  private:
   void newsCaricate(bool ok);

@@ -341,9 +341,9 @@ void Desktop_Clienti::RefreshAllList() {
 
 void Desktop_Clienti::aggiornaCifre() {
   const QVariantList studio = GetTotaliStudio();
-  // Without a client, the client's hours are the office's: read once.
+  // Without a client, the client's figures are all nought: none of the office's is a client's.
   const QVariantList cliente =
-      cliente_ == 0 ? totali(QStringLiteral(" AND CLIENTI_ID=0"), 0, studio[1].toDouble()) : GetTotaliCliente(cliente_);
+      cliente_ == 0 ? QVariantList{qint64(0), 0.0, qint64(0), QString()} : GetTotaliCliente(cliente_);
   for (int k = 0; k < 3; ++k) {
     const QString valore = k == 1 ? numero(cliente[k].toDouble()) : cliente[k].toString();
     const QString totale = k == 1 ? numero(studio[k].toDouble()) : studio[k].toString();

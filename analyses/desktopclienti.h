@@ -80,6 +80,7 @@ class Desktop_Clienti : public Ui::Form {
  protected:
   void loadStep() override;
   void activateStep() override;
+  void refreshStep() override {}  // the activation step reads its lists and figures again
 
  private:
   bool annoValido();

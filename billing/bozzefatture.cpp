@@ -132,11 +132,6 @@ bool Bozze::confermaEliminazione() {
                     QStringLiteral("Annullamento Bozza"), Ui::Icon::Question) == Ui::Answer::Yes;
 }
 
-void Bozze::dopoEliminazione() {
-  svuota();
-  btnAnnulla->hide();
-}
-
 Fatture::Fatture()
     : ElencoDocumenti(QStringLiteral("Fatture"), QStringLiteral("Fatture"), QStringLiteral("Fattura"),
                       QStringLiteral("Dettaglio Fattura")) {

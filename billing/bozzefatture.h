@@ -19,7 +19,6 @@ class Bozze : public ElencoDocumenti {
   bool libera(qint32 id);  // CanEdit of that draft
   QString rapportiniQuery() const override;
   bool confermaEliminazione() override;
-  void dopoEliminazione() override;
   void dopoModifica() override;
 };
 
@@ -39,7 +38,6 @@ class Fatture : public ElencoDocumenti {
   QString rapportiniQuery() const override;
   bool confermaEliminazione() override;
   QStringList primaDellEliminazione() const override;
-  void dopoEliminazione() override {}  // what is shown stays until another invoice is chosen
   void dopoModifica() override;
   void mostraPulsanti(bool visibili) override;
 };

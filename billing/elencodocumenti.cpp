@@ -137,10 +137,18 @@ void ElencoDocumenti::activateStep() {
   ShowChildForm(this, true);
   Search->setDefault(true);
   svuota();
-  if (id_ != 0)
+  // The highlighted document is read again with the list (the refresh step); none, none shown.
+  if (id_ != 0 && id_ == CList1->RecordID())
     mostra(id_);
   else
-    mostraPulsanti(false);
+    nessuno();
+}
+
+void ElencoDocumenti::nessuno() {
+  id_ = 0;
+  svuota();
+  mostraPulsanti(false);
+  LstRapportini->clear();
 }
 
 void ElencoDocumenti::mostraPulsanti(bool visibili) { btnAnnulla->setVisible(visibili); }
@@ -149,7 +157,7 @@ void ElencoDocumenti::svuota() { DAL::SetFormEditMode(this, 0); }
 
 void ElencoDocumenti::AggiornaLista() {
   try {
-    CList1->Refresh();
+    CList1->RefreshKeepingRecord();
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }
@@ -170,7 +178,12 @@ void ElencoDocumenti::Search_Click() {
   }
 }
 
-void ElencoDocumenti::Detail() { mostra(CList1->RecordID()); }
+void ElencoDocumenti::Detail() {
+  if (const qint32 id = CList1->RecordID(); id != 0)
+    mostra(id);
+  else
+    nessuno();
+}
 
 void ElencoDocumenti::mostra(qint32 id) {
   id_ = id;
@@ -224,6 +237,7 @@ void ElencoDocumenti::EditRow() {
 }
 
 void ElencoDocumenti::btnAnnulla_Click() {
+  if (id_ == 0) return;  // no document shown
   if (!confermaEliminazione()) return;
   const QString id = QString::number(id_);
   try {
@@ -240,7 +254,7 @@ void ElencoDocumenti::btnAnnulla_Click() {
     Ui::showQueryError(e);
     return;
   }
-  id_ = 0;
-  dopoEliminazione();
+  // Deleted: no document shown, and the list as it is now.
+  nessuno();
   AggiornaLista();
 }

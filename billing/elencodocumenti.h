@@ -70,7 +70,6 @@ class ElencoDocumenti : public Ui::Form {
   virtual bool confermaEliminazione() = 0;      // the window's question; true on Yes
   // Statements run before the document's own deletion, in the same transaction.
   virtual QStringList primaDellEliminazione() const { return {}; }
-  virtual void dopoEliminazione() = 0;
   virtual void dopoModifica() = 0;  // toolbar after a double click or Enter on the list
   virtual void mostraPulsanti(bool visibili);
 
@@ -79,6 +78,7 @@ class ElencoDocumenti : public Ui::Form {
 
   void mostra(qint32 id);  // the document, locked, its buttons shown
   void svuota();           // header and totals emptied and locked
+  void nessuno();          // no document shown: emptied, its buttons hidden
   QString tipo() const { return tipo_; }
   QHBoxLayout *pulsanti() const { return pulsanti_; }  // the row of the document's buttons
 

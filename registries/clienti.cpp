@@ -211,6 +211,11 @@ void Clienti::showFirstTab() {
 
 void Clienti::Detail() {
   id_ = CList1->RecordID();
+  if (id_ == 0) {  // no client shown
+    RegistryEditor::Detail();
+    TabFatturazione->hide();
+    return;
+  }
   applyCurrentTab();
   DAL::SetFormEditMode(this, 0);
   showRow(rowQuery(id_));
@@ -218,6 +223,8 @@ void Clienti::Detail() {
 
 void Clienti::extDetail(int id) {
   showFirstTab();
+  // The list highlights the client shown, or no row when it does not list it.
+  CList1->setRecordID(id);
   DAL::SetFormEditMode(this, 0);
   id_ = id;
   showRow(rowQuery(id_));

@@ -106,7 +106,9 @@ void insPratica::SaveRow() {
       DAL::WriteRecord(*fields, QStringLiteral("PRATICHE"), QStringLiteral("PRATICHE_ID"), id());
   if (!saved) return;  // the dialog stays open with what was typed
   Pratiche_Id = *saved;
-  if (ObjSorgente) Ui::CallByName(ObjSorgente, "Refresh_Data");
+  // The opener's tree too: a new case or a new title shows at once.
+  if (ObjSorgente && !QMetaObject::invokeMethod(ObjSorgente, "Refresh_Data", Qt::DirectConnection, Q_ARG(bool, true)))
+    Ui::CallByName(ObjSorgente, "Refresh_Data");
   hide();
 }
 

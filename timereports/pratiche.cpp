@@ -309,6 +309,7 @@ void Pratiche::caricaAlbero() {
   sql += QStringLiteral(" ORDER BY DATA_APERTURA DESC");
 
   DAL::Recordset righe = DAL::OpenRecordset(sql);  // the tree stays as it was when this fails
+  const qint32 scelta = GetPratiche_Id();  // stays chosen when the reload still holds it
   caricando_ = true;
   trPratiche->clear();
   clienti_.clear();
@@ -336,6 +337,11 @@ void Pratiche::caricaAlbero() {
     if (valore != 0) valori_.insert(id, valore);
   }
   trPratiche->addTopLevelItems(nodi);
+  for (QTreeWidgetItem *nodo : nodi)
+    if (scelta != 0 && nodo->data(0, Qt::UserRole).toInt() == scelta) {
+      trPratiche->setCurrentItem(nodo);
+      break;
+    }
   adattaColonna(trPratiche);
   caricando_ = false;
 }

@@ -91,6 +91,7 @@ class Pratiche : public Ui::Form {
  protected:
   void loadStep() override;
   void activateStep() override;
+  void refreshStep() override { Refresh_Data(true); }  // cases saved elsewhere since are in the tree
 
  private:
   void annoCambiato();

@@ -342,6 +342,7 @@ void Rapportini::loadReport(const DAL::Recordset &rs) {
 }
 
 void Rapportini::Detail() {
+  if (CList1->RecordID() == 0) return RegistryEditor::Detail();  // no report shown
   id_ = CList1->RecordID();
   CmdElimina->setVisible(supervisore());
   Dettaglio->show();
@@ -378,6 +379,8 @@ void Rapportini::ModificaSoloFatturabile(const DAL::Recordset &rs) {
 }
 
 bool Rapportini::EditRow() {
+  // The full window edits the highlighted report, never one shown before for another window.
+  if (!shortMode_ && CList1->RecordID() != 0) id_ = CList1->RecordID();
   if (id_ == 0) return false;  // nothing shown
   try {
     const DAL::Recordset rs = rapportino(id_);
@@ -489,6 +492,7 @@ void Rapportini::afterShortSave(qint32 cronometro) {
     CreatoDaParcellazione = 0;
     rtnForm = nullptr;
   }
+  leaveEditing();
   if (cronometro != 0) {
     if (QWidget *cronometri = WindowRegistry::instance().existing(QStringLiteral("Cronometri"))) {
       if (auto *list = cronometri->findChild<CList *>(QStringLiteral("CList1"))) {
@@ -504,7 +508,13 @@ void Rapportini::afterShortSave(qint32 cronometro) {
   hide();
 }
 
+void Rapportini::leaveEditing() {
+  DAL::SetFormEditMode(this, 0);
+  hideDetail();
+}
+
 void Rapportini::CancelEditRow() {
+  if (shortMode_) leaveEditing();
   Dettaglio->hide();
   Search->setDefault(true);
   CreatoDaParcellazione = 0;
@@ -535,6 +545,7 @@ void Rapportini::SetShortMode() {
 
 void Rapportini::Restore_Object_Position() {
   // The full window works for nobody else.
+  const bool wasShort = shortMode_;
   shortMode_ = false;
   IdCronometro = 0;
   rtnForm = nullptr;
@@ -545,6 +556,14 @@ void Rapportini::Restore_Object_Position() {
   }
   SearchBox->show();
   CList1->show();
+  if (!wasShort || !isVisible()) return;
+  // Out of the short layout, the full window's activation: its list as it is now, and in the
+  // detail the highlighted report or none; a report still being typed stays as it is.
+  if (!DAL::HasChanges(this)) {
+    leaveEditing();
+    id_ = 0;
+  }
+  refreshStep();
 }
 
 void Rapportini::ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {

@@ -111,6 +111,7 @@ class Rapportini : public RegistryEditor {
   void loadReport(const DAL::Recordset &rs);
   bool write(DAL::FieldSet fields);
   void afterShortSave(qint32 cronometro);
+  void leaveEditing();  // the detail locked, emptied and hidden
   void griglia(bool enabled);  // the deadline grid of Analisi_Scadenze
 
   double ImportoVoce = 0;

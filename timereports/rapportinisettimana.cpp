@@ -207,6 +207,7 @@ void RapportiniSettimana::SettimanaSucc_Click() {
 void RapportiniSettimana::AggiungiRapportino_Click(int day) {
   // The time still missing to the target; none once the day reaches it.
   int proposti = 0;
+  loadDay(day, lunedi_.addDays(day));  // the day's total as it is now
   if (ChkQuadratura->isChecked()) {
     const QTime target = OreQuadratura->time();
     proposti = std::max(0, target.hour() * 60 + target.minute() - totali_[day]);

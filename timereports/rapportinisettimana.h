@@ -54,6 +54,7 @@ class RapportiniSettimana : public Ui::Form {
 
  protected:
   void loadStep() override;
+  void refreshStep() override { RefreshWeek(); }  // reports saved elsewhere since count
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:

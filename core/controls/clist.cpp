@@ -614,6 +614,8 @@ void CList::Filter(const QString &conditions) {
 void CList::ResetFilter() { where_.clear(); }
 
 void CList::Refresh() {
+  kept_ = 0;
+  lastOrder_ = order_;
   restTimer_.stop();
   sliceTimer_.stop();
   restPending_ = false;
@@ -654,8 +656,12 @@ void CList::Refresh() {
   view_->horizontalHeader()->setSortIndicatorShown(false);
   userSized_ = false;
   applyWidths();
-  if (model_->rowCount() > 0) {
+  // A window that shows the highlighted row's record in its detail gets no row highlighted by a load:
+  // its detail shows no row yet. Other lists (pickers) highlight their first row for Enter.
+  if (model_->rowCount() > 0 && (model_->isPlaceholder() || !showsDetail())) {
     selectRow(0);
+    view_->scrollToTop();
+  } else if (model_->rowCount() > 0) {
     view_->scrollToTop();
   }
   if (model_->hasMore()) {
@@ -706,6 +712,65 @@ void CList::measure(int from, int to) {
   }
 }
 
+void CList::RefreshKeepingRecord() {
+  const qint32 id = RecordID();
+  // The same rows as the last load, as they are now, in the order they came in then.
+  const QString order = order_;
+  order_ = lastOrder_;
+  try {
+    Refresh();
+  } catch (...) {
+    order_ = order;
+    throw;
+  }
+  order_ = order;
+  kept_ = id;
+  settleKept();
+}
+
+void CList::settleKept() {
+  if (kept_ == 0) return;
+  const qint32 id = kept_;
+  QObject *window = recordWindow();
+  const bool editing = lockedByEditing();
+  if (!model_->isPlaceholder()) {
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      bool isNumber = false;
+      if (tagToId(model_->tag(model_->rawOf(row)), &isNumber) != id || !isNumber) continue;
+      kept_ = 0;
+      selectRow(row);
+      // The record is read again into the detail; one being edited keeps what is typed.
+      if (!editing) Click();
+      return;
+    }
+  }
+  if (model_->hasMore()) return;  // still to come: the rest of the load settles it
+  kept_ = 0;
+  // Gone: the detail shows no record, unless it is being edited.
+  if (!editing && showsDetail()) {
+    Ui::CallByName(window, "Detail");
+    SetToolbarButtons(false, true, true, true, true);  // as a click on no record: only "Nuovo"
+  }
+}
+
+bool CList::showsDetail() const {
+  const QObject *window = recordWindow();
+  return window && window->metaObject()->indexOfMethod("Detail()") >= 0;
+}
+
+void CList::RefreshShownLists(QWidget *window) {
+  if (!window) return;
+  for (CList *list : window->findChildren<CList *>()) {
+    // A checklist's ticks are the user's work in progress; a list not yet given a query has nothing.
+    if (list->CheckBox() || list->base_.isEmpty() || !list->isVisibleTo(window)) continue;
+    try {
+      list->RefreshKeepingRecord();
+    } catch (const DAL::DbError &e) {
+      Ui::showQueryError(e);
+    }
+  }
+}
+
 int CList::firstRows() const {
   const QScreen *screen = this->screen();
   const int rowHeight = std::max(1, view_->verticalHeader()->defaultSectionSize());
@@ -730,6 +795,15 @@ void CList::showMore(int more) const {
       self->measure(from, to);
       if (!userSized_) self->applyWidths();
     }
+  }
+  // The record to highlight again may be among the rows just read, or known to be gone: settled on
+  // the next turn, not inside whatever asked for the rows.
+  if (kept_ != 0 && !keptQueued_) {
+    self->keptQueued_ = true;
+    QMetaObject::invokeMethod(self, [self, load = model_->generation()] {
+      self->keptQueued_ = false;
+      if (self->model_->generation() == load) self->settleKept();
+    }, Qt::QueuedConnection);
   }
   if (!model_->hasMore()) {
     self->restPending_ = false;

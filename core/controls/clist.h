@@ -78,7 +78,17 @@ class CList : public QWidget {
   void ResetFilter();                      // drops the where clause; no reload
   QString DefaultOrder() const { return order_; }
   void setDefaultOrder(const QString &order) { order_ = order; }
-  void Refresh();  // clears and reloads; throws DAL::DbError
+  // Clears and reloads; throws DAL::DbError. A list whose window has a Detail highlights no record
+  // row after a load (the detail shows none); other lists highlight their first row.
+  void Refresh();
+  // Reloads the rows of the last load as they are now, and keeps the highlighted record: found again,
+  // it is highlighted and its window's Detail reads it again (not while the window edits a record:
+  // what is typed stays); gone, no row is highlighted and Detail shows none. A record past the rows
+  // read at once is looked for as the rest of the load comes in, never by reading it all here.
+  void RefreshKeepingRecord();
+  // RefreshKeepingRecord on every list of the window that is shown, has a query and no check
+  // boxes (a checklist's ticks are the user's own); a failing query shows its box.
+  static void RefreshShownLists(QWidget *window);
 
   // Id of the selected row; 0 when none is selected or on "Nessun Record Trovato".
   qint32 RecordID() const;
@@ -126,6 +136,8 @@ class CList : public QWidget {
   friend class CListItem;
   friend class CListModel;
   QObject *recordWindow() const;
+  bool showsDetail() const;  // its window shows the highlighted row's record (has Detail)
+  void settleKept();         // highlights the kept record once read, or lets Detail show none
   // Shows `more` further rows of the load (every one left when negative): whatever needs all
   // rows reads the rest first. A failure while reading is told once; the rows read stay.
   void showMore(int more) const;
@@ -146,6 +158,9 @@ class CList : public QWidget {
   QString base_;
   QString where_;
   QString order_;
+  QString lastOrder_;       // the order of the last load
+  qint32 kept_ = 0;         // the record RefreshKeepingRecord highlights again once it is read
+  bool keptQueued_ = false;
   bool checkBox_ = false;
   bool ascending_ = false;        // the list's one sort direction
   bool skipNextRelease_ = false;  // the release that ends a double click is no click

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "binders/binders.h"
+#include "controls/clist.h"
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
@@ -18,12 +19,19 @@ Form::~Form() { WindowRegistry::instance().forget(this); }
 void Form::Load() {
   if (loaded_) return;
   loaded_ = true;
+  loadedNow_ = true;
+  QMetaObject::invokeMethod(this, [this] { loadedNow_ = false; }, Qt::QueuedConnection);
   loadStep();
 }
 
-void Form::Activate() { activateStep(); }
+void Form::Activate() {
+  activateStep();
+  if (!loadedNow_) refreshStep();
+}
 
 void Form::activateStep() { ShowChildForm(this, false); }
+
+void Form::refreshStep() { CList::RefreshShownLists(this); }
 
 QMdiSubWindow *Form::subWindow() const { return qobject_cast<QMdiSubWindow *>(parentWidget()); }
 

@@ -13,6 +13,11 @@ namespace Ui {
 //   preloads it); the constructor is only the creation step;
 // - activation step: each time it becomes the frame's active child window; by default it puts
 //   the toolbar in browse state for itself (ShowChildForm(this, false));
+// - refresh step: after the activation step, unless the window was loaded for this very showing:
+//   what it shows is read again, so that a window coming forward shows the office as it is now
+//   (another window or operator may have changed it meanwhile). By default its shown lists are
+//   read again, each keeping its highlighted record and the detail on it (CList::RefreshShownLists);
+//   a record being edited keeps what is typed;
 // - unload: when the user closes it (or close() is called): queryUnload() may refuse, else the
 //   unload step runs and the window is destroyed; the next use creates a new one.
 // hide() keeps the window and its state. A child window shows inside the main frame even when
@@ -46,6 +51,7 @@ class Form : public QWidget {
  protected:
   virtual void loadStep() {}
   virtual void activateStep();
+  virtual void refreshStep();
   virtual bool queryUnload() { return true; }  // false refuses to close
   virtual void unloadStep() {}
   void closeEvent(QCloseEvent *event) override;
@@ -55,6 +61,7 @@ class Form : public QWidget {
   std::vector<std::function<void()>> pending_;
   bool painted_ = false;
   bool loaded_ = false;
+  bool loadedNow_ = false;  // loaded on this turn of the event loop: nothing to read again yet
   bool childWindow_ = true;
 };
 

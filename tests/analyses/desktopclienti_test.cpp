@@ -72,11 +72,16 @@ TEST_F(DesktopClientiTest, FiguresOfTheYearSetTheClientBesideTheOffice) {
   EXPECT_EQ(w->windowTitle(), "Desktop Clienti");
   EXPECT_EQ(w->Anno->text(), "2024");
   EXPECT_EQ(recordButtons(), "10000");
-  // No client chosen: its counts are 0, its hours are every client's.
+  // No client chosen: no client row looks chosen, and every figure of the client is 0, its hours
+  // too (the office's hours are no client's).
+  shot(QStringLiteral("desktop-clienti-nessun-cliente"));
+  EXPECT_EQ(w->lstClienti->SelIndex(), -1);
+  EXPECT_EQ(w->NomeCliente->text(), "");
   EXPECT_EQ(figure(w, 6), "0");
   EXPECT_EQ(share(w, 0), "0%");
-  EXPECT_EQ(figure(w, 8), "5,08");
-  EXPECT_EQ(share(w, 1), "100%");
+  EXPECT_EQ(figure(w, 8), "0");
+  EXPECT_EQ(share(w, 1), "0%");
+  EXPECT_EQ(figure(w, 9), "5,08");
   EXPECT_EQ(figure(w, 10), "0");
   EXPECT_EQ(share(w, 2), "0%");
   EXPECT_EQ(w->TotPratiche->text(), "0");

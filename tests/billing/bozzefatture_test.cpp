@@ -300,8 +300,45 @@ TEST_F(BozzeFattureTest, DeletingAnInvoiceRecordsItsNumberAndYear) {
   EXPECT_EQ(righeDocumento(f), 0);
   EXPECT_EQ(progressivo("NUMERI_FATTURE", 2006).toInt(), 12);
   EXPECT_EQ(w->currentId(), 0);
-  EXPECT_EQ(w->Numero_Documento->text(), "12");  // shown until another invoice is chosen
+  EXPECT_EQ(w->Numero_Documento->text(), "");  // deleted: no longer shown
   EXPECT_EQ(ids(w->CList1), QList<qint32>({0}));
+}
+
+// After "Elimina Doc." the window shows what is there: no document highlighted and none shown, or
+// the highlighted one, with the buttons of what is shown; a second "Elimina Doc." asks nothing.
+TEST_F(BozzeFattureTest, AfterDeletingAnInvoiceTheDetailIsTheHighlightedDocumentsOrNone) {
+  db.exec("INSERT INTO NUMERI_FATTURE VALUES (2006,13)");
+  const qint32 f12 = doc("Fattura", 12, alfa, QDate(2006, 3, 10), {rap(alfa, onorari, 100, QDate(2006, 3, 1))});
+  const qint32 f13 = doc("Fattura", 13, beta, QDate(2006, 3, 11));
+  Fatture *w = fatture();
+  ASSERT_TRUE(w);
+  scegli(w, f12);
+  boxes.answer(Ui::Answer::Yes);
+  w->btnAnnulla->click();
+  ASSERT_EQ(boxes.count(), 1);
+  boxes.clear();
+  EXPECT_EQ(righeDocumento(f12), 0);
+  EXPECT_EQ(ids(w->CList1), QList<qint32>({f13}));
+
+  const qint32 evidenziato = w->CList1->RecordID();
+  EXPECT_EQ(w->currentId(), evidenziato);
+  if (evidenziato == 0) {
+    EXPECT_EQ(w->CList1->SelIndex(), -1);
+    EXPECT_EQ(w->Numero_Documento->text(), "");
+    EXPECT_TRUE(w->btnAnnulla->isHidden());
+    EXPECT_TRUE(w->btnStampa->isHidden());
+    EXPECT_EQ(recordButtons(), "10000");
+  } else {
+    EXPECT_EQ(w->Numero_Documento->text(), "13");
+    EXPECT_FALSE(w->btnAnnulla->isHidden());
+  }
+  // Nothing left to delete of the invoice that was shown: no question, nothing done.
+  if (evidenziato == 0) {
+    w->btnAnnulla_Click();
+    EXPECT_EQ(boxes.count(), 0);
+  }
+  EXPECT_EQ(righeDocumento(f13), 2);
+  EXPECT_EQ(count("FATTURE_ANNULLATE"), 1);
 }
 
 TEST_F(BozzeFattureTest, ReportRowsAndTheReprintOfTheStoredTotals) {

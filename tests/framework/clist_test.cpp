@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -14,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include "binders/binders.h"
 #include "boxes.h"
 #include "controls/clist.h"
 #include "controls/columnwidths.h"
@@ -159,7 +163,9 @@ TEST_F(CListTest, ColumnsRowsAndTitles) {
   EXPECT_EQ(l.ListItem(1).SubItems(2), "");
   EXPECT_EQ(l.ListItem(2).Text(), "");
   EXPECT_EQ(l.ListItem(2).Tag(), "5");
-  EXPECT_EQ(l.SelIndex(), 1);  // the load selects the first row without any Detail
+  // A record window's load highlights no row, as its detail shows none; no Detail is called.
+  EXPECT_EQ(l.SelIndex(), -1);
+  EXPECT_EQ(l.RecordID(), 0);
   EXPECT_EQ(w.details, 0);
   l.setQuery("SELECT CATEGORIE_ID AS ID,DESCRIZIONE,CATEGORIE_ID AS NUMERO FROM CATEGORIE");
   EXPECT_EQ(l.ListItem(3).SubItems(1), "3");  // numbers as the platform writes them
@@ -334,8 +340,11 @@ TEST_F(CListTest, KeysUpDownClickEnterOnlyInThePicker) {
   w.list->setQuery(base);
   QWidget *view = w.list->ListView();
   view->setFocus();
-  key(view, Qt::Key_Down);
+  key(view, Qt::Key_Down);  // from no row highlighted by the load: the first
   EXPECT_EQ(w.details, 1);
+  EXPECT_EQ(w.lastDetail, 1);
+  key(view, Qt::Key_Down);
+  EXPECT_EQ(w.details, 2);
   EXPECT_EQ(w.lastDetail, 2);
   key(view, Qt::Key_Return);
   EXPECT_EQ(w.edits, 0);  // an ordinary window: Enter chooses nothing
@@ -439,6 +448,92 @@ TEST_F(CListTest, HeaderClicksSortTheShownTextsBothWays) {
   EXPECT_EQ(texts().first(), "Contabilità");
 }
 
+// The highlighted row and the detail agree after a load: a window with a detail gets no row
+// highlighted; a list without one (a picker) highlights its first row, which Enter chooses.
+TEST_F(CListTest, ALoadHighlightsARowOnlyWhereNoDetailShowsIt) {
+  BareWindow bare;
+  bare.list->setQuery(base);
+  EXPECT_EQ(bare.list->SelIndex(), 1);
+  w.list->setQuery(base);
+  EXPECT_EQ(w.list->SelIndex(), -1);
+  w.list->setRecordID(2);
+  w.list->Refresh();
+  EXPECT_EQ(w.list->SelIndex(), -1);
+  EXPECT_EQ(w.details, 1);
+}
+
+// Read again, a list keeps its highlighted record and the detail on it: the detail reads it again,
+// or shows none once it is gone; a record being edited keeps what is typed.
+TEST_F(CListTest, ARefreshKeepingTheRecordReadsTheDetailAgainOrShowsNone) {
+  struct Case {
+    const char *what;
+    qint32 chosen;
+    bool deleted, editing;
+    int selIndex, details;
+    qint32 lastDetail;
+  };
+  const Case cases[] = {
+      {"still there", 3, false, false, 3, 1, 3},
+      {"deleted meanwhile", 4, true, false, -1, 1, 0},
+      {"none chosen", 0, false, false, -1, 0, -1},
+      {"being edited", 2, false, true, 2, 0, -1},
+      {"edited, then deleted", 5, true, true, -1, 0, -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ListWindow win;
+    auto *detail = new QLineEdit(&win);  // a data control of the window
+    detail->setObjectName("Descrizione");
+    win.show();
+    win.list->setQuery(base);
+    const int before = win.list->count();
+    if (c.chosen) win.list->setRecordID(c.chosen);
+    if (c.editing) DAL::SetFormEditMode(&win, 1);
+    win.details = 0;
+    win.lastDetail = -1;
+    db.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('Nuova')");  // another desk's row
+    if (c.deleted) db.exec(QString("DELETE FROM CATEGORIE WHERE CATEGORIE_ID=%1").arg(c.chosen));
+    win.list->RefreshKeepingRecord();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(win.list->count(), before + 1 - (c.deleted ? 1 : 0));
+    EXPECT_EQ(win.list->SelIndex(), c.selIndex);
+    EXPECT_EQ(win.details, c.details);
+    EXPECT_EQ(win.lastDetail, c.lastDetail);
+    db.exec("DELETE FROM CATEGORIE WHERE DESCRIZIONE='Nuova'");
+  }
+}
+
+// Brought forward again as the frame does it, a window reads its lists again; the showing that
+// loaded it reads them once.
+TEST_F(CListTest, AWindowBroughtForwardAgainListsTheRowsAsTheyAreNow) {
+  QMainWindow frame;
+  auto *area = new QMdiArea(&frame);
+  frame.setCentralWidget(area);
+  frame.show();
+  WindowRegistry &registry = WindowRegistry::instance();
+  registry.setMdiArea(area);
+  auto *win = new ListWindow;
+  win->loadQuery = base;
+  registry.registerWindow("Elenco", [win] { return win; });
+  registry.registerWindow("Altra", [] { return new BareWindow; });
+  int loads = 0;
+  QObject::connect(win->list, &CList::AfterRefresh, [&] { ++loads; });
+  registry.show("Elenco");
+  EXPECT_EQ(loads, 1);
+  win->list->setRecordID(2);
+  win->details = 0;
+  QCoreApplication::processEvents();
+  registry.show("Altra");
+  db.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('Nuova')");
+  registry.show("Elenco");
+  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(win->list->count(), 6);
+  EXPECT_EQ(win->list->RecordID(), 2);
+  EXPECT_EQ(win->details, 1);  // the detail read again
+  EXPECT_EQ(win->lastDetail, 2);
+  registry.setMdiArea(nullptr);
+}
+
 TEST_F(CListTest, FailingQueryReachesTheCallerAndLeavesTheListEmpty) {
   CList &l = *w.list;
   l.setQuery(base);
@@ -537,6 +632,24 @@ TEST_F(LongListTest, WhatNeedsEveryRowReadsTheRest) {
 
 // The checklists tick by a column at each load: the rows read later get their ticks as they come,
 // so the opening does not read them all for it.
+// A record past the rows a reload reads at once is highlighted again as the rest comes in, not by
+// reading the whole list in the reload.
+TEST_F(LongListTest, AKeptRecordPastTheFirstRowsIsFoundAsTheRestComesIn) {
+  CList &l = *w.list;
+  l.setQuery(longBase);
+  l.setRecordID(690);
+  ASSERT_EQ(w.details, 1);
+  l.RefreshKeepingRecord();
+  EXPECT_LT(shown(), kRows);  // the reload read only its first rows
+  EXPECT_EQ(w.details, 1);
+  QAbstractItemModel *m = l.ListView()->model();
+  while (m->canFetchMore({})) m->fetchMore({});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(l.RecordID(), 690);
+  EXPECT_EQ(w.details, 2);
+  EXPECT_EQ(w.lastDetail, 690);
+}
+
 TEST_F(LongListTest, TicksByAFilledColumnComeWithTheRowsRead) {
   CList &l = *w.list;
   l.setCheckBox(true);

@@ -65,9 +65,7 @@ TEST_F(InsPraticaTest, ANewCaseFromTheToolbarNeedsItsNameAndRefreshesTheCases) {
   EXPECT_TRUE(colonna("RESPONSABILE", id).isNull());
   EXPECT_FALSE(d->isVisible());
 
-  // The opener reloads its selected case, not its tree: the new case shows at the next reload.
-  EXPECT_TRUE(nodi(w).isEmpty());
-  w->Refresh_Data(true);
+  // The new case is in the opener's tree at once, with no filter touched: it is not saved twice.
   EXPECT_EQ(nodi(w), QStringList{QString("%1:Successione O'Neil(Rossi Srl)").arg(id)});
 }
 

@@ -413,3 +413,65 @@ TEST_F(RapportiniTest, OwnReportsAreEditedAndRepricedAndSupervisorsDeleteAfterAs
 }
 
 }  // namespace
+
+// A report saved for the cases window, then the full window from the menu: the list as it is now,
+// and in the detail the highlighted report or none, so that what is typed and saved there goes
+// to the highlighted report only.
+TEST_F(RapportiniTest, TheFullWindowAfterAShortSaveListsTheReportsAsTheyAreAndEditsOnlyTheHighlightedOne) {
+  QList<qint32> prima;
+  for (int i = 0; i < 5; ++i) prima << report(rossi);
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  ASSERT_EQ(listed(w->CList1).size(), 5);
+  QCoreApplication::processEvents();
+
+  main->menuItem("mnPratiche")->trigger();
+  QWidget *pratiche = WindowRegistry::instance().existing("Pratiche");
+  ASSERT_TRUE(pratiche);
+  pratiche->findChild<QPushButton *>("Command3")->click();
+  ASSERT_TRUE(w->isShortMode());
+  w->Clienti_Id->SetValue(beta);
+  w->Rapportini_Voci_Id->SetValue(oraria);
+  w->Tempo_Impiegato->setValue(QTime(0, 30));
+  click("Salva");
+  ASSERT_EQ(boxes.count(), 0);
+  const qint32 nuovo = w->Rapportini_Id();
+  ASSERT_EQ(count("RAPPORTINI", QString("RAPPORTINI_ID=%1 AND CLIENTI_ID=%2").arg(nuovo).arg(beta)), 1);
+  EXPECT_TRUE(w->isHidden());
+  const qint32 altrove = report(rossi);  // saved meanwhile at another desk
+  QCoreApplication::processEvents();
+
+  main->menuItem("InserimentoRapportino")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w->isShortMode());
+  const QList<qint32> ids = listed(w->CList1);
+  EXPECT_EQ(ids.size(), 7);
+  EXPECT_TRUE(ids.contains(nuovo));
+  EXPECT_TRUE(ids.contains(altrove));
+  const qint32 evidenziato = w->CList1->RecordID();
+  if (evidenziato == 0) {
+    EXPECT_TRUE(w->Dettaglio->isHidden());
+  } else {
+    EXPECT_EQ(w->Rapportini_Id(), evidenziato);
+    EXPECT_TRUE(w->Note_Estese->isReadOnly());
+  }
+  EXPECT_FALSE(on("Salva"));
+  // Whatever can still be typed and saved there goes to the highlighted report only.
+  if (!w->Dettaglio->isHidden() && !w->Note_Estese->isReadOnly()) {
+    w->Note_Estese->setText("Nota nuova");
+    click("Salva");
+  }
+  EXPECT_EQ(count("RAPPORTINI", QString("NOTE_ESTESE='Nota nuova' AND RAPPORTINI_ID<>%1").arg(evidenziato)), 0);
+
+  // A report chosen in the list, edited and saved: that report, and no other, gets the note.
+  const qint32 scelto = prima[2];
+  w->CList1->setRecordID(scelto);
+  EXPECT_EQ(w->Rapportini_Id(), scelto);
+  click("Modifica");
+  ASSERT_FALSE(w->Note_Estese->isReadOnly());
+  w->Note_Estese->setText("Nota nuova");
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(column("NOTE_ESTESE", scelto).toString(), "Nota nuova");
+  EXPECT_EQ(count("RAPPORTINI", "NOTE_ESTESE='Nota nuova'"), 1);
+}

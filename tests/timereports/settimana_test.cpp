@@ -174,3 +174,45 @@ TEST_F(SettimanaTest, SearchNeedsAnEmployee) {
 }
 
 }  // namespace
+
+namespace {
+
+// Preloaded at login, the sheet brought forward after a report saved in the time-report window
+// shows the day as it is then, and its "+" proposes the time from that day.
+TEST_F(SettimanaTest, BroughtForwardAfterAReportSavedElsewhereTheSheetShowsTheDayAsItIsNow) {
+  registerTimereportsWindows();  // the time-report window itself
+  OperatoreCorrente().setItem(QStringLiteral("Costo_Orario"), 30);
+  const QDate oggi = now.date();  // Sunday, the seventh day of the week
+  rapportino(operatore, oggi, "07:40:00");
+  start();
+  auto *w = window<RapportiniSettimana>(QStringLiteral("RapportiniSettimana"));
+  ASSERT_TRUE(w && w->isLoaded());  // preloaded by the frame
+  EXPECT_EQ(w->TotOre[6]->text(), "7:40");
+  QCoreApplication::processEvents();
+  main->menuItem("ConsuntivaSettimana")->trigger();
+  EXPECT_EQ(w->TotOre[6]->text(), "7:40");
+
+  main->menuItem("InserimentoRapportino")->trigger();
+  auto *r = window<Rapportini>(QStringLiteral("Rapportini"));
+  ASSERT_TRUE(r);
+  click("Nuovo");
+  r->Clienti_Id->SetValue(beta);
+  r->Rapportini_Voci_Id->SetValue(consulenza);
+  r->Tempo_Impiegato->setValue(QTime(1, 10));
+  click("Salva");
+  ASSERT_EQ(boxes.count(), 0);
+  ASSERT_EQ(count("RAPPORTINI", "TEMPO_IMPIEGATO='01:10:00'"), 1);
+  QCoreApplication::processEvents();
+
+  click("RapportiniSettimana");
+  shot(QStringLiteral("settimana-dopo-rapportino"));
+  EXPECT_EQ(w->TotOre[6]->text(), "8:50");
+  EXPECT_EQ(righe(w->LstRapportini[6]), (QStringList{"1:10 Beta Spa", "7:40 Alfa Costr"}));
+  // The day holds 8:50: nothing is missing to the 8:00 of the target.
+  w->AggiungiRapportino[6]->click();
+  EXPECT_TRUE(r->isShortMode());
+  EXPECT_EQ(r->Data_Creazione->date(), oggi);
+  EXPECT_EQ(r->Tempo_Impiegato->time(), QTime(0, 0));
+}
+
+}  // namespace
