@@ -32,11 +32,12 @@ cmake --build build
 if [ "$mode" = test ]; then
   cd build
   status=0
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600 -LE server || status=$?
+  # In the office's time zone, as the program is used; tests about other zones set their own.
+  TZ=Europe/Rome QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600 -LE server || status=$?
   # The suites that also run on a server, in a cluster made for them and dropped afterwards; -t
   # keeps it in a temporary folder even as root, away from the machine's own clusters. A cluster
   # that is thrown away needs no flush to disk: every test makes and drops a database.
-  CALVASTO_TEST_SERVER='' QT_QPA_PLATFORM=offscreen pg_virtualenv -t -v 15 -o fsync=off -o full_page_writes=off \
+  CALVASTO_TEST_SERVER='' TZ=Europe/Rome QT_QPA_PLATFORM=offscreen pg_virtualenv -t -v 15 -o fsync=off -o full_page_writes=off \
     ctest --output-on-failure -j "$(nproc)" --timeout 600 -L server || status=$?
   exit $status
 fi

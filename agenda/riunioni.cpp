@@ -376,7 +376,7 @@ void Riunioni::annullaRiunione() {
         return;
     }
     if (!esegui(QStringLiteral("DELETE FROM RIUNIONI_EMPLOYEE_RT WHERE RIUNIONI_ID=") + id)) return;
-    if (!esegui(QStringLiteral("UPDATE ACTIVITY SET STATO='Annullata',RIUNIONI_ID=NULL WHERE RIUNIONI_ID= ") +
+    if (!esegui(QStringLiteral("UPDATE ACTIVITY SET STATO='Annullata',RIUNIONI_ID=NULL,DOWNLOAD=-1 WHERE RIUNIONI_ID= ") +
                 id))
       return;
     if (!esegui(QStringLiteral("DELETE FROM RIUNIONI WHERE RIUNIONI_ID=") + id)) return;

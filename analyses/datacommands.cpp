@@ -24,8 +24,8 @@ QString idCondition(const QString &column, qint32 id) {
 }
 
 // The time reports of a division, a service item or a case: only those with an item and a
-// client. The joins nest to the left: nested to the right, the engine renames the columns that
-// the joined tables share.
+// client, in date order (on a server only an ORDER BY gives one). The joins nest to the left:
+// nested to the right, the engine renames the columns that the joined tables share.
 QString rapportiniConVoce(const QString &from, const QString &to) {
   return QStringLiteral(
              "SELECT R.*, E.COGNOME, RV.DESCRIZIONE as PRESTAZIONE, C.RAGIONE_SOCIALE "
@@ -33,7 +33,8 @@ QString rapportiniConVoce(const QString &from, const QString &to) {
              "INNER JOIN CLIENTI AS C ON C.CLIENTI_ID = R.CLIENTI_ID) "
              "INNER JOIN RAPPORTINI_VOCI AS RV ON RV.RAPPORTINI_VOCI_ID = R.RAPPORTINI_VOCI_ID "
              "WHERE (1=1) ") +
-         dateBounds(QStringLiteral("DATA_CREAZIONE"), from, to);
+         dateBounds(QStringLiteral("DATA_CREAZIONE"), from, to) +
+         QStringLiteral(" ORDER BY R.DATA_CREAZIONE,R.RAPPORTINI_ID");
 }
 
 // The case conditions of the master part of the two shaped case commands.
@@ -69,6 +70,7 @@ void dteRapportiniClienti::ApplyFilter() {
   s += billing(Use_Da_Fatturare, da_fatturare);
   strLabel = etichettaFatturazione(Use_Da_Fatturare, da_fatturare);
   s += dateBounds(QStringLiteral("DATA_CREAZIONE"), Data_Ini, Data_Fine);
+  s += QStringLiteral(" ORDER BY RAPPORTINI.DATA_CREAZIONE,RAPPORTINI.RAPPORTINI_ID");
   s += QStringLiteral(";}  AS Rapportini RELATE 'CLIENTI_ID' TO 'CLIENTI_ID') AS Rapportini ");
   setCommandText(s);
 }
@@ -89,6 +91,7 @@ void dteRapportiniDipendenti::ApplyFilter() {
   query += dateBounds(QStringLiteral("DATA_CREAZIONE"), Data_Ini, Data_Fine);
   query += billing(Use_Da_Fatturare, da_fatturare);
   strLabel = etichettaFatturazione(Use_Da_Fatturare, da_fatturare);
+  query += QStringLiteral(" ORDER BY RAPPORTINI.DATA_CREAZIONE,RAPPORTINI.RAPPORTINI_ID");
   query += QStringLiteral(";}  AS Rapportini RELATE 'EMPLOYEE_ID' TO 'EMPLOYEE_ID') AS Rapportini ");
   setCommandText(query);
 }

@@ -40,7 +40,7 @@ RapportiniClienti::RapportiniClienti(dteRapportiniClienti &dte)
   ph.label(2595, 60, 4110, QString()).setName(QStringLiteral("lblTipo")).setBold();
   numeroPagina(ph, 7170);
   auto &gh = groupHeader(QStringLiteral("Command1_Intestazione"), 978);
-  gh.field(QStringLiteral("RAGIONE_SOCIALE"), 90, 60, 3480).setBold();
+  gh.field(QStringLiteral("RAGIONE_SOCIALE"), 90, 60, 3480).setBold().setCanGrow();
   gh.box(0, 585, 9075, 285, kGrigio);
   captions(gh, 615,
            {{15, "Data Prestazione"},
@@ -51,10 +51,10 @@ RapportiniClienti::RapportiniClienti(dteRapportiniClienti &dte)
             {8535, "Da ft"}});
   auto &d = detail(QStringLiteral("Command2_Dettaglio"), 1137);
   d.field(QStringLiteral("DATA_CREAZIONE"), 0, 0, 1695).setFormat(Report::Format::shortDate);
-  d.field(QStringLiteral("DESCRIZIONE"), 1695, 0, 2280);
+  d.field(QStringLiteral("DESCRIZIONE"), 1695, 0, 2280).setCanGrow();
   denaro(d.field(QStringLiteral("IMPORTO"), 3975, 0, 1500));
   d.field(QStringLiteral("TEMPO_IMPIEGATO"), 5670, 0, 1695);
-  d.field(QStringLiteral("COGNOME"), 7365, 0, 1170);
+  d.field(QStringLiteral("COGNOME"), 7365, 0, 1170).setCanGrow();
   d.field(QStringLiteral("DA_FATTURARE"), 8535, 0, 540);
   d.field(QStringLiteral("NOTE_ESTESE"), 45, 570, 8970).setCanGrow();
   auto &gf = groupFooter(QStringLiteral("Command1_PieDiPagina"), 645);
@@ -82,8 +82,8 @@ Rapportini_employee::Rapportini_employee(dteRapportiniDipendenti &dte)
   ph.label(3630, 60, 2610, QString()).setName(QStringLiteral("lblTipo")).setBold();
   ph.label(9210, 60, 1700, QStringLiteral("Pagina %p di %P"));
   auto &gh = groupHeader(QStringLiteral("Command1_Intestazione"), 783);
-  gh.field(QStringLiteral("COGNOME"), 570, 60, 2835).setBold();
-  gh.field(QStringLiteral("NOME"), 3405, 60, 2835).setBold();
+  gh.field(QStringLiteral("COGNOME"), 570, 60, 2835).setBold().setCanGrow();
+  gh.field(QStringLiteral("NOME"), 3405, 60, 2835).setBold().setCanGrow();
   gh.box(567, 405, 10443, 285, kGrigio);
   captions(gh, 435,
            {{585, "Data Prestazione"},
@@ -94,10 +94,10 @@ Rapportini_employee::Rapportini_employee(dteRapportiniDipendenti &dte)
             {9765, "Da Fatturare"}});
   auto &d = detail(QStringLiteral("Command2_Dettaglio"), 1410);
   d.field(QStringLiteral("DATA_CREAZIONE"), 555, 0, 1695).setFormat(Report::Format::shortDate);
-  d.field(QStringLiteral("DESCRIZIONE"), 2268, 0, 2268);
+  d.field(QStringLiteral("DESCRIZIONE"), 2268, 0, 2268).setCanGrow();
   denaro(d.field(QStringLiteral("IMPORTO"), 4545, 0, 1500));
   d.field(QStringLiteral("TEMPO_IMPIEGATO"), 6236, 0, 1695);
-  d.field(QStringLiteral("RAGIONE_SOCIALE"), 7937, 0, 1701);
+  d.field(QStringLiteral("RAGIONE_SOCIALE"), 7937, 0, 1701).setCanGrow();
   d.field(QStringLiteral("DA_FATTURARE"), 9780, 0, 1020);
   d.field(QStringLiteral("NOTE_ESTESE"), 555, 585, 8940).setCanGrow();
   auto &gf = groupFooter(QStringLiteral("Command1_PieDiPagina"), 735);
@@ -125,7 +125,7 @@ void rapportiniPerGruppo(StampaComando &r, const QString &titolo, int larghezzaG
   ph.label(120, 60, 3000, titolo).setBold();
   StampaComando::numeroPagina(ph, 7170);
   auto &gh = r.groupHeader(QStringLiteral("Command1_Intestazione"), 1200);
-  gh.field(QStringLiteral("DESCRIZIONE"), 60, 60, larghezzaGruppo).setBold().setFromMaster();
+  gh.field(QStringLiteral("DESCRIZIONE"), 60, 60, larghezzaGruppo).setBold().setFromMaster().setCanGrow();
   gh.box(0, 585, 9645, 285, kGrigio);
   captions(gh, 615,
            {{15, "Data Prestazione"},
@@ -136,11 +136,11 @@ void rapportiniPerGruppo(StampaComando &r, const QString &titolo, int larghezzaG
             {8595, "Cliente"}});
   auto &d = r.detail(QStringLiteral("Command2_Dettaglio"), 465);
   d.field(QStringLiteral("DATA_CREAZIONE"), 30, 0, 1380).setFormat(Report::Format::shortDate);
-  d.field(QStringLiteral("PRESTAZIONE"), 1590, 0, 2205);
+  d.field(QStringLiteral("PRESTAZIONE"), 1590, 0, 2205).setCanGrow();
   StampaComando::denaro(d.field(QStringLiteral("IMPORTO"), 3945, 0, 1530));
   d.field(QStringLiteral("TEMPO_IMPIEGATO"), 5670, 0, 1545);
-  d.field(QStringLiteral("COGNOME"), 7365, 0, 1170);
-  d.field(QStringLiteral("RAGIONE_SOCIALE"), 8580, 0, 1050);
+  d.field(QStringLiteral("COGNOME"), 7365, 0, 1170).setCanGrow();
+  d.field(QStringLiteral("RAGIONE_SOCIALE"), 8580, 0, 1050).setCanGrow();
   StampaComando::denaro(r.groupFooter(QStringLiteral("Command1_PieDiPagina"), 360)
                             .sum(QStringLiteral("IMPORTO"), 3945, 60, 1530))
       .setBold();
@@ -252,17 +252,17 @@ dtrPratiche_Rapportini::dtrPratiche_Rapportini(dtePraticheRapportini &dte)
   numeroPagina(ph, 7170);
   auto &gh = groupHeader(QStringLiteral("Intestazione"), 915);
   gh.box(0, 60, 3480, 285, kGrigio);
-  gh.field(QStringLiteral("NOME"), 0, 90, 3480).setBold().setFromMaster();
+  gh.field(QStringLiteral("NOME"), 0, 90, 3480).setBold().setFromMaster().setCanGrow();
   gh.box(0, 525, 9080, 285, kGrigio);
   captions(
       gh, 555,
       {{0, "Data"}, {1701, "Prestazione"}, {3969, "Costo"}, {5669, "Tempo Imp"}, {7370, "Responsabile"}});
   auto &d = detail(QStringLiteral("Dettaglio"), 570);
   d.field(QStringLiteral("DATA_CREAZIONE"), 113, 0, 1695).setFormat(Report::Format::shortDate);
-  d.field(QStringLiteral("PRESTAZIONE"), 1814, 0, 2150);
+  d.field(QStringLiteral("PRESTAZIONE"), 1814, 0, 2150).setCanGrow();
   denaro(d.field(QStringLiteral("IMPORTO"), 3969, 0, 1500));
   d.field(QStringLiteral("TEMPO_IMPIEGATO"), 5556, 0, 1695);
-  d.field(QStringLiteral("COGNOME"), 7370, 0, 1710);
+  d.field(QStringLiteral("COGNOME"), 7370, 0, 1710).setCanGrow();
   auto &gf = groupFooter(QStringLiteral("PieDiPagina"), 315);
   gf.box(2378, 0, 3100, 285, kGrigio);
   gf.label(2378, 30, 1500, QStringLiteral("Totale Pratica")).setBold();

@@ -37,12 +37,24 @@ else
   echo "desktop-file-validate assente: controllo del lanciatore saltato" >&2
 fi
 
+# The launcher makes its working folder when missing and starts the program there.
+launcher_home="$(mktemp -d /tmp/calvasto-home.XXXXXX)"
+fake_bin="$(mktemp -d /tmp/calvasto-bin.XXXXXX)"
+printf '#!/bin/sh\npwd > "$HOME/avviato-in"\n' >"$fake_bin/calvasto"
+chmod +x "$fake_bin/calvasto"
+exec_line="$(sed -n 's/^Exec=//p' "$prefix/share/applications/calvasto.desktop")"
+(export HOME="$launcher_home" PATH="$fake_bin:$PATH"; eval "$exec_line") || true
+if [ "$(cat "$launcher_home/avviato-in" 2>/dev/null)" != "$launcher_home/Calvasto" ]; then
+  echo "il lanciatore non avvia il programma in ~/Calvasto creata allo scopo" >&2; fail=1
+fi
+rm -rf "$launcher_home" "$fake_bin"
+
 # The manual holds every chapter, in Italian.
 if command -v pdftotext >/dev/null; then
   text="$(pdftotext -layout "$prefix/share/doc/calvasto/Manuale_Utente_V1_5.pdf" -)"
   # Titles short enough to stay on one line of the PDF.
-  for title in "Accesso e password" "Clienti e contatti" "Rapportini e cronometri" "Fatturazione" \
-    "Esportazione nel calendario" "Più operatori sullo stesso"; do
+  for title in "Indice" "Il primo avvio" "Accesso e password" "Clienti e contatti" "Rapportini e cronometri" \
+    "Fatturazione" "Esportazione nel calendario" "Più operatori sullo stesso" "Lo studio su un server"; do
     grep -qF "$title" <<<"$text" || { echo "manuale senza il capitolo: $title" >&2; fail=1; }
   done
 fi

@@ -474,6 +474,20 @@ void dtrBozzeFatture::SetIva(double cassa) {
     rigaIva(n + 1, codiceCassa, descrizioneCassa, cassa, cassa / 100 * percentualeCassa);
 }
 
+namespace {
+
+QString nomeFile(const DAL::Recordset &f) {
+  const QString tipo = DAL::NullToStr(f.Fields(QStringLiteral("TIPO")), DAL::vbString).trimmed();
+  const QString numero = DAL::NullToStr(f.Fields(QStringLiteral("NUMERO_DOCUMENTO")), DAL::vbString).trimmed();
+  const QDate data = f.Fields(QStringLiteral("DATA_DOCUMENTO")).toDate();
+  QString nome = tipo.isEmpty() ? QStringLiteral("Documento") : tipo;
+  if (!numero.isEmpty()) nome += QLatin1Char(' ') + numero;
+  if (data.isValid()) nome += (numero.isEmpty() ? QStringLiteral(" ") : QStringLiteral("-")) + QString::number(data.year());
+  return nome;
+}
+
+}  // namespace
+
 void dtrBozzeFatture::Prepara(const Dictionary &esclusioni) {
   totali_.clear();
   righeIvaPiede_ = 0;
@@ -497,6 +511,8 @@ void dtrBozzeFatture::Prepara(const Dictionary &esclusioni) {
       .setText(trovato ? Report::Format::shortDate(f.Fields(QStringLiteral("DATA_DOCUMENTO"))) : QString());
   item(QStringLiteral("Intestazione"), QStringLiteral("lblTipo"))
       .setText(trovato ? DAL::NullToStr(f.Fields(QStringLiteral("TIPO")), DAL::vbString) : QString());
+  // Saved to a file, each document proposes its own name: "Fattura 12-2026", "Bozza 3-2026".
+  setFileName(trovato ? nomeFile(f) : QString());
 
   // Totals are computed now and printed on the last page by the footer's hook.
   SetTotali();

@@ -12,8 +12,11 @@
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <cstdio>
+#include <memory>
 
 #include "ui/toolbar.h"
 
@@ -24,19 +27,13 @@ int fail(const QString &text) {
   return 1;
 }
 
-int manuale(const QString &out, const QStringList &chapters) {
-  QString markdown;
-  for (const QString &path : chapters) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("non posso leggere %1").arg(path));
-    markdown += QString::fromUtf8(f.readAll()) + QStringLiteral("\n\n");
-  }
-  QTextDocument doc;
+// The document of the manual's Markdown, each chapter (level-1 heading) but the first on a page
+// of its own.
+void build(QTextDocument &doc, const QString &markdown) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSizeF(10.5);
   doc.setDefaultFont(font);
   doc.setMarkdown(markdown);
-  // Each chapter starts on a page of its own.
   bool first = true;
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
     if (b.blockFormat().headingLevel() != 1) continue;
@@ -48,12 +45,74 @@ int manuale(const QString &out, const QStringList &chapters) {
     }
     first = false;
   }
+}
+
+struct Chapter {
+  QString title;
+  int page = 0;
+};
+
+// The chapters after the title and the page each starts on, laid out as QTextDocument::print
+// lays out a document without pages of its own: a copy, 2 cm margins, the printer's page.
+QList<Chapter> chaptersOf(const QTextDocument &doc, QPagedPaintDevice &printer) {
+  std::unique_ptr<QTextDocument> copy(doc.clone());
+  copy->documentLayout()->setPaintDevice(&printer);
+  const int horizontal = int((2 / 2.54) * 96), vertical = int((2 / 2.54) * 96);
+  QTextFrameFormat fmt = copy->rootFrame()->frameFormat();
+  fmt.setLeftMargin(horizontal);
+  fmt.setRightMargin(horizontal);
+  fmt.setTopMargin(vertical);
+  fmt.setBottomMargin(vertical);
+  copy->rootFrame()->setFrameFormat(fmt);
+  copy->setPageSize(QSizeF(printer.width(), printer.height()));
+  QList<Chapter> out;
+  bool title = true;
+  for (QTextBlock b = copy->begin(); b.isValid(); b = b.next()) {
+    if (b.blockFormat().headingLevel() != 1) continue;
+    if (title) {
+      title = false;
+      continue;
+    }
+    const double top = copy->documentLayout()->blockBoundingRect(b).top();
+    out.push_back({b.text().trimmed(), int(top / copy->pageSize().height()) + 1});
+  }
+  return out;
+}
+
+// The title page: the manual's title and the table of contents.
+QString titlePage(const QList<Chapter> &chapters) {
+  QString md = QStringLiteral("# Calvasto: manuale utente\n\n## Indice\n\n| Capitolo | Pagina |\n|---|---:|\n");
+  for (const Chapter &c : chapters)
+    md += QStringLiteral("| %1 | %2 |\n").arg(c.title, c.page ? QString::number(c.page) : QStringLiteral("00"));
+  return md + QStringLiteral("\n\n");
+}
+
+int manuale(const QString &out, const QStringList &chapters) {
+  QString markdown;
+  for (const QString &path : chapters) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("non posso leggere %1").arg(path));
+    markdown += QString::fromUtf8(f.readAll()) + QStringLiteral("\n\n");
+  }
 
   QPdfWriter pdf(out);
   pdf.setTitle(QStringLiteral("Calvasto: manuale utente"));
   pdf.setCreator(QStringLiteral("Calvasto"));
   pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
                                 QPageLayout::Millimeter));
+  // Twice: the contents, one line per chapter, take the same room with the pages still unknown.
+  QList<Chapter> contents;
+  {
+    QTextDocument draft;
+    QTextDocument body;
+    body.setMarkdown(markdown);
+    for (QTextBlock b = body.begin(); b.isValid(); b = b.next())
+      if (b.blockFormat().headingLevel() == 1) contents.push_back({b.text().trimmed(), 0});
+    build(draft, titlePage(contents) + markdown);
+    contents = chaptersOf(draft, pdf);
+  }
+  QTextDocument doc;
+  build(doc, titlePage(contents) + markdown);
   doc.print(&pdf);  // numbers the pages at their foot
   return QFile::exists(out) ? 0 : fail(QStringLiteral("non posso scrivere %1").arg(out));
 }

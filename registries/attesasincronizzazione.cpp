@@ -120,7 +120,7 @@ void Attesa_Sincronizzazione::Sinc() {
   std::optional<DAL::Recordset> rs =
       righe(Esportazione::Cartella::Calendario,
             QStringLiteral("SELECT ACTIVITY_ID AS ID,TITOLO,DESCRIZIONE_ESTESA AS [DESCRIZIONE], "
-                           "DATA_PIANIFICATA AS [DATA],ORA_PIANIFICATA AS [ORA],TEMPO_STIMATO AS [DURATA] "
+                           "DATA_PIANIFICATA AS [DATA],ORA_PIANIFICATA AS [ORA],TEMPO_STIMATO AS [DURATA],STATO "
                            "FROM ACTIVITY WHERE DOWNLOAD AND TIPO='Appuntamento' AND EMPLOYEE_ID=") +
                 operatore);
   if (!rs) return;
@@ -138,6 +138,7 @@ void Attesa_Sincronizzazione::Sinc() {
       a.date = r.Fields(QStringLiteral("DATA")).toDate();
       a.time = r.Fields(QStringLiteral("ORA")).toTime();
       a.duration = r.Fields(QStringLiteral("DURATA")).toTime();
+      a.cancelled = testo(r, "STATO") == QLatin1String("Annullata");
       if (!Esportazione::AddAppointment(a)) return std::nullopt;
       return a.id;
     });

@@ -1,5 +1,6 @@
 #include "configurazione.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QtDebug>
@@ -109,8 +110,21 @@ void LeggiConfigurazioneTxt() {
 bool CaricaConfigurazione() {
   Configurazione().RemoveAll();
   if (!DAL::isOpen() && !servesFromServer() && !QFileInfo::exists(DAL::databasePath())) {
-    Ui::MsgBox(QStringLiteral("Il database dello studio \"%1\" non è stato trovato.")
-                   .arg(QFileInfo(DAL::databasePath()).absoluteFilePath()),
+    // Most often the first start: say where the office is expected and how to make one there.
+    const QFileInfo file(DAL::databasePath());
+    const QString cartella = QDir::toNativeSeparators(file.absolutePath());
+    Ui::MsgBox(QStringLiteral("Il database dello studio \"%1\" non è stato trovato.\n\n"
+                              "Calvasto cerca lo studio nella cartella \"%2\". Per crearlo lì, da un "
+                              "terminale:\n\n"
+                              "  studio nuovo (chiede la password del primo operatore, da cambiare al "
+                              "primo accesso):\n"
+                              "    calvasto-initdb \"%2\"\n\n"
+                              "  studio dimostrativo:\n"
+                              "    calvasto-initdb --demo --demo-password PASSWORD \"%2\"\n\n"
+                              "poi si riavvia Calvasto. Uno studio su un server PostgreSQL si indica "
+                              "nella stessa cartella con il file \"calvasto-server.conf\" (vedi il "
+                              "manuale).")
+                   .arg(QDir::toNativeSeparators(file.absoluteFilePath()), cartella),
                Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::Critical);
     return false;
   }

@@ -23,7 +23,8 @@ class QtFileDialogService final : public FileDialogService {
   }
   QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                           const QString &filter) override {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    // The caller asks about an existing file itself, in the program's own words.
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
   }
   QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir) override {
     return QFileDialog::getExistingDirectory(parent, caption, dir);

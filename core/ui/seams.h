@@ -13,7 +13,8 @@
 namespace Ui {
 
 // ---- File and folder dialogs --------------------------------------------------------------------
-// Every call returns the chosen path, or the empty text when the user cancelled.
+// Every call returns the chosen path, or the empty text when the user cancelled. The save dialog
+// does not ask about a file that exists: the caller does.
 class FileDialogService {
  public:
   virtual ~FileDialogService() = default;

@@ -14,6 +14,7 @@ struct CalendarEvent {
   QDateTime stamp;                       // when it was written (DTSTAMP)
   QDate day;                             // an all-day event when `start` is not valid
   QDateTime start, end;                  // written in the office's zone; no end when not valid
+  bool cancelled = false;                // STATUS:CANCELLED
 };
 
 class CalendarWriter {

@@ -31,6 +31,7 @@ struct Appointment {
   QDate date;           // no date: the event cannot be written
   QTime time;           // no time of day: an all-day event
   QTime duration;       // as a time of day (01:30 is an hour and a half); none or 00:00: no end
+  bool cancelled = false;  // written as a cancelled event, so synced calendars show it called off
 };
 
 // A person or company of the address book; every text may be empty.
@@ -46,7 +47,8 @@ struct Contact {
 // The iCalendar text of one event; stamp is when it was written (DTSTAMP). Empty when the
 // event has no date.
 QByteArray toICalendar(const Appointment &appointment, const QDateTime &stamp);
-// The vCard 3.0 text of one contact: CRLF line ends, lines folded at 75 octets.
+// The vCard 3.0 text of one contact: CRLF line ends, lines folded at 75 octets. A company
+// (a company name and no person's name) is marked as an organisation.
 QByteArray toVCard(const Contact &contact);
 
 QString appointmentFileName(const QString &office, qint32 id);
@@ -55,6 +57,8 @@ QString appointmentUid(const QString &office, qint32 id);
 QString contactUid(const QString &office, qint32 id);
 // True when the text can stand in a file name and a UID as an office's identity.
 bool isOfficeIdentity(const QString &office);
+// True for a company: a company name and no person's name.
+bool isOrganisation(const Contact &contact);
 // The name a contact is shown by: the person, else the company, else its first address,
 // number or place; never empty.
 QString formattedName(const Contact &contact);

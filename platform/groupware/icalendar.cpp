@@ -30,6 +30,7 @@ QByteArray toICalendar(const Appointment &appointment, const QDateTime &stamp) {
   event.description = appointment.description.toUtf8();
   event.stamp = stamp.isValid() ? stamp : QDateTime::currentDateTimeUtc();
   event.day = appointment.date;
+  event.cancelled = appointment.cancelled;
   if (appointment.time.isValid()) {
     event.start = officeInstant(appointment.date, appointment.time);
     const int minutes =

@@ -85,6 +85,7 @@ class ICalPlugin : public QObject, public Groupware::CalendarWriter {
     icalcomponent_add_property(event, icalproperty_new_summary(e.summary.constData()));
     if (!e.description.isEmpty())
       icalcomponent_add_property(event, icalproperty_new_description(e.description.constData()));
+    if (e.cancelled) icalcomponent_add_property(event, icalproperty_new_status(ICAL_STATUS_CANCELLED));
 
     char *text = icalcomponent_as_ical_string_r(calendar.get());
     if (!text) return {};

@@ -15,6 +15,12 @@ QString joined(const QStringList &components) {
 
 }  // namespace
 
+bool isOrganisation(const Contact &c) {
+  const QString company = c.company.trimmed();
+  return c.firstName.trimmed().isEmpty() && c.lastName.trimmed().isEmpty() && !company.isEmpty() &&
+         company != QLatin1String("-");
+}
+
 QString formattedName(const Contact &c) {
   const QString person = (c.firstName.trimmed() + QLatin1Char(' ') + c.lastName.trimmed()).trimmed();
   if (!person.isEmpty()) return person;
@@ -80,6 +86,11 @@ QByteArray toVCard(const Contact &c) {
   // N and FN are required, and address books show a contact by its FN.
   line(QStringLiteral("N"), joined({c.lastName, c.firstName, QString(), QString(), QString()}));
   line(QStringLiteral("FN"), escapeVCardText(formattedName(c)));
+  if (isOrganisation(c)) {
+    // KIND is vCard 4's; address books reading 3.0 cards look for Apple's name of it.
+    line(QStringLiteral("KIND"), QStringLiteral("org"));
+    line(QStringLiteral("X-ADDRESSBOOKSERVER-KIND"), QStringLiteral("org"));
+  }
   if (!c.company.isEmpty()) line(QStringLiteral("ORG"), escapeVCardText(c.company));
   text(QStringLiteral("TEL;TYPE=WORK,VOICE"), c.workPhone);
   text(QStringLiteral("TEL;TYPE=WORK,VOICE"), c.workPhone2);

@@ -297,6 +297,7 @@ class Engine {
     struct Work {
       int top, bottom, grow = 0, shift = 0;
       double lineSpacing = 0, lineHeight = 0;
+      bool overflow = false;  // a line wider than the item
     };
     QVector<Work> work;
     const auto &items = s.items();
@@ -329,7 +330,7 @@ class Engine {
                 it.kind() == Item::Kind::Field ? fieldValue(s, it, ctx) : QVariant(sumValue(s, it, ctx));
             text = it.format() ? it.format()(v) : Format::defaultText(v);
           }
-          QStringList lines = measure_.lines(font, text, rect.width(), it.canGrow());
+          QStringList lines = measure_.lines(font, text, rect.width(), it.canGrow(), &w.overflow);
           if (it.canGrow()) {
             const int need = int(std::ceil((lines.size() - 1) * m.lineSpacing + m.height));
             if (need > rect.height()) {
@@ -392,11 +393,23 @@ class Engine {
       const Work &w = work[i];
       p.rect.translate(0, w.shift);
       p.rect.setHeight(p.rect.height() + w.grow);
-      if (p.kind == PlacedItem::Kind::Text && p.lines.size() > 1) {
-        // Only whole lines are painted; the first always is.
+      if (p.kind == PlacedItem::Kind::Text && (p.lines.size() > 1 || w.overflow)) {
+        // Only whole lines are painted; the first always is. A text cut there, or a line wider
+        // than its field, ends in a visible "…": never a silent cut.
         int fit = 1;
         while (fit < p.lines.size() && fit * w.lineSpacing + w.lineHeight <= p.rect.height() + 1) ++fit;
-        if (fit < p.lines.size()) p.lines = p.lines.mid(0, fit);
+        const bool cut = fit < p.lines.size();
+        const int width = p.rect.width();
+        if (cut) {
+          // The last line shown carries on with the rest of the text, as far as it fits.
+          const QString rest = p.lines.mid(fit - 1).join(QLatin1Char(' '));
+          p.lines = p.lines.mid(0, fit);
+          if (width > 0) p.lines.last() = measure_.elided(p.font, rest, width);
+        }
+        if (width > 0 && w.overflow)
+          for (QString &line : p.lines)
+            if (measure_.metrics(p.font).fm.horizontalAdvance(line) > width)
+              line = measure_.elided(p.font, line, width);
       }
     }
     return out;

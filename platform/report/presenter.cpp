@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QPainter>
 #include <QPagedPaintDevice>
@@ -9,7 +10,9 @@
 
 #include "paint.h"
 #include "printing.h"
+#include "ui/msgbox.h"
 #include "ui/programfiles.h"
+#include "ui/seams.h"
 
 namespace Report {
 namespace {
@@ -40,21 +43,43 @@ QString fileNameFor(const QString &caption) {
   return name.trimmed().isEmpty() ? QStringLiteral("Stampa") : name.trimmed();
 }
 
-QString proposedPdfPath(const QString &caption) {
+QString proposedPdfPath(const QString &name) {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-  return QDir(folder).filePath(fileNameFor(caption) + QStringLiteral(".pdf"));
+  const QDir dir(folder);
+  const QString base = fileNameFor(name);
+  QString path = dir.filePath(base + QStringLiteral(".pdf"));
+  for (int n = 2; QFileInfo::exists(path); ++n) path = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
+  return path;
+}
+
+QString choosePdfFile(QWidget *parent, const QString &proposed) {
+  QString offer = proposed;
+  for (;;) {
+    QString path = Ui::getSaveFileName(parent, QStringLiteral("Stampa su file (PDF)"), offer,
+                                       QStringLiteral("Documenti PDF (*.pdf)"));
+    if (path.isEmpty()) return {};
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+    if (!QFileInfo::exists(path)) return path;
+    if (Ui::MsgBox(QStringLiteral("Il file \"%1\" esiste già.\nSostituirlo con questo documento?")
+                       .arg(QDir::toNativeSeparators(path)),
+                   Ui::Buttons::YesNo, QStringLiteral("Stampa su file"), Ui::Icon::Exclamation) == Ui::Answer::Yes)
+      return path;
+    offer = path;
+  }
 }
 
 namespace {
 
 // The file the print dialog proposes comes from the document's name, or the output file when
 // printing to a file is all there is.
-PrintJob jobFor(const QString &caption) {
+PrintJob jobFor(const QString &caption, const QString &fileName) {
+  const QString name = fileName.isEmpty() ? caption : fileName;
   PrintJob job;
   job.title = caption;
-  job.docName = fileNameFor(caption);
-  job.pdfPath = proposedPdfPath(caption);
+  job.docName = fileNameFor(name);
+  job.pdfPath = proposedPdfPath(name);
+  job.choosePdf = choosePdfFile;
   return job;
 }
 
@@ -75,7 +100,7 @@ QPointer<QWidget> QtPreviewService::preview(std::shared_ptr<const PageModel> pag
                                             const PreviewRequest &request) {
   Printing *module = printing();
   if (!module) return nullptr;
-  PrintJob job = jobFor(request.caption);
+  PrintJob job = jobFor(request.caption, request.fileName);
   job.layout = pageLayout(*pages);
   job.fullPage = true;
   QDialog *dialog = module->createPreview(job, request.parent,
@@ -96,7 +121,7 @@ QPointer<QWidget> QtPreviewService::preview(std::shared_ptr<const PageModel> pag
 bool QtPreviewService::printWidget(QWidget *widget, const QString &title) {
   Printing *module = printing();
   if (!module) return false;
-  PrintJob job = jobFor(title);
+  PrintJob job = jobFor(title, title);
   return module->print(job, widget->window(), [widget](QPagedPaintDevice &printer) {
     QPainter p;
     if (!p.begin(&printer)) return false;
@@ -123,7 +148,8 @@ RecordingPreviewService::~RecordingPreviewService() {
 
 QPointer<QWidget> RecordingPreviewService::preview(std::shared_ptr<const PageModel> pages,
                                                    const PreviewRequest &request) {
-  Preview p{request.caption, request.modal, *pages, nullptr};
+  Preview p{request.caption, request.modal, request.fileName.isEmpty() ? request.caption : request.fileName,
+            *pages, nullptr};
   if (!request.modal) {
     auto *w = new QWidget(request.parent, Qt::Window);
     w->setObjectName(QStringLiteral("ReportPreview"));

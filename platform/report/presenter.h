@@ -18,6 +18,7 @@ struct PreviewRequest {
   QString caption;
   bool modal = false;
   QWidget *parent = nullptr;
+  QString fileName;  // the name a PDF of it is proposed under; empty: the caption
 };
 
 class PreviewService {
@@ -38,12 +39,18 @@ PreviewService &previewService();
 // Installs a service; returns the previous one. Pass nullptr for the default.
 PreviewService *setPreviewService(PreviewService *service);
 
-// The PDF file the print dialog proposes for "Stampa su file": the caption as a file name (path
-// separators and the characters file systems refuse turned into "-") in the user's documents
-// folder, or the home folder when there is none. A caption like "Stampa Bozze/Fatture" would
-// otherwise name a folder that does not exist.
+// The PDF file the print dialog proposes for "Stampa su file": the document's name as a file name
+// (path separators and the characters file systems refuse turned into "-") in the user's
+// documents folder, or the home folder when there is none; when that file exists, the first
+// free "name (2).pdf", "name (3).pdf", … so that printing never proposes to replace a document.
+// A name like "Stampa Bozze/Fatture" would otherwise name a folder that does not exist.
 QString fileNameFor(const QString &caption);
-QString proposedPdfPath(const QString &caption);
+QString proposedPdfPath(const QString &name);
+
+// Asks where to write a PDF, proposing `proposed`, through the file-dialog seam; a file that
+// exists is replaced only after a Yes to a question that names it (No asks again). Empty when
+// the user cancelled.
+QString choosePdfFile(QWidget *parent, const QString &proposed);
 
 // Prints a window's image after the printer dialog, through the installed service.
 bool PrintWindowImage(QWidget *widget, const QString &title = {});
@@ -63,6 +70,7 @@ class RecordingPreviewService final : public PreviewService {
   struct Preview {
     QString caption;
     bool modal = false;
+    QString fileName;  // the name a PDF of it would be proposed under
     PageModel pages;
     QPointer<QWidget> window;
   };

@@ -19,6 +19,9 @@ struct PrintJob {
   QString title;     // of the dialog
   QString docName;   // the name the printer queue shows
   QString pdfPath;   // proposed for "Stampa su file" when printing to a file is all there is
+  // Asks for the PDF file to write, proposing a path; empty: cancelled. Used by the preview's
+  // print button when printing to a file is all there is.
+  std::function<QString(QWidget *parent, const QString &proposed)> choosePdf;
   QPageLayout layout;  // invalid: the printer's own
   bool fullPage = false;
 };

@@ -1,7 +1,10 @@
 // The Qt Print Support module: print preview and printer dialog behind Report::Printing.
+#include <QAction>
+#include <QCoreApplication>
 #include <QObject>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 #include "printing.h"
@@ -14,6 +17,31 @@ void prepare(QPrinter &printer, const Report::PrintJob &job) {
   printer.setDocName(job.docName);
   // Without a printer, "Stampa su file" is all there is: propose a file that can be written.
   if (printer.outputFormat() == QPrinter::PdfFormat) printer.setOutputFileName(job.pdfPath);
+}
+
+// The preview's own print button, when printing to a file is all there is, writes the proposed
+// file even when its file dialog is cancelled, and replaces a file without a word of ours: the
+// button asks through the program's chooser instead, and prints only to the file chosen.
+void askBeforeWriting(QPrintPreviewDialog *dialog, QPrinter *printer, const Report::PrintJob &job) {
+  auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+  const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+  QAction *button = nullptr;
+  for (QAction *a : dialog->findChildren<QAction *>())
+    if (a->text() == print) button = a;
+  if (!preview || !button || !job.choosePdf) return;
+  QObject::disconnect(button, nullptr, dialog, nullptr);
+  QObject::connect(button, &QAction::triggered, dialog, [dialog, printer, preview, choose = job.choosePdf] {
+    if (printer->outputFormat() != QPrinter::NativeFormat) {
+      const QString path = choose(dialog, printer->outputFileName());
+      if (path.isEmpty()) return;  // cancelled: nothing written, the preview stays
+      printer->setOutputFileName(path);
+    } else {
+      QPrintDialog chooser(printer, dialog);  // asks itself before replacing a file
+      if (chooser.exec() != QDialog::Accepted) return;
+    }
+    preview->print();
+    dialog->accept();
+  });
 }
 
 class PrintPlugin : public QObject, public Report::Printing {
@@ -34,6 +62,7 @@ class PrintPlugin : public QObject, public Report::Printing {
                        paint(*target);
                      });
     QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+    askBeforeWriting(dialog, printer, job);
     return dialog;
   }
 

@@ -96,7 +96,7 @@ QPointer<QWidget> BandedReport::show(ShowMode mode, QWidget *parent) const {
     const BusyCursor busy;  // the data's pages are made first; the preview is the user's
     pages = std::make_shared<const PageModel>(layout());
   }
-  return previewService().preview(pages, {caption_, mode == ShowMode::Modal, parent});
+  return previewService().preview(pages, {caption_, mode == ShowMode::Modal, parent, fileName()});
 }
 
 }  // namespace Report

@@ -79,6 +79,9 @@ class BandedReport {
 
   const QString &caption() const { return caption_; }  // preview window title, PDF title
   void setCaption(const QString &c) { caption_ = c; }
+  // The name a PDF of it is proposed under ("Fattura 12-2026"); empty: the caption.
+  QString fileName() const { return fileName_.isEmpty() ? caption_ : fileName_; }
+  void setFileName(const QString &name) { fileName_ = name; }
   PageSetup &page() { return page_; }
   const PageSetup &page() const { return page_; }
   // Default font of every item (Verdana 8, DejaVu Sans where Verdana is missing).
@@ -123,6 +126,7 @@ class BandedReport {
 
  private:
   QString caption_;
+  QString fileName_;
   PageSetup page_;
   Font font_;
   std::vector<std::unique_ptr<Section>> sections_;

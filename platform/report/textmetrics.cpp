@@ -60,16 +60,21 @@ QStringList wrap(const QFontMetricsF &fm, const QString &para, int width, bool b
 
 }  // namespace
 
-QStringList TextMeasurer::lines(const Font &f, const QString &text, int width, bool breakWords) {
+QStringList TextMeasurer::lines(const Font &f, const QString &text, int width, bool breakWords,
+                                bool *overflow) {
   const int fi = fontIndex(f);
   const QFontMetricsF &fm = fonts_[fi].fm;
+  if (overflow) *overflow = false;
   const bool breaks = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
   // Most texts are one line that fits: no copy, no cache.
   if (!breaks && (width <= 0 || text.isEmpty() || fm.horizontalAdvance(text) <= width)) return {text};
 
   Key key{fi, width, breakWords, text};
   auto found = wrapped_.constFind(key);
-  if (found != wrapped_.constEnd()) return found.value();
+  if (found != wrapped_.constEnd()) {
+    if (overflow) *overflow = found->overflow;
+    return found->lines;
+  }
 
   QString normal = text;
   normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -81,8 +86,20 @@ QStringList TextMeasurer::lines(const Font &f, const QString &text, int width, b
     else
       out << wrap(fm, para, width, breakWords);
   }
-  wrapped_.insert(std::move(key), out);
+  bool wide = false;
+  if (width > 0)
+    for (const QString &line : out) wide = wide || fm.horizontalAdvance(line) > width;
+  if (overflow) *overflow = wide;
+  wrapped_.insert(std::move(key), Wrapped{out, wide});
   return out;
+}
+
+QString TextMeasurer::elided(const Font &f, const QString &text, int width) {
+  const QFontMetricsF &fm = fonts_[fontIndex(f)].fm;
+  if (fm.horizontalAdvance(text) <= width) return text;
+  const QString shown = fm.elidedText(text, Qt::ElideRight, width);
+  // Too narrow for one letter and the mark: the mark alone still tells that something is missing.
+  return shown.isEmpty() ? QString(QChar(0x2026)) : shown;
 }
 
 }  // namespace Report::detail

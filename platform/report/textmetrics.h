@@ -29,7 +29,11 @@ class TextMeasurer {
   // is positive, wrapped at word boundaries. A word wider than the width is broken across lines
   // when `breakWords` (a growing field); otherwise it stays whole on the line it follows, to be
   // clipped at the field's edge (a fixed field, whose later lines may not show).
-  QStringList lines(const Font &f, const QString &text, int width, bool breakWords = true);
+  // `overflow`, when given, tells whether a line is wider than the width (a whole word).
+  QStringList lines(const Font &f, const QString &text, int width, bool breakWords = true,
+                    bool *overflow = nullptr);
+  // The text as it fits the width on one line: whole, or shortened with a closing "…".
+  QString elided(const Font &f, const QString &text, int width);
 
  private:
   struct Key {
@@ -42,7 +46,11 @@ class TextMeasurer {
   friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.font, k.width, k.breakWords, k.text); }
   int fontIndex(const Font &f);
   std::deque<Metrics> fonts_;  // few per report, found by a linear search; references stay valid
-  QHash<Key, QStringList> wrapped_;
+  struct Wrapped {
+    QStringList lines;
+    bool overflow;
+  };
+  QHash<Key, Wrapped> wrapped_;
 };
 
 }  // namespace Report::detail

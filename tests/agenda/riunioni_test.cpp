@@ -527,6 +527,7 @@ TEST_F(RiunioniTest, CancellationWarnsEveryParticipantAtOnceOrNotAtAll) {
     db.exec("DELETE FROM NEWS_EMPLOYEE_RT");
     const qint32 id =
         meeting("Budget", op, {{employees[0], true}, {employees[1], false}, {employees[2], false}});
+    db.exec("UPDATE ACTIVITY SET DOWNLOAD=0");  // as after an export to the calendars
     if (c.fallisce)
       db.exec("CREATE TRIGGER NO_DELETE BEFORE DELETE ON RIUNIONI BEGIN SELECT RAISE(ABORT,'bloccata'); END");
     Riunioni *w = open();
@@ -580,6 +581,8 @@ TEST_F(RiunioniTest, CancellationWarnsEveryParticipantAtOnceOrNotAtAll) {
     EXPECT_EQ(count("NEWS_EMPLOYEE_RT"), 3);
     EXPECT_EQ(count("RIUNIONI_EMPLOYEE_RT"), 0);
     EXPECT_EQ(count("ACTIVITY", "STATO='Annullata' AND RIUNIONI_ID IS NULL AND TITOLO='Riunione:Budget'"), 3);
+    // The next export shows the cancellation in the participants' calendars.
+    EXPECT_EQ(count("ACTIVITY", "STATO='Annullata' AND DOWNLOAD"), 3);
     EXPECT_EQ(count("RIUNIONI"), 0);
     EXPECT_FALSE(w->Dettaglio->isVisible());
     EXPECT_EQ(recordButtons(), "1001");

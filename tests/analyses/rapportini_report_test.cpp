@@ -170,3 +170,94 @@ TEST_F(AnalysesTest, ReportFromAnSqlTextPrintsItsRows) {
   for (const char *s : {"Alfa Srl", "Verificato Da", "01/03/2024", "Rossi", "Consulenza", "€ 10,00"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
 }
+
+// What a page shows of each text: the lines painted, joined, not the text behind them.
+static QStringList printed(const Report::PageModel &m) {
+  QStringList out;
+  for (const Report::Page &p : m.pages)
+    for (const Report::PlacedItem &it : p.items)
+      if (it.kind == Report::PlacedItem::Kind::Text) out << it.lines.join(QLatin1Char(' '));
+  return out;
+}
+
+// Descriptions and names longer than their column print whole in every time-report print, and
+// each group lists its reports by date, whatever the order they were entered in.
+TEST_F(AnalysesTest, TimeReportPrintsShowLongTextsWholeAndTheirReportsByDate) {
+  const QString descrizione = "Tenuta contabilità semplificata";
+  const QString nome = "Gelateria Il Cono Dorato di Bianchi Snc";
+  const qint32 voce = insert(
+      "INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,IMPORTO,TIPO) VALUES ('" + descrizione + "',60,'Prestazione')");
+  const qint32 gelateria =
+      insert("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA) VALUES ('" + nome + "','Cliente')");
+  const qint32 pratica = insert(
+      "INSERT INTO PRATICHE (NOME,CLIENTI_ID,STATO) VALUES ('Dichiarazione dei redditi della gelateria'," +
+      QString::number(gelateria) + ",'Aperta')");
+  // The case's report is entered first but comes last by date; another comes first by date.
+  report(rossi, gelateria, QDate(2024, 3, 20), 30, true, voce, QString::number(pratica));
+  report(rossi, gelateria, QDate(2024, 3, 5), 10, true, voce);
+  report(rossi, gelateria, QDate(2024, 3, 12), 20, true, voce, QString::number(pratica));
+
+  Analyses::Stampe &s = Analyses::stampe();
+  struct Case {
+    const char *name;
+    std::function<Report::BandedReport &()> prepare;
+    bool showsClient;
+  } cases[] = {
+      {"per cliente",
+       [&]() -> Report::BandedReport & {
+         s.clienti.Clienti_Id = gelateria;
+         s.clienti.ApplyFilter();
+         s.rapportiniClienti().Refresh();
+         return s.rapportiniClienti();
+       },
+       true},
+      {"per dipendente",
+       [&]() -> Report::BandedReport & {
+         s.dipendenti.Employee_Id = rossi;
+         s.dipendenti.ApplyFilter();
+         Analyses::Rapportini_employee &r = s.nuovoRapportiniEmployee();
+         r.Refresh();
+         return r;
+       },
+       true},
+      {"per divisione",
+       [&]() -> Report::BandedReport & {
+         s.divisioni.Division_Id = contabilita;
+         s.divisioni.ApplyFilter();
+         s.rapportiniDivisioni().Refresh();
+         return s.rapportiniDivisioni();
+       },
+       true},
+      {"per pratica",
+       [&]() -> Report::BandedReport & {
+         s.praticheRapportini.Pratiche_Id = pratica;
+         s.praticheRapportini.ApplyFilter();
+         s.dtrPraticheRapportini().Refresh();
+         return s.dtrPraticheRapportini();
+       },
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Report::BandedReport &r = c.prepare();
+    const Report::PageModel m = r.layout();
+    const QStringList shown = printed(m);
+    EXPECT_TRUE(shown.contains(descrizione)) << shown.join(" | ").toStdString();
+    if (c.showsClient) EXPECT_TRUE(shown.contains(nome)) << shown.join(" | ").toStdString();
+    QStringList dates;
+    for (const QString &t : shown)
+      if (t.endsWith("/03/2024")) dates << t;
+    QStringList sorted = dates;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(dates, sorted);
+    EXPECT_GE(dates.size(), 2);
+
+    // Read back from the PDF as a reader gets it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stampa.pdf");
+    ASSERT_TRUE(r.writePdf(path));
+    // The PDF writes "fi" as one ligature: compared as a reader reads it.
+    const QString text = pdfText(path).normalized(QString::NormalizationForm_KC).simplified();
+    EXPECT_TRUE(text.contains("contabilità") && text.contains("semplificata")) << text.toStdString();
+  }
+}

@@ -394,3 +394,23 @@ TEST_F(StampaDocumentoTest, UnitsQuantitiesAndLongDescriptionsPrintWhole) {
   EXPECT_EQ(colonna(p, "TextBox3").value(1),
             "Tenuta contabilità ordinaria con registrazioni e liquidazioni periodiche");
 }
+
+// Saved to a file, every document proposes a name of its own: its type, number and year.
+TEST_F(StampaDocumentoTest, EachDocumentProposesItsOwnFileName) {
+  impostazioni(true, 2, true, 20, false, iva20);
+  const struct {
+    const char *tipo;
+    qint64 numero;
+    QDate data;
+    const char *nome;
+  } casi[] = {{"Fattura", 12, QDate(2026, 3, 5), "Fattura 12-2026"},
+              {"Fattura", 13, QDate(2026, 3, 6), "Fattura 13-2026"},
+              {"Bozza", 12, QDate(2025, 11, 30), "Bozza 12-2025"}};
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.nome);
+    const qint32 d = documento(c.tipo, c.numero, cli, {rapportino(cli, onorari, 100)}, c.data);
+    totali(d, 100, 20, 20, 0);
+    stampa(d, cli);
+    EXPECT_EQ(previews.previews.last().fileName, QString::fromUtf8(c.nome));
+  }
+}

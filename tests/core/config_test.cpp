@@ -151,6 +151,11 @@ TEST_F(ConfigTest, MissingDatabaseStopsTheLoadAndCreatesNoFile) {
   EXPECT_FALSE(CaricaConfigurazione());
   ASSERT_EQ(boxes.count(), 1);
   EXPECT_TRUE(boxes.last().text.contains("non è stato trovato"));
+  // It names the folder where the office is expected and how to make one there.
+  const QString cartella = QDir::toNativeSeparators(QFileInfo(missing).absolutePath());
+  EXPECT_TRUE(boxes.last().text.contains("nella cartella \"" + cartella + "\"")) << boxes.last().text.toStdString();
+  EXPECT_TRUE(boxes.last().text.contains("calvasto-initdb \"" + cartella + "\""));
+  EXPECT_TRUE(boxes.last().text.contains("calvasto-initdb --demo --demo-password PASSWORD \"" + cartella + "\""));
   EXPECT_FALSE(QFile::exists(missing));
 }
 

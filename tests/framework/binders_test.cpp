@@ -315,7 +315,10 @@ TEST_F(BindersTest, EditModeEmptiesAndUnlocksTheDetail) {
   EXPECT_FALSE(box->isReadOnly());
   EXPECT_FALSE(check->isChecked());
   EXPECT_TRUE(check->isEnabled());
-  EXPECT_EQ(date->Value().toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+  // The day and the time shown, whatever the zone the picker keeps its value in.
+  const QDateTime oggi = date->Value().toDateTime();
+  EXPECT_EQ(oggi.date(), QDate(2024, 3, 15));
+  EXPECT_EQ(oggi.time(), QTime(0, 0));
   EXPECT_EQ(time->time(), QTime(10, 45, 12));
   EXPECT_EQ(combo->currentIndex(), 1);
   EXPECT_TRUE(combo->isEnabled());

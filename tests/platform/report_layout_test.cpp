@@ -333,9 +333,9 @@ TEST(ReportLayout, DefinitionMistakesAreReported) {
 
 }  // namespace
 
-// A word wider than its field is never dropped: a growing field breaks it across lines, a fixed
-// one prints it on its line, clipped at the field's edge when painted.
-TEST(ReportLayout, AWordWiderThanItsFieldIsBrokenInAGrowingFieldAndKeptInAFixedOne) {
+// A word wider than its field is never dropped silently: a growing field breaks it across
+// lines, a fixed one prints what fits on its line and ends it with a visible "…".
+TEST(ReportLayout, AWordWiderThanItsFieldIsBrokenInAGrowingFieldAndShortenedVisiblyInAFixedOne) {
   const QString parola = QString(60, QLatin1Char('x'));
   const QString testo = QStringLiteral("Lungo ") + parola;
   for (bool cresce : {true, false}) {
@@ -347,14 +347,52 @@ TEST(ReportLayout, AWordWiderThanItsFieldIsBrokenInAGrowingFieldAndKeptInAFixedO
     const PageModel m = r.layout();
     const PlacedItem *it = itemOfRow(m.pages.value(0), 0, "Note");
     ASSERT_TRUE(it);
-    const QString stampato = it->lines.join(QString());
-    EXPECT_EQ(QString(stampato).remove(QLatin1Char(' ')), QString(testo).remove(QLatin1Char(' ')))
-        << it->lines.join("|").toStdString();
     if (cresce) {
+      const QString stampato = it->lines.join(QString());
+      EXPECT_EQ(QString(stampato).remove(QLatin1Char(' ')), QString(testo).remove(QLatin1Char(' ')))
+          << it->lines.join("|").toStdString();
       EXPECT_GT(it->lines.size(), 2);
       EXPECT_EQ(it->lines.first(), "Lungo");
     } else {
-      EXPECT_EQ(it->lines, QStringList({testo}));
+      ASSERT_EQ(it->lines.size(), 1);
+      EXPECT_TRUE(it->lines[0].startsWith("Lungo x")) << it->lines[0].toStdString();
+      EXPECT_TRUE(it->lines[0].endsWith(QChar(0x2026))) << it->lines[0].toStdString();
+      EXPECT_LT(it->lines[0].size(), testo.size());
+    }
+  }
+}
+
+// A text longer than its field prints whole when the field grows; a fixed field shows what
+// fits and ends its last line with "…", so "Tenuta contabilità semplificata" never prints as a
+// bare "Tenuta contabilità".
+TEST(ReportLayout, ATextThatDoesNotFitGrowsOrEndsInAnEllipsisNeverCutSilently) {
+  const QString testo = QStringLiteral("Tenuta contabilità semplificata");
+  struct Case {
+    const char *name;
+    bool grows;
+    int height;
+  } cases[] = {{"growing", true, 225}, {"fixed one line", false, 225}, {"fixed two lines", false, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    BandedReport r("Descrizioni");
+    auto &d = r.detail("Dettaglio", 300);
+    auto &f = d.field("DESCRIZIONE", 0, 0, 1500, c.height).setName("Descrizione").setCanGrow(c.grows);
+    // Room for two lines of a text that needs three.
+    if (c.height == 0) f.setHeight(440);
+    const QString lungo = c.height == 0 ? testo + QStringLiteral(" ordinaria trimestrale") : testo;
+    r.setData(table({"DESCRIZIONE"}, {{lungo}}));
+    const PageModel m = r.layout();
+    const PlacedItem *it = itemOfRow(m.pages.value(0), 0, "Descrizione");
+    ASSERT_TRUE(it);
+    const QString stampato = it->lines.join(' ');
+    if (c.grows) {
+      EXPECT_EQ(stampato, lungo);
+      EXPECT_GT(it->lines.size(), 1);
+    } else {
+      EXPECT_NE(stampato, lungo);
+      EXPECT_TRUE(stampato.endsWith(QChar(0x2026))) << it->lines.join("|").toStdString();
+      // What shows is the text's own beginning.
+      EXPECT_TRUE(lungo.startsWith(QString(stampato).chopped(1).trimmed())) << stampato.toStdString();
     }
   }
 }

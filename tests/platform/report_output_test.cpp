@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 
@@ -15,7 +17,10 @@
 #include <QWidget>
 #include <memory>
 
+#include "boxes.h"
 #include "loadedlibs.h"
+#include "report/presenter.h"
+#include "seam_fakes.h"
 #include "report/paint.h"
 #include "report/report.h"
 
@@ -213,5 +218,128 @@ TEST(ReportPresenter, PrintToFileProposesAPlainFileNameInTheDocumentsFolder) {
     const QString documenti = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     EXPECT_EQ(proposto.absolutePath(),
               QDir(!documenti.isEmpty() && QDir(documenti).exists() ? documenti : QDir::homePath()).absolutePath());
+  }
+}
+
+namespace {
+
+// The user's documents folder, for the life of the object, is a temporary one.
+class DocumentsFolder {
+ public:
+  DocumentsFolder() : had_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")), old_(qgetenv("XDG_CONFIG_HOME")) {
+    QDir(config_.path()).mkpath(".");
+    QDir().mkpath(path());
+    QFile dirs(config_.filePath("user-dirs.dirs"));
+    if (dirs.open(QIODevice::WriteOnly))
+      dirs.write("XDG_DOCUMENTS_DIR=\"" + path().toUtf8() + "\"\n");
+    dirs.close();
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+  }
+  ~DocumentsFolder() {
+    if (had_)
+      qputenv("XDG_CONFIG_HOME", old_);
+    else
+      qunsetenv("XDG_CONFIG_HOME");
+  }
+  QString path() const { return files_.path(); }
+  void touch(const QString &name) const {
+    QFile f(QDir(path()).filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+
+ private:
+  QTemporaryDir config_, files_;
+  bool had_;
+  QByteArray old_;
+};
+
+}  // namespace
+
+// A document printed before is never the file proposed for the next one: the proposal is the
+// first free name.
+TEST(ReportPresenter, PrintToFileNeverProposesAFileThatExists) {
+  DocumentsFolder docs;
+  ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), docs.path());
+  const QString dir = docs.path() + "/";
+  EXPECT_EQ(Report::proposedPdfPath("Fattura 12-2026"), dir + "Fattura 12-2026.pdf");
+  docs.touch("Fattura 12-2026.pdf");
+  EXPECT_EQ(Report::proposedPdfPath("Fattura 12-2026"), dir + "Fattura 12-2026 (2).pdf");
+  docs.touch("Fattura 12-2026 (2).pdf");
+  EXPECT_EQ(Report::proposedPdfPath("Fattura 12-2026"), dir + "Fattura 12-2026 (3).pdf");
+  EXPECT_EQ(Report::proposedPdfPath("Fattura 13-2026"), dir + "Fattura 13-2026.pdf");
+}
+
+// The file chooser proposes the document's file; a file that exists is replaced only after a
+// Yes to a question that names it; No asks for another file, cancelling writes nothing.
+TEST(ReportPresenter, PrintToFileAsksBeforeReplacingAFile) {
+  DocumentsFolder docs;
+  docs.touch("Fattura 12-2026.pdf");
+  const QString esistente = QDir(docs.path()).filePath("Fattura 12-2026.pdf");
+  const QString nuovo = QDir(docs.path()).filePath("Fattura 12-2026 bis");
+  const QString proposto = Report::proposedPdfPath("Fattura 12-2026");
+
+  struct Case {
+    const char *name;
+    QStringList answers;  // of the file dialogs, in turn; empty text: cancelled
+    std::vector<Ui::Answer> replies;
+    QString chosen;
+    int questions;
+  } cases[] = {
+      {"a new file", {nuovo}, {}, nuovo + ".pdf", 0},
+      {"cancelled", {QString()}, {}, QString(), 0},
+      {"replaced after Yes", {esistente}, {Ui::Answer::Yes}, esistente, 1},
+      {"No asks again", {esistente, QString()}, {Ui::Answer::No}, QString(), 1},
+      {"No, then a new file", {esistente, nuovo + ".pdf"}, {Ui::Answer::No}, nuovo + ".pdf", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileDialogs dialogs;
+    RecordingBoxes boxes;
+    for (const QString &a : c.answers) dialogs.answer(a);
+    for (Ui::Answer r : c.replies) boxes.answer(r);
+    EXPECT_EQ(Report::choosePdfFile(nullptr, proposto), c.chosen);
+    ASSERT_EQ(dialogs.count(), c.answers.size());
+    EXPECT_EQ(dialogs.requests()[0].kind, FakeFileDialogs::Request::Save);
+    EXPECT_EQ(dialogs.requests()[0].dir, proposto);
+    ASSERT_EQ(boxes.count(), c.questions);
+    if (c.questions) {
+      EXPECT_EQ(boxes.last().title, "Stampa su file");
+      EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(esistente))) << boxes.last().text.toStdString();
+      EXPECT_EQ(boxes.last().buttons, Ui::Buttons::YesNo);
+    }
+    EXPECT_EQ(QFileInfo(esistente).size(), 0);  // the chooser itself writes nothing
+  }
+}
+
+// The preview's print button, where printing to a file is all there is, asks through the
+// program's chooser for the document's own file: cancelled, nothing is written.
+TEST(ReportPresenter, ThePreviewsPrintButtonWritesOnlyTheFileChosen) {
+  DocumentsFolder docs;
+  auto r = accentedList(3);
+  r->setFileName("Fattura 12-2026");
+  const QString proposto = QDir(docs.path()).filePath("Fattura 12-2026.pdf");
+  QtPreviewService qt;
+  for (bool annulla : {true, false}) {
+    SCOPED_TRACE(annulla ? "cancelled" : "chosen");
+    FakeFileDialogs dialogs;
+    dialogs.answer(annulla ? QString() : proposto);
+    QPointer<QWidget> w = qt.preview(std::make_shared<const PageModel>(r->layout()),
+                                     {"Stampa Bozze/Fatture", false, nullptr, r->fileName()});
+    ASSERT_NE(w, nullptr);
+    const QString stampa = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    QAction *print = nullptr;
+    for (QAction *a : w->findChildren<QAction *>())
+      if (a->text() == stampa) print = a;
+    ASSERT_NE(print, nullptr);
+    print->trigger();
+    if (dialogs.count() == 0) {
+      delete w.data();
+      GTEST_SKIP() << "a printer is installed: the printer dialog is Qt's own";
+    }
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.requests()[0].dir, proposto);
+    EXPECT_EQ(QFileInfo::exists(proposto), !annulla);
+    EXPECT_EQ(w->isVisible(), annulla);
+    delete w.data();
   }
 }

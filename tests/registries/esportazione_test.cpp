@@ -87,6 +87,7 @@ class EsportazioneTest : public RegistriesTest {
     icaltimetype start{}, end{};
     QString tzid;
     bool alarm = true, ok = false;
+    icalproperty_status status = ICAL_STATUS_NONE;
   };
   Event event(qint32 id) const {
     Event e;
@@ -106,6 +107,7 @@ class EsportazioneTest : public RegistriesTest {
       if (icalparameter *tz = icalproperty_get_first_parameter(start, ICAL_TZID_PARAMETER))
         e.tzid = QString::fromUtf8(icalparameter_get_tzid(tz));
       e.alarm = icalcomponent_get_first_component(ev, ICAL_VALARM_COMPONENT) != nullptr;
+      e.status = icalcomponent_get_status(ev);
     }
     icalcomponent_free(cal);
     return e;
@@ -163,6 +165,24 @@ TEST_F(EsportazioneTest, AFlaggedAppointmentBecomesAnEventAndTheOperatorsFlagsAr
   EXPECT_EQ(again.description, "Portare; i documenti\nfirmati");
   EXPECT_EQ(again.start.hour, 11);
   EXPECT_FALSE(isFlagged(visita));
+}
+
+TEST_F(EsportazioneTest, ACancelledAppointmentStaysInTheCalendarAsCancelled) {
+  const qint32 visita = activity(5, "Appuntamento", "Visita", true);
+  boxes.answer(Ui::Answer::Ok);
+  run("Attesa_Sincronizzazione");
+  expectBox("Sincronizzazione avvenuta con successo", "Sincronizzazione Completata", Ui::Icon::Exclamation);
+  ASSERT_TRUE(event(visita).ok);
+  EXPECT_NE(event(visita).status, ICAL_STATUS_CANCELLED);
+
+  db.exec(QStringLiteral("UPDATE ACTIVITY SET STATO='Annullata',DOWNLOAD=-1 WHERE ACTIVITY_ID=%1").arg(visita));
+  boxes.answer(Ui::Answer::Ok);
+  run("Attesa_Sincronizzazione");
+  expectBox("Sincronizzazione avvenuta con successo", "Sincronizzazione Completata", Ui::Icon::Exclamation);
+  const Event e = event(visita);
+  ASSERT_TRUE(e.ok);
+  EXPECT_EQ(e.summary, "Visita");
+  EXPECT_EQ(e.status, ICAL_STATUS_CANCELLED);
 }
 
 TEST_F(EsportazioneTest, AnAppointmentEndsAfterItsEstimatedTimeAndOneWithoutTimeTakesTheDay) {
@@ -340,6 +360,13 @@ TEST_F(EsportazioneTest, EverySubjectBecomesOneCardThatEachRunReplaces) {
   }
   const VCard company = readVCard(readAll(QDir(rubrica).filePath(vcf(fornitore))));
   EXPECT_EQ(company.one("FN").values, QStringList{"Alfa Spa"});
+  // A company is an organisation for the address book; people at a company stay people.
+  EXPECT_EQ(company.one("KIND").values, QStringList{"org"});
+  EXPECT_EQ(company.one("X-ADDRESSBOOKSERVER-KIND").values, QStringList{"org"});
+  for (const qint32 person : {rossi, contatto}) {
+    const VCard card = readVCard(readAll(QDir(rubrica).filePath(vcf(person))));
+    EXPECT_TRUE(card.all("KIND").isEmpty()) << person;
+  }
 
   // A client's card is removed by its id alone.
   EXPECT_TRUE(Esportazione::DeleteContact(contatto));
