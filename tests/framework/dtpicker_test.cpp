@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -155,6 +156,8 @@ TEST(DTPickerTyping, ATimeThatIsNoneIsRefused) {
   EXPECT_EQ(boxes.count(), 2);
   EXPECT_EQ(picker->time(), QTime(9, 30));
   EXPECT_EQ(picker->editor()->text(), "9:30");
+  EXPECT_FALSE(commitTypedIn(&window)) << "the click that left the box does not save";
+  QCoreApplication::processEvents();
   EXPECT_TRUE(commitTypedIn(&window)) << "nothing left being typed";
 }
 
