@@ -15,6 +15,7 @@
 #include "dialect.h"
 #include "jetvalues.h"
 #include "pgsession.h"
+#include "pgtypes.h"
 #include "storedforms.h"
 
 namespace DAL {
@@ -292,6 +293,60 @@ Connection::~Connection() {
   if (db_) sqlite3_close_v2(db_);
 }
 
+namespace {
+
+// The server's automatic keys, read once per session (null on the file).
+const EntryKeys *entryKeysOf(PgSession *pg) {
+  if (!pg) return nullptr;
+  std::optional<EntryKeys> &known = pg->entryKeys();
+  if (known) return &*known;
+  if (pg->inTransaction()) return nullptr;  // read outside one: a failed read must not end it
+  EntryKeys keys;
+  try {
+    Recordset rs = pg->query(QStringLiteral(
+        "SELECT lower(c.relname::text), lower(a.attname::text) FROM pg_attribute a "
+        "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = ANY (current_schemas(false)) AND c.relkind IN ('r', 'p') AND a.attidentity <> '' "
+        "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY 1"));
+    for (; !rs.Eof(); rs.MoveNext()) {
+      keys.keys.insert(rs.Fields(0).toString(), rs.Fields(1).toString());
+      keys.fingerprint += rs.Fields(0).toString() + QLatin1Char('.') + rs.Fields(1).toString() + QLatin1Char(' ');
+    }
+  } catch (const DbError &) {
+    return nullptr;  // read again next time
+  }
+  known = std::move(keys);
+  return &*known;
+}
+
+// On the server a trigger keeps each table's yes/no columns at -1/0: after a definition (the
+// upgrade's CREATE TABLE, ALTER TABLE) the table's trigger is made again for the columns it has
+// now, so that a column added later stores true as -1 as the schema's own columns do.
+std::optional<DbError> followYesNoColumns(PgSession &pg, const QString &native) {
+  static const QRegularExpression table(
+      QStringLiteral("^\\s*(?:CREATE\\s+(?:TEMP(?:ORARY)?\\s+)?TABLE(?:\\s+IF\\s+NOT\\s+EXISTS)?|ALTER\\s+TABLE(?:\\s+ONLY)?)"
+                     "\\s+(\\w+)"),
+      QRegularExpression::CaseInsensitiveOption);
+  const auto m = table.match(native);
+  if (!m.hasMatch()) return std::nullopt;
+  const QString name = m.captured(1).toLower();
+  try {
+    Recordset rs = pg.query(QStringLiteral("SELECT a.attname FROM pg_attribute a WHERE a.attrelid = to_regclass('%1') "
+                                           "AND a.atttypid = to_regtype('calv_yesno') AND a.attnum > 0 "
+                                           "AND NOT a.attisdropped ORDER BY a.attnum")
+                                .arg(name));
+    QStringList columns;
+    for (; !rs.Eof(); rs.MoveNext()) columns << rs.Fields(0).toString();
+    if (columns.isEmpty() && native.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive))
+      return std::nullopt;
+    return pg.execScript(postgresYesNoTrigger(name, columns));
+  } catch (const DbError &e) {
+    return e;
+  }
+}
+
+}  // namespace
+
 Recordset Connection::query(const QString &sql) {
   if (pg_) return queryServer(sql);
   const QString native = translateJet(sql);
@@ -303,6 +358,7 @@ std::optional<DbError> Connection::exec(const QString &sql) {
   finishCursors();
   QString native;
   try {
+    const EntryOrder order(entryKeysOf(pg_.get()));
     native = translateJet(sql, JoinOrder::LeftToRight, engine());
     followSchema();
     ensureStorageRules();
@@ -310,14 +366,20 @@ std::optional<DbError> Connection::exec(const QString &sql) {
     return DbError(e.number, e.description, sql);
   }
   auto err = pg_ ? pg_->exec(native) : execNative(native);
+  if (pg_ && isSchemaChange(native)) {
+    pg_->entryKeys().reset();  // a table made or dropped
+    if (!err) err = followYesNoColumns(*pg_, native);
+  }
   if (err) err->statement = sql;
   return err;
 }
+
 
 // Jet's IIf may give a time on one side and a number on the other; the server wants one type per
 // column. Such a statement is read a second time with both sides as text, inside a transaction
 // behind a savepoint, so that the first reading's failure does not spoil it.
 Recordset Connection::queryServer(const QString &sql) {
+  const EntryOrder order(entryKeysOf(pg_.get()));
   if (pg_->mixedBranches().contains(sql)) return pg_->query(translateJetTextBranches(sql), sql);
   const QString native = translateJet(sql, JoinOrder::LeftToRight, Engine::Postgres);
   if (!sql.contains(QLatin1String("iif"), Qt::CaseInsensitive)) return pg_->query(native, sql);
@@ -437,6 +499,7 @@ void Connection::closeCursor(Cursor &cursor) {
 // A read outside a transaction streams its rows; null when the statement is read whole.
 std::unique_ptr<RecordsetBuilder> Connection::streamServer(const QString &sql) {
   if (!pg_->canStream(sql)) return nullptr;
+  const EntryOrder order(entryKeysOf(pg_.get()));
   const bool mixed = pg_->mixedBranches().contains(sql);
   try {
     return pg_->startStream(
@@ -658,6 +721,7 @@ std::unique_ptr<Prepared> Connection::prepare(const QString &sql, Outcome outcom
   finishCursors();
   QString native;
   try {
+    const EntryOrder order(entryKeysOf(pg_.get()));
     native = translateJet(sql, JoinOrder::LeftToRight, engine());
     followSchema();
     ensureStorageRules();  // first: making the triggers would make the engine prepare it again

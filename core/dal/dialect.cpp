@@ -46,6 +46,7 @@
 #include "clock.h"
 #include "dberror.h"
 #include "dialect.h"
+#include "entryorder.h"
 #include "jetvalues.h"
 #include "pgtypes.h"
 
@@ -1308,6 +1309,83 @@ void groupOrderAsOnFile(Seq &seq) {
   seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(at), clause(QStringLiteral(" ORDER BY ") + keys.join(QLatin1Char(','))));
 }
 
+// The file gives the rows of a plain read in the order they were entered, and lists, grids and
+// prints rely on it; the server gives them as they lie on disk, where an updated row moves to the
+// end. A top-level SELECT (or INSERT ... SELECT) without an order, grouping, DISTINCT, aggregate or
+// compound of its own is read in the automatic key of its first table, when that table has one:
+// the file's own order for a read of one table.
+thread_local const EntryKeys *tEntryKeys = nullptr;
+
+bool holdsAggregate(const Seq &seq, size_t from, size_t to) {
+  static const QSet<QString> aggregates = {
+      QStringLiteral("COUNT"), QStringLiteral("SUM"),   QStringLiteral("AVG"),   QStringLiteral("MIN"),
+      QStringLiteral("MAX"),   QStringLiteral("FIRST"), QStringLiteral("LAST"),  QStringLiteral("STDEV"),
+      QStringLiteral("STDEVP"), QStringLiteral("VAR"),  QStringLiteral("VARP"),  QStringLiteral("STRING_AGG"),
+      QStringLiteral("ARRAY_AGG"), QStringLiteral("BOOL_AND"), QStringLiteral("BOOL_OR"), QStringLiteral("EVERY")};
+  for (size_t i = from; i < to && i < seq.size(); ++i) {
+    const Item &it = seq[i];
+    if (it.kind == K::Group && !isSubquery(it) && holdsAggregate(it.kids, 0, it.kids.size())) return true;
+    if (it.kind == K::Raw || it.kind == K::Clause) {
+      for (const QString &a : aggregates)
+        if (it.text.contains(a + QLatin1Char('('), Qt::CaseInsensitive)) return true;
+    }
+    if (it.kind != K::Word || !aggregates.contains(it.text.toUpper())) continue;
+    const size_t g = nextNonWs(seq, i + 1);
+    if (g < seq.size() && seq[g].kind == K::Group) return true;
+  }
+  return false;
+}
+
+void entryOrderAsOnFile(Seq &seq) {
+  if (!tEntryKeys || tEntryKeys->keys.isEmpty()) return;
+  size_t select = nextNonWs(seq, 0);
+  if (select >= seq.size()) return;
+  if (isWord(seq[select], "INSERT")) {
+    size_t i = select;
+    while (i < seq.size() && !isWord(seq[i], "SELECT")) ++i;
+    select = i;
+  }
+  if (select >= seq.size() || !isWord(seq[select], "SELECT")) return;
+  const size_t head = nextNonWs(seq, select + 1);
+  if (head < seq.size() && (isWord(seq[head], "DISTINCT") || isWord(seq[head], "DISTINCTROW"))) return;
+  size_t from = npos, at = seq.size();
+  for (size_t i = select + 1; i < seq.size(); ++i) {
+    const Item &it = seq[i];
+    if (isWord(it, "ORDER") || isWord(it, "GROUP") || isWord(it, "HAVING") || isCompoundWord(it) ||
+        isWord(it, "SELECT"))
+      return;
+    if (from == npos && isWord(it, "FROM")) from = i;
+    if (from != npos && at == seq.size() &&
+        (it.kind == K::Clause || isWord(it, "LIMIT") || isWord(it, "OFFSET") || isWord(it, "FOR") || isOp(it, ";")))
+      at = i;
+  }
+  if (from == npos || holdsAggregate(seq, select + 1, from)) return;
+  // The first table, inside the parentheses of nested joins.
+  const Seq *level = &seq;
+  size_t t = nextNonWs(seq, from + 1);
+  while (t < level->size() && (*level)[t].kind == K::Group && (*level)[t].text == QLatin1String("(") &&
+         !isSubquery((*level)[t])) {
+    level = &(*level)[t].kids;
+    t = nextNonWs(*level, 0);
+  }
+  if (t >= level->size()) return;
+  const Item &table = (*level)[t];
+  if ((table.kind != K::Word && table.kind != K::Name) || isClauseWord(table)) return;
+  const QString name = table.text;
+  const auto key = tEntryKeys->keys.constFind(name.toLower());
+  if (key == tEntryKeys->keys.cend()) return;
+  size_t next = nextNonWs(*level, t + 1);
+  if (next < level->size() && isOp((*level)[next], ".")) return;  // a schema-qualified name
+  QString alias = name;
+  if (next < level->size() && isWord((*level)[next], "AS")) next = nextNonWs(*level, next + 1);
+  if (next < level->size() && ((*level)[next].kind == K::Name ||
+                               ((*level)[next].kind == K::Word && !isClauseWord((*level)[next]))))
+    alias = (*level)[next].text;
+  while (at > from && seq[at - 1].kind == K::Ws) --at;
+  seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(at),
+             clause(QStringLiteral(" ORDER BY %1.%2").arg(alias, *key)));
+}
+
 // A long list of keys reaches the server as one array: parsing thousands of constants one by one
 // costs it more than the read itself. "x IN (1,2)" reads as "x = ANY ('{1,2}'::int8[])", "x NOT IN"
 // as "x <> ALL": the same rows, an index still usable.
@@ -1380,6 +1458,7 @@ QString translateOnce(const QString &sql, JoinOrder joins) {
                                                  isWord(seq[first], "DROP"));
   if (toServer() && !definition) truthPass(seq, false);
   if (toServer() && !definition) groupOrderAsOnFile(seq);
+  if (toServer() && !definition) entryOrderAsOnFile(seq);
   return render(seq, 0, seq.size());
 }
 
@@ -1391,6 +1470,9 @@ class Translations {
   const QString *find(const QString &sql, int way) const {
     const auto it = texts_[way].constFind(sql);
     return it == texts_[way].cend() ? nullptr : &*it;
+  }
+  void clearServerTexts() {
+    for (int way = 4; way < 8; ++way) texts_[way].clear();
   }
   void keep(const QString &sql, int way, const QString &text) {
     if (sql.size() > kLongest) return;
@@ -1417,6 +1499,14 @@ QString translateJet(const QString &sql, JoinOrder joins, Engine target) {
     ~TargetScope() { tTarget = saved; }
   } scope(target);
   thread_local Translations kept;
+  thread_local QString keptEntryKeys;  // the key list the server's texts were made with
+  if (target == Engine::Postgres) {
+    const QString &keys = tEntryKeys ? tEntryKeys->fingerprint : QString();
+    if (keys != keptEntryKeys) {
+      kept.clearServerTexts();
+      keptEntryKeys = keys;
+    }
+  }
   const int way = (target == Engine::Postgres ? 4 : 0) + (joins == JoinOrder::AsWritten ? 2 : 0) + (tTextBranches ? 1 : 0);
   if (const QString *text = kept.find(sql, way)) return *text;
   tReadsClock = false;
@@ -1424,6 +1514,9 @@ QString translateJet(const QString &sql, JoinOrder joins, Engine target) {
   if (!tReadsClock) kept.keep(sql, way, text);
   return text;
 }
+
+EntryOrder::EntryOrder(const EntryKeys *keys) : saved_(tEntryKeys) { tEntryKeys = keys; }
+EntryOrder::~EntryOrder() { tEntryKeys = saved_; }
 
 QString translateJetTextBranches(const QString &sql) {
   struct Scope {

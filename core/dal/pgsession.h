@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "dberror.h"
+#include "entryorder.h"
 #include "recordset.h"
 
 typedef struct pg_conn PGconn;
@@ -66,6 +67,9 @@ class PgSession {
   // Statements (as the program writes them) whose IIf gives two types: read with text branches
   // from the start once seen, not failed first every time.
   QSet<QString> &mixedBranches() { return mixedBranches_; }
+  // The tables' automatic keys as the connection last read them (entryorder.h); reset when the
+  // tables may have changed.
+  std::optional<EntryKeys> &entryKeys() { return entryKeys_; }
 
   // Announcements of a table's writes read so far on this session, taken from what has arrived
   // without asking the server; the first call for a table asks the server, once, to announce it.
@@ -144,6 +148,7 @@ class PgSession {
   QHash<quint64, Column> columns_;  // (table oid << 16 | attnum)
   QHash<unsigned, bool> knownTables_;
   QSet<QString> mixedBranches_;
+  std::optional<EntryKeys> entryKeys_;
 
   // Reads the program repeats (the alert checks every few seconds, a window's lists), by their
   // server text: the server parses and plans each once, and the names of their columns are

@@ -50,16 +50,10 @@ QString serverCondition(const QString &where, const ServerTable &t) {
 }
 
 QString yesNoTrigger(const ServerTable &t) {
-  QString body;
+  QStringList columns;
   for (const ServerColumn &c : t.columns)
-    if (c.kind == DAL::FieldKind::YesNo)
-      body += QStringLiteral("  IF NEW.%1 <> 0 THEN NEW.%1 := -1; END IF;\n").arg(c.name);
-  if (body.isEmpty()) return {};
-  const QString name = QStringLiteral("calv_yesno_") + t.name.toLower();
-  return QStringLiteral(
-             "CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $body$\nBEGIN\n%2  RETURN NEW;\nEND\n"
-             "$body$;\nCREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %3 FOR EACH ROW EXECUTE FUNCTION %1();\n")
-      .arg(name, body, t.name);
+    if (c.kind == DAL::FieldKind::YesNo) columns << c.name;
+  return columns.isEmpty() ? QString() : DAL::postgresYesNoTrigger(t.name, columns);
 }
 
 }  // namespace

@@ -77,10 +77,10 @@ class AgendaTest : public TestOffice {
                   const QString &stato = "Pianificata", const QString &ora = "9:00",
                   const QString &durata = "1:00", const QString &tipo = "Appuntamento") {
     return insert(QString("INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,EMPLOYEE_ID,CREATA_DA,DATA_PIANIFICATA,"
-                          "ORA_PIANIFICATA,TEMPO_STIMATO) VALUES ('%1','%2','%3',%4,%4,'%5','%6','%7')")
+                          "ORA_PIANIFICATA,TEMPO_STIMATO) VALUES ('%1','%2','%3',%4,%4,'%5','%6',%7)")
                       .arg(titolo, tipo, stato)
                       .arg(employee)
-                      .arg(day.toString(Qt::ISODate), ora, durata));
+                      .arg(day.toString(Qt::ISODate), ora, durata.isEmpty() ? "NULL" : "'" + durata + "'"));
   }
   QVariant column(const QString &col, qint32 id) {
     return db.scalar(QString("SELECT %1 FROM ACTIVITY WHERE ACTIVITY_ID=%2").arg(col).arg(id));

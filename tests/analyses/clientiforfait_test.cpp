@@ -20,10 +20,16 @@ class ClientiForfaitTest : public AnalysesTest {
         "('D''Amico Snc','CLIENTE','01234567890',50)");
     insert("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA) VALUES ('Fornitore Spa','Fornitore')");
     // Every write of a fee is counted.
-    db.db().execNative("CREATE TABLE SCRITTURE (N INTEGER)");
-    db.db().execNative(
-        "CREATE TRIGGER conta AFTER UPDATE OF FORFAIT ON CLIENTI BEGIN INSERT INTO SCRITTURE VALUES (1); "
-        "END");
+    db.exec("CREATE TABLE SCRITTURE (N INTEGER)");
+    if (TestDb::engine() == DAL::Engine::SQLite)
+      db.db().execNative(
+          "CREATE TRIGGER conta AFTER UPDATE OF FORFAIT ON CLIENTI BEGIN INSERT INTO SCRITTURE VALUES (1); "
+          "END");
+    else
+      db.db().execNative(
+          "CREATE FUNCTION conta() RETURNS trigger LANGUAGE plpgsql AS "
+          "$$BEGIN INSERT INTO scritture VALUES (1); RETURN NEW; END$$;"
+          "CREATE TRIGGER conta AFTER UPDATE OF forfait ON clienti FOR EACH ROW EXECUTE FUNCTION conta()");
     w = open<Clienti_Forfait>("Clienti_Forfait");
     ASSERT_TRUE(w);
     lista = w->Lista;

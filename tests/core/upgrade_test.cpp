@@ -25,8 +25,11 @@ class UpgradeTest : public StartupTest {
     return v;
   }
   bool tableExists(const QString &name) {
-    return db.scalar(QString("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='%1'").arg(name))
-               .toInt() == 1;
+    const QString sql = TestDb::engine() == DAL::Engine::SQLite
+                            ? "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='%1'"
+                            : "SELECT COUNT(*) FROM pg_tables WHERE schemaname = ANY (current_schemas(false)) "
+                              "AND tablename=lower('%1')";
+    return db.db().queryNative(sql.arg(name)).Fields(0).toInt() == 1;
   }
   // Start-up with the upgrade window answered: records what it showed, then presses "Chiudi".
   void loadClosingTheWindow() {
@@ -123,25 +126,31 @@ TEST_F(UpgradeTest, AddedColumnsOfEveryKindFollowTheStorageRules) {
     const char *written;
     const char *found;  // the condition that finds the row
     QVariant read;
-    const char *stored;  // the engine's type and the text stored
+    const char *stored;  // the engine's type and the text stored, on the file
+    const char *onServer;  // the same on a server
   } cases[] = {
-      {"BIT", "1", "= True", true, "integer:-1"},
-      {"YESNO", "2", "<> False", true, "integer:-1"},
-      {"LOGICAL", "'True'", "", true, "integer:-1"},  // a bare test
-      {"TEXT(50)", "'Città'", "= 'CITTÀ'", QString("Città"), "text:Città"},
-      {"MEMO", "'Forlì e Città'", "LIKE '%citta%'", QString("Forlì e Città"), "text:Forlì e Città"},
-      {"LONG", "'12'", "= 12", 12, "integer:12"},
-      {"SHORT", "'7'", "= 7", 7, "integer:7"},
-      {"BYTE", "255", "= 255", 255, "integer:255"},
-      {"SINGLE", "'2.5'", "= 2.5", 2.5, "real:2.5"},
-      {"DOUBLE", "12.25", "= 12.25", 12.25, "real:12.25"},
-      {"CURRENCY", "'1234.56'", "= 1234.56", 1234.56, "real:1234.56"},
+      {"BIT", "1", "= True", true, "integer:-1", "calv_yesno:-1"},
+      {"YESNO", "2", "<> False", true, "integer:-1", "calv_yesno:-1"},
+      {"LOGICAL", "'True'", "", true, "integer:-1", "calv_yesno:-1"},  // a bare test
+      {"TEXT(50)", "'Città'", "= 'CITTÀ'", QString("Città"), "text:Città", "text:Città"},
+      {"MEMO", "'Forlì e Città'", "LIKE '%citta%'", QString("Forlì e Città"), "text:Forlì e Città",
+       "calv_memo:Forlì e Città"},
+      {"LONG", "'12'", "= 12", 12, "integer:12", "integer:12"},
+      {"SHORT", "'7'", "= 7", 7, "integer:7", "smallint:7"},
+      {"BYTE", "255", "= 255", 255, "integer:255", "smallint:255"},
+      {"SINGLE", "'2.5'", "= 2.5", 2.5, "real:2.5", "double precision:2.5"},
+      {"DOUBLE", "12.25", "= 12.25", 12.25, "real:12.25", "double precision:12.25"},
+      {"CURRENCY", "'1234.56'", "= 1234.56", 1234.56, "real:1234.56", "double precision:1234.56"},
       {"DATETIME", "'2024-02-29 00:00:00'", "= DateSerial(2024,2,29)",
-       QDateTime(QDate(2024, 2, 29), QTime(0, 0)), "text:2024-02-29"},
-      {"DATE", "'29/2/2024'", "= DateSerial(2024,2,29)", QDate(2024, 2, 29), "text:2024-02-29"},
-      {"TIME", "'9:30'", "= TimeSerial(9,30,0)", QTime(9, 30), "text:09:30:00"},
-      {"COUNTER", "5", "= 5", 5, "integer:5"},  // added to a table that has its key: a whole number
+       QDateTime(QDate(2024, 2, 29), QTime(0, 0)), "text:2024-02-29",
+       "timestamp without time zone:2024-02-29 00:00:00"},
+      {"DATE", "'29/2/2024'", "= DateSerial(2024,2,29)", QDate(2024, 2, 29), "text:2024-02-29", "date:2024-02-29"},
+      {"TIME", "'9:30'", "= TimeSerial(9,30,0)", QTime(9, 30), "text:09:30:00", "time without time zone:09:30:00"},
+      {"COUNTER", "5", "= 5", 5, "integer:5", "integer:5"},  // added to a table that has its key: a whole number
   };
+  const bool file = TestDb::engine() == DAL::Engine::SQLite;
+  const char *storedForm = file ? "SELECT typeof(%1) || ':' || %1 FROM U1 WHERE NOME='%1'"
+                                : "SELECT pg_typeof(%1)::text || ':' || %1::text FROM U1 WHERE NOME='%1'";
   QByteArray ddl =
       "CREATE TABLE U1 (U1_ID COUNTER PRIMARY KEY, NOME TEXT(20))\xC2\xB6"
       "INSERT INTO U1 (NOME) VALUES ('vecchia')\xC2\xB6";
@@ -164,11 +173,8 @@ TEST_F(UpgradeTest, AddedColumnsOfEveryKindFollowTheStorageRules) {
                   .toInt(),
               1);
     EXPECT_EQ(db.scalar(QString("SELECT %1 FROM U1 WHERE NOME='%1'").arg(col)), c.read);
-    EXPECT_EQ(db.db()
-                  .queryNative(QString("SELECT typeof(%1) || ':' || %1 FROM U1 WHERE NOME='%1'").arg(col))
-                  .Fields(0)
-                  .toString(),
-              QString::fromUtf8(c.stored));
+    EXPECT_EQ(db.db().queryNative(QString(storedForm).arg(col)).Fields(0).toString(),
+              QString::fromUtf8(file ? c.stored : c.onServer));
   }
   // Rows already there read No in an added yes/no column.
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM U1 WHERE NOME='vecchia' AND C0 = False AND NOT C1").toInt(), 1);

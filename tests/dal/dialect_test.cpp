@@ -12,6 +12,7 @@
 #include "dal/clock.h"
 #include "dal/dberror.h"
 #include "dal/dialect.h"
+#include "dal/entryorder.h"
 
 namespace {
 
@@ -450,6 +451,43 @@ TEST(DialectTranslation, RewritesEachConstructForTheServer) {
               QString::fromUtf8(t.sqlite));
   }
   Clock::setOverride({});
+}
+
+// On a server a plain read comes in the order of its first table's automatic key, the order in
+// which the file gives the rows; a statement that says its own order, or whose rows have none to
+// keep (groups, aggregates, DISTINCT, compounds), is left alone.
+TEST(DialectTranslation, PlainReadsOnAServerComeInTheOrderOfEntry) {
+  const DAL::EntryKeys keys{{{"clienti", "clienti_id"}, {"rapportini", "rapportini_id"}}, "clienti rapportini"};
+  const DAL::EntryOrder order(&keys);
+  const Translation cases[] = {
+      {"one table", "SELECT * FROM CLIENTI WHERE TIPO_ANAGRAFICA='Cliente'",
+       "SELECT * FROM CLIENTI WHERE TIPO_ANAGRAFICA='Cliente' ORDER BY CLIENTI.clienti_id"},
+      {"by its alias, joins nested in parentheses",
+       "SELECT R.DATA, C.RAGIONE_SOCIALE FROM (RAPPORTINI AS R INNER JOIN CLIENTI C ON C.CLIENTI_ID=R.CLIENTI_ID)",
+       "SELECT R.DATA, C.RAGIONE_SOCIALE FROM (RAPPORTINI AS R INNER JOIN CLIENTI C ON C.CLIENTI_ID=R.CLIENTI_ID) "
+       "ORDER BY R.rapportini_id"},
+      {"before the limit of TOP", "SELECT TOP 1 RAGIONE_SOCIALE FROM CLIENTI C WHERE C.FORFAIT > 0",
+       "SELECT RAGIONE_SOCIALE FROM CLIENTI C WHERE C.FORFAIT > 0 ORDER BY C.clienti_id LIMIT 1"},
+      {"a copy made in the order read", "INSERT INTO T (A) SELECT CLIENTI_ID FROM CLIENTI",
+       "INSERT INTO T (A) SELECT CLIENTI_ID FROM CLIENTI ORDER BY CLIENTI.clienti_id"},
+      {"an order of its own", "SELECT * FROM CLIENTI ORDER BY CITTA",
+       "SELECT * FROM CLIENTI ORDER BY CITTA NULLS FIRST"},
+      {"an aggregate", "SELECT COUNT(*) FROM CLIENTI WHERE CLIENTI_ID IN (SELECT CLIENTI_ID FROM RAPPORTINI)",
+       "SELECT COUNT(*) FROM CLIENTI WHERE CLIENTI_ID IN (SELECT CLIENTI_ID FROM RAPPORTINI)"},
+      {"DISTINCT", "SELECT DISTINCT CITTA FROM CLIENTI", "SELECT DISTINCT CITTA FROM CLIENTI"},
+      {"a compound", "SELECT A FROM CLIENTI UNION ALL SELECT B FROM RAPPORTINI",
+       "SELECT A FROM CLIENTI UNION ALL SELECT B FROM RAPPORTINI"},
+      {"a table without an automatic key", "SELECT * FROM CONF_APPLICATION", "SELECT * FROM CONF_APPLICATION"},
+      {"a subquery first", "SELECT * FROM (SELECT A FROM CLIENTI) AS Q", "SELECT * FROM (SELECT A FROM CLIENTI) AS Q"},
+      {"writes", "UPDATE CLIENTI SET A=1 WHERE CLIENTI_ID=2", "UPDATE CLIENTI SET A=1 WHERE CLIENTI_ID=2"},
+  };
+  for (const Translation &t : cases) {
+    SCOPED_TRACE(t.what);
+    EXPECT_EQ(DAL::translateJet(QString::fromUtf8(t.jet), DAL::JoinOrder::LeftToRight, DAL::Engine::Postgres),
+              QString::fromUtf8(t.sqlite));
+    // The file keeps its own order.
+    EXPECT_FALSE(DAL::translateJet(QString::fromUtf8(t.jet)).contains("clienti_id"));
+  }
 }
 
 // A statement is translated once and then read back: what it comes to must not stay behind

@@ -290,9 +290,7 @@ TEST_F(ClientiTest, EditClienteReadsTheClientWhenItLoadsTheWindow) {
 }
 
 TEST_F(ClientiTest, ARefusedWriteKeepsTheClientBeingEntered) {
-  ASSERT_FALSE(
-      db.db().execNative("CREATE TEMP TRIGGER blocco BEFORE INSERT ON CLIENTI BEGIN "
-                         "SELECT RAISE(ABORT, 'scrittura bloccata'); END"));
+  db.refuseWrites("INSERT", "CLIENTI", "scrittura bloccata");
   auto *w = open<Clienti>("Clienti");
   click("Nuovo");
   w->Ragione_Sociale->setText("Azzurri Srl");
@@ -308,7 +306,7 @@ TEST_F(ClientiTest, ARefusedWriteKeepsTheClientBeingEntered) {
   EXPECT_FALSE(w->Dettaglio->isHidden());
   EXPECT_EQ(count("CLIENTI"), 0);
 
-  ASSERT_FALSE(db.db().execNative("DROP TRIGGER blocco"));
+  db.allowWrites();
   click("Salva");
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_EQ(w->currentId(), db.scalar("SELECT CLIENTI_ID FROM CLIENTI WHERE CITTA='Parma'").toInt());

@@ -192,9 +192,7 @@ TEST_F(ContattiTest, AnnullaShowsTheSubjectShownBefore) {
 }
 
 TEST_F(ContattiTest, ARefusedWriteKeepsTheSubjectBeingEntered) {
-  ASSERT_FALSE(
-      db.db().execNative("CREATE TEMP TRIGGER blocco BEFORE INSERT ON CLIENTI BEGIN "
-                         "SELECT RAISE(ABORT, 'scrittura bloccata'); END"));
+  db.refuseWrites("INSERT", "CLIENTI", "scrittura bloccata");
   click("Nuovo");
   dettaglio_contatti *d = dettaglio();
   ASSERT_TRUE(d);
@@ -209,7 +207,7 @@ TEST_F(ContattiTest, ARefusedWriteKeepsTheSubjectBeingEntered) {
   EXPECT_FALSE(d->Ragione_Sociale->isReadOnly());
   EXPECT_EQ(recordButtons(), "0011");
 
-  ASSERT_FALSE(db.db().execNative("DROP TRIGGER blocco"));
+  db.allowWrites();
   click("Salva");
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_FALSE(d->isVisible());

@@ -166,9 +166,7 @@ TEST_F(ForfaitTest, TheCellsEditorWritesWhenLeftWithEnter) {
 }
 
 TEST_F(ForfaitTest, ARefusedWriteKeepsTheTypedFee) {
-  ASSERT_FALSE(
-      db.db().execNative("CREATE TEMP TRIGGER blocco BEFORE UPDATE ON CLIENTI BEGIN "
-                         "SELECT RAISE(ABORT, 'scrittura bloccata'); END"));
+  db.refuseWrites("UPDATE", "CLIENTI", "scrittura bloccata");
   const int row = rowOf(rossi);
   boxExpected();
   type(rossi, "750");
@@ -179,7 +177,7 @@ TEST_F(ForfaitTest, ARefusedWriteKeepsTheTypedFee) {
   EXPECT_EQ(model()->index(row, 2).data().toString(), "750");
   EXPECT_EQ(grid->currentIndex().row(), row);  // the cursor stays for the correction
 
-  ASSERT_FALSE(db.db().execNative("DROP TRIGGER blocco"));
+  db.allowWrites();
   type(rossi, "750");
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_DOUBLE_EQ(fee(rossi).toDouble(), 750);

@@ -101,6 +101,31 @@ TEST_F(RegistriTest, CategorieStoresTheTrimmedTextAndKnowsItsNewRow) {
   EXPECT_EQ(count("CATEGORIE"), 1);
 }
 
+// The lists read in the order the rows were entered: a row renamed keeps its place.
+TEST_F(RegistriTest, ARenamedRowKeepsItsPlaceInTheList) {
+  const struct {
+    const char *window, *table;
+  } cases[] = {{"Categorie", "CATEGORIE"}, {"Condizioni_Pagamento", "CONDIZIONI_PAGAMENTO"}, {"Divisioni", "DIVISION"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.window);
+    qint32 first = 0;
+    for (const char *name : {"Bianchi", "Verdi", "Neri"}) {
+      const qint32 id = insert(QString("INSERT INTO %1 (DESCRIZIONE) VALUES ('%2')").arg(c.table, name));
+      if (!first) first = id;
+    }
+    auto *w = open<RegistryEditor>(QString::fromUtf8(c.window));
+    ASSERT_TRUE(w);
+    clickRow(w, first);
+    click("Modifica");
+    w->findChild<QLineEdit *>("Descrizione")->setText("Rossi");
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    QStringList shown;
+    for (const CListItem &item : w->CList1->Items()) shown << item.Text();
+    EXPECT_EQ(shown, (QStringList{"Rossi", "Verdi", "Neri"}));
+  }
+}
+
 TEST_F(RegistriTest, DivisioniWritesItsOwnStatements) {
   const qint32 first = insert("INSERT INTO DIVISION (DESCRIZIONE) VALUES ('Paghe')");
   auto *w = open<Divisioni>("Divisioni");

@@ -170,8 +170,7 @@ TEST_F(IngressiTest, AReportFromAStopwatchClosesItInTheSameWrite) {
   auto *w = rapportini();
 
   // A write that fails leaves both the report and the stopwatch as they were.
-  db.db().execNative(
-      "CREATE TRIGGER no_close BEFORE UPDATE ON CRONOMETRI BEGIN SELECT RAISE(ABORT,'bloccato'); END");
+  db.refuseWrites("UPDATE", "CRONOMETRI", "bloccato");
   QMetaObject::invokeMethod(w, "NewFromCronometro", Q_ARG(int, primo));
   EXPECT_EQ(recordButtons(), "0011");
   EXPECT_EQ(w->Clienti_Id->GetValue(), alfa);
@@ -188,7 +187,7 @@ TEST_F(IngressiTest, AReportFromAStopwatchClosesItInTheSameWrite) {
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->Note_Estese->isReadOnly());
 
-  db.db().execNative("DROP TRIGGER no_close");
+  db.allowWrites();
   click("Salva");
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_EQ(count("RAPPORTINI", "IMPORTO_FATTURAZIONE=70.2 AND TEMPO_IMPIEGATO='01:10:00'"), 1);

@@ -126,9 +126,7 @@ TEST_F(InsPraticaTest, ARefusedWriteKeepsTheDialogAndAClosedOpenerIsSkipped) {
     QMetaObject::invokeMethod(d, "NewPratica");
     delete opener;
   }
-  ASSERT_FALSE(
-      db.db().execNative("CREATE TRIGGER rifiuta BEFORE INSERT ON PRATICHE WHEN NEW.NOME='No' "
-                         "BEGIN SELECT RAISE(ABORT, 'rifiutata'); END"));
+  db.refuseWrites("INSERT", "PRATICHE", "rifiutata", "NEW.NOME='No'");
   d->Nome->setText("No");
   boxes.answer(Ui::Answer::Ok);
   click("Salva");

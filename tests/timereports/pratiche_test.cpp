@@ -307,9 +307,7 @@ TEST_F(PraticheDesktopTest, CopyingActivitiesMovesTheirDatesAndIsAllOrNothing) {
 
   // A statement refused part-way: its box, then the notice, and no copy at all.
   attivita(sorgente, "Rifiutata", "Pianificata", {2026, 3, 20}, {2026, 3, 21});
-  ASSERT_FALSE(
-      db.db().execNative("CREATE TRIGGER rifiuta BEFORE INSERT ON ACTIVITY WHEN NEW.TITOLO='Rifiutata' "
-                         "BEGIN SELECT RAISE(ABORT, 'rifiutata'); END"));
+  db.refuseWrites("INSERT", "ACTIVITY", "rifiutata", "NEW.TITOLO='Rifiutata'");
   boxes.answer(Ui::Answer::Ok);
   boxes.answer(Ui::Answer::Ok);
   w->CopiaAttDaPratica(destinazione, sorgente);
