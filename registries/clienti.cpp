@@ -223,8 +223,6 @@ void Clienti::Detail() {
 
 void Clienti::extDetail(int id) {
   showFirstTab();
-  // The list highlights the client shown, or no row when it does not list it.
-  CList1->setRecordID(id);
   DAL::SetFormEditMode(this, 0);
   id_ = id;
   showRow(rowQuery(id_));

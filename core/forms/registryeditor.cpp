@@ -118,14 +118,15 @@ void RegistryEditor::hideDetail() {
 
 void RegistryEditor::finishSave() {
   hideDetail();
-  DAL::SetFormEditMode(this, 0);  // saved: no longer being edited
-  const qint32 saved = id_;
-  const bool listed = saved != 0 && (rowTable_.isEmpty() || rowTable_ == table_);
-  id_ = 0;
   refreshList();
-  // The saved row is highlighted and shown, locked, so "Modifica" opens it again; a list since
-  // switched to another table does not hold it, and then no row is highlighted nor shown.
-  if (listed) CList1->setRecordID(saved);
+  // The saved row stays selected, so "Modifica" opens it again; a list since switched to another
+  // table does not hold it.
+  const bool listed = id_ != 0 && (rowTable_.isEmpty() || rowTable_ == table_);
+  const int position = listed ? CList1->IndexOf(id_) : 0;
+  if (position > 0) {
+    CList1->setSelIndex(position);
+    SetToolbarButtons(false, false, true, true, true);
+  }
 }
 
 void RegistryEditor::editingToolbar() { SetToolbarButtons(true, true, false, false, true); }
