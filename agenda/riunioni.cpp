@@ -124,17 +124,13 @@ bool RiunioneDettaglio::carica(QWidget *window, qint32 id) {
                        "WHERE RT.RIUNIONI_ID= ") +
         QString::number(id) + QStringLiteral(" ORDER BY E.COGNOME,E.NOME "));
     bool confermata = !p.Eof();
-    QString testo;
+    QList<std::pair<QString, QString>> nomiCognomi;
     for (; !p.Eof(); p.MoveNext()) {
-      // A name or surname may be missing: no blank stands for it.
-      const QString nome = DAL::NullToStr(p.Fields(0), DAL::vbString).trimmed();
-      const QString cognome = DAL::NullToStr(p.Fields(1), DAL::vbString).trimmed();
-      testo += nome.isEmpty() || cognome.isEmpty() ? QString(nome + cognome)
-                                                   : QString(nome + QLatin1Char(' ') + cognome);
-      testo += QLatin1Char(';');
+      nomiCognomi.append(
+          {DAL::NullToStr(p.Fields(0), DAL::vbString), DAL::NullToStr(p.Fields(1), DAL::vbString)});
       confermata = confermata && p.Fields(2).toBool();
     }
-    Partecipanti->setText(testo);
+    Partecipanti->setText(testoPartecipanti(nomiCognomi));
     return confermata;
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
@@ -416,8 +412,20 @@ void Riunioni_Da_Agenda::extDetail(int riunioniId) {
   id_ = riunioniId;
   WindowRegistry::instance().show(objectName());
   Dettaglio->show();
-  DAL::SetFormEditMode(this, 0);  // the stored confirmation is not shown: the box starts unticked
+  DAL::SetFormEditMode(this, 0);
   carica(this, id_);
+  // The operator's own answer as stored; none when he is not among the participants.
+  confermaLetta_.reset();
+  try {
+    const DAL::Recordset rs = DAL::OpenRecordset(
+        QStringLiteral("SELECT CONFERMATO FROM RIUNIONI_EMPLOYEE_RT WHERE RIUNIONI_ID=%1 AND EMPLOYEE_ID=%2")
+            .arg(id_)
+            .arg(operatore()));
+    if (!rs.Eof()) confermaLetta_ = rs.Fields(0).toBool();
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+  Confermato->setChecked(confermaLetta_.value_or(false));
 }
 
 bool Riunioni_Da_Agenda::EditRow() {
@@ -426,7 +434,12 @@ bool Riunioni_Da_Agenda::EditRow() {
 }
 
 void Riunioni_Da_Agenda::SaveRow() {
-  // A non-participant's row does not exist: nothing changes.
+  // Only the operator's own change is written: a save that changed nothing leaves the stored
+  // answer as it is. A non-participant's row does not exist: nothing changes.
+  if (!confermaLetta_ || *confermaLetta_ == Confermato->isChecked()) {
+    Confermato->setEnabled(false);
+    return;
+  }
   if (DAL::ExecuteSQL(
           QStringLiteral("UPDATE RIUNIONI_EMPLOYEE_RT SET CONFERMATO=%1 WHERE RIUNIONI_ID= %2 AND "
                          "EMPLOYEE_ID =%3")
@@ -436,5 +449,6 @@ void Riunioni_Da_Agenda::SaveRow() {
     Main::ErrOnSave = true;
     return;
   }
+  confermaLetta_ = Confermato->isChecked();
   Confermato->setEnabled(false);
 }

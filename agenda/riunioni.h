@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "forms/registryeditor.h"
 #include "ui/form.h"
@@ -109,4 +110,5 @@ class Riunioni_Da_Agenda : public Ui::Form, public RiunioneDettaglio {
 
  private:
   qint32 id_ = 0;
+  std::optional<bool> confermaLetta_;  // the operator's stored confirmation
 };

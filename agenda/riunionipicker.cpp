@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/dtpicker.h"
 #include "dal/clock.h"
@@ -137,6 +138,22 @@ bool Riunioni_Partecipanti::SaveFromNew(int meeting) {
   return true;
 }
 
+QString testoPartecipanti(QList<std::pair<QString, QString>> nomiCognomi) {
+  for (auto &[nome, cognome] : nomiCognomi) {
+    nome = nome.trimmed();
+    cognome = cognome.trimmed();
+  }
+  std::stable_sort(nomiCognomi.begin(), nomiCognomi.end(), [](const auto &a, const auto &b) {
+    const int c = QString::compare(a.second, b.second, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+  });
+  QString testo;
+  for (const auto &[nome, cognome] : nomiCognomi)
+    testo += (nome.isEmpty() || cognome.isEmpty() ? nome + cognome : nome + QLatin1Char(' ') + cognome) +
+             QLatin1Char(';');
+  return testo;
+}
+
 void Riunioni_Partecipanti::ClearTempEmpList() {
   if (temp_) temp_->clear();
 }
@@ -206,15 +223,16 @@ void Riunioni_Partecipanti::ok() {
   } else {
     temp_ = QStringList();
   }
-  QString testo;
+  QList<std::pair<QString, QString>> scelti;
   for (int n = 0; n < Lista->topLevelItemCount(); ++n) {
     const QTreeWidgetItem *item = Lista->topLevelItem(n);
     if (item->checkState(0) != Qt::Checked) continue;
-    testo += item->text(0) + QLatin1Char(' ') + item->text(1) + QLatin1Char(';');
+    scelti.append({item->text(1), item->text(0)});
     if (Riunioni_Id == 0) temp_->append(QString::number(item->data(0, Qt::UserRole).toInt()));
   }
   if (QWidget *riunioni = WindowRegistry::instance().existing(kRiunioni))
-    if (auto *label = riunioni->findChild<QLabel *>(QStringLiteral("Partecipanti"))) label->setText(testo);
+    if (auto *label = riunioni->findChild<QLabel *>(QStringLiteral("Partecipanti")))
+      label->setText(testoPartecipanti(scelti));
   hide();
 }
 

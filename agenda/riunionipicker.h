@@ -4,12 +4,17 @@
 #include <QStringList>
 #include <QTime>
 #include <optional>
+#include <utility>
 
 #include "ui/form.h"
 
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+// The participants as the meeting shows them, in surname order: "Nome Cognome;" each, a missing
+// name or surname standing for nothing. Pairs are {nome, cognome}.
+QString testoPartecipanti(QList<std::pair<QString, QString>> nomiCognomi);
 
 // "Selezione Partecipanti": ticks a meeting's participants among all employees, showing who
 // confirmed and who is free at the day, time and length on the meetings window's screen. For a

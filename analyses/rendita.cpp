@@ -67,7 +67,8 @@ dtrRendita_Clienti::dtrRendita_Clienti(dteRenditaClienti &dte)
   const std::pair<const char *, int> importi[] = {{"FORFAIT", 3969}, {"COSTO", 5330}, {"COSTO_FISSO", 6690}};
   for (const auto &[name, left] : importi) denaro(d.field(QString::fromUtf8(name), left, 0, 1140));
   d.field(QStringLiteral("RENDITA"), 8504, 0, 1350)
-      .setFormat([](const QVariant &v) { return v.isNull() ? QString() : Report::Format::percent(v); })
+      // No fee, no share of it.
+      .setFormat([](const QVariant &v) { return v.isNull() ? QStringLiteral("n.d.") : Report::Format::percent(v); })
       .setAlign(Report::Align::Right);
   pageFooter(QStringLiteral("PieDiPaginaPagina"), 360);
   reportFooter(QStringLiteral("PieDiPaginaReport"), 660);
@@ -157,12 +158,13 @@ void Rendita_Clienti::GetData() {
     const double costo = cliente.importo + fisso;
     const QVariant annuo = clienti.Fields(QStringLiteral("FORFAIT"));
     const double forfait = DAL::ProRataAnnuo(annuo.isNull() ? 0 : annuo.toDouble(), p1, p2);
-    const double base = forfait == 0 ? 1 : forfait;
     // 1 less a two-decimal share has two decimals too; rounding again drops the binary noise.
-    const double rendita = Money::round2(1 - Money::round2((base - costo) / base));
+    // Without a fee there is nothing to share the cost of: no figure.
+    const QVariant rendita =
+        forfait == 0 ? QVariant() : QVariant(stored(Money::round2(1 - Money::round2((forfait - costo) / forfait))));
     if (auto error = inserisci->exec(
             {DAL::NullToStr(clienti.Fields(QStringLiteral("RAGIONE_SOCIALE")), DAL::vbString),
-             stored(forfait), stored(costo), stored(fisso), stored(rendita)}))
+             stored(forfait), stored(costo), stored(fisso), rendita}))
       throw *error;
   }
   if (auto error = inserisci->finish()) throw *error;

@@ -73,6 +73,21 @@ bool Bozze::consentiModifica() {
 
 void Bozze::dopoModifica() { SetToolbarButtons(true, true, false, false, true); }
 
+namespace {
+// The number held by another draft of any year.
+bool numeroBozzaUsato(qint64 numero, qint32 escluso) {
+  return !DAL::OpenRecordset(QStringLiteral("SELECT * FROM FATTURE ") + QStringLiteral("WHERE NUMERO_DOCUMENTO=") +
+                             QString::number(numero) + QStringLiteral(" AND TIPO='Bozza'") +
+                             QStringLiteral(" AND FATTURE_ID<>") + QString::number(escluso))
+              .Eof();
+}
+
+void numeroBozzaGiaUsato() {
+  Ui::MsgBox(QStringLiteral("Numero Bozza già esistente ,duplicazione impossibile"), Ui::Buttons::Ok,
+             QStringLiteral("Errore Duplicazione"), Ui::Icon::Critical);
+}
+}  // namespace
+
 bool Bozze::CheckField() {
   if (!Numero_Documento->text().isEmpty()) {
     qint64 numero = 0;
@@ -84,18 +99,13 @@ bool Bozze::CheckField() {
     }
     bool usato = true;
     try {
-      usato = !DAL::OpenRecordset(QStringLiteral("SELECT * FROM FATTURE ") +
-                                  QStringLiteral("WHERE NUMERO_DOCUMENTO=") + QString::number(numero) +
-                                  QStringLiteral(" AND TIPO='Bozza'") + QStringLiteral(" AND FATTURE_ID<>") +
-                                  QString::number(id_))
-                   .Eof();
+      usato = numeroBozzaUsato(numero, id_);
     } catch (const DAL::DbError &e) {
       Ui::showQueryError(e);
       return false;
     }
     if (usato) {
-      Ui::MsgBox(QStringLiteral("Numero Bozza già esistente ,duplicazione impossibile"), Ui::Buttons::Ok,
-                 QStringLiteral("Errore Duplicazione"), Ui::Icon::Critical);
+      numeroBozzaGiaUsato();
       return false;
     }
   }
@@ -113,14 +123,28 @@ void Bozze::SaveRow() {
   };
   if (!CheckField() || id_ == 0) return rifiuta();
   Main::ErrOnSave = false;
+  const qint64 numero = Input::read(Numero_Documento, {.kind = Input::Kind::Whole}).toLongLong();
   DAL::FieldSet f;
   f.Add(QStringLiteral("Cliente"), QString::number(Cliente->GetValue()));
-  f.Add(QStringLiteral("Numero_Documento"),
-        QString::number(Input::read(Numero_Documento, {.kind = Input::Kind::Whole}).toLongLong()));
+  f.Add(QStringLiteral("Numero_Documento"), QString::number(numero));
   f.Add(QStringLiteral("Data_Documento"), DAL::SqlDate(Data_Documento->date()));
-  if (DAL::ExecuteSQL(DAL::BuildSQL(f, DAL::sqlUpdate, QStringLiteral("FATTURE")) +
-                      QStringLiteral(" WHERE FATTURE_ID=") + QString::number(id_)))
-    return rifiuta();  // its box shown; what is shown stays
+  // Checked again and written with the other desks' writes held off, as the wizard saves: a
+  // number another desk has just given to a draft is not given twice. Boxes wait for the end.
+  bool usato = false, scritto = false;
+  try {
+    DAL::Transaction tx;
+    usato = numeroBozzaUsato(numero, id_);
+    if (!usato && !DAL::ExecuteSQL(DAL::BuildSQL(f, DAL::sqlUpdate, QStringLiteral("FATTURE")) +
+                                   QStringLiteral(" WHERE FATTURE_ID=") + QString::number(id_)) &&
+        DAL::UpdatedARow()) {
+      tx.commit();
+      scritto = true;
+    }
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+  if (usato) numeroBozzaGiaUsato();
+  if (!scritto) return rifiuta();  // its box shown; what is shown stays
   AggiornaLista();
   CancelEditRow();
 }

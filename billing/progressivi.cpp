@@ -142,6 +142,10 @@ void Gestione_Progressivi::SaveRow() {
     Main::ErrOnSave = true;
     return;
   }
+  if (id_ != 0 && !DAL::UpdatedARow()) {  // deleted meanwhile: its box says so
+    editingToolbar();
+    return;
+  }
   refreshList();
   if (const int riga = CList1->IndexOf(anno); riga > 0) CList1->setSelIndex(riga);
   CancelEditRow();

@@ -46,7 +46,9 @@ QString selectPerTipo(const QString &tipo, const QString &d) {
   return QStringLiteral("SELECT R.DATA_CREAZIONE AS DATA, RV.DESCRIZIONE, ") + importo("Prestazione") +
          QStringLiteral(" AS Prestazioni, ") + importo("Spesa") + QStringLiteral(" AS Spese, ") +
          importo("Fondo") + QStringLiteral(" AS [Anticipazione/Fondi], RT.FATTURA, ") +
-         QStringLiteral("Cstr(IIF(ISNull(Quantita),TEMPO_IMPIEGATO,Quantita)) AS QUANTITA, RV.UM, ") +
+         // A fixed fee is billed once, whatever time was spent on it: one of its unit.
+         QStringLiteral("IIF(ISNull(Quantita) AND RV.TIPO_TARIFFA='FISSA','1',") +
+         QStringLiteral("Cstr(IIF(ISNull(Quantita),TEMPO_IMPIEGATO,Quantita))) AS QUANTITA, RV.UM, ") +
          QStringLiteral("R.NOTE_ESTESE FROM (RAPPORTINI_VOCI RV INNER JOIN RAPPORTINI R ") +
          QStringLiteral("ON RV.RAPPORTINI_VOCI_ID=R.RAPPORTINI_VOCI_ID) ") +
          QStringLiteral("INNER JOIN FATTURE_RAPPORTINI_RT RT ON R.RAPPORTINI_ID=RT.RAPPORTINO ") +

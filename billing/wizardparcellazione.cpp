@@ -10,8 +10,10 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "billing/salvataggio.h"
 #include "billing/stampadocumento.h"
@@ -59,6 +61,14 @@ QLabel *etichetta(QWidget *parent, const QString &name, const QString &text, int
   return l;
 }
 
+// A column's width from the design, never narrower than its caption.
+int larghezza(QTreeWidget *list, int column, int twips) {
+  const QString title = list->headerItem()->text(column);
+  const int caption = list->header()->fontMetrics().horizontalAdvance(title) +
+                      2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list->header()) + 8;
+  return std::max(tw(twips), caption);
+}
+
 void intestazioni(QTreeWidget *list, const QStringList &titles, const QList<int> &widths) {
   list->setColumnCount(static_cast<int>(titles.size()));
   list->setHeaderLabels(titles);
@@ -66,7 +76,7 @@ void intestazioni(QTreeWidget *list, const QStringList &titles, const QList<int>
   list->setUniformRowHeights(true);
   list->header()->setStretchLastSection(false);
   list->header()->setMinimumSectionSize(0);
-  for (int i = 0; i < widths.size(); ++i) list->setColumnWidth(i, tw(widths[i]));
+  for (int i = 0; i < widths.size(); ++i) list->setColumnWidth(i, larghezza(list, i, widths[i]));
 }
 
 // The caption over a step's frame.
@@ -364,7 +374,7 @@ Billing::Selezione Wizard_Parcellazione::selezione() const {
 }
 
 void Wizard_Parcellazione::HideColBozza() { LstRapportini->setColumnWidth(1, 0); }
-void Wizard_Parcellazione::ShowColBozza() { LstRapportini->setColumnWidth(1, tw(500)); }
+void Wizard_Parcellazione::ShowColBozza() { LstRapportini->setColumnWidth(1, larghezza(LstRapportini, 1, 500)); }
 
 void Wizard_Parcellazione::Refresh_LstRapportini() {
   DAL::Recordset rs;

@@ -119,13 +119,7 @@ void Analisi_Scadenze::loadStep() {
   Modello_Reddito->setTabella(QStringLiteral("Modelli_Redditi"));
   for (help *picker : {Responsabile, Tipo_Contabilita, Periodo_Liquidazione, Modello_Reddito})
     picker->setModo(1);
-  const QLocale italiano(QLocale::Italian, QLocale::Italy);
-  Mese->clear();
-  for (int m = 1; m <= 12; ++m) {
-    QString nome = italiano.standaloneMonthName(m);
-    if (!nome.isEmpty()) nome[0] = nome[0].toUpper();
-    Mese->addItem(nome, m);
-  }
+  Scadenze::riempiMesi(Mese);
   Mese->setCurrentIndex(Clock::today().month() - 1);
   MakeTimeSheet();
 }

@@ -1,5 +1,7 @@
 #include "ricorrenza.h"
 
+#include <algorithm>
+
 namespace Ricorrenza {
 
 namespace {
@@ -23,9 +25,6 @@ QDate GetUltimoDelMese(int anno, int mese) {
   return x;
 }
 
-QDate aggiungiMesi(const QDate &d, int k) { return d.addMonths(k); }
-
-QDate giornoDelMese(int anno, int mese, int giorno) { return QDate(anno, mese, 1).addDays(giorno - 1); }
 
 qint64 giorni(const QDate &da, const QDate &a) { return da.daysTo(a); }
 
@@ -63,15 +62,26 @@ QList<QDate> settimanale(const Schema &s, Confronto c) {
   return out;
 }
 
+QDate giornoOUltimo(int anno, int mese, int giorno) {
+  const QDate primo(anno, mese, 1);
+  return primo.addDays(std::clamp(giorno, 1, primo.daysInMonth()) - 1);
+}
+
 QList<QDate> mensile(const Schema &s, Confronto c) {
   QList<QDate> out;
-  const int anno = s.inizio.year(), mese = s.inizio.month();
-  QDate d = s.ultimoDelMese ? GetUltimoDelMese(anno, mese) : giornoDelMese(anno, mese, s.giornoMese);
+  // Each month is counted from the start's month, so a short month does not carry its last day
+  // into the months after it.
+  const QDate primo(s.inizio.year(), s.inizio.month(), 1);
+  QDate d;
+  int mesiDopo = 0;
   const auto avanza = [&] {
-    d = aggiungiMesi(d, s.ogniMesi);
-    if (s.ultimoDelMese) d = GetUltimoDelMese(d.year(), d.month());
+    const QDate mese = primo.addMonths(mesiDopo);
+    d = s.ultimoDelMese ? GetUltimoDelMese(mese.year(), mese.month())
+                        : giornoOUltimo(mese.year(), mese.month(), s.giornoMese);
+    mesiDopo += s.ogniMesi;
   };
-  for (int i = 0; !pieno(out); ++i, avanza()) {
+  avanza();
+  for (int i = 0; !pieno(out) && d.isValid(); ++i, avanza()) {
     if (s.perOccorrenze ? i >= s.occorrenze
                         : (c == Confronto::Giorni ? giorni(d, s.fine) : mesi(d, s.fine)) < 0)
       break;

@@ -36,10 +36,9 @@ struct Schema {
 QDate GetWeekDayinDate(const QDate &d, int wd);
 // The last day of that month.
 QDate GetUltimoDelMese(int anno, int mese);
-// k months later, the day kept; a shorter month gives its last day (31 January -> 29 February).
-QDate aggiungiMesi(const QDate &d, int k);
-// Day `giorno` of that month, rolling over into the next (day 31 of April is 1 May).
-QDate giornoDelMese(int anno, int mese, int giorno);
+// Day `giorno` of that month, or its last day when the month is shorter (day 31 of April is 30
+// April): the day of a monthly series.
+QDate giornoOUltimo(int anno, int mese, int giorno);
 
 // Signed differences from `da` to `a`: days; calendar weeks starting on Sunday; calendar months.
 qint64 giorni(const QDate &da, const QDate &a);

@@ -69,11 +69,16 @@ void Scadenze_Eliminazione::tick(bool on) {
 }
 
 void Scadenze_Eliminazione::btnElimina_Click() {
-  if (Ui::MsgBox(QStringLiteral("Attenzione,l'operazione è irreversibile,continuare?"), Ui::Buttons::OkCancel,
-                 QStringLiteral("Conferma Cancellazione"), Ui::Icon::Question) != Ui::Answer::Ok)
-    return;
   QStringList ids;
   for (const qint32 id : CList1->CheckedIds()) ids << QString::number(id);
+  // The question says how many go.
+  const QString quante = ids.isEmpty()      ? QString()
+                         : ids.size() == 1 ? QStringLiteral("Verrà eliminata 1 scadenza. ")
+                                           : QStringLiteral("Verranno eliminate %1 scadenze. ").arg(ids.size());
+  if (Ui::MsgBox(quante + QStringLiteral("Attenzione,l'operazione è irreversibile,continuare?"),
+                 Ui::Buttons::OkCancel, QStringLiteral("Conferma Cancellazione"),
+                 Ui::Icon::Question) != Ui::Answer::Ok)
+    return;
   if (ids.isEmpty()) return;
   DAL::ExecuteSQL(QStringLiteral("DELETE FROM SCADENZE WHERE SCADENZE_ID IN(") + ids.join(QLatin1Char(',')) +
                   QLatin1Char(')'));  // a failure shows its box; the list is reloaded all the same

@@ -12,6 +12,7 @@
 #include "dal/dal.h"
 #include "dal/literals.h"
 #include "forms/formbuilder.h"
+#include "statoscadenza.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -156,9 +157,7 @@ void Scadenze_Ritardo::loadStep() {
   Modello_Reddito->setTabella(QStringLiteral("Modelli_Redditi"));
   for (help *filtro : {Responsabile, Tipo_Contabilita, Periodo_Liquidazione, Modello_Reddito})
     filtro->setModo(1);
-  Mese->clear();
-  const QLocale locale;
-  for (int m = 1; m <= 12; ++m) Mese->addItem(locale.standaloneMonthName(m), m);
+  Scadenze::riempiMesi(Mese);
   Mese->setCurrentIndex(oggi.month() - 1);
 }
 

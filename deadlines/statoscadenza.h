@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+class QComboBox;
+
 namespace DAL {
 class Recordset;
 }
@@ -30,5 +32,9 @@ QColor colore(Stato stato, const QDate &data, const QDate &oggi);
 // (0: any).
 QString filtroClassificazione(qint32 responsabile, qint32 tipoContabilita, qint32 periodoLiquidazione,
                               qint32 modelloReddito);
+
+// The twelve months, "Gennaio" … "Dicembre", each with its number as data: every month box of
+// the deadline windows reads the same.
+void riempiMesi(QComboBox *mese);
 
 }  // namespace Scadenze

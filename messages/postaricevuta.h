@@ -56,7 +56,7 @@ class Posta_Ricevuta : public Ui::Form {
 
   void Rispondi();
   void Inoltra();
-  void Cerca();  // "Search"
+  Q_INVOKABLE void Cerca();  // "Search"; the alert of new mail calls it on an in-box already open
   void scegliDestinatari();
 
   qint32 currentId() const { return id_; }

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -161,6 +162,15 @@ Forfait::Forfait() {
   DataGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
   DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   DataGrid1->verticalHeader()->setDefaultSectionSize(DataGrid1->fontMetrics().height() + 8);
+  DataGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
+  // Only the fee is typed: a click anywhere on a client's row puts the cursor on its fee, so what
+  // is typed next goes there.
+  connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex &current) {
+            if (current.isValid() && current.column() != kColForfait)
+              DataGrid1->setCurrentIndex(model_->index(current.row(), kColForfait));
+          });
   applyLayout();
 
   auto *layout = new QVBoxLayout(this);

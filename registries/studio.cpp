@@ -108,6 +108,7 @@ void Studio::SaveRow() {
     Main::ErrOnSave = true;
     return;
   }
+  if (!DAL::UpdatedARow()) return;  // the row was deleted meanwhile: its box says so
   CaricaConfigurazione();  // the new billing parameters apply at once
   hide();
 }

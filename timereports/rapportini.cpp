@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "binders/binders.h"
 #include "binders/typedinput.h"
@@ -90,6 +91,19 @@ bool inDocumento(qint32 id) {
   return !DAL::OpenRecordset(QStringLiteral("SELECT * FROM FATTURE_RAPPORTINI_RT WHERE RAPPORTINO=") +
                              QString::number(id))
               .Eof();
+}
+
+// Who validated the report ("Nome Cognome"), or nothing when it is not validated.
+std::optional<QString> validatoDa(qint32 id) {
+  const DAL::Recordset rs = DAL::OpenRecordset(
+      QStringLiteral("SELECT R.VERIFICATO_DA,E.NOME,E.COGNOME FROM RAPPORTINI R LEFT OUTER JOIN EMPLOYEE E "
+                     "ON E.EMPLOYEE_ID=R.VERIFICATO_DA WHERE R.RAPPORTINI_ID=") +
+      QString::number(id));
+  if (rs.Eof() || rs.Fields(0).isNull()) return std::nullopt;
+  const QString nome = (DAL::NullToStr(rs.Fields(1), DAL::vbString).trimmed() + QLatin1Char(' ') +
+                        DAL::NullToStr(rs.Fields(2), DAL::vbString).trimmed())
+                           .trimmed();
+  return nome.isEmpty() ? QStringLiteral("un operatore non più in archivio") : nome;
 }
 
 DAL::Recordset rapportino(qint32 id) {
@@ -664,9 +678,16 @@ void Rapportini::Elimina() {
       critical(kBloccoTesto, kBloccoTitolo);
       return;
     }
-    if (Ui::MsgBox(QStringLiteral("Sei sicuro di eliminare il rapportino ?"), Ui::Buttons::YesNo,
-                   QStringLiteral("Eliminazione"), Ui::Icon::Question) != Ui::Answer::Yes)
-      return;
+    // A validated report goes only once the supervisor has read that it is.
+    const std::optional<QString> validatore = validatoDa(id_);
+    const bool si =
+        validatore ? Ui::MsgBox(QStringLiteral("Il rapportino è stato validato da ") + *validatore +
+                                    QStringLiteral(". Sei sicuro di eliminare il rapportino validato?"),
+                                Ui::Buttons::YesNo, QStringLiteral("Eliminazione"), Ui::Icon::Exclamation) ==
+                         Ui::Answer::Yes
+                   : Ui::MsgBox(QStringLiteral("Sei sicuro di eliminare il rapportino ?"), Ui::Buttons::YesNo,
+                                QStringLiteral("Eliminazione"), Ui::Icon::Question) == Ui::Answer::Yes;
+    if (!si) return;
     DAL::Transaction transaction;
     // A document may have taken it in meanwhile: its links must not point at nothing.
     if (inDocumento(id_)) {

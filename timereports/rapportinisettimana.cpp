@@ -31,7 +31,7 @@ const char *const kGiorni[7] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"}
 constexpr int kTempoWidth = 30;    // 450 twips
 constexpr int kClienteWidth = 67;  // 1000 twips
 
-// "h:m" as the grid shows a time (1:5 for 1 h 05 min), in minutes; 0 for any other text.
+// "h:mm" as the grid shows a time (1:05 for 1 h 05 min), in minutes; 0 for any other text.
 int minutiDi(const QString &text) {
   const QStringList parts = text.split(QLatin1Char(':'));
   if (parts.size() != 2) return 0;
@@ -148,7 +148,7 @@ void RapportiniSettimana::loadStep() {
 }
 
 QString RapportiniSettimana::testoDurata(int minutes) {
-  return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60);
+  return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 void RapportiniSettimana::RefreshWeek() {
@@ -165,7 +165,7 @@ void RapportiniSettimana::loadDay(int day, const QDate &date) {
   try {
     DAL::Recordset rs = DAL::OpenRecordset(
         QStringLiteral(
-            "SELECT RAPPORTINI.Rapportini_Id, format(RAPPORTINI.TEMPO_IMPIEGATO,\"h:m\") as Tempo, "
+            "SELECT RAPPORTINI.Rapportini_Id, format(RAPPORTINI.TEMPO_IMPIEGATO,\"h:nn\") as Tempo, "
             "left(CLIENTI.RAGIONE_SOCIALE,10) as cliente "
             "FROM CLIENTI INNER JOIN (RAPPORTINI_VOCI INNER JOIN RAPPORTINI ON "
             "RAPPORTINI_VOCI.RAPPORTINI_VOCI_ID = RAPPORTINI.RAPPORTINI_VOCI_ID) "

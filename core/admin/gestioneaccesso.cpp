@@ -130,22 +130,33 @@ void Gestione_Accesso::SaveRow() {
   fields.setItem(QStringLiteral("Inserita_Da_Admin"), QStringLiteral("1"));
 
   const QString id = QString::number(employeeId_);
-  bool exists = false;
+  // Looked for and written with the other desks' writes held off: an employee deleted meanwhile
+  // gets no password row, and two administrators do not both insert one.
+  bool scritto = false;
   try {
-    exists = !DAL::OpenRecordset(QStringLiteral("SELECT * FROM ACCESSO WHERE EMPLOYEE_ID=") + id).Eof();
+    DAL::Transaction tx;
+    const bool exists = !DAL::OpenRecordset(QStringLiteral("SELECT * FROM ACCESSO WHERE EMPLOYEE_ID=") + id).Eof();
+    // Either statement touches a row only while the employee is still there.
+    const QString presente = QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID=") + id;
+    QString sql;
+    if (exists) {
+      sql = DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("ACCESSO")) +
+            QStringLiteral(" WHERE EMPLOYEE_ID IN (") + presente + QLatin1Char(')');
+    } else {
+      fields.setItem(QStringLiteral("Employee_Id"), id);
+      sql = QStringLiteral("INSERT INTO ACCESSO (") + fields.Keys().join(QLatin1Char(',')) +
+            QStringLiteral(") SELECT ") + fields.Items().join(QLatin1Char(',')) +
+            QStringLiteral(" FROM EMPLOYEE WHERE EMPLOYEE_ID=") + id;
+    }
+    // A failure's box, or the one of a record gone, is shown once the transaction has ended.
+    if (!DAL::ExecuteSQL(sql) && DAL::UpdatedARow()) {
+      tx.commit();
+      scritto = true;
+    }
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
-    return stayEditing();
   }
-  QString sql;
-  if (exists) {
-    sql = DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("ACCESSO")) +
-          QStringLiteral(" WHERE EMPLOYEE_ID=") + id;
-  } else {
-    fields.setItem(QStringLiteral("Employee_Id"), id);
-    sql = DAL::BuildSQL(fields, DAL::sqlInsert, QStringLiteral("ACCESSO"));
-  }
-  if (DAL::ExecuteSQL(sql)) return stayEditing();  // the failure's box has been shown
+  if (!scritto) return stayEditing();
 
   Main::ErrOnSave = false;
   DAL::SetFormEditMode(this, 0);

@@ -1,7 +1,11 @@
 #include "alerts.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QPointer>
+#include <QTimer>
 
+#include "binders/binders.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
@@ -109,6 +113,30 @@ void announce(LastAnswer &last, qint32 operatore, const QString &query, const QS
 
 QString idText(qint32 id) { return QString::number(id); }
 
+// The keyboard is in a record window being edited: the operator may be typing there.
+bool operatoreScrive() {
+  for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (DAL::IsEditing(w)) return true;
+  return false;
+}
+
+// A box raised while the operator types would take the keys meant for the record: the check
+// waits for the edit to end ("Salva" or "Annulla", by button or key) and runs right after it.
+void rimandaAFineModifica(Main *main) {
+  static QPointer<Ui::Toolbar> attende;
+  static QMetaObject::Connection fine;
+  Ui::Toolbar *toolbar = main->Toolbar1();
+  if (!toolbar || (attende == toolbar && fine)) return;
+  attende = toolbar;
+  fine = QObject::connect(toolbar, &Ui::Toolbar::buttonClicked, toolbar, [](const QString &key) {
+    if (key != QLatin1String("Salva") && key != QLatin1String("Annulla")) return;
+    QObject::disconnect(fine);
+    fine = {};
+    // After the frame has run the window's save or cancel.
+    QTimer::singleShot(0, attende.data(), &Polling1_Timer);
+  });
+}
+
 }  // namespace
 
 void CaricaPromemoria() {
@@ -159,7 +187,13 @@ void ControllaNuoviMessaggi() {
       QStringLiteral("Sono stati rilevati nuovi messaggi di posta per lei, desidera leggerne il contenuto?"),
       QStringLiteral("UPDATE NEWS_EMPLOYEE_RT SET SHOWALERT=0 WHERE EMPLOYEE_ID=") + idText(*id) +
           QStringLiteral(" AND NEWS_ID IN "),
-      [] { WindowRegistry::instance().show(QStringLiteral("Posta_Ricevuta")); });
+      [] {
+        // An in-box already open lists the new messages too.
+        QWidget *inBox = WindowRegistry::instance().existing(QStringLiteral("Posta_Ricevuta"));
+        const bool open = inBox && inBox->isVisible();
+        WindowRegistry::instance().show(QStringLiteral("Posta_Ricevuta"));
+        if (open) Ui::CallByName(inBox, "Cerca");
+      });
 }
 
 void ControllaNuoveAttivita() {
@@ -231,6 +265,10 @@ void Polling1_Timer() {
   if (running || Main::ForzaAccesso) return;
   Main *main = Main::existing();
   if (!main || !main->isVisible()) return;
+  if (operatoreScrive()) {
+    rimandaAFineModifica(main);
+    return;
+  }
   running = true;
   struct Reset {
     ~Reset() { running = false; }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,6 +30,13 @@
 namespace {
 
 const QString kNessunRecord = QStringLiteral("Nessun Record Trovato");
+
+// The room a row's tick box takes before the first column's text.
+int tickBoxWidth(const QWidget *view) {
+  const QStyle *s = view->style();
+  return s->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) +
+         2 * s->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 4;
+}
 
 // A load reads what a screen can show, the list stretched over the whole of it, and the rest on the
 // next turn after the first paint; the view asks for more as it scrolls to the end meanwhile.
@@ -350,6 +358,8 @@ class CListModel : public QAbstractTableModel {
     const QModelIndex i = index(rowOf(raw), 0);
     emit dataChanged(i, i, {Qt::CheckStateRole});
   }
+  // The "no record" row is none to tick.
+  bool checkableAt(const QModelIndex &index) const { return checkable_ && !placeholder_ && index.column() == 0; }
   void setCheckable(bool on) {
     if (checkable_ == on) return;
     checkable_ = on;
@@ -369,7 +379,7 @@ class CListModel : public QAbstractTableModel {
       case Qt::DisplayRole:
       case Qt::ToolTipRole: return text(raw, index.column());
       case Qt::CheckStateRole:
-        if (checkable_ && index.column() == 0) return checkedAt(raw) ? Qt::Checked : Qt::Unchecked;
+        if (checkableAt(index)) return checkedAt(raw) ? Qt::Checked : Qt::Unchecked;
         return {};
       default: break;
     }
@@ -401,7 +411,7 @@ class CListModel : public QAbstractTableModel {
     const int raw = rawOf(index.row());
     switch (role) {
       case Qt::CheckStateRole:
-        if (!checkable_ || index.column() != 0) return false;
+        if (!checkableAt(index)) return false;
         setCheckedAt(raw, value.toInt() == Qt::Checked);
         return true;
       case Qt::ForegroundRole: style(raw).fore = value.value<QColor>(); break;
@@ -417,7 +427,7 @@ class CListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex &index) const override {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (checkable_ && index.column() == 0) f |= Qt::ItemIsUserCheckable;
+    if (checkableAt(index)) f |= Qt::ItemIsUserCheckable;
     return f;
   }
 
@@ -710,6 +720,8 @@ void CList::measure(int from, int to) {
       columns_[c].weight = std::max(1, counters_[c]);
     }  // a column with nothing to show keeps its header's width
   }
+  // The first column's tick box stands before its text.
+  if (checkBox_ && !empty && columns > 0) columns_[0].floor += tickBoxWidth(view_);
 }
 
 void CList::RefreshKeepingRecord() {

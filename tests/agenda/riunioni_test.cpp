@@ -252,7 +252,7 @@ TEST_F(RiunioniTest, NewMeetingStoresTheParticipantsTickedBeforeItsFirstSave) {
   expectBox("Controllare che la data,l'ora e la durata della riunione sia stata indicata correttamente",
             "Controllo Dati", Ui::Icon::None);
   EXPECT_EQ(rows.size(), 3);
-  EXPECT_EQ(w->Partecipanti->text(), "Rossi Mario;Bianchi Laura;Verdi Gino;");
+  EXPECT_EQ(w->Partecipanti->text(), "Laura Bianchi;Mario Rossi;Gino Verdi;");
   EXPECT_EQ(count("RIUNIONI_EMPLOYEE_RT"), 0);  // kept until the save
 
   // Reopened before the save, the picker shows the same ticks.
@@ -757,7 +757,7 @@ TEST_F(RiunioniTest, PickerOkRebuildsEntriesFromTheStoredMeetingAllOrNothing) {
   w->Command2->click();
   boxes.clear();
   EXPECT_EQ(rows, (QStringList{"Rossi:Si:Si:x", "Bianchi:No:No:x", "Verdi:No:Si:"}));
-  EXPECT_EQ(w->Partecipanti->text(), "Rossi Mario;Bianchi Laura;");
+  EXPECT_EQ(w->Partecipanti->text(), "Laura Bianchi;Mario Rossi;");
 
   // Day and time changed and saved: the entries move with the meeting.
   select(w, id);
@@ -822,19 +822,20 @@ TEST_F(RiunioniTest, FromTheAgendaTheOperatorConfirmsOnlyHisOwnAttendance) {
   ASSERT_TRUE(w);
   struct Case {
     qint32 riunione;
+    bool mostrata;  // the box as shown: the operator's stored answer
     bool spunta;
     QStringList atteso;
   } cases[] = {
-      {id, false, {QString("%1:0").arg(employees[0]), QString("%1:1").arg(employees[1])}},
-      {id, true, {QString("%1:1").arg(employees[0]), QString("%1:1").arg(employees[1])}},
-      {altra, true, {QString("%1:1").arg(employees[1])}},
+      {id, true, false, {QString("%1:0").arg(employees[0]), QString("%1:1").arg(employees[1])}},
+      {id, false, true, {QString("%1:1").arg(employees[0]), QString("%1:1").arg(employees[1])}},
+      {altra, false, true, {QString("%1:1").arg(employees[1])}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.riunione);
     QMetaObject::invokeMethod(w, "extDetail", Qt::DirectConnection, Q_ARG(int, c.riunione));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Riunione");
-    EXPECT_FALSE(w->Confermato->isChecked());  // even when already confirmed
+    EXPECT_EQ(w->Confermato->isChecked(), c.mostrata);
     EXPECT_FALSE(w->Confermato->isEnabled());
     EXPECT_TRUE(w->Argomento->isReadOnly());
     EXPECT_EQ(w->Sala->text(), "Nessuna sala");
@@ -846,6 +847,29 @@ TEST_F(RiunioniTest, FromTheAgendaTheOperatorConfirmsOnlyHisOwnAttendance) {
     EXPECT_EQ(w->Confermato->isChecked(), c.spunta);
     EXPECT_EQ(partecipanti(c.riunione), c.atteso);
   }
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+// Opening a meeting one has confirmed and saving it as it stands keeps the confirmation; only a
+// change of the box is written.
+TEST_F(RiunioniTest, SavingTheMeetingUnchangedKeepsTheStoredConfirmation) {
+  const qint32 id = meeting("Budget", employees[1], {{employees[0], true}, {employees[1], false}});
+  auto *w = qobject_cast<Riunioni_Da_Agenda *>(WindowRegistry::instance().open("Riunioni_Da_Agenda"));
+  ASSERT_TRUE(w);
+  const QStringList confermata{QString("%1:1").arg(employees[0]), QString("%1:0").arg(employees[1])};
+  QMetaObject::invokeMethod(w, "extDetail", Qt::DirectConnection, Q_ARG(int, id));
+  EXPECT_TRUE(w->Confermato->isChecked());
+  click("Modifica");
+  click("Salva");
+  EXPECT_FALSE(w->Confermato->isEnabled());
+  EXPECT_EQ(partecipanti(id), confermata);
+
+  // Another desk clears it meanwhile: an unchanged save does not put it back either.
+  QMetaObject::invokeMethod(w, "extDetail", Qt::DirectConnection, Q_ARG(int, id));
+  click("Modifica");
+  db.exec(QString("UPDATE RIUNIONI_EMPLOYEE_RT SET CONFERMATO=0 WHERE RIUNIONI_ID=%1").arg(id));
+  click("Salva");
+  EXPECT_EQ(partecipanti(id), (QStringList{QString("%1:0").arg(employees[0]), QString("%1:0").arg(employees[1])}));
   EXPECT_EQ(boxes.count(), 0);
 }
 

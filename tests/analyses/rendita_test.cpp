@@ -106,9 +106,10 @@ TEST_F(RenditaClientiTest, FlatFeeAgainstTheCostOfEachClient) {
   EXPECT_DOUBLE_EQ(u.costo, 900);
   EXPECT_DOUBLE_EQ(u.fisso, 0);
   EXPECT_DOUBLE_EQ(u.rendita, 0.75);
-  const Riga &d = r.at("Due Spa");  // no fee: the share is the cost itself
+  const Riga &d = r.at("Due Spa");  // no fee: no share of it
   EXPECT_DOUBLE_EQ(d.forfait, 0);
-  EXPECT_DOUBLE_EQ(d.rendita, 350);
+  EXPECT_DOUBLE_EQ(d.costo, 350);
+  EXPECT_TRUE(db.scalar("SELECT RENDITA FROM RENDITA_CLIENTI WHERE RAGIONE_SOCIALE='Due Spa'").isNull());
 
   ASSERT_EQ(previews.previews.size(), 1);
   EXPECT_EQ(previews.previews[0].caption, "Rendita Clienti");
@@ -116,6 +117,9 @@ TEST_F(RenditaClientiTest, FlatFeeAgainstTheCostOfEachClient) {
   const qsizetype at = t.indexOf("Uno Srl");
   ASSERT_GE(at, 0);
   EXPECT_EQ(t.mid(at, 5), (QStringList{"Uno Srl", "€ 1.200,00", "€ 900,00", "€ 0,00", "75,00%"}));
+  const qsizetype senza = t.indexOf("Due Spa");
+  ASSERT_GE(senza, 0);
+  EXPECT_EQ(t.mid(senza, 5), (QStringList{"Due Spa", "€ 0,00", "€ 350,00", "€ 0,00", "n.d."}));
 }
 
 TEST_F(RenditaClientiTest, FeeProRatedToThePeriod) {

@@ -17,6 +17,7 @@
 #include "dal/dal.h"
 #include "dal/money.h"
 #include "services/costicliente.h"
+#include "statements.h"
 
 namespace {
 
@@ -276,6 +277,49 @@ TEST_F(BozzeFattureTest, TheShownHeaderIsSavedUnlessItsNumberIsAnotherDraftsOfAn
   expectBox("I campi \"Numero_Documento\",\"Data documento\" e \"Cliente\" sono obbligatori",
             "Campi Obbligatori");
   EXPECT_TRUE(Main::ErrOnSave);
+}
+
+// The draft is deleted at another desk while its header is being edited here.
+TEST_F(BozzeFattureTest, ADraftDeletedMeanwhileIsNotReportedSaved) {
+  const qint32 d = doc("Bozza", 4, alfa, QDate(2024, 5, 1));
+  Bozze *w = bozze();
+  scegli(w, d);
+  w->Numero_Documento->setText("9");
+  ASSERT_FALSE(db.anotherDesk().exec(QString("DELETE FROM FATTURE_TOTALI WHERE FATTURA=%1").arg(d)));
+  ASSERT_FALSE(db.anotherDesk().exec(QString("DELETE FROM FATTURE WHERE FATTURE_ID=%1").arg(d)));
+  boxExpected();
+  w->SaveRow();
+  expectBox("Il record non esiste più: è stato eliminato da un altro operatore. I dati inseriti non sono stati "
+            "salvati.",
+            "Record eliminato", Ui::Icon::Exclamation);
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(w->Numero_Documento->text(), "9");
+  EXPECT_EQ(count("FATTURE"), 0);
+}
+
+// The number is looked for and written in one write transaction: no other desk can give it to a
+// draft between the check and the write.
+TEST_F(BozzeFattureTest, ADraftsNumberIsCheckedAndWrittenInOneTransaction) {
+  if (TestDb::engine() != DAL::Engine::SQLite) GTEST_SKIP() << "the file's statements are traced";
+  const qint32 d = doc("Bozza", 4, alfa, QDate(2024, 5, 1));
+  Bozze *w = bozze();
+  scegli(w, d);
+  w->Numero_Documento->setText("9");
+  Statements sql(db.db().handle());
+  w->SaveRow();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(db.scalar(QString("SELECT NUMERO_DOCUMENTO FROM FATTURE WHERE FATTURE_ID=%1").arg(d)).toInt(), 9);
+  QStringList passi;
+  for (const QString &s : sql.all) {
+    const QString t = s.trimmed().toUpper();
+    if (t.startsWith("BEGIN") || t.startsWith("COMMIT") || t.startsWith("UPDATE FATTURE ") ||
+        (t.startsWith("SELECT") && t.contains("NUMERO_DOCUMENTO=9")))
+      passi << t.section(' ', 0, 1);
+  }
+  // The last look at the number and the write share one transaction that holds writes off.
+  ASSERT_GE(passi.size(), 4) << sql.all.join('\n').toStdString();
+  EXPECT_EQ(passi.mid(passi.size() - 4), (QStringList{"BEGIN IMMEDIATE", "SELECT *", "UPDATE FATTURE", "COMMIT"}))
+      << sql.all.join('\n').toStdString();
 }
 
 TEST_F(BozzeFattureTest, DeletingAnInvoiceRecordsItsNumberAndYear) {

@@ -190,3 +190,24 @@ TEST_F(ProgressiviTest, AnEditedCounterMovesOnlyToAYearWithoutOne) {
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_EQ(contatori("NUMERI_FATTURE"), QStringList({"2006=30", "2009=7"}));
 }
+
+// The counter is deleted at another desk while it is being edited here.
+TEST_F(ProgressiviTest, ACounterDeletedMeanwhileIsNotReportedSaved) {
+  db.exec("INSERT INTO NUMERI_FATTURE VALUES (2024,12)");
+  Gestione_Progressivi *w = apri();
+  ASSERT_TRUE(w);
+  w->CList1->setRecordID(2024);
+  click("Modifica");
+  w->Progressivo->setText("20");
+  ASSERT_FALSE(db.anotherDesk().exec("DELETE FROM NUMERI_FATTURE WHERE ANNO=2024"));
+  boxExpected();
+  click("Salva");
+  expectBox("Il record non esiste più: è stato eliminato da un altro operatore. I dati inseriti non sono stati "
+            "salvati.",
+            "Record eliminato", Ui::Icon::Exclamation);
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_FALSE(w->Dettaglio->isHidden());
+  EXPECT_EQ(w->Progressivo->text(), "20");
+  EXPECT_TRUE(contatori("NUMERI_FATTURE").isEmpty());
+}

@@ -414,3 +414,17 @@ TEST_F(StampaDocumentoTest, EachDocumentProposesItsOwnFileName) {
     EXPECT_EQ(previews.previews.last().fileName, QString::fromUtf8(c.nome));
   }
 }
+
+// A fixed-fee expense is billed once: its quantity is one of its unit, not a time of none.
+TEST_F(StampaDocumentoTest, AFixedFeeLinePrintsOneOfItsUnit) {
+  const qint32 bolli = voce("Spesa", iva20, false, false, "Marche da bollo");
+  db.exec(QString("UPDATE RAPPORTINI_VOCI SET UM='pratica',TIPO_TARIFFA='FISSA' WHERE RAPPORTINI_VOCI_ID=%1")
+              .arg(bolli));
+  const qint32 a = rapportino(cli, bolli, 16, QDate(2024, 5, 1));
+  db.exec(QString("UPDATE RAPPORTINI SET TEMPO_IMPIEGATO='00:00:00',QUANTITA=NULL WHERE RAPPORTINI_ID=%1").arg(a));
+  const qint32 d = documento("Bozza", 1, cli, {a});
+  totali(d, 16, 3.2, 0, 0);
+  const Report::Page p = stampa(d, cli).pages.value(0);
+  EXPECT_EQ(colonna(p, "Um"), QStringList{"pratica"});
+  EXPECT_EQ(colonna(p, "Quantita"), QStringList{"1"});
+}

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "billing/salvataggio.h"
@@ -117,6 +118,20 @@ TEST_F(WizardTest, TheMenuOpensANewDraftAndTheTotalsAreShownToTheCent) {
   EXPECT_EQ(w->lblRa->text(), "€ 204,00");
   EXPECT_EQ(w->lblTotNetto->text(), "€ 1.020,00");
   EXPECT_EQ(boxes.count(), 0);
+}
+
+// Step 2's captions are read whole, the draft number's too once it is shown.
+TEST_F(WizardTest, TheListsCaptionsShowWhole) {
+  Wizard_Parcellazione *w = apri();
+  ASSERT_TRUE(w);
+  w->ShowColBozza();
+  for (QTreeWidget *list : {w->LstRapportini, w->lstRiepilogo}) {
+    for (int c = 0; c < list->columnCount(); ++c) {
+      const QString title = list->headerItem()->text(c);
+      SCOPED_TRACE(title.toStdString());
+      EXPECT_GE(list->columnWidth(c), list->header()->fontMetrics().horizontalAdvance(title));
+    }
+  }
 }
 
 TEST_F(WizardTest, VatRowsGrowWithoutLimitAndMissingCodesAreTold) {

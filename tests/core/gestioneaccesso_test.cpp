@@ -87,6 +87,23 @@ TEST_F(GestioneAccessoTest, NewPasswordMakesTheEmployeeAnOperatorWhoMustChangeIt
   EXPECT_FALSE(Main::existing()->isVisible());
 }
 
+// The employee is deleted at another desk while his password is being typed here.
+TEST_F(GestioneAccessoTest, APasswordForAnEmployeeDeletedMeanwhileIsNotWritten) {
+  const qint32 bianchi = addEmployee("Bianchi");
+  Gestione_Accesso *w = modifica(bianchi);
+  ASSERT_TRUE(w);
+  ASSERT_FALSE(db.anotherDesk().exec(QString("DELETE FROM EMPLOYEE WHERE EMPLOYEE_ID=%1").arg(bianchi)));
+  boxExpected();
+  salva(w, "Nuova1", "Nuova1");
+  expectBox("Il record non esiste più: è stato eliminato da un altro operatore. I dati inseriti non sono stati "
+            "salvati.",
+            "Record eliminato", Ui::Icon::Exclamation);
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_TRUE(w->Dettaglio->isVisible());
+  EXPECT_TRUE(Main::existing()->Toolbar1()->isOn("Salva"));
+  EXPECT_EQ(count("ACCESSO", QString("EMPLOYEE_ID=%1").arg(bianchi)), 0);
+}
+
 TEST_F(GestioneAccessoTest, RefusalsKeepEditingAndWriteNothing) {
   db.exec("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Lunghezza_Password','8')");
   const qint32 bianchi = addEmployee("Bianchi");

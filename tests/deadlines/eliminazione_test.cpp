@@ -1,4 +1,6 @@
 #include <QPushButton>
+#include <QStyle>
+#include <QTableView>
 
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
@@ -55,15 +57,15 @@ TEST_F(ScadenzeEliminazioneTest, DeletesTheTickedRowsOfTheUpperBoundedListAfterO
   for (qint32 id : {ids[0], ids[1], ids[2]}) tick(id);
   boxes.answer(Ui::Answer::Cancel);
   w->btnElimina->click();
-  expectBox("Attenzione,l'operazione è irreversibile,continuare?", "Conferma Cancellazione",
-            Ui::Icon::Question);
+  expectBox("Verranno eliminate 3 scadenze. Attenzione,l'operazione è irreversibile,continuare?",
+            "Conferma Cancellazione", Ui::Icon::Question);
   EXPECT_EQ(remaining(), ids);
 
   // OK deletes exactly the three ticked, the verified one included, and the list keeps its filter.
   boxes.answer(Ui::Answer::Ok);
   w->btnElimina->click();
-  expectBox("Attenzione,l'operazione è irreversibile,continuare?", "Conferma Cancellazione",
-            Ui::Icon::Question);
+  expectBox("Verranno eliminate 3 scadenze. Attenzione,l'operazione è irreversibile,continuare?",
+            "Conferma Cancellazione", Ui::Icon::Question);
   EXPECT_EQ(remaining(), (QList<qint32>{ids[3], ids[4]}));
   EXPECT_EQ(listed(), (QList<qint32>{ids[3]}));
 }
@@ -94,6 +96,30 @@ TEST_F(ScadenzeEliminazioneTest, TickAllAndNoneAndNothingTicked) {
   w->btnElimina->click();
   boxes.clear();
   EXPECT_EQ(count("SCADENZE"), 0);
+}
+
+// The date column shows its dates whole beside the tick box; the "no record" row has none.
+TEST_F(ScadenzeEliminazioneTest, TheDatesShowWholeAndTheEmptyListHasNoTickBox) {
+  QTableView *view = w->CList1->ListView();
+  w->CList1->resize(120, w->CList1->height());  // narrower than its columns: each at its least
+  QCoreApplication::processEvents();
+  const int riga = w->CList1->IndexOf(ids[0]) - 1;
+  const QString data = view->model()->index(riga, 0).data().toString();
+  ASSERT_FALSE(data.isEmpty());
+  const int casella = view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
+  EXPECT_GE(view->columnWidth(0), view->fontMetrics().horizontalAdvance(data) + casella) << data.toStdString();
+  boxes.answer(Ui::Answer::Ok);
+  tick(ids[4]);
+  w->btnElimina->click();
+  expectBox("Verrà eliminata 1 scadenza. Attenzione,l'operazione è irreversibile,continuare?",
+            "Conferma Cancellazione", Ui::Icon::Question);
+
+  db.exec("DELETE FROM SCADENZE");
+  w->Refresh->click();
+  ASSERT_EQ(view->model()->rowCount(), 1);
+  EXPECT_EQ(view->model()->index(0, 0).data().toString(), "Nessun Record Trovato");
+  EXPECT_FALSE(view->model()->flags(view->model()->index(0, 0)) & Qt::ItemIsUserCheckable);
+  EXPECT_FALSE(view->model()->index(0, 0).data(Qt::CheckStateRole).isValid());
 }
 
 TEST_F(ScadenzeEliminazioneTest, DetailShowsTheDeadlineLockedAndTheToolbarEditsNothing) {

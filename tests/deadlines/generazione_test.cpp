@@ -205,6 +205,30 @@ TEST_F(GenerazioneTest, OneDeadlinePerDateAndClientOfTheSet) {
   EXPECT_EQ(count("SCADENZE"), 3);
 }
 
+// Monthly on day 31: each month's 31st, or its last day when it is shorter.
+TEST_F(GenerazioneTest, MonthlyOnThe31stKeepsTheDayAfterAShortMonth) {
+  Scadenze_Generazione_Automatica *g = apri();
+  ASSERT_TRUE(g);
+  treClienti(g);
+  g->opMensile->setChecked(true);
+  g->alGiorno->setChecked(true);
+  g->GiornoMese->setText("31");
+  g->opNOccorrenze->setChecked(true);
+  g->nOccorrenze->setText("4");
+  g->DataInizio->setValue(QDate(2024, 12, 1));
+  g->Descrizione->setText("Versamento");
+  g->Tipo->SetValue(tipo("Liquidazione IVA"));
+  boxes.answer(Ui::Answer::Yes);
+  boxes.answer(Ui::Answer::Ok);
+  g->btnOk->click();
+  ASSERT_EQ(boxes.count(), 2);
+  DAL::Recordset rs =
+      db.db().query(QString("SELECT DATA FROM SCADENZE WHERE CLIENTE=%1 ORDER BY DATA").arg(a));
+  QStringList date;
+  for (; !rs.Eof(); rs.MoveNext()) date << rs.Fields(0).toDate().toString(Qt::ISODate);
+  EXPECT_EQ(date.join(' '), "2024-12-31 2025-01-31 2025-02-28 2025-03-31");
+}
+
 // One transaction for the run: a row refused on the third date takes back the ones written before.
 TEST_F(GenerazioneTest, ARowRefusedTakesEveryDeadlineBack) {
   db.refuseWrites("INSERT", "SCADENZE", "rifiutata", QString("NEW.DATA='2024-04-22' AND NEW.CLIENTE=%1").arg(c));

@@ -86,6 +86,27 @@ TEST_F(RicorrentiTest, DailyCopiesCarryTheSourceOnTheirOwnDates) {
   EXPECT_EQ(date.join(' '), "2024-01-03 2024-01-05 2024-01-07");
 }
 
+// "Mensile, Al giorno 31": every month on the 31st, or on its last day when it is shorter.
+TEST_F(RicorrentiTest, MonthlyOnThe31stKeepsTheDayAfterAShortMonth) {
+  Attivita_Ricorrenti *w = apri(sorgente);
+  ASSERT_TRUE(w);
+  w->opMensile->setChecked(true);
+  w->alGiorno->setChecked(true);
+  w->GiornoMese->setText("31");
+  w->opNOccorrenze->setChecked(true);
+  w->nOccorrenze->setText("4");
+  w->DataInizio->setValue(QDate(2024, 12, 1));
+  boxes.answer(Ui::Answer::Yes);
+  boxes.answer(Ui::Answer::Ok);
+  w->btnOk->click();
+  ASSERT_EQ(boxes.count(), 2);
+  DAL::Recordset rs = db.db().query("SELECT DATA_PIANIFICATA FROM ACTIVITY WHERE ACTIVITY_ID<>" +
+                                    QString::number(sorgente) + " ORDER BY DATA_PIANIFICATA");
+  QStringList date;
+  for (; !rs.Eof(); rs.MoveNext()) date << rs.Fields(0).toDate().toString(Qt::ISODate);
+  EXPECT_EQ(date.join(' '), "2024-12-31 2025-01-31 2025-02-28 2025-03-31");
+}
+
 TEST_F(RicorrentiTest, PatternsThatYieldNothingOrCannotBeUsedWriteNothing) {
   const QString nonValido = QStringLiteral("Il valore del campo \"%1\" non è valido");
   const struct {

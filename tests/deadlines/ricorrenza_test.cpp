@@ -25,12 +25,12 @@ TEST(RicorrenzaDate, WeekdaysLastDaysAndMonthArithmetic) {
   EXPECT_EQ(GetUltimoDelMese(2023, 2), g(2023, 2, 28));
   EXPECT_EQ(GetUltimoDelMese(2023, 12), g(2023, 12, 31));
   EXPECT_EQ(GetUltimoDelMese(2023, 4), g(2023, 4, 30));
-  // Adding months clamps; building a day rolls over.
-  EXPECT_EQ(aggiungiMesi(g(2024, 1, 31), 1), g(2024, 2, 29));
-  EXPECT_EQ(aggiungiMesi(g(2023, 12, 31), 2), g(2024, 2, 29));
-  EXPECT_EQ(giornoDelMese(2024, 4, 31), g(2024, 5, 1));
-  EXPECT_EQ(giornoDelMese(2023, 2, 30), g(2023, 3, 2));
-  EXPECT_EQ(giornoDelMese(2024, 2, 30), g(2024, 3, 1));
+  // A day past the month's end is its last day.
+  EXPECT_EQ(giornoOUltimo(2024, 4, 31), g(2024, 4, 30));
+  EXPECT_EQ(giornoOUltimo(2023, 2, 30), g(2023, 2, 28));
+  EXPECT_EQ(giornoOUltimo(2024, 2, 30), g(2024, 2, 29));
+  EXPECT_EQ(giornoOUltimo(2024, 3, 31), g(2024, 3, 31));
+  EXPECT_EQ(giornoOUltimo(2024, 3, 5), g(2024, 3, 5));
   // Weeks start on Sunday: Wednesday 8 and Tuesday 7 May 2024 share a week, Sunday 12 does not.
   EXPECT_EQ(settimane(g(2024, 5, 8), g(2024, 5, 7)), 0);
   EXPECT_EQ(settimane(g(2024, 5, 11), g(2024, 5, 12)), 1);
@@ -89,9 +89,11 @@ TEST(RicorrenzaDate, SeriesOfEachCriterionInWriteOrder) {
       {"weekly Mon, Wed 1 to Tue 7 May", fino(settimanale({1}, g(2024, 5, 1)), g(2024, 5, 7)),
        "2024-05-06 2024-05-13", "2024-05-06"},
       {"monthly day 31 from 10 April", occorrenze(mensile(31, false, g(2024, 4, 10)), 3),
-       "2024-05-01 2024-06-01 2024-07-01", "2024-05-01 2024-06-01 2024-07-01"},
-      {"monthly day 31 drifts after February", occorrenze(mensile(31, false, g(2024, 1, 5)), 4),
-       "2024-01-31 2024-02-29 2024-03-29 2024-04-29", "2024-01-31 2024-02-29 2024-03-29 2024-04-29"},
+       "2024-04-30 2024-05-31 2024-06-30", "2024-04-30 2024-05-31 2024-06-30"},
+      {"monthly day 31 keeps the 31st after February", occorrenze(mensile(31, false, g(2024, 1, 5)), 4),
+       "2024-01-31 2024-02-29 2024-03-31 2024-04-30", "2024-01-31 2024-02-29 2024-03-31 2024-04-30"},
+      {"monthly day 30 from December", occorrenze(mensile(30, false, g(2024, 12, 1)), 3),
+       "2024-12-30 2025-01-30 2025-02-28", "2024-12-30 2025-01-30 2025-02-28"},
       {"last day from 15 January 2023", occorrenze(mensile(1, true, g(2023, 1, 15)), 3),
        "2023-01-31 2023-02-28 2023-03-31", "2023-01-31 2023-02-28 2023-03-31"},
       {"monthly day 5, 20 March to 10 May", fino(mensile(5, false, g(2024, 3, 20)), g(2024, 5, 10)),

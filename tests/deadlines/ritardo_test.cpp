@@ -46,6 +46,7 @@ TEST_F(ScadenzeRitardoTest, AveragesPerTypeFromTodayHalvesToEven) {
   EXPECT_EQ(w->Anno->text(), "2024");
   EXPECT_EQ(w->Mese->count(), 12);
   EXPECT_EQ(w->Mese->currentData().toInt(), 3);
+  EXPECT_EQ(w->Mese->itemText(11), "Dicembre");  // as the monthly grid writes it
 
   db.exec("INSERT INTO SCADENZE_RITARDO (TIPO,RITARDO_MEDIO) VALUES ('Vecchia',1)");
   const qint32 f24 = tipo("F24"), spento = cliente("Inattivo");

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -105,6 +106,46 @@ TEST_F(PostaRicevutaTest, TheNewMailAlertOpensTheInBoxWithTheMessagesArrivedSinc
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(listed(qobject_cast<Posta_Ricevuta *>(w)->CList1), QList<qint32>{id});
   EXPECT_EQ(recipients(id), QStringList{"Bianchi:nuovo:-"});
+}
+
+// A reply is being typed when the minute's alert comes: it waits for the save, then asks; its
+// "Sì" lists the new mail in the in-box already open.
+TEST_F(PostaRicevutaTest, TheNewMailAlertWaitsForTheReplyBeingTyped) {
+  const qint32 id = message(rossi, "Bilancio", "Testo originale", {bianchi}, Clock::today().addDays(-3));
+  login(bianchi);
+  auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
+  db.exec("UPDATE NEWS_EMPLOYEE_RT SET SHOWALERT=0");
+  w->CList1->setRecordID(id);
+  w->btnRispondi->click();
+  QApplication::setActiveWindow(main);
+  w->testo->setFocus();
+  w->testo->moveCursor(QTextCursor::Start);
+  ASSERT_TRUE(w->testo->hasFocus());
+  typeKeys(w->testo, "Va bene");
+  const qint32 nuovo = message(verdi, "Appena arrivato", "Testo", {bianchi});
+  boxes.answer(Ui::Answer::Yes);
+  Polling1_Timer();  // the minute's tick
+  EXPECT_EQ(boxes.count(), 0);
+  typeKeys(w->testo, " grazie");
+  EXPECT_TRUE(w->testo->toPlainText().startsWith("Va bene grazie\n")) << w->testo->toPlainText().toStdString();
+
+  click("Salva");
+  QCoreApplication::processEvents();
+  expectBox("Sono stati rilevati nuovi messaggi di posta per lei", "Nuovo Messaggio Di Posta",
+            Ui::Icon::None);
+  EXPECT_EQ(column("TESTO", db.scalar("SELECT NEWS_ID FROM NEWS WHERE OGGETTO='Re:Bilancio'").toInt()).toString(),
+            "Va bene grazie\n\n" + kDashes + "\nTesto originale");
+  EXPECT_EQ(recipients(nuovo), QStringList{"Bianchi:nuovo:-"});
+  EXPECT_TRUE(listed(w->CList1).contains(nuovo));
+
+  // With the in-box open and nothing being typed, "Sì" lists what arrived.
+  const qint32 altro = message(verdi, "Ancora uno", "Testo", {bianchi});
+  ASSERT_TRUE(w->isVisible());
+  boxes.answer(Ui::Answer::Yes);
+  Polling1_Timer();
+  expectBox("Sono stati rilevati nuovi messaggi di posta per lei", "Nuovo Messaggio Di Posta",
+            Ui::Icon::None);
+  EXPECT_TRUE(listed(w->CList1).contains(altro));
 }
 
 TEST_F(PostaRicevutaTest, AReceiptThatCannotBeWrittenLeavesTheMessageUnreadUntilTheNextOpening) {

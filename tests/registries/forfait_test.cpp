@@ -51,6 +51,11 @@ class ForfaitTest : public RegistriesTest {
     model()->setData(cell, text, Qt::EditRole);
     QCoreApplication::processEvents();
   }
+  void enterFee(const QString &text) {
+    typeKeys(grid, text + "\n");
+    QCoreApplication::processEvents();  // the commit
+    QCoreApplication::processEvents();  // the cursor's move that follows it
+  }
   QVariant fee(qint32 id) {
     return db.scalar(QString("SELECT FORFAIT FROM CLIENTI WHERE CLIENTI_ID=%1").arg(id));
   }
@@ -163,6 +168,24 @@ TEST_F(ForfaitTest, TheCellsEditorWritesWhenLeftWithEnter) {
   EXPECT_DOUBLE_EQ(fee(verdi).toDouble(), 2500);
   EXPECT_EQ(model()->index(rowOf(verdi), 2).data().toString(), "2500");
   EXPECT_EQ(grid->currentIndex().row(), rowOf(verdi) + 1);
+}
+
+// A click on a client's name picks the row; the fees typed then go to that row's fee, one row
+// after the other.
+TEST_F(ForfaitTest, FeesTypedAfterAClickOnTheNameAreWritten) {
+  const int row = 0;
+  const qint32 first = model()->index(row, 0).data().toInt();
+  const qint32 second = model()->index(row + 1, 0).data().toInt();
+  QApplication::setActiveWindow(main);
+  grid->setFocus();
+  clickAt(grid->viewport(), grid->visualRect(model()->index(row, 1)).center());
+  enterFee("950,5");
+  EXPECT_DOUBLE_EQ(fee(first).toDouble(), 950.5);
+  EXPECT_EQ(grid->currentIndex().row(), row + 1);
+  enterFee("2000");
+  EXPECT_DOUBLE_EQ(fee(second).toDouble(), 2000);
+  EXPECT_EQ(grid->currentIndex().row(), row + 2);
+  EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(ForfaitTest, ARefusedWriteKeepsTheTypedFee) {

@@ -48,6 +48,22 @@ TEST_F(StudioTest, ApplicaRaTickedByTheUserIsWrittenAsTrueTheOthersAsOne) {
   EXPECT_EQ(count("STUDIO", "Applica_Ra"), 1);
 }
 
+// The office's row is deleted at another desk while it is being edited here.
+TEST_F(StudioTest, AnOfficeRowDeletedMeanwhileIsNotReportedSaved) {
+  auto *w = open<Studio>("Studio");
+  w->telefono->setText("06 7654321");
+  ASSERT_FALSE(db.anotherDesk().exec("DELETE FROM STUDIO"));
+  boxExpected();
+  click("Salva");
+  expectBox("Il record non esiste più: è stato eliminato da un altro operatore. I dati inseriti non sono stati "
+            "salvati.",
+            "Record eliminato", Ui::Icon::Exclamation);
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->telefono->text(), "06 7654321");
+  EXPECT_EQ(recordButtons(), "0011");
+}
+
 // The window brings itself to the top left of the frame when it loads, also when the frame
 // already holds another window and would have placed it elsewhere.
 TEST_F(StudioTest, OpensAtTheTopLeftOfTheFrame) {

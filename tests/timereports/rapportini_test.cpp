@@ -379,6 +379,25 @@ TEST_F(RapportiniTest, OnAValidatedOrSomeoneElsesReportASupervisorChangesOnlyThe
   EXPECT_TRUE(w->Importo_Fatturazione->isHidden());
 }
 
+// The supervisor's question on a validated report says so, and by whom, before it goes.
+TEST_F(RapportiniTest, DeletingAValidatedReportSaysWhoValidatedIt) {
+  const qint32 id = report(bianchi, 0, QString::number(rossi));
+  auto *w = openAs(rossi);
+  searchAll(w);
+  w->CList1->setRecordID(id);
+  boxes.answer(Ui::Answer::No);
+  w->CmdElimina->click();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().title, "Eliminazione");
+  EXPECT_EQ(boxes.last().text,
+            "Il rapportino è stato validato da Mario Rossi. Sei sicuro di eliminare il rapportino validato?");
+  EXPECT_EQ(boxes.last().icon, Ui::Icon::Exclamation);
+  EXPECT_EQ(count("RAPPORTINI"), 1);
+  boxes.answer(Ui::Answer::Yes);
+  w->CmdElimina->click();
+  EXPECT_EQ(count("RAPPORTINI"), 0);
+}
+
 TEST_F(RapportiniTest, OwnReportsAreEditedAndRepricedAndSupervisorsDeleteAfterAsking) {
   const qint32 id = report(bianchi);
   auto *w = openAs(bianchi);

@@ -63,17 +63,17 @@ TEST_F(SettimanaTest, TheWeekRunsFromMondayWithEachDaysReportsAndTotal) {
   EXPECT_EQ(righe(w->LstRapportini[2]), (QStringList{"2:30 Alfa Costr", "3:15 Beta Spa"}));
   EXPECT_TRUE(w->LstRapportini[2]->isColumnHidden(0));
   EXPECT_EQ(w->TotOre[2]->text(), "5:45");
-  EXPECT_EQ(w->TotOre[4]->text(), "9:5");
+  EXPECT_EQ(w->TotOre[4]->text(), "9:05");
   for (int i : {0, 1, 3, 5, 6}) {
     SCOPED_TRACE(i);
     EXPECT_EQ(w->LstRapportini[i]->rowCount(), 0);
-    EXPECT_EQ(w->TotOre[i]->text(), "0:0");
+    EXPECT_EQ(w->TotOre[i]->text(), "0:00");
   }
 
   // One week back and forth, also across the year.
   w->SettimanaPrec->click();
   EXPECT_EQ(w->lunedi(), QDate(2024, 4, 15));
-  EXPECT_EQ(righe(w->LstRapportini[6]), QStringList{"1:0 Alfa Costr"});
+  EXPECT_EQ(righe(w->LstRapportini[6]), QStringList{"1:00 Alfa Costr"});
   w->SettimanaSucc->click();
   EXPECT_EQ(w->lunedi(), QDate(2024, 4, 22));
   w->DTPicker1->setValue(QDate(2025, 1, 2));
@@ -128,7 +128,7 @@ TEST_F(SettimanaTest, PlusProposesTheTimeMissingToTheTargetAndTheSavedReportIsSh
   w->DTPicker1->setValue(mercoledi);
   ASSERT_TRUE(QMetaObject::invokeMethod(w, "RefreshWeek"));
   EXPECT_EQ(w->LstRapportini[2]->rowCount(), 3);
-  EXPECT_EQ(w->TotOre[2]->text(), "8:0");
+  EXPECT_EQ(w->TotOre[2]->text(), "8:00");
 
   // A double click opens a report, or with none only hides the time-report window.
   QTableWidget *grid = w->LstRapportini[2];
@@ -162,7 +162,7 @@ TEST_F(SettimanaTest, AReportAddedWithTheTimeReportWindowItselfShowsInItsDay) {
   r->SaveRow();
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_EQ(righe(w->LstRapportini[2]), (QStringList{"2:15 Beta Spa", "2:30 Alfa Costr", "3:15 Alfa Costr"}));
-  EXPECT_EQ(w->TotOre[2]->text(), "8:0");
+  EXPECT_EQ(w->TotOre[2]->text(), "8:00");
 }
 
 TEST_F(SettimanaTest, SearchNeedsAnEmployee) {
