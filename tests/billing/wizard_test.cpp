@@ -255,7 +255,9 @@ TEST_F(WizardTest, AnInvoiceTakesTheReportsOfChosenDraftsOnce) {
   aStep2(w, cli, "Fattura");
   EXPECT_EQ(ids(w->LstRapportini), QList<int>({inBozze, libero}));
   EXPECT_EQ(righe(w->LstRapportini, 1), QStringList({"3", ""}));
-  EXPECT_EQ(w->LstRapportini->columnWidth(1), 33);  // 500 twips
+  // Shown at its 500 twips at least, and never narrower than its caption.
+  EXPECT_GE(w->LstRapportini->columnWidth(1), 33);
+  EXPECT_GE(w->LstRapportini->columnWidth(1), w->LstRapportini->header()->fontMetrics().horizontalAdvance("N Bozza"));
   w->NextStep_Click();
   EXPECT_EQ(ids(w->lstRiepilogo), QList<int>({inBozze, libero}));
   EXPECT_EQ(w->lblPrestazioni->text(), "€ 140,00");

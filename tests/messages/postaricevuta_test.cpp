@@ -129,7 +129,7 @@ TEST_F(PostaRicevutaTest, TheNewMailAlertWaitsForTheReplyBeingTyped) {
   typeKeys(w->testo, " grazie");
   EXPECT_TRUE(w->testo->toPlainText().startsWith("Va bene grazie\n")) << w->testo->toPlainText().toStdString();
 
-  click("Salva");
+  main->Toolbar1()->button("Salva")->trigger();  // the user's click on the toolbar
   QCoreApplication::processEvents();
   expectBox("Sono stati rilevati nuovi messaggi di posta per lei", "Nuovo Messaggio Di Posta",
             Ui::Icon::None);
