@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,10 +12,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "dal/clock.h"
+#include "dal/cursor.h"
 #include "dal/dal.h"
 #include "dal/dberror.h"
 #include "dal/literals.h"
@@ -104,6 +107,135 @@ Analisi_Dipendenti::Analisi_Dipendenti() {
   resize(800, 640);
 }
 
+// The year's figures of every employee. The year's rows are read once, in date order through
+// the covering indexes, and counted here: grouping them by employee in SQL sorts tens of
+// thousands of rows on a large office, and a statement per employee is too many. A null employee
+// is key 0, and every row counts in the office's totals.
+struct Analisi_Dipendenti::Figure {
+  qint32 attivita = 0;
+  qint64 centesimi = 0;  // hours in hundredths, each time as OreDecimali counts it
+  qint32 clienti = 0;
+};
+
+// Counts the year's activities, then its reports, as they are read. Each employee met gets a place
+// in an array, found by number for the usual small ones: the rows come in date order, and a hash
+// lookup per row costs more than the counting.
+class Analisi_Dipendenti::Conteggio {
+ public:
+  explicit Conteggio(int anno) : anno_(anno) {}
+
+  // Reads and counts for about `ns` nanoseconds; true while rows are left.
+  bool passo(qint64 ns) {
+    QElapsedTimer clock;
+    clock.start();
+    while (fase_ < 2) {
+      if (!cursor_) {
+        cursor_ = DAL::connection().openCursor(
+            fase_ == 0 ? QStringLiteral("SELECT EMPLOYEE_ID FROM ACTIVITY WHERE ") +
+                             DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) +
+                             QStringLiteral(" AND TIPO<>'Telefonata'")
+                       : QStringLiteral("SELECT EMPLOYEE_ID,CLIENTI_ID,TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") +
+                             DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_));
+        letti_ = 0;
+      }
+      if (letti_ == cursor_->fetched()) {
+        if (cursor_->atEnd()) {
+          if (cursor_->error()) throw *cursor_->error();
+          cursor_.reset();
+          ++fase_;
+          continue;
+        }
+        cursor_->fetch(kRighe);
+      }
+      // Rows read stay valid until the next read: they are counted first.
+      for (; letti_ < cursor_->fetched(); ++letti_) {
+        if (fase_ == 0)
+          attivita(cursor_->row(letti_));
+        else
+          rapportino(cursor_->row(letti_));
+      }
+      if (clock.nsecsElapsed() >= ns) return fase_ < 2;
+    }
+    return false;
+  }
+
+  QHash<qint32, Figure> figure() {
+    std::sort(altriClienti_.begin(), altriClienti_.end());
+    altriClienti_.erase(std::unique(altriClienti_.begin(), altriClienti_.end()), altriClienti_.end());
+    for (const auto &coppia : altriClienti_) ++figure_[coppia.first].clienti;
+    altriClienti_.clear();
+    QHash<qint32, Figure> out;
+    out.reserve(static_cast<qsizetype>(figure_.size()));
+    for (std::size_t i = 0; i < figure_.size(); ++i) out.insert(chi_[i], figure_[i]);
+    return out;
+  }
+
+ private:
+  static constexpr int kRighe = 512;  // rows read at a time
+  static constexpr qint32 kDiretti = 1 << 16;
+  // Keys are read in place, a null one apart from every number: a QVariant per value costs more
+  // than the counting.
+  static constexpr qint64 kNull = std::numeric_limits<qint64>::min();
+  static qint64 chiave(const DAL::RowRef &riga, int i) {
+    const std::optional<qint64> k = riga.keyAt(i);
+    return k ? *k : kNull;
+  }
+
+  // A null employee is key 0, and every row counts in the office's totals.
+  int posto(qint64 dipendente) {
+    const qint32 id = dipendente == kNull ? 0 : static_cast<qint32>(dipendente);
+    int *p = nullptr;
+    if (id >= 0 && id < kDiretti) {
+      if (id >= static_cast<qint32>(posti_.size())) posti_.resize(id + 1, -1);
+      p = &posti_[id];
+    } else {
+      auto it = altri_.find(id);
+      if (it == altri_.end()) it = altri_.insert(id, -1);
+      p = &*it;
+    }
+    if (*p < 0) {
+      *p = static_cast<int>(figure_.size());
+      figure_.emplace_back();
+      chi_.push_back(id);
+    }
+    return *p;
+  }
+
+  void attivita(const DAL::RowRef &riga) { ++figure_[posto(chiave(riga, 0))].attivita; }
+
+  // Each employee's distinct clients: the usual small client numbers marked per employee as they
+  // come, any other (and the missing client, which counts as one more) kept to be sorted and
+  // counted at the end.
+  void rapportino(const DAL::RowRef &riga) {
+    const int p = posto(chiave(riga, 0));
+    figure_[p].centesimi += qRound64(ore_(riga[2]) * 100);
+    const qint64 cliente = chiave(riga, 1);
+    if (cliente < 0 || cliente >= kDiretti) {
+      altriClienti_.emplace_back(p, cliente);
+      return;
+    }
+    if (p >= static_cast<int>(visti_.size())) visti_.resize(p + 1);
+    std::vector<bool> &suoi = visti_[p];
+    if (cliente >= static_cast<qint64>(suoi.size())) suoi.resize(cliente + 1);
+    if (!suoi[cliente]) {
+      suoi[cliente] = true;
+      ++figure_[p].clienti;
+    }
+  }
+
+  int anno_;
+  int fase_ = 0;  // 0 the activities, 1 the reports, 2 done
+  std::shared_ptr<DAL::Cursor> cursor_;
+  int letti_ = 0;  // rows of the cursor counted
+  std::vector<Figure> figure_;
+  std::vector<qint32> chi_;
+  std::vector<int> posti_;  // by employee number below kDiretti: the place, or -1
+  QHash<qint32, int> altri_;
+  DAL::OreDecimaliLette ore_;
+  std::vector<std::vector<bool>> visti_;
+  std::vector<std::pair<int, qint64>> altriClienti_;
+};
+
 void Analisi_Dipendenti::loadStep() {
   Anno->setText(QString::number(Clock::today().year()));
   anno_ = Clock::today().year();
@@ -115,16 +247,20 @@ void Analisi_Dipendenti::loadStep() {
   MonthGrid::riempiMesi(Mese);
   Mese->setCurrentIndex(Clock::today().month() - 1);
   MakeTimeSheet();
-  // The year's figures read every report of the year: the month shows first.
-  afterFirstPaint([this] {
+  // The year's figures read every report of the year: the month shows first, and the reports are
+  // counted a piece at a time, the window answering between pieces.
+  auto conteggio = std::make_shared<Conteggio>(anno_);
+  afterFirstPaintInSteps([this, conteggio] {
     try {
-      MakeList();
+      if (conteggio->passo(kStepNs)) return true;
+      riempiLista(statistiche(conteggio->figure()));
     } catch (const DAL::DbError &e) {
       Ui::showQueryError(e);
     }
     // A header clicked meanwhile keeps its order.
     if (QHeaderView *h = Statistiche->header(); h->isSortIndicatorShown())
       Statistiche->sortItems(h->sortIndicatorSection(), h->sortIndicatorOrder());
+    return false;
   });
 }
 
@@ -154,94 +290,16 @@ QVariantList Analisi_Dipendenti::GetTotaliStudio() const {
   return {attivita, GetTotRapportini(), clienti, QVariant()};
 }
 
-// The year's figures of every employee. The year's rows are read once, in date order through
-// the covering indexes, and counted here: grouping them by employee in SQL sorts tens of
-// thousands of rows on a large office, and a statement per employee is too many. A null employee
-// is key 0, and every row counts in the office's totals.
-struct Analisi_Dipendenti::Figure {
-  qint32 attivita = 0;
-  qint64 centesimi = 0;  // hours in hundredths, each time as OreDecimali counts it
-  qint32 clienti = 0;
-};
-
 QHash<qint32, Analisi_Dipendenti::Figure> Analisi_Dipendenti::figure() const {
-  // Keys are read in place, a null one apart from every number: a QVariant per value costs more
-  // than the counting.
-  constexpr qint64 kNull = std::numeric_limits<qint64>::min();
-  const auto chiave = [](const DAL::RowRef &riga, int i) -> qint64 {
-    const std::optional<qint64> k = riga.keyAt(i);
-    return k ? *k : kNull;
-  };
-  // Each employee met gets a place in an array, found by number for the usual small ones: the rows
-  // come in date order, and a hash lookup per row costs more than the counting.
-  std::vector<Figure> figure;
-  std::vector<qint32> chi;
-  constexpr qint32 kDiretti = 1 << 16;
-  std::vector<int> posti;  // by employee number below kDiretti: the place, or -1
-  QHash<qint32, int> altri;
-  const auto posto = [&](qint64 dipendente) -> int {
-    const qint32 id = dipendente == kNull ? 0 : static_cast<qint32>(dipendente);
-    int *p = nullptr;
-    if (id >= 0 && id < kDiretti) {
-      if (id >= static_cast<qint32>(posti.size())) posti.resize(id + 1, -1);
-      p = &posti[id];
-    } else {
-      auto it = altri.find(id);
-      if (it == altri.end()) it = altri.insert(id, -1);
-      p = &*it;
-    }
-    if (*p < 0) {
-      *p = static_cast<int>(figure.size());
-      figure.emplace_back();
-      chi.push_back(id);
-    }
-    return *p;
-  };
-
-  const DAL::Recordset attivita = DAL::OpenRecordset(
-      QStringLiteral("SELECT EMPLOYEE_ID FROM ACTIVITY WHERE ") +
-      DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) + QStringLiteral(" AND TIPO<>'Telefonata'"));
-  for (int r = 0; r < attivita.rawRowCount(); ++r) ++figure[posto(chiave(attivita.rawRow(r), 0))].attivita;
-
-  const DAL::Recordset rapportini = DAL::OpenRecordset(
-      QStringLiteral("SELECT EMPLOYEE_ID,CLIENTI_ID,TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") +
-      DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_));
-  DAL::OreDecimaliLette ore;
-  const auto centesimi = [&ore](const QVariant &tempo) { return qRound64(ore(tempo) * 100); };
-  // Each employee's distinct clients: the usual small client numbers marked per employee as they
-  // come, any other (and the missing client, which counts as one more) kept to be sorted and
-  // counted at the end.
-  std::vector<std::vector<bool>> visti;
-  std::vector<std::pair<int, qint64>> altriClienti;
-  for (int r = 0; r < rapportini.rawRowCount(); ++r) {
-    const DAL::RowRef riga = rapportini.rawRow(r);
-    const int p = posto(chiave(riga, 0));
-    figure[p].centesimi += centesimi(riga[2]);
-    const qint64 cliente = chiave(riga, 1);
-    if (cliente < 0 || cliente >= kDiretti) {
-      altriClienti.emplace_back(p, cliente);
-      continue;
-    }
-    if (p >= static_cast<int>(visti.size())) visti.resize(p + 1);
-    std::vector<bool> &suoi = visti[p];
-    if (cliente >= static_cast<qint64>(suoi.size())) suoi.resize(cliente + 1);
-    if (!suoi[cliente]) {
-      suoi[cliente] = true;
-      ++figure[p].clienti;
-    }
+  Conteggio conteggio(anno_);
+  while (conteggio.passo(std::numeric_limits<qint64>::max())) {
   }
-  std::sort(altriClienti.begin(), altriClienti.end());
-  altriClienti.erase(std::unique(altriClienti.begin(), altriClienti.end()), altriClienti.end());
-  for (const auto &coppia : altriClienti) ++figure[coppia.first].clienti;
-
-  QHash<qint32, Figure> out;
-  out.reserve(static_cast<qsizetype>(figure.size()));
-  for (std::size_t i = 0; i < figure.size(); ++i) out.insert(chi[i], figure[i]);
-  return out;
+  return conteggio.figure();
 }
 
-QList<QVariantList> Analisi_Dipendenti::GeneraStatistiche() {
-  const QHash<qint32, Figure> figure = this->figure();
+QList<QVariantList> Analisi_Dipendenti::GeneraStatistiche() { return statistiche(figure()); }
+
+QList<QVariantList> Analisi_Dipendenti::statistiche(const QHash<qint32, Figure> &figure) const {
   // Office totals as 32-bit numbers: a large office outgrows 16 bits.
   qint32 totAttivita = 0;
   qint64 centesimi = 0;
@@ -279,8 +337,10 @@ qint32 Analisi_Dipendenti::GetAttPerEmp(qint32 employeeId) const {
                QString::number(employeeId));
 }
 
-void Analisi_Dipendenti::MakeList() {
-  for (const QVariantList &riga : GeneraStatistiche()) {
+void Analisi_Dipendenti::MakeList() { riempiLista(GeneraStatistiche()); }
+
+void Analisi_Dipendenti::riempiLista(const QList<QVariantList> &righe) {
+  for (const QVariantList &riga : righe) {
     QStringList testi;
     for (int c = 0; c < Statistiche->columnCount(); ++c) testi << DAL::NullToStr(riga[c], DAL::vbString);
     Statistiche->addTopLevelItem(new QTreeWidgetItem(testi));

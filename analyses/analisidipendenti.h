@@ -58,7 +58,10 @@ class Analisi_Dipendenti : public Ui::Form {
 
  private:
   struct Figure;
+  class Conteggio;
   QHash<qint32, Figure> figure() const;
+  QList<QVariantList> statistiche(const QHash<qint32, Figure> &figure) const;
+  void riempiLista(const QList<QVariantList> &righe);
   void leggiDipendenti();
   void ordina(int colonna);
   void apriGiorno(const QDate &day, qint32 employee) const;

@@ -1,5 +1,6 @@
 #include "desktopclienti.h"
 
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "binders/typedinput.h"
 #include "charts/charts.h"
@@ -50,47 +52,74 @@ QString lit(const QDate &d) { return DAL::SqlDate(d); }
 // Summed in hundredths as the data layer's SommaOre sums them.
 constexpr int kTempiContati = 64;
 
-double oreStudio(const QDate &d1, const QDate &d2) {
-  const QString periodo = QStringLiteral("DATA_CREAZIONE>=") + lit(d1) + QStringLiteral(" AND DATA_CREAZIONE<=") +
-                          lit(d2);
-  // A time as it is stored, seconds and all.
-  const auto tempoSql = [](const QTime &t) {
-    return QLatin1Char('\'') + t.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\'');
-  };
-  QList<QTime> tempi;
-  bool perTempo = true;
-  for (QString ultimo;;) {
-    const DAL::Recordset rs = DAL::OpenRecordset(
-        QStringLiteral("SELECT MIN(TEMPO_IMPIEGATO) FROM RAPPORTINI") +
-        (ultimo.isEmpty() ? QString() : QStringLiteral(" WHERE TEMPO_IMPIEGATO>") + ultimo));
-    if (rs.Eof() || rs.Fields(0).isNull()) break;
-    const QTime t = rs.Fields(0).toTime();
-    if (!t.isValid() || tempi.size() == kTempiContati) {
-      perTempo = false;
-      break;
+class OreStudio {
+ public:
+  OreStudio(const QDate &d1, const QDate &d2)
+      : periodo_(QStringLiteral("DATA_CREAZIONE>=") + lit(d1) + QStringLiteral(" AND DATA_CREAZIONE<=") + lit(d2)) {}
+
+  // Runs one statement; true while more are left.
+  bool passo() {
+    if (cercaTempi_) {
+      const DAL::Recordset rs = DAL::OpenRecordset(
+          QStringLiteral("SELECT MIN(TEMPO_IMPIEGATO) FROM RAPPORTINI") +
+          (ultimo_.isEmpty() ? QString() : QStringLiteral(" WHERE TEMPO_IMPIEGATO>") + ultimo_));
+      if (rs.Eof() || rs.Fields(0).isNull()) {
+        cercaTempi_ = false;
+        return true;
+      }
+      const QTime t = rs.Fields(0).toTime();
+      if (!t.isValid() || tempi_.size() == kTempiContati) {
+        perTempo_ = false;
+        cercaTempi_ = false;
+        return true;
+      }
+      ultimo_ = tempoSql(t);
+      tempi_ << t;
+      return true;
     }
-    ultimo = tempoSql(t);
-    tempi << t;
-  }
-  qint64 centesimi = 0;
-  const auto conta = [&centesimi](const DAL::Recordset &rs, const QVariant &tempo) {
-    if (!rs.Eof()) centesimi += qRound64(DAL::OreDecimali(tempo) * 100) * rs.Fields(0).toLongLong();
-  };
-  if (perTempo) {
-    // A count of its own for each time: the engine's plain count steps through a stretch of the
-    // index more cheaply than a grouping over all of them.
-    for (const QTime &tempo : tempi)
+    if (perTempo_) {
+      // A count of its own for each time: the engine's plain count steps through a stretch of the
+      // index more cheaply than a grouping over all of them.
+      if (contati_ >= tempi_.size()) return false;
+      const QTime &tempo = tempi_[contati_++];
       conta(DAL::OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM RAPPORTINI WHERE TEMPO_IMPIEGATO=") +
-                               tempoSql(tempo) + QStringLiteral(" AND ") + periodo),
+                               tempoSql(tempo) + QStringLiteral(" AND ") + periodo_),
             tempo);
-  } else {
+      return contati_ < tempi_.size();
+    }
     for (DAL::Recordset rs = DAL::OpenRecordset(
-             QStringLiteral("SELECT COUNT(*),TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") + periodo +
+             QStringLiteral("SELECT COUNT(*),TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") + periodo_ +
              QStringLiteral(" GROUP BY TEMPO_IMPIEGATO"));
          !rs.Eof(); rs.MoveNext())
       conta(rs, rs.Fields(1));
+    return false;
   }
-  return static_cast<double>(centesimi) / 100;
+
+  double ore() const { return static_cast<double>(centesimi_) / 100; }
+
+ private:
+  // A time as it is stored, seconds and all.
+  static QString tempoSql(const QTime &t) {
+    return QLatin1Char('\'') + t.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\'');
+  }
+  void conta(const DAL::Recordset &rs, const QVariant &tempo) {
+    if (!rs.Eof()) centesimi_ += qRound64(DAL::OreDecimali(tempo) * 100) * rs.Fields(0).toLongLong();
+  }
+
+  const QString periodo_;
+  QList<QTime> tempi_;
+  QString ultimo_;
+  bool cercaTempi_ = true;
+  bool perTempo_ = true;
+  qsizetype contati_ = 0;
+  qint64 centesimi_ = 0;
+};
+
+double oreStudio(const QDate &d1, const QDate &d2) {
+  OreStudio ore(d1, d2);
+  while (ore.passo()) {
+  }
+  return ore.ore();
 }
 
 const char *const kDidascalie[15] = {"Tot Att. Cliente:",
@@ -240,13 +269,53 @@ void Desktop_Clienti::activateStep() {
   }
   if (cifreInAttesa_) return;
   cifreInAttesa_ = true;
-  afterFirstPaint([this] {
-    cifreInAttesa_ = false;
+  // Read a statement or a month at a time, the window answering between pieces.
+  struct Studio {
+    int anno;
+    OreStudio ore;
+    int mese = 1;
+    qint64 attivita = 0;
+    qint64 telefonate = 0;
+  };
+  const int a = anno();
+  auto studio = std::make_shared<Studio>(Studio{a, OreStudio(QDate(a, 1, 1), QDate(a, 12, 31))});
+  afterFirstPaintInSteps([this, studio] {
     try {
-      aggiornaCifre();
+      QElapsedTimer clock;
+      clock.start();
+      bool altro = true;
+      while (altro && clock.nsecsElapsed() < kStepNs) {
+        if (studio->mese <= 12) {
+          const QDate inizio(studio->anno, studio->mese, 1);
+          const QDate fine = inizio.addMonths(1);
+          // December ends where the year's reading ends, on its last day.
+          const DAL::Recordset conti = DAL::OpenRecordset(
+              QStringLiteral("SELECT SUM(IIf(TIPO<>'Telefonata',1,0)),SUM(IIf(TIPO='Telefonata',1,0)) FROM "
+                             "ACTIVITY WHERE DATA_PIANIFICATA>=") +
+              lit(inizio) +
+              (studio->mese == 12 ? QStringLiteral(" AND DATA_PIANIFICATA<=") + lit(QDate(studio->anno, 12, 31))
+                                  : QStringLiteral(" AND DATA_PIANIFICATA<") + lit(fine)));
+          if (!conti.Eof()) {
+            studio->attivita += conti.Fields(0).toLongLong();
+            studio->telefonate += conti.Fields(1).toLongLong();
+          }
+          ++studio->mese;
+        } else {
+          altro = studio->ore.passo();
+        }
+      }
+      if (altro) return true;
+      cifreInAttesa_ = false;
+      // A year changed meanwhile is read whole, as the refresh reads it.
+      if (anno() != studio->anno)
+        aggiornaCifre();
+      else
+        mostraCifre({studio->attivita, Money::roundTo(studio->ore.ore(), 2), studio->telefonate, QString()});
     } catch (const DAL::DbError &e) {
+      cifreInAttesa_ = false;
       Ui::showQueryError(e);
     }
+    return false;
   });
 }
 
@@ -339,8 +408,9 @@ void Desktop_Clienti::RefreshAllList() {
   }
 }
 
-void Desktop_Clienti::aggiornaCifre() {
-  const QVariantList studio = GetTotaliStudio();
+void Desktop_Clienti::aggiornaCifre() { mostraCifre(GetTotaliStudio()); }
+
+void Desktop_Clienti::mostraCifre(const QVariantList &studio) {
   // Without a client, the client's figures are all nought: none of the office's is a client's.
   const QVariantList cliente =
       cliente_ == 0 ? QVariantList{qint64(0), 0.0, qint64(0), QString()} : GetTotaliCliente(cliente_);

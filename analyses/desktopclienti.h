@@ -92,6 +92,7 @@ class Desktop_Clienti : public Ui::Form {
   CList *listaAttiva() const;  // the list of the click or double click
   // The refresh's two halves; they throw the data layer's errors.
   void aggiornaCifre();  // the client's and the office's figures of the year, with the shares
+  void mostraCifre(const QVariantList &studio);  // the same, the office's totals given
   void aggiornaListe();  // the lists, the cases' figures, the chart and the note
 
   qint32 cliente_ = 0;

@@ -57,19 +57,43 @@ constexpr int kPendingDelayMs = 200;
 }  // namespace
 
 void Form::afterFirstPaint(std::function<void()> work) {
-  pending_.push_back(std::move(work));
+  afterFirstPaintInSteps([work = std::move(work)] {
+    work();
+    return false;
+  });
+}
+
+void Form::afterFirstPaintInSteps(std::function<bool()> step) {
+  pending_.push_back(std::move(step));
   if (painted_ && isVisible())
-    QMetaObject::invokeMethod(this, &Form::finishPending, Qt::QueuedConnection);
+    queuePendingStep();
   else
-    QTimer::singleShot(kPendingDelayMs, this, &Form::finishPending);
+    QTimer::singleShot(kPendingDelayMs, this, &Form::runPendingStep);
+}
+
+void Form::queuePendingStep() {
+  if (stepQueued_) return;
+  stepQueued_ = true;
+  QMetaObject::invokeMethod(this, &Form::runPendingStep, Qt::QueuedConnection);
+}
+
+void Form::runPendingStep() {
+  stepQueued_ = false;
+  if (pending_.empty()) return;
+  // The piece may add more work behind it; it leaves the list only once it has none left.
+  std::function<bool()> step = std::move(pending_.front());
+  pending_.erase(pending_.begin());
+  if (step()) pending_.insert(pending_.begin(), std::move(step));
+  if (!pending_.empty()) queuePendingStep();
 }
 
 void Form::finishPending() {
-  // Work may add more work; each piece runs once, in the order given.
+  // Work may add more work; each piece runs to its end, in the order given.
   while (!pending_.empty()) {
-    std::function<void()> work = std::move(pending_.front());
+    std::function<bool()> step = std::move(pending_.front());
     pending_.erase(pending_.begin());
-    work();
+    while (step()) {
+    }
   }
 }
 
@@ -77,7 +101,7 @@ bool Form::event(QEvent *event) {
   // Posted from the paint, the run comes after the paint's own turn of the event loop.
   if (event->type() == QEvent::Paint) {
     painted_ = true;
-    if (!pending_.empty()) QMetaObject::invokeMethod(this, &Form::finishPending, Qt::QueuedConnection);
+    if (!pending_.empty()) queuePendingStep();
   }
   return QWidget::event(event);
 }

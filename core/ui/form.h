@@ -41,6 +41,11 @@ class Form : public QWidget {
   // this call when the window is not painted (loaded hidden), or at once in finishPending(), which
   // whatever needs its result calls first. A destroyed window drops it.
   void afterFirstPaint(std::function<void()> work);
+  // The same for long work done in pieces: `step` does one piece of about a slice's length and
+  // tells whether more is left. The event loop is served between pieces; finishPending() runs
+  // them all.
+  void afterFirstPaintInSteps(std::function<bool()> step);
+  static constexpr qint64 kStepNs = 8'000'000;  // a piece's length: a click waits no longer
   void finishPending();
   bool isPending() const { return !pending_.empty(); }
   Q_INVOKABLE void Show() { show(); }
@@ -58,7 +63,11 @@ class Form : public QWidget {
   bool event(QEvent *event) override;
 
  private:
-  std::vector<std::function<void()>> pending_;
+  void runPendingStep();  // one piece of the pending work, the rest on a later turn
+  void queuePendingStep();
+
+  std::vector<std::function<bool()>> pending_;  // each true while it has more to do
+  bool stepQueued_ = false;
   bool painted_ = false;
   bool loaded_ = false;
   bool loadedNow_ = false;  // loaded on this turn of the event loop: nothing to read again yet
