@@ -289,9 +289,7 @@ TEST_F(BozzeFattureTest, ADraftDeletedMeanwhileIsNotReportedSaved) {
   ASSERT_FALSE(db.anotherDesk().exec(QString("DELETE FROM FATTURE WHERE FATTURE_ID=%1").arg(d)));
   boxExpected();
   w->SaveRow();
-  expectBox("Il record non esiste più: è stato eliminato da un altro operatore. I dati inseriti non sono stati "
-            "salvati.",
-            "Record eliminato", Ui::Icon::Exclamation);
+  expectRecordDeletedBox();
   EXPECT_TRUE(Main::ErrOnSave);
   EXPECT_EQ(w->Numero_Documento->text(), "9");
   EXPECT_EQ(count("FATTURE"), 0);

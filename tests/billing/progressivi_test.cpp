@@ -202,9 +202,7 @@ TEST_F(ProgressiviTest, ACounterDeletedMeanwhileIsNotReportedSaved) {
   ASSERT_FALSE(db.anotherDesk().exec("DELETE FROM NUMERI_FATTURE WHERE ANNO=2024"));
   boxExpected();
   click("Salva");
-  expectBox("Il record non esiste più: è stato eliminato da un altro operatore. I dati inseriti non sono stati "
-            "salvati.",
-            "Record eliminato", Ui::Icon::Exclamation);
+  expectRecordDeletedBox();
   EXPECT_TRUE(Main::ErrOnSave);
   EXPECT_EQ(recordButtons(), "0011");
   EXPECT_FALSE(w->Dettaglio->isHidden());

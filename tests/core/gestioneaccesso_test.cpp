@@ -95,9 +95,7 @@ TEST_F(GestioneAccessoTest, APasswordForAnEmployeeDeletedMeanwhileIsNotWritten) 
   ASSERT_FALSE(db.anotherDesk().exec(QString("DELETE FROM EMPLOYEE WHERE EMPLOYEE_ID=%1").arg(bianchi)));
   boxExpected();
   salva(w, "Nuova1", "Nuova1");
-  expectBox("Il record non esiste più: è stato eliminato da un altro operatore. I dati inseriti non sono stati "
-            "salvati.",
-            "Record eliminato", Ui::Icon::Exclamation);
+  expectRecordDeletedBox();
   EXPECT_TRUE(Main::ErrOnSave);
   EXPECT_TRUE(w->Dettaglio->isVisible());
   EXPECT_TRUE(Main::existing()->Toolbar1()->isOn("Salva"));

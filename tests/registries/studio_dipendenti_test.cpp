@@ -55,9 +55,7 @@ TEST_F(StudioTest, AnOfficeRowDeletedMeanwhileIsNotReportedSaved) {
   ASSERT_FALSE(db.anotherDesk().exec("DELETE FROM STUDIO"));
   boxExpected();
   click("Salva");
-  expectBox("Il record non esiste più: è stato eliminato da un altro operatore. I dati inseriti non sono stati "
-            "salvati.",
-            "Record eliminato", Ui::Icon::Exclamation);
+  expectRecordDeletedBox();
   EXPECT_TRUE(Main::ErrOnSave);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->telefono->text(), "06 7654321");
