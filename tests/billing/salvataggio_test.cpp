@@ -165,6 +165,13 @@ TEST_F(SalvataggioTest, AUsedNumberOrARefusedStatementWritesNothing) {
 TEST_F(SalvataggioTest, ASaveWhoseCommitGoesUnansweredIsToldAsTheServerKeptIt) {
   if (TestDb::engine() != DAL::Engine::Postgres) GTEST_SKIP() << "a desk's connection to its server";
   GetProgressivo("Bozza");
+  // The server answers the COMMIT only after a pause, so the socket shut for reading finds no
+  // answer waiting there, however late the desk gets to read it.
+  for (const char *sql : {"CREATE FUNCTION commit_lento() RETURNS trigger LANGUAGE plpgsql AS "
+                          "$$BEGIN PERFORM pg_sleep(0.3); RETURN NULL; END$$",
+                          "CREATE CONSTRAINT TRIGGER commit_lento AFTER INSERT ON fatture DEFERRABLE INITIALLY "
+                          "DEFERRED FOR EACH ROW EXECUTE FUNCTION commit_lento()"})
+    ASSERT_FALSE(db.db().execNative(sql)) << sql;
   const struct {
     const char *caso;
     int chiusura;  // what of the desk's socket is shut just before the COMMIT is sent
