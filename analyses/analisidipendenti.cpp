@@ -108,7 +108,8 @@ Analisi_Dipendenti::Analisi_Dipendenti() {
 }
 
 // The year's figures of every employee. The year's rows are read once, in date order through
-// the covering indexes, and counted here: grouping them by employee in SQL sorts tens of
+// the covering indexes (asked for: a server would otherwise read them in key order, skipping the
+// older years), and counted here: grouping them by employee in SQL sorts tens of
 // thousands of rows on a large office, and a statement per employee is too many. A null employee
 // is key 0, and every row counts in the office's totals.
 struct Analisi_Dipendenti::Figure {
@@ -133,9 +134,10 @@ class Analisi_Dipendenti::Conteggio {
         cursor_ = DAL::connection().openCursor(
             fase_ == 0 ? QStringLiteral("SELECT EMPLOYEE_ID FROM ACTIVITY WHERE ") +
                              DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) +
-                             QStringLiteral(" AND TIPO<>'Telefonata'")
+                             QStringLiteral(" AND TIPO<>'Telefonata' ORDER BY DATA_PIANIFICATA")
                        : QStringLiteral("SELECT EMPLOYEE_ID,CLIENTI_ID,TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") +
-                             DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_));
+                             DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_) +
+                             QStringLiteral(" ORDER BY DATA_CREAZIONE"));
         letti_ = 0;
       }
       if (letti_ == cursor_->fetched()) {

@@ -43,6 +43,9 @@ constexpr int kQueuedAtMost = 500;
 // Repeated reads kept ready on the server at once, and the longest text worth keeping.
 constexpr int kRepeatedAtMost = 200;
 constexpr qsizetype kRepeatedLongest = 8000;
+// A window's first screen, then the rest in batches that each take the server a few ms.
+constexpr int kFirstBatch = 200;
+constexpr int kNextBatches = 2000;
 
 quint64 newSession() {
   static std::atomic<quint64> last{0};
@@ -529,17 +532,42 @@ std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, con
   const QByteArray text = sql.toUtf8();
   // Sent at most three times: once more read unprepared when the prepared form is stale, once
   // more when the result shows a column not looked up yet.
-  bool prepared = repeatable;
+  // A session of streams only holds no transaction of its own: the cursor's is opened here and
+  // ended with the stream.
+  stream_.cursor = forStreams_;
+  stream_.delivered = stream_.skip = 0;
+  stream_.text = text;
+  bool prepared = repeatable && !stream_.cursor;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const QByteArray name = prepared ? preparedFor(sql) : QByteArray();
-    const int sent = name.isEmpty()
-                         ? PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-                         : PQsendQueryPrepared(conn_, name.constData(), 0, nullptr, nullptr, nullptr, 0);
-    if (!sent) throw failure(nullptr, sql);
-    PQsetSingleRowMode(conn_);
-    stream_.active = true;
     stream_.sql = written.isEmpty() ? sql : written;
+    const QByteArray name = prepared ? preparedFor(sql) : QByteArray();
+    if (stream_.cursor) {
+      Result declared;
+      declared.p = PQexec(conn_, "BEGIN READ ONLY; DECLARE calv_lista NO SCROLL CURSOR FOR " + text);
+      if (PQresultStatus(declared.p) != PGRES_COMMAND_OK) {
+        const DbError err = failure(declared.p, sql);
+        PQclear(PQexec(conn_, "ROLLBACK"));
+        throw err;
+      }
+      stream_.active = true;
+      if (!fetchNext(kFirstBatch)) {
+        const DbError err = failure(nullptr, sql);
+        dropStream();
+        throw err;
+      }
+    } else {
+      const int sent = name.isEmpty()
+                           ? PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                           : PQsendQueryPrepared(conn_, name.constData(), 0, nullptr, nullptr, nullptr, 0);
+      if (!sent) throw failure(nullptr, sql);
+      PQsetSingleRowMode(conn_);
+      stream_.active = true;
+    }
     PGresult *first = PQgetResult(conn_);
+    if (stream_.cursor && PQresultStatus(first) != PGRES_SINGLE_TUPLE && PQresultStatus(first) != PGRES_TUPLES_OK) {
+      PQclear(first);
+      first = readAgainToTheFailure() ? PQgetResult(conn_) : nullptr;
+    }
     const auto status = PQresultStatus(first);
     if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
       if (!name.isEmpty() && preparedIsStale(first)) {
@@ -570,6 +598,26 @@ std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, con
   }
   throw DbError(SQLITE_ERROR, QStringLiteral("Lettura non riuscita"), sql);
 }
+// The next batch of the stream's cursor, its rows one by one.
+bool PgSession::fetchNext(int rows) {
+  stream_.batchWanted = rows;
+  stream_.batchRows = 0;
+  const QByteArray fetch = "FETCH " + QByteArray::number(rows) + " FROM calv_lista";
+  if (!PQsendQuery(conn_, fetch.constData())) return false;
+  PQsetSingleRowMode(conn_);
+  return true;
+}
+
+bool PgSession::readAgainToTheFailure() {
+  while (PGresult *rest = PQgetResult(conn_)) PQclear(rest);
+  PQclear(PQexec(conn_, "ROLLBACK"));
+  stream_.cursor = false;
+  stream_.skip = stream_.delivered;
+  if (!PQsendQueryParams(conn_, stream_.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)) return false;
+  PQsetSingleRowMode(conn_);
+  return true;
+}
+
 int PgSession::readStream(int more, RecordsetBuilder &out, std::optional<DbError> &err) {
   if (streams_) return streams_->readStream(more, out, err);
   int read = 0;
@@ -579,10 +627,36 @@ int PgSession::readStream(int more, RecordsetBuilder &out, std::optional<DbError
     if (!res) res = PQgetResult(conn_);
     const auto status = PQresultStatus(res);
     if (status == PGRES_SINGLE_TUPLE) {
+      if (stream_.skip > 0) {
+        --stream_.skip;
+        PQclear(res);
+        continue;
+      }
       for (int c = 0; c < n; ++c) readValue(res, 0, c, stream_.types[c], stream_.kinds[c], out);
       out.endRow();
       ++read;
+      ++stream_.batchRows;
+      ++stream_.delivered;
       PQclear(res);
+      continue;
+    }
+    if (status != PGRES_TUPLES_OK && stream_.cursor) {
+      PQclear(res);
+      // A batch that fails sends none of its rows: the statement is read again, plainly, to the
+      // row that fails, so that every row before it is kept as on the file.
+      if (readAgainToTheFailure()) continue;
+      err = failure(nullptr, stream_.sql);
+      dropStream();
+      continue;
+    }
+    if (status == PGRES_TUPLES_OK && stream_.cursor) {
+      const bool full = stream_.batchRows == stream_.batchWanted;
+      PQclear(res);
+      // The batch's end: its last result is read before the next is asked for.
+      while (PGresult *rest = PQgetResult(conn_)) PQclear(rest);
+      if (full && fetchNext(kNextBatches)) continue;
+      if (full) err = failure(nullptr, stream_.sql);
+      dropStream();
       continue;
     }
     if (status == PGRES_TUPLES_OK) changes_ = std::strtoll(PQcmdTuples(res), nullptr, 10);
@@ -599,6 +673,8 @@ void PgSession::dropStream() {
   if (!stream_.active) return;
   stream_.active = false;
   while (PGresult *res = PQgetResult(conn_)) PQclear(res);
+  // What is left of the cursor goes with its transaction, unread.
+  if (stream_.cursor && PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "ROLLBACK"));
 }
 
 // The connection answers one statement at a time: an open stream is read to its end by its

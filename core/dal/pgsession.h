@@ -168,7 +168,17 @@ class PgSession {
     QString sql;                  // for a failure's message
     QVector<unsigned> types;
     QVector<FieldKind> kinds;
+    // On a session of its own a stream is read through a cursor, a batch at a time: the server
+    // then plans for the first rows, not for the last.
+    bool cursor = false;
+    int batchWanted = 0;
+    int batchRows = 0;  // rows read of the batch being fetched
+    qint64 delivered = 0;
+    qint64 skip = 0;  // rows sent again after a failed batch, already delivered
+    QByteArray text;  // the statement as sent
   } stream_;
+  bool fetchNext(int rows);
+  bool readAgainToTheFailure();
   std::function<void()> onInterrupt_;
   bool interrupting_ = false;
   // The session the streams go over; none yet, or none to be had (then this one).

@@ -49,6 +49,19 @@ QString serverCondition(const QString &where, const ServerTable &t) {
   return sql.mid(head.size());
 }
 
+// The file keeps NULL before every value, both ways; so do the translated ORDER BYs. An index whose
+// NULLs sit elsewhere gives no order the statements ask for, and a list must then be sorted whole
+// before its first row.
+QString nullsAsOnFile(const QString &columns) {
+  QStringList out;
+  for (const QString &c : columns.split(QLatin1Char(','))) {
+    const QString column = c.trimmed();
+    out << column + (column.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive) ? QStringLiteral(" NULLS LAST")
+                                                                                   : QStringLiteral(" NULLS FIRST"));
+  }
+  return out.join(QStringLiteral(", "));
+}
+
 QString yesNoTrigger(const ServerTable &t) {
   QStringList columns;
   for (const ServerColumn &c : t.columns)
@@ -139,7 +152,7 @@ QString serverSchemaSql() {
       throw DAL::DbError(0, QStringLiteral("Indice %1 non riportabile sul server").arg(i.name));
     sql += QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                .arg(m.captured(1).isEmpty() ? QString() : QStringLiteral("UNIQUE "), i.name, t->name,
-                    m.captured(4).trimmed());
+                    nullsAsOnFile(m.captured(4)));
     if (!m.captured(5).trimmed().isEmpty())
       sql += QStringLiteral(" WHERE ") + serverCondition(m.captured(5), *t);
     sql += QStringLiteral(";\n");

@@ -950,6 +950,13 @@ TEST(Cursor, AFailureWhileReadingKeepsTheRowsRead) {
   EXPECT_EQ(cursor->row(398)[0].toInt(), 399);
   EXPECT_EQ(cursor->row(398)[1].toDate(), QDate(2000, 1, 1));
   EXPECT_EQ(cursor->error()->statement, sql);
+  // A failure among the very first rows: those before it are kept all the same.
+  const QString early = QString(sql).replace(QLatin1String("=400"), QLatin1String("=30"));
+  const std::shared_ptr<Cursor> presto = connection().openCursor(early);
+  presto->finish();
+  ASSERT_TRUE(presto->error());
+  EXPECT_EQ(presto->fetched(), 29);
+  EXPECT_EQ(presto->row(28)[0].toInt(), 29);
   EXPECT_FALSE(ExecuteSQL("UPDATE PROVA_CURSORE SET T='dopo' WHERE PROVA_CURSORE_ID=1"));
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM PROVA_CURSORE WHERE T='dopo'").toInt(), 1);
 }

@@ -96,13 +96,37 @@ TEST(ServerSchema, EveryTableAndColumnOfTheFileWithItsServerType) {
   EXPECT_EQ(pg.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'activity_showalert'")
                 .text(0, 0)
                 .toStdString(),
-            "CREATE INDEX activity_showalert ON public.activity USING btree (employee_id) "
+            "CREATE INDEX activity_showalert ON public.activity USING btree (employee_id NULLS FIRST) "
             "WHERE calv_true((showalert)::double precision)");
   EXPECT_EQ(pg.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'rapportini_da_verificare'")
                 .text(0, 0)
                 .toStdString(),
-            "CREATE INDEX rapportini_da_verificare ON public.rapportini USING btree (rapportini_id) "
+            "CREATE INDEX rapportini_da_verificare ON public.rapportini USING btree (rapportini_id NULLS FIRST) "
             "WHERE (verificato_da IS NULL)");
+}
+
+// A long list in date order, either way, is read through the date's index as it comes, with no
+// sort of the whole before its first row: the index keeps empty dates where the statements want
+// them, first going up and last going down.
+TEST(ServerSchema, ListsInDateOrderReadTheDatesIndexInOrder) {
+  SKIP_WITHOUT_SERVER();
+  ServerDb office;
+  Schema::createServerOffice(office.conninfo());
+  Schema::ServerSession pg = office.session();
+  pg.exec("INSERT INTO news (oggetto, data_pub) SELECT 'n' || g, DATE '2020-01-01' + g % 2000 "
+          "FROM generate_series(1, 20000) g");
+  pg.exec("ANALYZE");
+  for (const char *jet : {"SELECT NEWS_ID,OGGETTO FROM NEWS WHERE DATA_PUB>=#1/1/2021# ORDER BY DATA_PUB DESC",
+                          "SELECT NEWS_ID,OGGETTO FROM NEWS WHERE DATA_PUB>=#1/1/2021# ORDER BY DATA_PUB"}) {
+    SCOPED_TRACE(jet);
+    const Schema::PgResult plan =
+        pg.query("EXPLAIN DECLARE c CURSOR FOR " +
+                 DAL::translateJet(jet, DAL::JoinOrder::AsWritten, DAL::Engine::Postgres));
+    QString text;
+    for (int r = 0; r < plan.rows(); ++r) text += plan.text(r, 0) + QLatin1Char('\n');
+    EXPECT_TRUE(text.contains(QLatin1String("news_data_pub"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Sort"))) << text.toStdString();
+  }
 }
 
 // The alert checks run every few seconds for every desk: on the server, as on the file, they read
