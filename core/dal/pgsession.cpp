@@ -371,6 +371,7 @@ PGresult *PgSession::runRepeated(const QString &sql, std::optional<DbError> &err
   }
   const QByteArray name = preparedFor(sql);
   if (name.isEmpty()) return run(sql, err);
+  sending(sql);
   PGresult *res = PQexecPrepared(conn_, name.constData(), 0, nullptr, nullptr, nullptr, 0);
   const auto status = PQresultStatus(res);
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
@@ -541,6 +542,7 @@ std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, con
   for (int attempt = 0; attempt < 3; ++attempt) {
     stream_.sql = written.isEmpty() ? sql : written;
     const QByteArray name = prepared ? preparedFor(sql) : QByteArray();
+    sending(text);
     if (stream_.cursor) {
       Result declared;
       declared.p = PQexec(conn_, "BEGIN READ ONLY; DECLARE calv_lista NO SCROLL CURSOR FOR " + text);
@@ -869,7 +871,7 @@ qint64 PgSession::lastInsertId() {
   // Keys come from sequences, and the session's own last one is this desk's row, whatever other
   // desks insert meanwhile.
   Result res;
-  sending("SELECT lastval()");
+  sending(QByteArrayLiteral("SELECT lastval()"));
   res.p = PQexec(conn_, "SELECT lastval()");
   if (PQresultStatus(res.p) != PGRES_TUPLES_OK || PQntuples(res.p) == 0) {
     // Inside a transaction an answer lost with the connection is no key: what follows would
@@ -993,6 +995,10 @@ void PgSession::setBeforeSending(std::function<void(const Sending &)> hook) { se
 void PgSession::sending(const QByteArray &statement) {
   if (const auto &hook = sendingHook())
     if (conn_ && PQstatus(conn_) == CONNECTION_OK) hook({PQbackendPID(conn_), PQsocket(conn_), statement});
+}
+
+void PgSession::sending(const QString &statement) {
+  if (sendingHook()) sending(statement.toUtf8());
 }
 
 }  // namespace DAL

@@ -91,9 +91,9 @@ class PgSession {
   // until then every statement fails, none is sent on a new connection.
   bool inTransaction() const;
 
-  // Tests only: called just before the session sends a statement of its own (not the reads it
-  // repeats or streams outside transactions), with the server process that serves it and the
-  // connection's socket, so that a test can cut the connection there.
+  // Tests only: called just before the session sends a statement it was given (its own
+  // housekeeping left out), with the server process that serves it and the connection's socket,
+  // so that a test can cut the connection there or note what was sent.
   struct Sending {
     int backendPid;
     int socket;
@@ -115,6 +115,7 @@ class PgSession {
   bool reconnectIfLost();
   std::optional<DbError> ready(const QString &sql);
   void sending(const QByteArray &statement);
+  void sending(const QString &statement);  // made into bytes only for a hook
   void settleLostCommit(const QString &engine);
   struct Channel {
     bool announced = false;  // listened to, and the table has its announcing trigger

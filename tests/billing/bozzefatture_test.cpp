@@ -303,7 +303,7 @@ TEST_F(BozzeFattureTest, ADraftsNumberIsCheckedAndWrittenInOneTransaction) {
   Bozze *w = bozze();
   scegli(w, d);
   w->Numero_Documento->setText("9");
-  Statements sql(db.db().handle());
+  Statements sql(db.db());
   w->SaveRow();
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_EQ(db.scalar(QString("SELECT NUMERO_DOCUMENTO FROM FATTURE WHERE FATTURE_ID=%1").arg(d)).toInt(), 9);

@@ -133,7 +133,7 @@ TEST_F(AccessoTest, ForcedChangeOpensTheFrameOnlyAfterAWrite) {
   EXPECT_FALSE(Main::existing()->isVisible());
 
   // A write that fails keeps the operator out of the frame.
-  db.exec("CREATE TRIGGER NO_UPDATE BEFORE UPDATE ON ACCESSO BEGIN SELECT RAISE(ABORT, 'bloccato'); END");
+  db.refuseWrites("UPDATE", "ACCESSO", "bloccato");
   boxes.answer(Ui::Answer::Ok);
   EXPECT_FALSE(cambia("Admin1", "Nuova1", "Nuova1"));
   ASSERT_EQ(boxes.count(), 1);
@@ -143,7 +143,7 @@ TEST_F(AccessoTest, ForcedChangeOpensTheFrameOnlyAfterAWrite) {
   EXPECT_FALSE(Main::existing()->isVisible());
   EXPECT_EQ(Promemoria().Count(), 0);
 
-  db.exec("DROP TRIGGER NO_UPDATE");
+  db.allowWrites();
   EXPECT_TRUE(cambia("Admin1", "Nuova1", "Nuova1"));
   EXPECT_EQ(boxes.count(), 1);
   EXPECT_FALSE(Main::ForzaAccesso);

@@ -128,10 +128,13 @@ TEST_F(UpgradeTest, AddedColumnsOfEveryKindFollowTheStorageRules) {
     QVariant read;
     const char *stored;  // the engine's type and the text stored, on the file
     const char *onServer;  // the same on a server
+    // What is written on a server when it differs: its typed yes/no column takes no text, as
+    // the schema's own do not.
+    const char *writtenOnServer = nullptr;
   } cases[] = {
       {"BIT", "1", "= True", true, "integer:-1", "calv_yesno:-1"},
       {"YESNO", "2", "<> False", true, "integer:-1", "calv_yesno:-1"},
-      {"LOGICAL", "'True'", "", true, "integer:-1", "calv_yesno:-1"},  // a bare test
+      {"LOGICAL", "'True'", "", true, "integer:-1", "calv_yesno:-1", "True"},  // a bare test
       {"TEXT(50)", "'Città'", "= 'CITTÀ'", QString("Città"), "text:Città", "text:Città"},
       {"MEMO", "'Forlì e Città'", "LIKE '%citta%'", QString("Forlì e Città"), "text:Forlì e Città",
        "calv_memo:Forlì e Città"},
@@ -167,7 +170,8 @@ TEST_F(UpgradeTest, AddedColumnsOfEveryKindFollowTheStorageRules) {
   for (const auto &c : cases) {
     const QString col = QString("C%1").arg(n++);
     SCOPED_TRACE(c.type);
-    db.exec(QString("INSERT INTO U1 (NOME,%1) VALUES ('%1',%2)").arg(col, QString::fromUtf8(c.written)));
+    const char *written = !file && c.writtenOnServer ? c.writtenOnServer : c.written;
+    db.exec(QString("INSERT INTO U1 (NOME,%1) VALUES ('%1',%2)").arg(col, QString::fromUtf8(written)));
     EXPECT_EQ(db.scalar(QString("SELECT COUNT(*) FROM U1 WHERE NOME='%1' AND %1 %2")
                             .arg(col, QString::fromUtf8(c.found)))
                   .toInt(),
@@ -175,6 +179,13 @@ TEST_F(UpgradeTest, AddedColumnsOfEveryKindFollowTheStorageRules) {
     EXPECT_EQ(db.scalar(QString("SELECT %1 FROM U1 WHERE NOME='%1'").arg(col)), c.read);
     EXPECT_EQ(db.db().queryNative(QString(storedForm).arg(col)).Fields(0).toString(),
               QString::fromUtf8(file ? c.stored : c.onServer));
+  }
+  // A yes/no is stored as -1 however it was written: found as -1 as well as True.
+  for (const char *col : {"C0", "C1", "C2"}) {
+    SCOPED_TRACE(col);
+    EXPECT_EQ(db.scalar(QString("SELECT COUNT(*) FROM U1 WHERE %1 = -1").arg(col)).toInt(), 1);
+    EXPECT_EQ(db.scalar(QString("SELECT SUM(IIF(%1 = -1, 1, 0)) FROM U1").arg(col)).toInt(), 1);
+    EXPECT_EQ(db.scalar(QString("SELECT COUNT(*) FROM U1 WHERE %1 = True").arg(col)).toInt(), 1);
   }
   // Rows already there read No in an added yes/no column.
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM U1 WHERE NOME='vecchia' AND C0 = False AND NOT C1").toInt(), 1);

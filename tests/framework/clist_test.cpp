@@ -554,10 +554,12 @@ class LongListTest : public CListTest {
  protected:
   void SetUp() override {
     CListTest::SetUp();
+    // The keys are handed out by the engine, in the order of i: 6 to 705 after the fixture's five.
     db.db().execScript(
         "WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i+1 FROM n WHERE i<705) "
-        "INSERT INTO CATEGORIE (CATEGORIE_ID,DESCRIZIONE) SELECT i, CASE WHEN i=650 THEN "
-        "'categoria dal nome molto più lungo di tutte le altre ' || i ELSE 'categoria ' || i END FROM n");
+        "INSERT INTO CATEGORIE (DESCRIZIONE) SELECT CASE WHEN i=650 THEN "
+        "'categoria dal nome molto più lungo di tutte le altre ' || i ELSE 'categoria ' || i END FROM n ORDER BY i");
+    ASSERT_EQ(db.scalar("SELECT DESCRIZIONE FROM CATEGORIE WHERE CATEGORIE_ID=705").toString(), "categoria 705");
   }
   static constexpr int kRows = 705;
   const QString longBase = "SELECT CATEGORIE_ID AS ID,DESCRIZIONE,CATEGORIE_ID*2 AS DOPPIO FROM CATEGORIE";
@@ -806,8 +808,8 @@ TEST_F(LongListTest, APartlyReadListHoldsNoOtherWriteBack) {
 
 TEST_F(LongListTest, AFailureWhileReadingOnIsShownAndTheRowsReadStay) {
   CList &l = *w.list;
-  l.setQuery("SELECT CATEGORIE_ID AS ID,DESCRIZIONE,DateSerial(IIF(CATEGORIE_ID=400,'x',2000),1,1) AS QUANDO "
-             "FROM CATEGORIE");
+  // Row 400 holds no number: its conversion fails on either engine once the reading reaches it.
+  l.setQuery("SELECT CATEGORIE_ID AS ID,DESCRIZIONE,CInt(IIF(CATEGORIE_ID=400,'x','1')) AS UNO FROM CATEGORIE");
   ASSERT_LT(shown(), 400);
   boxes.allowAny();
   EXPECT_EQ(l.count(), 399);

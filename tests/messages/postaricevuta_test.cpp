@@ -366,7 +366,7 @@ TEST_F(PostaRicevutaTest, OpeningTheInBoxReadsItOnce) {
     SCOPED_TRACE(preloaded ? "preloaded" : "made when opened");
     WindowRegistry::instance().unload("Posta_Ricevuta");
     if (preloaded) WindowRegistry::instance().load("Posta_Ricevuta");
-    Statements sql(db.db().handle());
+    Statements sql(db.db());
     auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
     EXPECT_EQ(sql.matching(list).size(), 1) << sql.all.join('\n').toStdString();
     EXPECT_EQ(listed(w->CList1), QList<qint32>{id});

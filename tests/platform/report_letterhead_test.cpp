@@ -106,13 +106,14 @@ class dteProva : public DataCommand {
   QString Stato;
   void ApplyFilter() {
     ShapeCommand c;
+    // The master's key is a number, the rows' a text holding it: they meet by the value.
     c.masterSql =
-        "SELECT 5 AS ID, 'Uno' AS NOME UNION ALL SELECT 'X', 'Due' UNION ALL "
+        "SELECT 5 AS ID, 'Uno' AS NOME UNION ALL SELECT 6, 'Due' UNION ALL "
         "SELECT 7, 'Tre'";
     c.masterName = "Masters";
     c.childSql =
         "SELECT * FROM (SELECT '5' AS RIF, 1.5 AS V, 'A' AS S UNION ALL "
-        "SELECT 'x', 2.5, 'B' UNION ALL SELECT 5, 3, 'A') WHERE (1=1)";
+        "SELECT '6', 2.5, 'B' UNION ALL SELECT '5', 3, 'A') AS R WHERE (1=1)";
     if (!Stato.isEmpty()) c.childSql += " AND S='" + Stato + "'";
     c.childName = "Righe";
     c.masterKey = "ID";
@@ -130,8 +131,8 @@ TEST(ReportData, CommandObjectRunsItsShapeAsTwoStatements) {
   const ReportData data = dte.open();
   ASSERT_TRUE(data.isMasterDetail());
   ASSERT_EQ(data.groupCount(), 3);
-  EXPECT_EQ(data.groupRows(0).size(), 2);    // '5' and 5 with state A
-  EXPECT_TRUE(data.groupRows(1).isEmpty());  // 'x' has state B
+  EXPECT_EQ(data.groupRows(0).size(), 2);    // the two '5' with state A
+  EXPECT_TRUE(data.groupRows(1).isEmpty());  // '6' has state B
   EXPECT_TRUE(data.groupRows(2).isEmpty());
 
   dte.setCommandText("SELECT 1 AS A UNION ALL SELECT 2");

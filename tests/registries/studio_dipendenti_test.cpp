@@ -26,7 +26,7 @@ TEST_F(StudioTest, ApplicaRaTickedByTheUserIsWrittenAsTrueTheOthersAsOne) {
   w->Applica_Cassa->click();
   w->telefono->setText("06 7654321");
   {
-    Statements sql(db.db().handle());
+    Statements sql(db.db());
     click("Salva");
     const QString update = studioUpdate(sql);
     EXPECT_TRUE(update.contains(QRegularExpression("\\bApplica_Ra\\s*=\\s*-1\\b"))) << update.toStdString();
@@ -41,7 +41,7 @@ TEST_F(StudioTest, ApplicaRaTickedByTheUserIsWrittenAsTrueTheOthersAsOne) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   w = open<Studio>("Studio");
   EXPECT_TRUE(w->Applica_RA->isChecked());
-  Statements sql(db.db().handle());
+  Statements sql(db.db());
   click("Salva");
   const QString update = studioUpdate(sql);
   EXPECT_TRUE(update.contains(QRegularExpression("\\bApplica_Ra\\s*=\\s*1\\b"))) << update.toStdString();
