@@ -531,8 +531,7 @@ TEST_F(RiunioniTest, CancellationWarnsEveryParticipantAtOnceOrNotAtAll) {
     const qint32 id =
         meeting("Budget", op, {{employees[0], true}, {employees[1], false}, {employees[2], false}});
     db.exec("UPDATE ACTIVITY SET DOWNLOAD=0");  // as after an export to the calendars
-    if (c.fallisce)
-      db.refuseWrites("DELETE", "RIUNIONI", "bloccata");
+    if (c.fallisce) db.refuseWrites("DELETE", "RIUNIONI", "bloccata");
     Riunioni *w = open();
     select(w, id);
     click("Modifica");
