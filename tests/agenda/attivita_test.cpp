@@ -306,8 +306,7 @@ TEST_F(AttivitaTest, WhatASaveWritesBesideTheDetail) {
 }
 
 TEST_F(AttivitaTest, AFailedWriteKeepsWhatWasTyped) {
-  db.exec(
-      "CREATE TRIGGER NO_ACTIVITY BEFORE INSERT ON ACTIVITY BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  db.refuseWrites("INSERT", "ACTIVITY", "disco pieno");
   Opener opener;
   Attivita *w = open();
   QMetaObject::invokeMethod(w, "ExtNew", Q_ARG(QDateTime, QDateTime(today, QTime(0, 0))),

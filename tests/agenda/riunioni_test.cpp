@@ -233,10 +233,13 @@ TEST_F(RiunioniTest, DetailShowsRoomParticipantsAndConfirmation) {
 }
 
 TEST_F(RiunioniTest, NewMeetingStoresTheParticipantsTickedBeforeItsFirstSave) {
-  // Another operator's meeting lands right after ours: the participants still go to ours.
-  db.exec(
-      "CREATE TRIGGER ALTRO_OPERATORE AFTER INSERT ON RIUNIONI WHEN NEW.ARGOMENTO='Budget' BEGIN "
-      "INSERT INTO RIUNIONI (ARGOMENTO,CREATA_DA) VALUES ('Altrui',2); END");
+  // Another operator's meeting lands right after ours: the participants still go to ours. Its key
+  // is given, as this desk never drew it.
+  db.followWrites("INSERT", "RIUNIONI",
+                  QString("INSERT INTO RIUNIONI (RIUNIONI_ID,ARGOMENTO,CREATA_DA) VALUES "
+                          "(NEW.RIUNIONI_ID+1,'Altrui',%1)")
+                      .arg(employees[1]),
+                  "NEW.ARGOMENTO='Budget'");
   Riunioni *w = open();
   ASSERT_TRUE(w);
   click("Nuovo");
@@ -528,8 +531,7 @@ TEST_F(RiunioniTest, CancellationWarnsEveryParticipantAtOnceOrNotAtAll) {
     const qint32 id =
         meeting("Budget", op, {{employees[0], true}, {employees[1], false}, {employees[2], false}});
     db.exec("UPDATE ACTIVITY SET DOWNLOAD=0");  // as after an export to the calendars
-    if (c.fallisce)
-      db.exec("CREATE TRIGGER NO_DELETE BEFORE DELETE ON RIUNIONI BEGIN SELECT RAISE(ABORT,'bloccata'); END");
+    if (c.fallisce) db.refuseWrites("DELETE", "RIUNIONI", "bloccata");
     Riunioni *w = open();
     select(w, id);
     click("Modifica");
@@ -554,7 +556,7 @@ TEST_F(RiunioniTest, CancellationWarnsEveryParticipantAtOnceOrNotAtAll) {
       EXPECT_EQ(partecipanti(id).size(), 3);
       EXPECT_EQ(count("ACTIVITY", QString("RIUNIONI_ID=%1 AND STATO='Pianificata'").arg(id)), 3);
       EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1").arg(id)), 1);
-      db.exec("DROP TRIGGER NO_DELETE");
+      db.allowWrites();
       boxes.clear();
       continue;
     }
@@ -771,9 +773,8 @@ TEST_F(RiunioniTest, PickerOkRebuildsEntriesFromTheStoredMeetingAllOrNothing) {
   EXPECT_TRUE(prima[1].contains("2024-03-13 09:30"));
 
   // A failure on the second entry leaves participants and entries as they were.
-  db.exec(
-      "CREATE TRIGGER SECONDA BEFORE INSERT ON ACTIVITY WHEN (SELECT COUNT(*) FROM ACTIVITY WHERE "
-      "RIUNIONI_ID=NEW.RIUNIONI_ID)>=1 BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  db.refuseWrites("INSERT", "ACTIVITY", "disco pieno",
+                  "(SELECT COUNT(*) FROM ACTIVITY WHERE RIUNIONI_ID=NEW.RIUNIONI_ID)>=1");
   select(w, id);
   click("Modifica");
   bool stayedOpen = false;
@@ -788,7 +789,7 @@ TEST_F(RiunioniTest, PickerOkRebuildsEntriesFromTheStoredMeetingAllOrNothing) {
   EXPECT_EQ(entries(id), prima);
   EXPECT_EQ(partecipanti(id),
             (QStringList{QString("%1:1").arg(employees[0]), QString("%1:0").arg(employees[1])}));
-  db.exec("DROP TRIGGER SECONDA");
+  db.allowWrites();
 
   // "Ok" with nothing changed: new entries on the stored day and time, confirmations kept.
   boxes.answer(Ui::Answer::Ok);

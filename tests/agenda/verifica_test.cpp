@@ -216,9 +216,8 @@ TEST_F(AttivitaVerificaTest, VerificaStampsTheTickedRowsAndClearsTheUnticked) {
 TEST_F(AttivitaVerificaTest, AFailedClearLeavesEveryStampAsItWas) {
   auto *w = open();
   ASSERT_TRUE(w);
-  db.exec(
-      "CREATE TRIGGER NO_CLEAR BEFORE UPDATE ON ACTIVITY WHEN NEW.VERIFICATA_DA IS NULL "
-      "AND OLD.VERIFICATA_DA IS NOT NULL BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  db.refuseWrites("UPDATE", "ACTIVITY", "disco pieno",
+                  "NEW.VERIFICATA_DA IS NULL AND OLD.VERIFICATA_DA IS NOT NULL");
   const QStringList before = stamps();
   tick(w, nuova, true);
   tick(w, collega, false);

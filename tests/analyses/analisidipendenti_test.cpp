@@ -386,16 +386,18 @@ TEST_F(AnalisiDipendentiTest, FiguresCountedFromTheYearsReportsMatchTheReportsGr
   const qint32 neri = insert("INSERT INTO EMPLOYEE (COGNOME,STATO) VALUES ('Neri',0)");
   const QString r = QString::number(rossi), b = QString::number(bianchi), n = QString::number(neri);
   const QString a = QString::number(alfa), be = QString::number(beta);
+  // The file may hold an empty text as a time; a server's time column holds no time as NULL only.
+  const char *vuoto = TestDb::engine() == DAL::Engine::SQLite ? "''" : "NULL";
   const struct {
     QString employee, client;
     QDate day;
     const char *time;  // SQL: a text, or NULL
   } rapportini[] = {
-      {r, a, QDate(2023, 12, 31), "'5:00'"},   {r, a, QDate(2024, 1, 1), "'0:20'"},
-      {r, a, QDate(2024, 1, 1), "'0:20'"},     {r, be, QDate(2024, 6, 1), "'1:15'"},
-      {r, "NULL", QDate(2024, 6, 2), "NULL"},  {r, "NULL", QDate(2024, 6, 3), "''"},
-      {b, be, QDate(2024, 12, 31), "'3:59'"},  {b, be, QDate(2024, 12, 31), "'0:05'"},
-      {b, a, QDate(2025, 1, 1), "'8:00'"},     {n, a, QDate(2024, 3, 3), "'2:00'"},
+      {r, a, QDate(2023, 12, 31), "'5:00'"},    {r, a, QDate(2024, 1, 1), "'0:20'"},
+      {r, a, QDate(2024, 1, 1), "'0:20'"},      {r, be, QDate(2024, 6, 1), "'1:15'"},
+      {r, "NULL", QDate(2024, 6, 2), "NULL"},   {r, "NULL", QDate(2024, 6, 3), vuoto},
+      {b, be, QDate(2024, 12, 31), "'3:59'"},   {b, be, QDate(2024, 12, 31), "'0:05'"},
+      {b, a, QDate(2025, 1, 1), "'8:00'"},      {n, a, QDate(2024, 3, 3), "'2:00'"},
       {"NULL", a, QDate(2024, 3, 4), "'1:00'"}, {"NULL", "NULL", QDate(2024, 3, 5), "'0:40'"},
       {"NULL", a, QDate(2024, 3, 6), "'0:00'"},
   };

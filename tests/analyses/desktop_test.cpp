@@ -191,8 +191,7 @@ TEST_F(VirtualDesktopTest, TheOperatorsNoteIsInsertedOnceThenUpdated) {
 }
 
 TEST_F(VirtualDesktopTest, AFailedNoteWriteSaysSoAndKeepsTheText) {
-  db.exec(
-      "CREATE TRIGGER APPUNTI_NEGATI BEFORE INSERT ON APPUNTI BEGIN SELECT RAISE(ABORT,'disco pieno'); END");
+  db.refuseWrites("INSERT", "APPUNTI", "disco pieno");
   VirtualDesktop *w = start();
   ASSERT_TRUE(w);
   w->Appunti->setPlainText("Da ricordare");

@@ -404,8 +404,7 @@ TEST_F(DesktopClientiTest, TheClientsNoteNeedsAClientAndKeepsOneRow) {
   }
   EXPECT_TRUE(scalar("SELECT EMPLOYEE_ID FROM APPUNTI").isNull());
   // A write that fails says so, and nothing says it was saved.
-  db.exec(
-      "CREATE TRIGGER APPUNTI_BLOCCATI BEFORE UPDATE ON APPUNTI BEGIN SELECT RAISE(ABORT,'bloccato'); END");
+  db.refuseWrites("UPDATE", "APPUNTI", "bloccato");
   w->AppuntiCliente->setPlainText("Terza");
   boxes.answer(Ui::Answer::Ok);
   w->Command1->click();
@@ -413,7 +412,7 @@ TEST_F(DesktopClientiTest, TheClientsNoteNeedsAClientAndKeepsOneRow) {
   EXPECT_TRUE(boxes.last().text.startsWith("Errore nell'esecuzione della query : "));
   boxes.clear();
   EXPECT_EQ(w->AppuntiCliente->toPlainText(), "Terza");
-  db.exec("DROP TRIGGER APPUNTI_BLOCCATI");
+  db.allowWrites();
   click(w->lstClienti, alfa);
   EXPECT_TRUE(w->AppuntiCliente->toPlainText().isEmpty());
   click(w->lstClienti, beta);
