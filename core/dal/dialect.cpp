@@ -1311,9 +1311,11 @@ void groupOrderAsOnFile(Seq &seq) {
 
 // The file gives the rows of a plain read in the order they were entered, and lists, grids and
 // prints rely on it; the server gives them as they lie on disk, where an updated row moves to the
-// end. A top-level SELECT (or INSERT ... SELECT) without an order, grouping, DISTINCT, aggregate or
-// compound of its own is read in the automatic key of its first table, when that table has one:
-// the file's own order for a read of one table.
+// end. A top-level SELECT (or INSERT ... SELECT) without grouping, DISTINCT, aggregate or compound
+// of its own is read in the automatic key of its first table, when that table has one: the file's
+// own order for a read of one table. A read with an order of its own gets that key after its own
+// keys, so that rows equal in its order come in the order of entry too (the server's sort leaves
+// them in any order), unless its order already names the key.
 thread_local const EntryKeys *tEntryKeys = nullptr;
 
 bool holdsAggregate(const Seq &seq, size_t from, size_t to) {
@@ -1348,18 +1350,27 @@ void entryOrderAsOnFile(Seq &seq) {
   if (select >= seq.size() || !isWord(seq[select], "SELECT")) return;
   const size_t head = nextNonWs(seq, select + 1);
   if (head < seq.size() && (isWord(seq[head], "DISTINCT") || isWord(seq[head], "DISTINCTROW"))) return;
-  size_t from = npos, at = seq.size();
+  // Where the statement's own order ends: before its limit, its locking or its end (the empty
+  // values' placement that an order carries belongs to it).
+  const auto tail = [&seq](const Item &it) {
+    if (it.kind == K::Clause) return !it.text.trimmed().startsWith(QLatin1String("NULLS"), Qt::CaseInsensitive);
+    return isWord(it, "LIMIT") || isWord(it, "OFFSET") || isWord(it, "FOR") || isOp(it, ";");
+  };
+  size_t from = npos, order = npos, at = seq.size();
   for (size_t i = select + 1; i < seq.size(); ++i) {
     const Item &it = seq[i];
-    if (isWord(it, "ORDER") || isWord(it, "GROUP") || isWord(it, "HAVING") || isCompoundWord(it) ||
-        isWord(it, "SELECT"))
-      return;
+    if (isWord(it, "GROUP") || isWord(it, "HAVING") || isCompoundWord(it) || isWord(it, "SELECT")) return;
+    if (isWord(it, "ORDER")) {
+      if (from == npos || order != npos) return;
+      order = i;
+      at = seq.size();  // past whatever the order holds
+      continue;
+    }
     if (from == npos && isWord(it, "FROM")) from = i;
-    if (from != npos && at == seq.size() &&
-        (it.kind == K::Clause || isWord(it, "LIMIT") || isWord(it, "OFFSET") || isWord(it, "FOR") || isOp(it, ";")))
-      at = i;
+    if (from != npos && at == seq.size() && tail(it)) at = i;
   }
   if (from == npos || holdsAggregate(seq, select + 1, from)) return;
+  if (order != npos && at < order) return;
   // The first table, inside the parentheses of nested joins.
   const Seq *level = &seq;
   size_t t = nextNonWs(seq, from + 1);
@@ -1381,9 +1392,17 @@ void entryOrderAsOnFile(Seq &seq) {
   if (next < level->size() && ((*level)[next].kind == K::Name ||
                                ((*level)[next].kind == K::Word && !isClauseWord((*level)[next]))))
     alias = (*level)[next].text;
+  if (order != npos) {
+    for (size_t i = order + 1; i < at; ++i) {
+      const Item &it = seq[i];
+      QString word = it.text;
+      if (it.kind == K::Name) word = word.mid(1, word.size() - 2);
+      if ((it.kind == K::Word || it.kind == K::Name) && word.compare(*key, Qt::CaseInsensitive) == 0) return;
+    }
+  }
   while (at > from && seq[at - 1].kind == K::Ws) --at;
   seq.insert(seq.begin() + static_cast<std::ptrdiff_t>(at),
-             clause(QStringLiteral(" ORDER BY %1.%2").arg(alias, *key)));
+             clause(QString::fromLatin1(order != npos ? ", %1.%2" : " ORDER BY %1.%2").arg(alias, *key)));
 }
 
 // A long list of keys reaches the server as one array: parsing thousands of constants one by one

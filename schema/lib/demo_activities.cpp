@@ -40,11 +40,14 @@ void addDemoActivities(DAL::Connection &db) {
                 "UPDATE ACTIVITY SET DESCRIZIONE_ESTESA=%1 WHERE TITOLO=%2 AND DESCRIZIONE_ESTESA IS NULL")
                 .arg(DAL::SqlString(QString::fromUtf8(d.descrizione)), titolo));
     // Phone calls carry no due date.
-    if (d.giorni > 0)
-      run(db, QStringLiteral("UPDATE ACTIVITY SET DATA_SCADENZA=date(DATA_PIANIFICATA,'+%1 days') "
-                             "WHERE TITOLO=%2 AND TIPO<>'Telefonata' AND DATA_SCADENZA IS NULL")
-                  .arg(d.giorni)
-                  .arg(titolo));
+    if (d.giorni > 0) {
+      // In the program's dialect: the date arithmetic must read the same on the file and a server.
+      if (auto e = db.exec(QStringLiteral("UPDATE ACTIVITY SET DATA_SCADENZA=DateAdd('d',%1,DATA_PIANIFICATA) "
+                                          "WHERE TITOLO=%2 AND TIPO<>'Telefonata' AND DATA_SCADENZA IS NULL")
+                               .arg(d.giorni)
+                               .arg(titolo)))
+        throw *e;
+    }
   }
 
   // The supervisor verified the oldest activity done: it can no longer be changed.

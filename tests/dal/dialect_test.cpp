@@ -454,8 +454,8 @@ TEST(DialectTranslation, RewritesEachConstructForTheServer) {
 }
 
 // On a server a plain read comes in the order of its first table's automatic key, the order in
-// which the file gives the rows; a statement that says its own order, or whose rows have none to
-// keep (groups, aggregates, DISTINCT, compounds), is left alone.
+// which the file gives the rows, and a read with its own order has that key after its own; a
+// statement whose rows have no order to keep (groups, aggregates, DISTINCT, compounds) is left alone.
 TEST(DialectTranslation, PlainReadsOnAServerComeInTheOrderOfEntry) {
   const DAL::EntryKeys keys{{{"clienti", "clienti_id"}, {"rapportini", "rapportini_id"}}, "clienti rapportini"};
   const DAL::EntryOrder order(&keys);
@@ -470,8 +470,14 @@ TEST(DialectTranslation, PlainReadsOnAServerComeInTheOrderOfEntry) {
        "SELECT RAGIONE_SOCIALE FROM CLIENTI C WHERE C.FORFAIT > 0 ORDER BY C.clienti_id LIMIT 1"},
       {"a copy made in the order read", "INSERT INTO T (A) SELECT CLIENTI_ID FROM CLIENTI",
        "INSERT INTO T (A) SELECT CLIENTI_ID FROM CLIENTI ORDER BY CLIENTI.clienti_id"},
-      {"an order of its own", "SELECT * FROM CLIENTI ORDER BY CITTA",
-       "SELECT * FROM CLIENTI ORDER BY CITTA NULLS FIRST"},
+      {"an order of its own, equal rows in the order of entry", "SELECT * FROM CLIENTI ORDER BY CITTA",
+       "SELECT * FROM CLIENTI ORDER BY CITTA NULLS FIRST, CLIENTI.clienti_id"},
+      {"an order and the limit of TOP",
+       "SELECT TOP 2 R.DATA FROM RAPPORTINI R LEFT JOIN CLIENTI C ON C.CLIENTI_ID=R.CLIENTI_ID ORDER BY R.DATA DESC",
+       "SELECT R.DATA FROM RAPPORTINI R LEFT JOIN CLIENTI C ON C.CLIENTI_ID=R.CLIENTI_ID ORDER BY R.DATA DESC "
+       "NULLS LAST, R.rapportini_id LIMIT 2"},
+      {"an order that names the key already", "SELECT * FROM CLIENTI C ORDER BY CITTA, C.CLIENTI_ID DESC",
+       "SELECT * FROM CLIENTI C ORDER BY CITTA NULLS FIRST, C.CLIENTI_ID DESC NULLS LAST"},
       {"an aggregate", "SELECT COUNT(*) FROM CLIENTI WHERE CLIENTI_ID IN (SELECT CLIENTI_ID FROM RAPPORTINI)",
        "SELECT COUNT(*) FROM CLIENTI WHERE CLIENTI_ID IN (SELECT CLIENTI_ID FROM RAPPORTINI)"},
       {"DISTINCT", "SELECT DISTINCT CITTA FROM CLIENTI", "SELECT DISTINCT CITTA FROM CLIENTI"},

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -40,6 +41,14 @@ class RicorrentiTest : public DeadlinesTest {
     w->DataInizio->setValue(QDate(2024, 1, 1));
   }
   qint64 copie() { return count("ACTIVITY", "ACTIVITY_ID<>" + QString::number(sorgente)); }
+  // The planned days of the copies, in `order`, as "YYYY-MM-DD YYYY-MM-DD ...".
+  QString giorniDelleCopie(const QString &order) {
+    DAL::Recordset rs = db.db().query("SELECT DATA_PIANIFICATA FROM ACTIVITY WHERE ACTIVITY_ID<>" +
+                                      QString::number(sorgente) + " ORDER BY " + order);
+    QStringList giorni;
+    for (; !rs.Eof(); rs.MoveNext()) giorni << rs.Fields(0).toDate().toString(Qt::ISODate);
+    return giorni.join(' ');
+  }
 
   qint32 sorgente = 0;
 };
@@ -209,10 +218,7 @@ TEST_F(RicorrentiTest, EachUseStartsDailyFromTodayKeepingTheRest) {
   boxes.answer(Ui::Answer::Yes);
   boxes.answer(Ui::Answer::Ok);
   w->btnOk->click();
-  EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(DATA_PIANIFICATA,' ') FROM ACTIVITY WHERE ACTIVITY_ID<>" +
-                      QString::number(sorgente))
-                .toString(),
-            "2024-01-31 2024-02-29");
+  EXPECT_EQ(giorniDelleCopie("ACTIVITY_ID"), "2024-01-31 2024-02-29");
   ASSERT_FALSE(w->isVisible());
   boxes.clear();
 
@@ -293,11 +299,7 @@ TEST_F(RicorrentiTest, NoCopyLandsOnTheSourcesOwnDay) {
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.shown()[0].text, "Verranno generate 2,Continuare?");
     EXPECT_EQ(count("ACTIVITY", "DATA_PIANIFICATA='2023-12-01'"), 1) << "the source alone on its day";
-    EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(DATA_PIANIFICATA,' ') FROM (SELECT DATA_PIANIFICATA FROM "
-                        "ACTIVITY WHERE ACTIVITY_ID<>" +
-                        QString::number(sorgente) + " ORDER BY DATA_PIANIFICATA)")
-                  .toString(),
-              c.date);
+    EXPECT_EQ(giorniDelleCopie("DATA_PIANIFICATA"), c.date);
     boxes.clear();
   }
 }

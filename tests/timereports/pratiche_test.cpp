@@ -160,21 +160,25 @@ TEST_F(PraticheDesktopTest, TheColumnFitsTheWidestNodeAfterEveryLoad) {
   }
 }
 
-// Cases opened the same day keep the order of entry under the newest-first order.
+// Cases opened the same day keep the order of entry under the newest-first order (not that of
+// their names or states).
 TEST_F(PraticheDesktopTest, CasesOpenedTheSameDayKeepTheOrderOfEntry) {
-  pratica(52, "Seconda", rossi, {2026, 3, 1}, {}, "In Corso");
-  pratica(50, "Prima", rossi, {2026, 3, 1}, {}, "Pianificata");
-  pratica(51, "Dopo", rossi, {2026, 4, 1}, {}, "In Corso");
-  pratica(53, "Terza", rossi, {2026, 3, 1}, {}, "In Corso");
+  const qint32 verifica = pratica(0, "Verifica", rossi, {2026, 3, 1}, {}, "In Corso");
+  const qint32 dopo = pratica(0, "Dopo", rossi, {2026, 4, 1}, {}, "In Corso");
+  const qint32 bilancio = pratica(0, "Bilancio", rossi, {2026, 3, 1}, {}, "Pianificata");
+  const qint32 nota = pratica(0, "Nota", rossi, {2026, 3, 1}, {}, "In Corso");
+  // Rewritten after its entry: still in its place.
+  db.exec(QString("UPDATE PRATICHE SET NOME='Verifica IVA' WHERE PRATICHE_ID=%1").arg(verifica));
   auto *w = apri();
-  EXPECT_EQ(nodi(w), (QStringList{"51:Dopo(Rossi Srl)", "50:Prima(Rossi Srl)", "52:Seconda(Rossi Srl)",
-                                  "53:Terza(Rossi Srl)"}));
+  const QString nodo = "%1:%2(Rossi Srl)";
+  EXPECT_EQ(nodi(w), (QStringList{nodo.arg(dopo).arg("Dopo"), nodo.arg(verifica).arg("Verifica IVA"),
+                                  nodo.arg(bilancio).arg("Bilancio"), nodo.arg(nota).arg("Nota")}));
 }
 
 TEST_F(PraticheDesktopTest, TheSelectedCaseShowsItsDataListsCompletionAndChart) {
-  const qint32 p = pratica(12, "Bilancio", rossi, {2026, 2, 1}, {2026, 12, 31}, "In Corso", 1000);
-  db.exec("UPDATE PRATICHE SET DESCRIZIONE_ESTESA='Bilancio e nota' WHERE PRATICHE_ID=12");
-  const qint32 vuota = pratica(13, "Vuota", 0, {2026, 3, 1}, {}, "Pianificata");
+  const qint32 p = pratica(0, "Bilancio", rossi, {2026, 2, 1}, {2026, 12, 31}, "In Corso", 1000);
+  db.exec(QString("UPDATE PRATICHE SET DESCRIZIONE_ESTESA='Bilancio e nota' WHERE PRATICHE_ID=%1").arg(p));
+  const qint32 vuota = pratica(0, "Vuota", 0, {2026, 3, 1}, {}, "Pianificata");
   attivita(p, "Raccolta", "Eseguita", {2026, 2, 3});
   attivita(p, "Scritture", "In Corso", {2026, 2, 10});
   attivita(p, "Nota", "Pianificata", {2026, 2, 5});
@@ -232,7 +236,7 @@ TEST_F(PraticheDesktopTest, TheSelectedCaseShowsItsDataListsCompletionAndChart) 
 // With no case chosen the chart names nothing; a chosen case names both bars, with the axis
 // written as the office writes numbers.
 TEST_F(PraticheDesktopTest, TheChartListsOnlyNamedBarsWithItalianNumbers) {
-  const qint32 p = pratica(12, "Bilancio", rossi, {2026, 2, 1}, {}, "In Corso", 1234.5);
+  const qint32 p = pratica(0, "Bilancio", rossi, {2026, 2, 1}, {}, "In Corso", 1234.5);
   auto *w = apri();
   w->show();
   ChartTexts vuoto(w->Grafico);
@@ -263,35 +267,37 @@ TEST_F(PraticheDesktopTest, QtChartsIsLoadedWhenAChartIsFirstShownNotWithTheFram
 }
 
 TEST_F(PraticheDesktopTest, CopyingActivitiesMovesTheirDatesAndIsAllOrNothing) {
-  const qint32 sorgente = pratica(40, "Modello", rossi, {2026, 3, 1}, {}, "In Corso");
+  const qint32 sorgente = pratica(0, "Modello", rossi, {2026, 3, 1}, {}, "In Corso");
   const qint32 bianchi = cliente("Bianchi Spa");
-  const qint32 destinazione = pratica(41, "Nuova", bianchi, {2026, 6, 1}, {}, "Pianificata");
+  const qint32 destinazione = pratica(0, "Nuova", bianchi, {2026, 6, 1}, {}, "Pianificata");
   const qint32 verdi = insert("INSERT INTO EMPLOYEE (COGNOME, STATO) VALUES ('Verdi', -1)");
   db.exec(
       QString(
           "INSERT INTO ACTIVITY (TITOLO, TIPO, STATO, PRATICHE_ID, EMPLOYEE_ID, CREATA_DA, DATA_PIANIFICATA, "
           "ORA_PIANIFICATA, DATA_SCADENZA, TEMPO_STIMATO, AVVISO, TEMPO_ANTICIPO, DESCRIZIONE_ESTESA) VALUES "
-          "('Verifica', 'Appuntamento', 'Eseguita', 40, %1, %1, '2026-03-11', '09:30:00', '2026-03-15', "
+          "('Verifica', 'Appuntamento', 'Eseguita', %2, %1, %1, '2026-03-11', '09:30:00', '2026-03-15', "
           "'01:30:00', -1, 15, 'Con l''amministratore')")
-          .arg(verdi));
+          .arg(verdi)
+          .arg(sorgente));
   attivita(sorgente, "Annullata", "Annullata", {2026, 3, 2}, {2026, 3, 3});
   auto *w = apri();
   seleziona(w, destinazione);
 
   // The button: the picker chooses the source, a question confirms it.
-  QTimer::singleShot(0, [] {
+  QTimer::singleShot(0, [sorgente] {
     auto *picker =
         qobject_cast<PraticheSelezione *>(WindowRegistry::instance().existing("PraticheSelezione"));
     ASSERT_TRUE(picker);
-    picker->CList1->setSelIndex(picker->CList1->IndexOf(40));
+    picker->CList1->setSelIndex(picker->CList1->IndexOf(sorgente));
     picker->OKButton->click();
   });
   boxes.answer(Ui::Answer::Yes);
   w->CopiaDaPratica->click();
   expectBox("Copiare tutte le attività dalla pratica \"Modello\" ?", "Copia Attività da Pratica",
             Ui::Icon::None);
-  ASSERT_EQ(count("ACTIVITY", "PRATICHE_ID=41"), 1);
-  const QString copia = "SELECT %1 FROM ACTIVITY WHERE PRATICHE_ID=41";
+  const QString nellaNuova = QString("PRATICHE_ID=%1").arg(destinazione);
+  ASSERT_EQ(count("ACTIVITY", nellaNuova), 1);
+  const QString copia = "SELECT %1 FROM ACTIVITY WHERE " + nellaNuova;
   EXPECT_EQ(db.scalar(copia.arg("DATA_PIANIFICATA")).toDate(), QDate(2026, 6, 11));
   EXPECT_EQ(db.scalar(copia.arg("DATA_SCADENZA")).toDate(), QDate(2026, 6, 15));
   EXPECT_EQ(db.scalar(copia.arg("STATO")).toString(), "Pianificata");
@@ -316,7 +322,7 @@ TEST_F(PraticheDesktopTest, CopyingActivitiesMovesTheirDatesAndIsAllOrNothing) {
   EXPECT_EQ(boxes.last().text, "Nessuna attività è stata copiata");
   EXPECT_EQ(boxes.last().title, "Copia da pratica");
   boxes.clear();
-  EXPECT_EQ(count("ACTIVITY", "PRATICHE_ID=41"), 1);
+  EXPECT_EQ(count("ACTIVITY", nellaNuova), 1);
 
   // Without a selected case the button only says so.
   w->trPratiche->setCurrentItem(nullptr);
@@ -326,8 +332,8 @@ TEST_F(PraticheDesktopTest, CopyingActivitiesMovesTheirDatesAndIsAllOrNothing) {
 }
 
 TEST_F(PraticheDesktopTest, NewActivitiesAndReportsOfTheCaseGoToTheirWindowsByName) {
-  const qint32 p = pratica(12, "Bilancio", rossi, {2026, 2, 1}, {}, "In Corso");
-  const qint32 interna = pratica(13, "Interno", 0, {2026, 2, 2}, {}, "In Corso");
+  const qint32 p = pratica(0, "Bilancio", rossi, {2026, 2, 1}, {}, "In Corso");
+  const qint32 interna = pratica(0, "Interno", 0, {2026, 2, 2}, {}, "In Corso");
   const qint32 a = attivita(p, "Raccolta", "Pianificata", {2026, 2, 3});
   auto *w = apri();
   // Without the activity window the button is off.
