@@ -298,7 +298,6 @@ TEST_F(BozzeFattureTest, ADraftDeletedMeanwhileIsNotReportedSaved) {
 // The number is looked for and written in one write transaction: no other desk can give it to a
 // draft between the check and the write.
 TEST_F(BozzeFattureTest, ADraftsNumberIsCheckedAndWrittenInOneTransaction) {
-  if (TestDb::engine() != DAL::Engine::SQLite) GTEST_SKIP() << "the file's statements are traced";
   const qint32 d = doc("Bozza", 4, alfa, QDate(2024, 5, 1));
   Bozze *w = bozze();
   scegli(w, d);
@@ -314,10 +313,19 @@ TEST_F(BozzeFattureTest, ADraftsNumberIsCheckedAndWrittenInOneTransaction) {
         (t.startsWith("SELECT") && t.contains("NUMERO_DOCUMENTO=9")))
       passi << t.section(' ', 0, 1);
   }
-  // The last look at the number and the write share one transaction that holds writes off.
+  // The last look at the number and the write share one transaction that holds writes off (on a
+  // server the transaction's first statement takes the office's writer lock).
+  const bool file = TestDb::engine() == DAL::Engine::SQLite;
   ASSERT_GE(passi.size(), 4) << sql.all.join('\n').toStdString();
-  EXPECT_EQ(passi.mid(passi.size() - 4), (QStringList{"BEGIN IMMEDIATE", "SELECT *", "UPDATE FATTURE", "COMMIT"}))
+  EXPECT_EQ(passi.mid(passi.size() - 4),
+            (QStringList{file ? "BEGIN IMMEDIATE" : "BEGIN", "SELECT *", "UPDATE FATTURE", "COMMIT"}))
       << sql.all.join('\n').toStdString();
+  if (!file) {
+    const qsizetype begin = sql.all.lastIndexOf(QStringLiteral("BEGIN"));
+    ASSERT_GE(begin, 0);
+    ASSERT_LT(begin + 1, sql.all.size());
+    EXPECT_TRUE(sql.all[begin + 1].contains(QLatin1String("pg_advisory_xact_lock"))) << sql.all.join('\n').toStdString();
+  }
 }
 
 TEST_F(BozzeFattureTest, DeletingAnInvoiceRecordsItsNumberAndYear) {
