@@ -1,6 +1,5 @@
 #include "pgschema.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -11,18 +10,8 @@
 #include "serversession.h"
 #include "sqlitereader.h"
 
-static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
-
 namespace Schema {
 namespace {
-
-QString serverFunctions() {
-  initSchemaResources();
-  QFile f(QStringLiteral(":/schema/pg/functions.sql"));
-  if (!f.open(QIODevice::ReadOnly))
-    throw DAL::DbError(0, QStringLiteral("Le funzioni dello studio per il server mancano dal programma"));
-  return QString::fromUtf8(f.readAll());
-}
 
 // schema.sql made in a private in-memory database, read back through the engine's own catalog:
 // no second parser of the schema's text.
@@ -166,7 +155,7 @@ void createServerSchema(ServerSession &pg) {
                                          "in un database vuoto.")
                               .arg(pg.database()));
   // The program's functions, the collation and the column domains come first: the tables use them.
-  pg.exec(serverFunctions());
+  pg.exec(serverFunctionsSql());
   pg.exec(serverSchemaSql());
   pg.exec(serverAnnouncementsSql());
 }

@@ -1,5 +1,6 @@
 #include "schematext.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -80,6 +81,58 @@ QString schemaSql() { return readResource(QStringLiteral(":/schema/schema.sql"))
 QString seedSql() { return readResource(QStringLiteral(":/schema/seed.sql")); }
 QString serverAnnouncementsSql() { return readResource(QStringLiteral(":/schema/pg/announce.sql")); }
 
+namespace {
+
+// The functions' version is kept as the comment of one of them, so that a desk tells at a glance
+// whether the office's functions are this program's.
+const char kStampedFunction[] = "calv_true(text)";
+
+QString functionsStamp() {
+  static const QString stamp =
+      QStringLiteral("calvasto ") +
+      QString::fromLatin1(QCryptographicHash::hash(readResource(QStringLiteral(":/schema/pg/functions.sql")).toUtf8(),
+                                                   QCryptographicHash::Sha256)
+                              .toHex()
+                              .left(16));
+  return stamp;
+}
+
+QString stampOnServer(DAL::Connection &db) {
+  const DAL::Recordset rs = db.queryNative(
+      QStringLiteral("SELECT coalesce(obj_description(to_regprocedure('%1'), 'pg_proc'), '')")
+          .arg(QLatin1String(kStampedFunction)));
+  return rs.Eof() ? QString() : rs.Fields(0).toString();
+}
+
+// An office made by an earlier version of the program keeps that version's functions, and with
+// them the faults since mended: its first desk of this version brings them up to date, once.
+// A desk whose login may not change them works on with the office's own.
+int refreshServerFunctions(DAL::Connection &db) {
+  if (stampOnServer(db) == functionsStamp()) return 0;
+  const bool own = !db.inTransaction();
+  try {
+    if (own) db.begin();
+    if (stampOnServer(db) == functionsStamp()) {  // another desk did it meanwhile
+      if (own) db.commit();
+      return 0;
+    }
+    db.execScript(serverFunctionsSql());
+    if (own) db.commit();
+    return 1;
+  } catch (const DAL::DbError &e) {
+    if (own && db.inTransaction()) db.rollback();
+    qWarning("Funzioni dello studio sul server non aggiornate: %s", qUtf8Printable(e.description));
+    return 0;
+  }
+}
+
+}  // namespace
+
+QString serverFunctionsSql() {
+  return readResource(QStringLiteral(":/schema/pg/functions.sql")) +
+         QStringLiteral("\nCOMMENT ON FUNCTION %1 IS '%2';\n").arg(QLatin1String(kStampedFunction), functionsStamp());
+}
+
 QList<Index> schemaIndexes() {
   static const QRegularExpression create(
       QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)\\s+ON\\s+(\\w+)([^;]*);"),
@@ -100,7 +153,7 @@ QList<Index> schemaIndexes() {
 
 int addMissingIndexes(DAL::Connection &db) {
   // A server's indexes are made by the init tool from this same text.
-  if (db.engine() != DAL::Engine::SQLite) return addMissingAnnouncements(db);
+  if (db.engine() != DAL::Engine::SQLite) return refreshServerFunctions(db) + addMissingAnnouncements(db);
   // Read first: every start after the first finds them all and writes nothing.
   if (missing(db).isEmpty()) return 0;
   const bool own = !db.inTransaction();

@@ -210,6 +210,26 @@ TEST(ServerSchema, ADatabaseThatHoldsTablesIsLeftAlone) {
 
 // The tables the alert checks read announce their writes; an office made on a server before
 // they did gets the announcements when the program opens it, once.
+// An office made by an earlier version keeps that version's functions, faults and all: the first
+// desk of this version that opens it brings them up to date, once.
+TEST(ServerSchema, AnOfficeWithOlderFunctionsGetsThisVersionsWhenOpened) {
+  SKIP_WITHOUT_SERVER();
+  ServerDb office;
+  Schema::createServerOffice(office.conninfo());
+  {
+    DAL::Connection db(DAL::ServerOffice{office.conninfo()});
+    EXPECT_EQ(Schema::addMissingIndexes(db), 0);  // a new office has this version's
+  }
+  // As an earlier version left it: another stamp, and a NOT of a text column that fails.
+  office.session().exec("COMMENT ON FUNCTION calv_true(text) IS 'calvasto 0000'");
+  office.session().exec("CREATE OR REPLACE FUNCTION calv_not(t text) RETURNS smallint LANGUAGE sql IMMUTABLE "
+                        "AS $$ SELECT CASE WHEN btrim(t) ~ '^[0-9]+$' THEN 0 END::smallint $$");
+  DAL::Connection db(DAL::ServerOffice{office.conninfo()});
+  EXPECT_EQ(Schema::addMissingIndexes(db), 1);
+  EXPECT_EQ(Schema::addMissingIndexes(db), 0);
+  EXPECT_EQ(office.session().query("SELECT calv_not('0'::text)").text(0, 0), "-1");
+}
+
 TEST(ServerSchema, AnOfficeWithoutAnnouncementsGetsThemWhenOpened) {
   SKIP_WITHOUT_SERVER();
   ServerDb office;
