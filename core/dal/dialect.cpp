@@ -1203,6 +1203,25 @@ void truthPass(Seq &seq, bool condition) {
 // [name] and `name` are the server's "name". A plain name goes unquoted, so that it matches the
 // tables' names (made unquoted) in any letter case; an alias keeps its spelling, being the name
 // the result's column is read by.
+// A "+" before a column is the file engine's way to keep that column off its indexes, so that it
+// reads through another one in the order wanted. The server plans otherwise, and the same "+"
+// would only keep it from joining through the column's key: it goes.
+void dropIndexHints(Seq &seq) {
+  static const QStringList before{QStringLiteral("AND"), QStringLiteral("OR"),   QStringLiteral("NOT"),
+                                  QStringLiteral("WHERE"), QStringLiteral("ON"), QStringLiteral("SELECT"),
+                                  QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"),
+                                  QStringLiteral("HAVING"), QStringLiteral("BETWEEN")};
+  for (size_t i = 0; i < seq.size(); ++i) {
+    if (!isOp(seq[i], "+")) continue;
+    const size_t next = nextNonWs(seq, i + 1);
+    if (next >= seq.size() || (seq[next].kind != K::Word && seq[next].kind != K::Name)) continue;
+    const size_t prev = prevNonWs(seq, i);
+    const bool unary = prev == npos || (seq[prev].kind == K::Op && seq[prev].text != QLatin1String(".")) ||
+                       (seq[prev].kind == K::Word && before.contains(seq[prev].text.toUpper()));
+    if (unary) seq.erase(seq.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 void quoteNames(Seq &seq) {
   static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
   for (size_t i = 0; i < seq.size(); ++i) {
@@ -1446,6 +1465,7 @@ void rewrite(Seq &seq) {
   rewriteDivision(seq);
   rewriteOperators(seq);
   if (toServer()) {
+    dropIndexHints(seq);
     aliasSubqueries(seq);
     quoteNames(seq);
     nullsAsOnFile(seq);

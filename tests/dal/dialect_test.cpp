@@ -439,6 +439,9 @@ const Translation kServerTranslations[] = {
     {"ALTER TABLE ... ADD", "alter table CLIENTI add column Attivo bit",
      "alter table CLIENTI add column Attivo calv_yesno DEFAULT 0"},
     {"an index's ON names a table", "CREATE INDEX IX ON T (A)", "CREATE INDEX IX ON T (A)"},
+    {"the file's index hint goes; a sum and a signed number stay",
+     "SELECT A+B, +3 FROM T N WHERE (1=1) And +N.ID IN(SELECT ID FROM U) AND X=+[Y] OR +Z>A+ B",
+     "SELECT A+B, +3 FROM T N WHERE (1=1) And N.ID IN(SELECT ID FROM U) AND X=Y OR Z>A+ B"},
 };
 
 }  // namespace
