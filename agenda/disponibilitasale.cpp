@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "controls/mesi.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/dberror.h"
@@ -67,7 +68,7 @@ void Disponibilita_Sale::loadStep() {
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }
-  MonthGrid::riempiMesi(Mese);
+  riempiMesi(Mese);
   Mese->setCurrentIndex(Clock::today().month() - 1);
   MakeTimeSheet();
 }

@@ -2,14 +2,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionButton>
@@ -214,16 +212,6 @@ QGroupBox *MonthGrid::legenda(QWidget *parent) {
   }
   riga->addStretch();
   return frame;
-}
-
-void MonthGrid::riempiMesi(QComboBox *mese) {
-  const QLocale italiano(QLocale::Italian, QLocale::Italy);
-  mese->clear();
-  for (int m = 1; m <= 12; ++m) {
-    QString nome = italiano.standaloneMonthName(m);
-    if (!nome.isEmpty()) nome[0] = nome[0].toUpper();
-    mese->addItem(nome, m);
-  }
 }
 
 void MonthGrid::controllaAnno(QLineEdit *anno) {

@@ -8,7 +8,6 @@
 #include <QVariant>
 #include <functional>
 
-class QComboBox;
 class QLineEdit;
 
 namespace DAL {
@@ -58,8 +57,6 @@ class MonthGrid : public QGroupBox {
   static Hours oreLette(const QString &sql);
   // The frame "Legenda" with the four colours, named Frame1.
   static QGroupBox *legenda(QWidget *parent);
-  // The twelve month names, January first, each with its number as item data.
-  static void riempiMesi(QComboBox *mese);
   // The year box's rule and its check on leaving: "Anno non valido", focus kept.
   static void controllaAnno(QLineEdit *anno);
 

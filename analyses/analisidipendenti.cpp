@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "controls/columnwidths.h"
+#include "controls/mesi.h"
 #include "dal/clock.h"
 #include "dal/cursor.h"
 #include "dal/dal.h"
@@ -24,7 +26,6 @@
 #include "dal/money.h"
 #include "forms/formbuilder.h"
 #include "ui/msgbox.h"
-#include "controls/columnwidths.h"
 #include "ui/windowregistry.h"
 
 namespace Analyses {
@@ -132,12 +133,13 @@ class Analisi_Dipendenti::Conteggio {
     while (fase_ < 2) {
       if (!cursor_) {
         cursor_ = DAL::connection().openCursor(
-            fase_ == 0 ? QStringLiteral("SELECT EMPLOYEE_ID FROM ACTIVITY WHERE ") +
-                             DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) +
-                             QStringLiteral(" AND TIPO<>'Telefonata' ORDER BY DATA_PIANIFICATA")
-                       : QStringLiteral("SELECT EMPLOYEE_ID,CLIENTI_ID,TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") +
-                             DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_) +
-                             QStringLiteral(" ORDER BY DATA_CREAZIONE"));
+            fase_ == 0
+                ? QStringLiteral("SELECT EMPLOYEE_ID FROM ACTIVITY WHERE ") +
+                      DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) +
+                      QStringLiteral(" AND TIPO<>'Telefonata' ORDER BY DATA_PIANIFICATA")
+                : QStringLiteral("SELECT EMPLOYEE_ID,CLIENTI_ID,TEMPO_IMPIEGATO FROM RAPPORTINI WHERE ") +
+                      DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_) +
+                      QStringLiteral(" ORDER BY DATA_CREAZIONE"));
         letti_ = 0;
       }
       if (letti_ == cursor_->fetched()) {
@@ -246,7 +248,7 @@ void Analisi_Dipendenti::loadStep() {
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }
-  MonthGrid::riempiMesi(Mese);
+  riempiMesi(Mese);
   Mese->setCurrentIndex(Clock::today().month() - 1);
   MakeTimeSheet();
   // The year's figures read every report of the year: the month shows first, and the reports are
@@ -277,7 +279,8 @@ void Analisi_Dipendenti::leggiDipendenti() {
 QString Analisi_Dipendenti::tabKey() const { return TabStrip->tabData(TabStrip->currentIndex()).toString(); }
 
 double Analisi_Dipendenti::GetTotRapportini(qint32 employeeId) const {
-  QString where = QStringLiteral("FROM RAPPORTINI WHERE ") + DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_);
+  QString where =
+      QStringLiteral("FROM RAPPORTINI WHERE ") + DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), anno_);
   if (employeeId != 0) where += QStringLiteral(" AND EMPLOYEE_ID=") + QString::number(employeeId);
   return DAL::SommaOre(QStringLiteral("TEMPO_IMPIEGATO"), where);
 }
@@ -335,8 +338,7 @@ qint32 Analisi_Dipendenti::GetCliForEmp(qint32 employeeId) const {
 qint32 Analisi_Dipendenti::GetAttPerEmp(qint32 employeeId) const {
   return conta(QStringLiteral("SELECT COUNT(*) FROM ACTIVITY WHERE ") +
                DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), anno_) +
-               QStringLiteral(" AND TIPO<>'Telefonata' AND EMPLOYEE_ID=") +
-               QString::number(employeeId));
+               QStringLiteral(" AND TIPO<>'Telefonata' AND EMPLOYEE_ID=") + QString::number(employeeId));
 }
 
 void Analisi_Dipendenti::MakeList() { riempiLista(GeneraStatistiche()); }
@@ -366,16 +368,20 @@ void Analisi_Dipendenti::MakeTimeSheet() {
                                : QStringLiteral("Disponibilità"));
   // The month is read once, in the order of entry, and each cell takes its sum from it.
   const QString sql =
-      rapportini ? QStringLiteral("SELECT EMPLOYEE_ID,TEMPO_IMPIEGATO,DATA_CREAZIONE AS [DATA] FROM RAPPORTINI WHERE ") +
-                       DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), *anno, Mese->currentData().toInt()) +
-                       QStringLiteral(" ORDER BY RAPPORTINI_ID")
-                 : QStringLiteral("SELECT EMPLOYEE_ID,TEMPO_STIMATO,DATA_PIANIFICATA AS [DATA] FROM ACTIVITY WHERE ") +
-                       DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), *anno, Mese->currentData().toInt()) +
-                       QStringLiteral(" ORDER BY ACTIVITY_ID");
+      rapportini
+          ? QStringLiteral(
+                "SELECT EMPLOYEE_ID,TEMPO_IMPIEGATO,DATA_CREAZIONE AS [DATA] FROM RAPPORTINI WHERE ") +
+                DAL::SqlDateRange(QStringLiteral("DATA_CREAZIONE"), *anno, Mese->currentData().toInt()) +
+                QStringLiteral(" ORDER BY RAPPORTINI_ID")
+          : QStringLiteral(
+                "SELECT EMPLOYEE_ID,TEMPO_STIMATO,DATA_PIANIFICATA AS [DATA] FROM ACTIVITY WHERE ") +
+                DAL::SqlDateRange(QStringLiteral("DATA_PIANIFICATA"), *anno, Mese->currentData().toInt()) +
+                QStringLiteral(" ORDER BY ACTIVITY_ID");
   QApplication::setOverrideCursor(Qt::WaitCursor);
   btnRefresh->setEnabled(false);
   try {
-    Grafico->MakeTimeSheet(QDate(*anno, Mese->currentData().toInt(), 1), dipendenti_, MonthGrid::oreLette(sql));
+    Grafico->MakeTimeSheet(QDate(*anno, Mese->currentData().toInt(), 1), dipendenti_,
+                           MonthGrid::oreLette(sql));
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }

@@ -18,6 +18,7 @@
 
 #include "binders/typedinput.h"
 #include "controls/help.h"
+#include "controls/mesi.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "forms/formbuilder.h"
@@ -119,7 +120,7 @@ void Analisi_Scadenze::loadStep() {
   Modello_Reddito->setTabella(QStringLiteral("Modelli_Redditi"));
   for (help *picker : {Responsabile, Tipo_Contabilita, Periodo_Liquidazione, Modello_Reddito})
     picker->setModo(1);
-  Scadenze::riempiMesi(Mese);
+  riempiMesi(Mese);
   Mese->setCurrentIndex(Clock::today().month() - 1);
   MakeTimeSheet();
 }
@@ -234,9 +235,8 @@ void Analisi_Scadenze::MakeTimeSheet() {
       const auto primo = inizio.constFind(cliente);
       if (primo == inizio.constEnd()) continue;
       int j = 1;
-      for (scadenze.Move(*primo);
-           !scadenze.Eof() && !scadenze.Fields(campoCliente).isNull() &&
-           scadenze.Fields(campoCliente).toInt() == cliente && j < colonne;
+      for (scadenze.Move(*primo); !scadenze.Eof() && !scadenze.Fields(campoCliente).isNull() &&
+                                  scadenze.Fields(campoCliente).toInt() == cliente && j < colonne;
            scadenze.MoveNext(), ++j) {
         ids_[i][j] = scadenze.Fields(campoId).toInt();
         const QDate data = scadenze.Fields(campoData).toDate();

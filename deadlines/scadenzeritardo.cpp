@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "controls/help.h"
+#include "controls/mesi.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
@@ -157,7 +158,7 @@ void Scadenze_Ritardo::loadStep() {
   Modello_Reddito->setTabella(QStringLiteral("Modelli_Redditi"));
   for (help *filtro : {Responsabile, Tipo_Contabilita, Periodo_Liquidazione, Modello_Reddito})
     filtro->setModo(1);
-  Scadenze::riempiMesi(Mese);
+  riempiMesi(Mese);
   Mese->setCurrentIndex(oggi.month() - 1);
 }
 

@@ -1,7 +1,5 @@
 #include "statoscadenza.h"
 
-#include <QComboBox>
-#include <QLocale>
 
 #include "dal/clock.h"
 #include "dal/recordset.h"
@@ -53,16 +51,6 @@ QString filtroClassificazione(qint32 responsabile, qint32 tipoContabilita, qint3
   condizione("  AND PERIODO_LIQUIDAZIONE=", periodoLiquidazione);
   condizione(" AND MODELLO_REDDITO=", modelloReddito);
   return filtro;
-}
-
-void riempiMesi(QComboBox *mese) {
-  const QLocale italiano(QLocale::Italian, QLocale::Italy);
-  mese->clear();
-  for (int m = 1; m <= 12; ++m) {
-    QString nome = italiano.standaloneMonthName(m);
-    if (!nome.isEmpty()) nome[0] = nome[0].toUpper();
-    mese->addItem(nome, m);
-  }
 }
 
 }  // namespace Scadenze

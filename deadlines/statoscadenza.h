@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 
-class QComboBox;
 
 namespace DAL {
 class Recordset;
@@ -33,8 +32,5 @@ QColor colore(Stato stato, const QDate &data, const QDate &oggi);
 QString filtroClassificazione(qint32 responsabile, qint32 tipoContabilita, qint32 periodoLiquidazione,
                               qint32 modelloReddito);
 
-// The twelve months, "Gennaio" … "Dicembre", each with its number as data: every month box of
-// the deadline windows reads the same.
-void riempiMesi(QComboBox *mese);
 
 }  // namespace Scadenze

@@ -109,11 +109,7 @@ TEST_F(RicorrentiTest, MonthlyOnThe31stKeepsTheDayAfterAShortMonth) {
   boxes.answer(Ui::Answer::Ok);
   w->btnOk->click();
   ASSERT_EQ(boxes.count(), 2);
-  DAL::Recordset rs = db.db().query("SELECT DATA_PIANIFICATA FROM ACTIVITY WHERE ACTIVITY_ID<>" +
-                                    QString::number(sorgente) + " ORDER BY DATA_PIANIFICATA");
-  QStringList date;
-  for (; !rs.Eof(); rs.MoveNext()) date << rs.Fields(0).toDate().toString(Qt::ISODate);
-  EXPECT_EQ(date.join(' '), "2024-12-31 2025-01-31 2025-02-28 2025-03-31");
+  EXPECT_EQ(giorniDelleCopie("DATA_PIANIFICATA"), "2024-12-31 2025-01-31 2025-02-28 2025-03-31");
 }
 
 TEST_F(RicorrentiTest, PatternsThatYieldNothingOrCannotBeUsedWriteNothing) {

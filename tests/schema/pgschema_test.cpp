@@ -17,6 +17,15 @@ struct TypeCase {
   const char *server;
 };
 
+// The server's plan of a statement of the program's dialect, as the session would send it.
+QString serverPlan(Schema::ServerSession &pg, const char *jet, const char *explain = "EXPLAIN ") {
+  const Schema::PgResult plan =
+      pg.query(explain + DAL::translateJet(jet, DAL::JoinOrder::AsWritten, DAL::Engine::Postgres));
+  QString text;
+  for (int r = 0; r < plan.rows(); ++r) text += plan.text(r, 0) + QLatin1Char('\n');
+  return text;
+}
+
 }  // namespace
 
 TEST(ServerTypes, EachDeclaredTypeHasItsServerType) {
@@ -98,11 +107,12 @@ TEST(ServerSchema, EveryTableAndColumnOfTheFileWithItsServerType) {
                 .toStdString(),
             "CREATE INDEX activity_showalert ON public.activity USING btree (employee_id NULLS FIRST) "
             "WHERE calv_true((showalert)::double precision)");
-  EXPECT_EQ(pg.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'rapportini_da_verificare'")
-                .text(0, 0)
-                .toStdString(),
-            "CREATE INDEX rapportini_da_verificare ON public.rapportini USING btree (rapportini_id NULLS FIRST) "
-            "WHERE (verificato_da IS NULL)");
+  EXPECT_EQ(
+      pg.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'rapportini_da_verificare'")
+          .text(0, 0)
+          .toStdString(),
+      "CREATE INDEX rapportini_da_verificare ON public.rapportini USING btree (rapportini_id NULLS FIRST) "
+      "WHERE (verificato_da IS NULL)");
 }
 
 // A long list in date order, either way, is read through the date's index as it comes, with no
@@ -113,17 +123,15 @@ TEST(ServerSchema, ListsInDateOrderReadTheDatesIndexInOrder) {
   ServerDb office;
   Schema::createServerOffice(office.conninfo());
   Schema::ServerSession pg = office.session();
-  pg.exec("INSERT INTO news (oggetto, data_pub) SELECT 'n' || g, DATE '2020-01-01' + g % 2000 "
-          "FROM generate_series(1, 20000) g");
+  pg.exec(
+      "INSERT INTO news (oggetto, data_pub) SELECT 'n' || g, DATE '2020-01-01' + g % 2000 "
+      "FROM generate_series(1, 20000) g");
   pg.exec("ANALYZE");
-  for (const char *jet : {"SELECT NEWS_ID,OGGETTO FROM NEWS WHERE DATA_PUB>=#1/1/2021# ORDER BY DATA_PUB DESC",
-                          "SELECT NEWS_ID,OGGETTO FROM NEWS WHERE DATA_PUB>=#1/1/2021# ORDER BY DATA_PUB"}) {
+  for (const char *jet :
+       {"SELECT NEWS_ID,OGGETTO FROM NEWS WHERE DATA_PUB>=#1/1/2021# ORDER BY DATA_PUB DESC",
+        "SELECT NEWS_ID,OGGETTO FROM NEWS WHERE DATA_PUB>=#1/1/2021# ORDER BY DATA_PUB"}) {
     SCOPED_TRACE(jet);
-    const Schema::PgResult plan =
-        pg.query("EXPLAIN DECLARE c CURSOR FOR " +
-                 DAL::translateJet(jet, DAL::JoinOrder::AsWritten, DAL::Engine::Postgres));
-    QString text;
-    for (int r = 0; r < plan.rows(); ++r) text += plan.text(r, 0) + QLatin1Char('\n');
+    const QString text = serverPlan(pg, jet, "EXPLAIN DECLARE c CURSOR FOR ");
     EXPECT_TRUE(text.contains(QLatin1String("news_data_pub"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("Sort"))) << text.toStdString();
   }
@@ -137,22 +145,26 @@ TEST(ServerSchema, AlertChecksReadTheFlaggedRowsThroughTheirIndexes) {
   Schema::createServerOffice(office.conninfo());
   Schema::ServerSession pg = office.session();
   // Many rows already seen, a few flagged: the shape of an office after some years.
-  pg.exec("INSERT INTO activity (tipo, employee_id, creata_da, showalert) "
-          "SELECT CASE WHEN g % 3 = 0 THEN 'Telefonata' ELSE 'Riunione' END, g % 7, 1, "
-          "CASE WHEN g % 500 = 0 THEN -1 ELSE 0 END FROM generate_series(1, 5000) g");
+  pg.exec(
+      "INSERT INTO activity (tipo, employee_id, creata_da, showalert) "
+      "SELECT CASE WHEN g % 3 = 0 THEN 'Telefonata' ELSE 'Riunione' END, g % 7, 1, "
+      "CASE WHEN g % 500 = 0 THEN -1 ELSE 0 END FROM generate_series(1, 5000) g");
   pg.exec("INSERT INTO news (oggetto) SELECT 'n' || g FROM generate_series(1, 500) g");
-  pg.exec("INSERT INTO news_employee_rt (news_id, employee_id, showalert) "
-          "SELECT n.news_id, e, CASE WHEN n.news_id % 100 = 0 THEN -1 ELSE 0 END "
-          "FROM news n CROSS JOIN generate_series(1, 7) e");
+  pg.exec(
+      "INSERT INTO news_employee_rt (news_id, employee_id, showalert) "
+      "SELECT n.news_id, e, CASE WHEN n.news_id % 100 = 0 THEN -1 ELSE 0 END "
+      "FROM news n CROSS JOIN generate_series(1, 7) e");
   pg.exec("ANALYZE");
   const struct {
     const char *jet;
     const char *index;
   } cases[] = {
-      {"SELECT ACTIVITY_ID FROM ACTIVITY WHERE TIPO<>'Telefonata' AND EMPLOYEE_ID<>CREATA_DA AND EMPLOYEE_ID=3 "
+      {"SELECT ACTIVITY_ID FROM ACTIVITY WHERE TIPO<>'Telefonata' AND EMPLOYEE_ID<>CREATA_DA AND "
+       "EMPLOYEE_ID=3 "
        "AND SHOWALERT",
        "activity_showalert"},
-      {"SELECT ACTIVITY_ID FROM ACTIVITY WHERE TIPO='Telefonata' AND EMPLOYEE_ID<>CREATA_DA AND EMPLOYEE_ID=3 "
+      {"SELECT ACTIVITY_ID FROM ACTIVITY WHERE TIPO='Telefonata' AND EMPLOYEE_ID<>CREATA_DA AND "
+       "EMPLOYEE_ID=3 "
        "AND SHOWALERT",
        "activity_showalert"},
       {"SELECT RT.NEWS_ID FROM NEWS N INNER JOIN NEWS_EMPLOYEE_RT RT ON N.NEWS_ID=RT.NEWS_ID "
@@ -161,10 +173,7 @@ TEST(ServerSchema, AlertChecksReadTheFlaggedRowsThroughTheirIndexes) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.jet);
-    const Schema::PgResult plan = pg.query(
-        "EXPLAIN " + DAL::translateJet(c.jet, DAL::JoinOrder::AsWritten, DAL::Engine::Postgres));
-    QString text;
-    for (int r = 0; r < plan.rows(); ++r) text += plan.text(r, 0) + QLatin1Char('\n');
+    const QString text = serverPlan(pg, c.jet);
     EXPECT_TRUE(text.contains(QLatin1String(c.index))) << text.toStdString();
   }
 }
@@ -222,8 +231,9 @@ TEST(ServerSchema, AnOfficeWithOlderFunctionsGetsThisVersionsWhenOpened) {
   }
   // As an earlier version left it: another stamp, and a NOT of a text column that fails.
   office.session().exec("COMMENT ON FUNCTION calv_true(text) IS 'calvasto 0000'");
-  office.session().exec("CREATE OR REPLACE FUNCTION calv_not(t text) RETURNS smallint LANGUAGE sql IMMUTABLE "
-                        "AS $$ SELECT CASE WHEN btrim(t) ~ '^[0-9]+$' THEN 0 END::smallint $$");
+  office.session().exec(
+      "CREATE OR REPLACE FUNCTION calv_not(t text) RETURNS smallint LANGUAGE sql IMMUTABLE "
+      "AS $$ SELECT CASE WHEN btrim(t) ~ '^[0-9]+$' THEN 0 END::smallint $$");
   DAL::Connection db(DAL::ServerOffice{office.conninfo()});
   EXPECT_EQ(Schema::addMissingIndexes(db), 1);
   EXPECT_EQ(Schema::addMissingIndexes(db), 0);
