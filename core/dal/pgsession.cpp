@@ -531,13 +531,13 @@ std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, con
   if (knownTables_.isEmpty()) loadColumns(InvalidOid);
   const bool repeatable = sql.size() <= kRepeatedLongest;
   const QByteArray text = sql.toUtf8();
-  // Sent at most three times: once more read unprepared when the prepared form is stale, once
-  // more when the result shows a column not looked up yet.
-  // A session of streams only holds no transaction of its own: the cursor's is opened here and
+  // A session kept for streams holds no transaction of its own: the cursor's is opened here and
   // ended with the stream.
   stream_.cursor = forStreams_;
   stream_.delivered = stream_.skip = 0;
   stream_.text = text;
+  // Sent at most three times: once more read unprepared when the prepared form is stale, once
+  // more when the result shows a column not looked up yet.
   bool prepared = repeatable && !stream_.cursor;
   for (int attempt = 0; attempt < 3; ++attempt) {
     stream_.sql = written.isEmpty() ? sql : written;
@@ -600,6 +600,7 @@ std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, con
   }
   throw DbError(SQLITE_ERROR, QStringLiteral("Lettura non riuscita"), sql);
 }
+
 // The next batch of the stream's cursor, its rows one by one.
 bool PgSession::fetchNext(int rows) {
   stream_.batchWanted = rows;
