@@ -134,9 +134,8 @@ void Bozze::SaveRow() {
   try {
     DAL::Transaction tx;
     usato = numeroBozzaUsato(numero, id_);
-    if (!usato && !DAL::ExecuteSQL(DAL::BuildSQL(f, DAL::sqlUpdate, QStringLiteral("FATTURE")) +
-                                   QStringLiteral(" WHERE FATTURE_ID=") + QString::number(id_)) &&
-        DAL::UpdatedARow()) {
+    if (!usato && DAL::ExecuteOnRecord(DAL::BuildSQL(f, DAL::sqlUpdate, QStringLiteral("FATTURE")) +
+                                       QStringLiteral(" WHERE FATTURE_ID=") + QString::number(id_))) {
       tx.commit();
       scritto = true;
     }

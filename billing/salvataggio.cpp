@@ -154,6 +154,11 @@ EsitoSalvataggio SalvaDocumento(const Documento &d, DAL::Connection &db) {
     if (id != 0) {
       esegui(db, DAL::BuildSQL(f, DAL::sqlUpdate, QStringLiteral("FATTURE")) +
                      QStringLiteral(" WHERE FATTURE_ID=") + chiave);
+      // Deleted by another desk meanwhile: its totals and links would belong to nothing.
+      if (db.changes() == 0) {
+        esito.stato = EsitoSalvataggio::Eliminato;
+        return esito;  // rolled back
+      }
       esegui(db, QStringLiteral("DELETE FROM FATTURE_TOTALI WHERE FATTURA=") + chiave);
       esegui(db, QStringLiteral("DELETE FROM FATTURE_RAPPORTINI_RT WHERE FATTURA=") + chiave);
     } else {

@@ -37,7 +37,8 @@ struct Documento {
 struct EsitoSalvataggio {
   // RapportiniCambiati: since the list was read, some of the reports went into another invoice
   // (another desk billed them) or were deleted.
-  enum Stato { Salvato, NumeroUsato, RapportiniCambiati, Errore };
+  // Eliminato: the document being edited was deleted meanwhile.
+  enum Stato { Salvato, NumeroUsato, RapportiniCambiati, Eliminato, Errore };
   Stato stato = Errore;
   qint32 id = 0;
   int cambiati = 0;                    // how many reports, for RapportiniCambiati
@@ -66,7 +67,8 @@ QString NumeroSql(double value);
 // Writes the document in one transaction: header (a new one advances its year's counter by
 // one), links to its reports (each once), its totals row, and clears the reports' mark of
 // "created from the wizard". A number used meanwhile, a report deleted meanwhile, for an invoice
-// a report that another invoice holds, or a refused statement writes nothing. A report may stand
+// a report that another invoice holds, an edited document deleted meanwhile, or a refused
+// statement writes nothing. A report may stand
 // in several drafts. `db` is the desk's connection (the program's own by default).
 EsitoSalvataggio SalvaDocumento(const Documento &d);
 EsitoSalvataggio SalvaDocumento(const Documento &d, DAL::Connection &db);

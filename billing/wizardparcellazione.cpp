@@ -637,6 +637,10 @@ void Wizard_Parcellazione::btnStampa_Click() {
     Refresh_LstRapportini();
     return;
   }
+  if (esito.stato == Billing::EsitoSalvataggio::Eliminato) {
+    DAL::ShowRecordDeleted();
+    return;
+  }
   if (esito.stato == Billing::EsitoSalvataggio::Errore) {
     Main::ErrOnSave = true;
     if (esito.errore) Ui::showQueryError(*esito.errore);

@@ -64,15 +64,19 @@ void Divisioni::SaveRow() {
     return;
   }
   const QString descrizione = DAL::SqlValueTextBox(Descrizione);
-  const QString sql =
-      id_ != 0 ? QStringLiteral("UPDATE DIVISION SET DESCRIZIONE=") + descrizione +
-                     QStringLiteral("WHERE DIVISION_ID=") + QString::number(id_)
-               : QStringLiteral("INSERT INTO DIVISION (DESCRIZIONE)VALUES(") + descrizione + QLatin1Char(')');
-  if (DAL::ExecuteSQL(sql)) {
-    Main::ErrOnSave = true;
-    return;
+  if (id_ != 0) {
+    // A division deleted meanwhile: the box says so and what was typed stays.
+    if (!DAL::ExecuteOnRecord(QStringLiteral("UPDATE DIVISION SET DESCRIZIONE=") + descrizione +
+                              QStringLiteral("WHERE DIVISION_ID=") + QString::number(id_)))
+      return;
+  } else {
+    if (DAL::ExecuteSQL(QStringLiteral("INSERT INTO DIVISION (DESCRIZIONE)VALUES(") + descrizione +
+                        QLatin1Char(')'))) {
+      Main::ErrOnSave = true;
+      return;
+    }
+    id_ = static_cast<qint32>(DAL::LastInsertId());
   }
-  if (id_ == 0) id_ = static_cast<qint32>(DAL::LastInsertId());
   finishSave();
 }
 

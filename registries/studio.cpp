@@ -104,11 +104,8 @@ void Studio::SaveRow() {
     return;
   }
   // The table holds the office's one row: no key needed.
-  if (DAL::ExecuteSQL(DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("STUDIO")))) {
-    Main::ErrOnSave = true;
-    return;
-  }
-  if (!DAL::UpdatedARow()) return;  // the row was deleted meanwhile: its box says so
+  // Refused, or the row deleted meanwhile: its box says so.
+  if (!DAL::ExecuteOnRecord(DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("STUDIO")))) return;
   CaricaConfigurazione();  // the new billing parameters apply at once
   hide();
 }

@@ -149,7 +149,7 @@ void Gestione_Accesso::SaveRow() {
             QStringLiteral(" FROM EMPLOYEE WHERE EMPLOYEE_ID=") + id;
     }
     // A failure's box, or the one of a record gone, is shown once the transaction has ended.
-    if (!DAL::ExecuteSQL(sql) && DAL::UpdatedARow()) {
+    if (DAL::ExecuteOnRecord(sql)) {
       tx.commit();
       scritto = true;
     }

@@ -356,23 +356,35 @@ std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, 
   const QString sql = id == 0 ? BuildSQL(fields, sqlInsert, table)
                               : BuildSQL(fields, sqlUpdate, table) + QStringLiteral(" WHERE ") + keyColumn +
                                     QLatin1Char('=') + QString::number(id);
+  if (id != 0) return ExecuteOnRecord(sql) ? std::optional<qint32>(id) : std::nullopt;
   if (ExecuteSQL(sql)) {  // its box has been shown
     Main::ErrOnSave = true;
     return std::nullopt;
   }
-  if (id != 0 && !UpdatedARow()) return std::nullopt;
-  return id == 0 ? static_cast<qint32>(LastInsertId()) : id;
+  return static_cast<qint32>(LastInsertId());
+}
+
+bool ExecuteOnRecord(const QString &sql) {
+  if (ExecuteSQL(sql)) {  // its box has been shown
+    Main::ErrOnSave = true;
+    return false;
+  }
+  return UpdatedARow();
 }
 
 bool UpdatedARow() {
   if (RowsAffected() > 0) return true;
+  ShowRecordDeleted();
+  return false;
+}
+
+void ShowRecordDeleted() {
   Main::ErrOnSave = true;
   AfterTransaction([] {
     Ui::MsgBox(QStringLiteral("Il record non esiste più: è stato eliminato da un altro operatore. "
                               "I dati inseriti non sono stati salvati."),
                Ui::Buttons::Ok, QStringLiteral("Record eliminato"), Ui::Icon::Exclamation);
   });
-  return false;
 }
 
 }  // namespace DAL

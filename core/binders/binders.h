@@ -107,10 +107,23 @@ std::optional<FieldSet> FormToDictionaryOrWarn(QWidget *window);
 // detail left as typed.
 std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, const QString &keyColumn,
                                   qint32 id);
+// Runs the UPDATE (or DELETE) of one record by its key, a window's own write of a record it
+// edits: false when the database refused it (its box) or when it changed no row, the record
+// having been deleted by another operator meanwhile (UpdatedARow's box); Main::ErrOnSave is set
+// either way. Inside a transaction the caller then leaves it uncommitted, so nothing stays.
+//
+//   DAL::Transaction tx;
+//   if (!DAL::ExecuteOnRecord("UPDATE DIVISION SET DESCRIZIONE='Paghe' WHERE DIVISION_ID=4")) return;
+//   ...the rest of the save...
+//   tx.commit();
+bool ExecuteOnRecord(const QString &sql);
 // Right after the UPDATE of one record: false when it changed no row, the record having been
 // deleted by another operator meanwhile; the box says so (once any transaction has ended) and
 // Main::ErrOnSave is set. The caller leaves what was typed in the window.
 bool UpdatedARow();
+// That box ("Record eliminato") and Main::ErrOnSave, for a save that found its record gone by
+// other means (a write on another connection, a service's result).
+void ShowRecordDeleted();
 // The default box for a field error: critical, titled "Dato non valido"; focus to the control.
 void ShowFieldError(const FieldError &error);
 

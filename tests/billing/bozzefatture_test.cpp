@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "billing/bozzefatture.h"
 #include "billing/stampadocumento.h"
@@ -293,6 +294,48 @@ TEST_F(BozzeFattureTest, ADraftDeletedMeanwhileIsNotReportedSaved) {
   EXPECT_TRUE(Main::ErrOnSave);
   EXPECT_EQ(w->Numero_Documento->text(), "9");
   EXPECT_EQ(count("FATTURE"), 0);
+}
+
+// Desk A edits a draft in the wizard while desk B deletes it ("Elimina Doc."): A's "Stampa" says
+// the draft is gone and writes nothing for it, so its reports are offered again.
+TEST_F(BozzeFattureTest, ADraftDeletedWhileTheWizardEditsItIsNotSaved) {
+  db.exec("INSERT INTO NUMERI_BOZZE VALUES (2024,7)");
+  db.exec("INSERT INTO NUMERI_FATTURE VALUES (2024,3)");
+  const qint32 r1 = rap(alfa, onorari, 100), r2 = rap(alfa, onorari, 200, QDate(2024, 5, 3));
+  const qint32 d = doc("Bozza", 7, alfa, QDate(2024, 5, 1), {r1, r2});
+  Bozze *w = bozze();
+  scegli(w, d);
+  main->Toolbar1_ButtonClick("Modifica");
+  Wizard_Parcellazione *wiz = wizard();
+  ASSERT_TRUE(wiz && wiz->isVisible());
+  ASSERT_EQ(wiz->Fatture_Id(), d);
+  wiz->NextStep_Click();
+  wiz->NextStep_Click();
+  ASSERT_EQ(wiz->currentStep(), 3);
+
+  DAL::Connection &scrivaniaB = db.anotherDesk();
+  {
+    DAL::Transaction tx(scrivaniaB);
+    for (const char *sql :
+         {"DELETE FROM FATTURE WHERE FATTURE_ID=%1", "DELETE FROM FATTURE_TOTALI WHERE FATTURA=%1",
+          "DELETE FROM FATTURE_RAPPORTINI_RT WHERE FATTURA=%1"})
+      ASSERT_FALSE(scrivaniaB.exec(QString(sql).arg(d)));
+    tx.commit();
+  }
+  boxExpected();
+  wiz->btnStampa_Click();
+  expectRecordDeletedBox();
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(wiz->currentStep(), 3);
+  EXPECT_EQ(count("FATTURE"), 0);
+  EXPECT_EQ(count("FATTURE_TOTALI"), 0);
+  EXPECT_EQ(count("FATTURE_RAPPORTINI_RT"), 0);
+  EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), 7);
+  EXPECT_EQ(progressivo("NUMERI_FATTURE").toInt(), 3);
+  WindowRegistry::instance().unload("Wizard_Parcellazione");
+  QList<int> liberi = offerti(alfa);
+  std::sort(liberi.begin(), liberi.end());
+  EXPECT_EQ(liberi, QList<int>({r1, r2}));
 }
 
 // The number is looked for and written in one write transaction: no other desk can give it to a

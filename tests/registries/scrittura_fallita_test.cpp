@@ -118,6 +118,33 @@ TEST_F(ScritturaFallitaTest, ARecordDeletedByAnotherDeskIsNotReportedSaved) {
   }
 }
 
+// The same in registries that write their own statement and in those the framework writes.
+TEST_F(ScritturaFallitaTest, AnEditOfARowDeletedByAnotherDeskStaysInEdit) {
+  const struct {
+    const char *window, *table;
+  } cases[] = {{"Divisioni", "DIVISION"}, {"Categorie", "CATEGORIE"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.window);
+    const qint32 id = insert(QString("INSERT INTO %1 (DESCRIZIONE) VALUES ('Paghe')").arg(c.table));
+    auto *w = open<RegistryEditor>(c.window);
+    clickRow(w, id);
+    click("Modifica");
+    auto *box = w->findChild<QLineEdit *>("Descrizione");
+    box->setText("Paghe e contributi");
+    ASSERT_FALSE(db.anotherDesk().exec(QString("DELETE FROM %1 WHERE %1_ID=%2").arg(c.table).arg(id)));
+    boxExpected();
+    click("Salva");
+    expectRecordDeletedBox();
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_EQ(recordButtons(), "0011");
+    EXPECT_FALSE(w->Dettaglio->isHidden());
+    EXPECT_EQ(box->text(), "Paghe e contributi");
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_EQ(w->currentId(), id);
+    EXPECT_EQ(count(c.table), 0);
+  }
+}
+
 TEST_F(ScritturaFallitaTest, ARefusedUpdateKeepsTheRecordBeingEdited) {
   const qint32 id = insert("INSERT INTO EMPLOYEE (NOME, COGNOME, STATO) VALUES ('Mario', 'Rossi', -1)");
   auto *w = open<Dipendenti>("Dipendenti");
