@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "binders/binders.h"
 #include "controls/clist.h"
@@ -35,14 +36,17 @@ void erroreProtezione() {
   });
 }
 
-// The meeting's stored creator is the operator; false also when the meeting is gone.
-bool creataDallOperatore(qint32 id) {
+// Whether the meeting's stored creator is the operator; nothing when the meeting is gone.
+std::optional<bool> creatore(qint32 id) {
   const DAL::Recordset rs = DAL::OpenRecordset(
       QStringLiteral("SELECT CREATA_DA FROM RIUNIONI WHERE RIUNIONI_ID=") + QString::number(id));
-  if (rs.Eof()) return false;
+  if (rs.Eof()) return std::nullopt;
   const QVariant creatore = rs.Fields(0);
   return !creatore.isNull() && creatore.toInt() == operatore();
 }
+
+// The meeting's stored creator is the operator; false also when the meeting is gone.
+bool creataDallOperatore(qint32 id) { return creatore(id).value_or(false); }
 
 // Runs a statement of a write; false when it failed (its box shown).
 bool esegui(const QString &sql) { return !DAL::ExecuteSQL(sql).has_value(); }
@@ -243,14 +247,18 @@ bool Riunioni::EditRow() {
 bool Riunioni::scriviRiunione(const DAL::FieldSet &fields) {
   DAL::Transaction tx;
   if (id_ != 0) {
-    bool creatore = false;
+    std::optional<bool> suo;
     try {
-      creatore = creataDallOperatore(id_);
+      suo = creatore(id_);
     } catch (const DAL::DbError &e) {
       Ui::showQueryError(e);
       return false;
     }
-    if (!creatore) {
+    if (!suo) {  // deleted meanwhile
+      DAL::ShowRecordDeleted();
+      return false;
+    }
+    if (!*suo) {
       erroreProtezione();
       return false;
     }
@@ -270,8 +278,8 @@ bool Riunioni::scriviRiunione(const DAL::FieldSet &fields) {
                              .arg(fields.Item(QStringLiteral("Data")), fields.Item(QStringLiteral("Ora")),
                                   fields.Item(QStringLiteral("Durata_Prevista")), id)))
       return false;
-    if (!esegui(DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("RIUNIONI")) +
-                QStringLiteral(" WHERE Riunioni_Id=") + id))
+    if (!DAL::ExecuteOnRecord(DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("RIUNIONI")) +
+                              QStringLiteral(" WHERE Riunioni_Id=") + id))
       return false;
   } else {
     if (!esegui(DAL::BuildSQL(fields, DAL::sqlInsert, QStringLiteral("RIUNIONI")))) return false;
@@ -440,15 +448,14 @@ void Riunioni_Da_Agenda::SaveRow() {
     Confermato->setEnabled(false);
     return;
   }
-  if (DAL::ExecuteSQL(
+  // The meeting cancelled, or the operator taken off it, meanwhile: the answer is not stored.
+  if (!DAL::ExecuteOnRecord(
           QStringLiteral("UPDATE RIUNIONI_EMPLOYEE_RT SET CONFERMATO=%1 WHERE RIUNIONI_ID= %2 AND "
                          "EMPLOYEE_ID =%3")
               .arg(Confermato->isChecked() ? 1 : 0)
               .arg(id_)
-              .arg(operatore()))) {
-    Main::ErrOnSave = true;
+              .arg(operatore())))
     return;
-  }
   confermaLetta_ = Confermato->isChecked();
   Confermato->setEnabled(false);
 }

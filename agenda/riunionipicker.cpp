@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "binders/binders.h"
 #include "controls/dtpicker.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
@@ -198,6 +199,11 @@ bool Riunioni_Partecipanti::scrivi() {
   const QString id = QString::number(Riunioni_Id);
   try {
     DAL::Transaction tx;
+    // The meeting is held till the commit, so no desk deletes it under participants written
+    // for it; one deleted meanwhile gets none.
+    if (!DAL::ExecuteOnRecord(
+            QStringLiteral("UPDATE RIUNIONI SET RIUNIONI_ID=RIUNIONI_ID WHERE RIUNIONI_ID=") + id))
+      return false;
     // All or nothing: a failure leaves the participants and their entries as they were.
     if (DAL::ExecuteSQL(QStringLiteral("DELETE FROM RIUNIONI_EMPLOYEE_RT WHERE RIUNIONI_ID=") + id) ||
         DAL::ExecuteSQL(QStringLiteral("DELETE FROM ACTIVITY WHERE RIUNIONI_ID=") + id))

@@ -206,8 +206,8 @@ void Clienti_Forfait::UpdateValue(int offset, int) {
     return;
   }
   const qint32 id = item->data(0, Qt::UserRole).toInt();
-  if (DAL::ExecuteSQL(QStringLiteral("Update CLIENTI SET FORFAIT=") + QString::number(fee, 'g', 15) +
-                      QStringLiteral(" WHERE CLIENTI_ID=") + QString::number(id))) {
+  if (!DAL::ExecuteOnRecord(QStringLiteral("Update CLIENTI SET FORFAIT=") + QString::number(fee, 'g', 15) +
+                            QStringLiteral(" WHERE CLIENTI_ID=") + QString::number(id))) {
     item->setText(1, feeText(item->data(1, kStored)));  // its box has been shown
     return;
   }

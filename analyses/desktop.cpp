@@ -236,7 +236,7 @@ void VirtualDesktop::SalvaAppunti() {
                             : QStringLiteral("UPDATE APPUNTI SET TESTO=") + valore +
                                   QStringLiteral(" WHERE APPUNTI_ID=") + QString::number(appunti_);
   // A failed write has shown its box: the typed note stays, and nothing says it was saved.
-  if (DAL::ExecuteSQL(sql)) return;
+  if (nuova ? DAL::ExecuteSQL(sql).has_value() : !DAL::ExecuteOnRecord(sql)) return;
   if (nuova) appunti_ = static_cast<qint32>(DAL::LastInsertId());
   Ui::MsgBox(QStringLiteral("Appunti Salvati"), Ui::Buttons::Ok, QStringLiteral("Conferma Salvataggio"),
              Ui::Icon::Information);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "binders/binders.h"
 #include "binders/typedinput.h"
 #include "charts/charts.h"
 #include "controls/clist.h"
@@ -535,7 +536,7 @@ void Desktop_Clienti::SalvaAppunti() {
                              : QStringLiteral("INSERT INTO APPUNTI(TESTO,CLIENTI_ID)VALUES(") + valore +
                                    QStringLiteral(", ") + id + QStringLiteral(" ) ");
   // A failed write has shown its box: the typed note stays, and nothing says it was saved.
-  if (DAL::ExecuteSQL(sql)) return;
+  if (esiste ? !DAL::ExecuteOnRecord(sql) : DAL::ExecuteSQL(sql).has_value()) return;
   Ui::MsgBox(QStringLiteral("Appunti Salvati"), Ui::Buttons::Ok, QStringLiteral("Conferma Salvataggio"),
              Ui::Icon::Exclamation);
 }

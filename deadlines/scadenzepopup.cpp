@@ -147,9 +147,14 @@ bool Scadenze_PopUp::applica(const QString &assignments, Stato offerta, bool sol
         QStringLiteral("SELECT * FROM SCADENZE WHERE SCADENZE_ID=") + id + QStringLiteral(" AND ") +
         Scadenze::condizione(offerta) + (soloEsecutore ? esecutore : QString()));
     if (rs.Eof()) {
-      esito = Esito::Cambiata;
-    } else if (!DAL::ExecuteSQL(QStringLiteral("UPDATE SCADENZE SET ") + assignments +
-                                QStringLiteral(" WHERE SCADENZE_ID=") + id)) {
+      // Gone altogether, or no longer in the state offered.
+      if (DAL::OpenRecordset(QStringLiteral("SELECT SCADENZE_ID FROM SCADENZE WHERE SCADENZE_ID=") + id)
+              .Eof())
+        DAL::ShowRecordDeleted();
+      else
+        esito = Esito::Cambiata;
+    } else if (DAL::ExecuteOnRecord(QStringLiteral("UPDATE SCADENZE SET ") + assignments +
+                                    QStringLiteral(" WHERE SCADENZE_ID=") + id)) {
       transazione.commit();
       esito = Esito::Scritta;
     }

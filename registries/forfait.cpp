@@ -233,8 +233,8 @@ void Forfait::scrivi(int row, const QString &text) {
                Ui::applicationTitle(), Ui::Icon::None);
   } else {
     const qint32 id = model_->idAt(row);
-    if (DAL::ExecuteSQL(QStringLiteral("Update CLIENTI SET FORFAIT=") + QString::number(*fee, 'g', 15) +
-                        QStringLiteral(" WHERE CLIENTI_ID=") + QString::number(id))) {
+    if (!DAL::ExecuteOnRecord(QStringLiteral("Update CLIENTI SET FORFAIT=") + QString::number(*fee, 'g', 15) +
+                              QStringLiteral(" WHERE CLIENTI_ID=") + QString::number(id))) {
       model_->keepTyped(row, text);  // its box has been shown; the text stays to be corrected
     } else {
       apri();

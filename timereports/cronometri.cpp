@@ -406,8 +406,9 @@ void Cronometri::Play() {
     if (!pausaAltri(QStringLiteral("UPDATE CRONOMETRI SET STATO='Pausa' Where Operatore=") + operatore() +
                     QStringLiteral(" AND stato='Attivo'")))
       return;
-    if (DAL::ExecuteSQL(QStringLiteral("UPDATE CRONOMETRI SET START_TIME=") + startTime_ +
-                        QStringLiteral(", STATO='Attivo' Where Id=") + QString::number(id_)))
+    // One deleted meanwhile is not counted: its box says so.
+    if (!DAL::ExecuteOnRecord(QStringLiteral("UPDATE CRONOMETRI SET START_TIME=") + startTime_ +
+                              QStringLiteral(", STATO='Attivo' Where Id=") + QString::number(id_)))
       return;
     tr.commit();
   } catch (const DAL::DbError &e) {  // nothing started, nothing paused
@@ -428,6 +429,12 @@ bool Cronometri::ferma(const QString &stato) {
                       QStringLiteral("',TEMPO_IMPIEGATO=") + tempoLiterale(tempo) +
                       QStringLiteral(" WHERE ID=") + QString::number(id_))) {
     if (runningId_ != 0) T->start();  // not written: it goes on counting
+    return false;
+  }
+  if (!DAL::UpdatedARow()) {  // deleted meanwhile: its box says so, and nothing is left to count
+    if (contato) runningId_ = 0;
+    refreshList();
+    Dettaglio->hide();
     return false;
   }
   if (contato) runningId_ = 0;

@@ -10,6 +10,7 @@
 
 #include "admin/passwordpolicy.h"
 #include "alerts/alerts.h"
+#include "binders/binders.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
@@ -138,10 +139,11 @@ bool Accesso::Save_Click() {
   const QDate today = Clock::today();
   // A write that failed (its box has been shown) keeps the window as it is: during a forced
   // change the operator stays out of the frame.
-  if (DAL::ExecuteSQL(QStringLiteral("UPDATE ACCESSO SET PASS=") + DAL::SqlString(hash) +
-                      QStringLiteral(",DATA_CREAZIONE=") + DAL::SqlDate(today) + QStringLiteral(",") +
-                      QStringLiteral("DATA_SCADENZA=") + DAL::SqlDate(PasswordPolicy::scadenza(today)) +
-                      QStringLiteral(",INSERITA_DA_ADMIN=0 WHERE EMPLOYEE_ID=") + QString::number(id)))
+  // A password row deleted meanwhile (by an administrator) keeps no new password: its box says so.
+  if (!DAL::ExecuteOnRecord(QStringLiteral("UPDATE ACCESSO SET PASS=") + DAL::SqlString(hash) +
+                            QStringLiteral(",DATA_CREAZIONE=") + DAL::SqlDate(today) + QStringLiteral(",") +
+                            QStringLiteral("DATA_SCADENZA=") + DAL::SqlDate(PasswordPolicy::scadenza(today)) +
+                            QStringLiteral(",INSERITA_DA_ADMIN=0 WHERE EMPLOYEE_ID=") + QString::number(id)))
     return false;
 
   // The typed passwords are not kept once written.

@@ -660,6 +660,75 @@ TEST_F(RiunioniTest, SaveAndParticipantsOkOnAFullDiskAreShownAndUndone) {
   }
 }
 
+// Another desk deletes the meeting while it is edited here: the save, the participants' "Ok" and
+// the attendance's confirmation say so and write nothing for it.
+TEST_F(RiunioniTest, AMeetingDeletedByAnotherDeskGetsNothingWritten) {
+  Riunioni *w = open();
+  Riunioni_Da_Agenda *agenda = nullptr;
+  const struct {
+    const char *what;
+    std::function<void(qint32)> edit;
+    std::function<void()> save;
+  } cases[] = {
+      {"Salva",
+       [&](qint32 id) {
+         select(w, id);
+         click("Modifica");
+         w->Argomento->setText("Cambiata");
+       },
+       [&] {
+         click("Salva");
+         EXPECT_EQ(recordButtons().right(2), "11");  // still editing
+         EXPECT_EQ(w->Argomento->text(), "Cambiata");
+         click("Annulla");
+       }},
+      {"Ok",
+       [&](qint32 id) {
+         select(w, id);
+         click("Modifica");
+       },
+       [&] {
+         bool stayedOpen = false;
+         boxes.answer(Ui::Answer::Ok);  // the check of the date
+         onPartecipanti({"Rossi", "Verdi"}, false, nullptr, &stayedOpen);
+         w->Command2->click();
+         EXPECT_TRUE(stayedOpen);
+         click("Annulla");
+       }},
+      {"Conferma",
+       [&](qint32 id) {
+         agenda = qobject_cast<Riunioni_Da_Agenda *>(WindowRegistry::instance().open("Riunioni_Da_Agenda"));
+         ASSERT_TRUE(agenda);
+         QMetaObject::invokeMethod(agenda, "extDetail", Qt::DirectConnection, Q_ARG(int, id));
+         click("Modifica");
+         agenda->Confermato->setChecked(false);
+       },
+       [&] {
+         click("Salva");
+         EXPECT_TRUE(agenda->Confermato->isEnabled());
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Main::ErrOnSave = false;
+    const qint32 id = meeting("Budget", op, {{employees[0], true}, {employees[1], false}});
+    c.edit(id);
+    for (const char *sql : {"DELETE FROM ACTIVITY WHERE RIUNIONI_ID=%1",
+                            "DELETE FROM RIUNIONI_EMPLOYEE_RT WHERE RIUNIONI_ID=%1",
+                            "DELETE FROM RIUNIONI WHERE RIUNIONI_ID=%1"})
+      ASSERT_FALSE(db.anotherDesk().exec(QString(sql).arg(id)));
+    boxExpected();
+    c.save();
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, "Record eliminato");
+    boxes.clear();
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1").arg(id)), 0);
+    EXPECT_EQ(partecipanti(id), QStringList());
+    EXPECT_EQ(entries(id), QStringList());
+  }
+}
+
 TEST_F(RiunioniTest, RoomPickerListsTheFreeRoomsThenNessunaSala) {
   const qint32 occupata = room("Occupata", 10);
   const qint32 libera = room("Libera", 6);

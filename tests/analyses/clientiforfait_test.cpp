@@ -91,6 +91,17 @@ TEST_F(ClientiForfaitTest, DigitsAndOneCommaThenEnterWritesTheRowAndMovesDown) {
   EXPECT_EQ(row(), 3);  // the last row stays selected
 }
 
+// A client deleted at another desk takes no fee: the box says so and the cell shows the fee read.
+TEST_F(ClientiForfaitTest, AFeeOfAClientDeletedMeanwhileIsNotReportedWritten) {
+  ASSERT_FALSE(db.anotherDesk().exec(QString("DELETE FROM CLIENTI WHERE CLIENTI_ID=%1").arg(alfa)));
+  select(0);
+  type("7");
+  boxExpected();
+  key(Qt::Key_Return);
+  expectRecordDeletedBox();
+  EXPECT_EQ(cell(0), "100");
+}
+
 TEST_F(ClientiForfaitTest, UpAndDownStoreIntoTheRowTheyLeave) {
   struct Case {
     const char *what;

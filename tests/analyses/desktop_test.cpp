@@ -190,6 +190,23 @@ TEST_F(VirtualDesktopTest, TheOperatorsNoteIsInsertedOnceThenUpdated) {
   EXPECT_TRUE(scalar("SELECT CLIENTI_ID FROM APPUNTI").isNull());
 }
 
+// The note deleted at another desk meanwhile: the box says so, never "Appunti Salvati".
+TEST_F(VirtualDesktopTest, ANoteDeletedMeanwhileIsNotReportedSaved) {
+  VirtualDesktop *w = start();
+  ASSERT_TRUE(w);
+  w->Appunti->setPlainText("Prima");
+  boxExpected();
+  w->Command4->click();
+  expectBox("Appunti Salvati", "Conferma Salvataggio", Ui::Icon::Information);
+  ASSERT_FALSE(db.anotherDesk().exec("DELETE FROM APPUNTI"));
+  w->Appunti->setPlainText("Seconda");
+  boxExpected();
+  w->Command4->click();
+  expectRecordDeletedBox();
+  EXPECT_EQ(w->Appunti->toPlainText(), "Seconda");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 0);
+}
+
 TEST_F(VirtualDesktopTest, AFailedNoteWriteSaysSoAndKeepsTheText) {
   db.refuseWrites("INSERT", "APPUNTI", "disco pieno");
   VirtualDesktop *w = start();

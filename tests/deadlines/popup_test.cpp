@@ -221,4 +221,20 @@ TEST_F(PopUpTest, AnActionOnADeadlineChangedSinceItWasShownWritesNothing) {
   EXPECT_TRUE(!r || r->chiamate.isEmpty());
 }
 
+// Deleted at another desk since it was shown: the box says so and no time report is opened.
+TEST_F(PopUpTest, AnActionOnADeadlineDeletedSinceItWasShownSaysSo) {
+  const qint32 a = aperta();
+  Scadenze_PopUp *p = apri(a);
+  ASSERT_TRUE(p);
+  p->InsRapportino->setChecked(true);
+  ASSERT_FALSE(db.anotherDesk().exec(QString("DELETE FROM SCADENZE WHERE SCADENZE_ID=%1").arg(a)));
+  boxExpected();
+  p->btnEsegui->click();
+  expectRecordDeletedBox();
+  EXPECT_EQ(count("SCADENZE"), 0);
+  EXPECT_FALSE(p->isVisible());
+  auto *r = qobject_cast<RapportiniStub *>(WindowRegistry::instance().existing("Rapportini"));
+  EXPECT_TRUE(!r || r->chiamate.isEmpty());
+}
+
 }  // namespace

@@ -120,6 +120,15 @@ TEST_F(ForfaitTest, AFeeIsReadByTheGridsOwnRule) {
   EXPECT_DOUBLE_EQ(fee(verdi).toDouble(), 0);
 }
 
+// A client deleted at another desk takes no fee: the box says so.
+TEST_F(ForfaitTest, AFeeOfAClientDeletedMeanwhileIsNotReportedWritten) {
+  ASSERT_FALSE(db.anotherDesk().exec(QString("DELETE FROM CLIENTI WHERE CLIENTI_ID=%1").arg(rossi)));
+  boxExpected();
+  type(rossi, "150");
+  expectRecordDeletedBox();
+  EXPECT_EQ(count("CLIENTI", "FORFAIT=150"), 0);
+}
+
 TEST_F(ForfaitTest, AfterAFeeTheCursorGoesOneRowDownExceptOnTheLastRow) {
   const int last = model()->rowCount() - 1;
   const qint32 first = model()->index(0, 0).data().toInt();

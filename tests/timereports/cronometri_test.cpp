@@ -328,6 +328,32 @@ TEST_F(CronometriTest, PlayOnAFullDiskIsShownAndUndone) {
   }
 }
 
+// A stopwatch deleted at another desk is neither started nor stopped here as if it were still
+// there: the box says so, and nothing goes on counting.
+TEST_F(CronometriTest, AStopwatchDeletedMeanwhileIsNeitherStartedNorStopped) {
+  Cronometri *w = cronometri();
+  const struct {
+    const char *what;
+    QPushButton *Cronometri::*button;
+  } cases[] = {
+      {"Play", &Cronometri::btnPlay}, {"Pausa", &Cronometri::btnPause}, {"Stop", &Cronometri::btnStop}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const qint32 id = cronometro(operatore, alfa, consulenza, "Pausa", "00:10:00");
+    w->Detail(id);
+    if (c.button != &Cronometri::btnPlay) w->btnPlay->click();  // running here
+    ASSERT_EQ(boxes.count(), 0);
+    ASSERT_FALSE(db.anotherDesk().exec(QStringLiteral("DELETE FROM CRONOMETRI WHERE ID=%1").arg(id)));
+    now = now.addSecs(60);
+    boxExpected();
+    (w->*c.button)->click();
+    expectRecordDeletedBox();
+    EXPECT_FALSE(w->T->isActive());
+    EXPECT_FALSE(Main::Cronometro_Attivo);
+    EXPECT_EQ(count("CRONOMETRI"), 0);
+  }
+}
+
 TEST_F(CronometriTest, TheListHoldsTheOperatorsOpenStopwatchesAndDeletionIsAsked) {
   const qint32 mio = cronometro(operatore, alfa, consulenza, "Stop", "00:20:00");
   cronometro(operatore, beta, consulenza, "Chiuso", "00:40:00");
