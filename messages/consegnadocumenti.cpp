@@ -101,7 +101,7 @@ ConsegnaDocumenti::ConsegnaDocumenti()
   setFocusField(Titolo);
 
   // Every reload of the list leaves no row in the detail.
-  connect(CList1, &CList::AfterRefresh, Dettaglio, &QWidget::hide);
+  hideDetailOnLoad();
 }
 
 ConsegnaDocumenti::~ConsegnaDocumenti() = default;
