@@ -230,7 +230,8 @@ TEST_F(DocumentiTest, TitleAndFileAreRequiredAndAFailedWriteKeepsTheTyping) {
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_FALSE(Main::ErrOnSave);
   EXPECT_EQ(count("ENCYCLOPEDIA", "TITOLO='Circolare' AND PERCORSO='b.pdf' AND ACTIVITY_ID IS NULL"), 1);
-  EXPECT_TRUE(w->Dettaglio->isHidden());
+  EXPECT_EQ(w->CList1->RecordID(), w->currentId());  // the saved document shown, locked
+  EXPECT_TRUE(w->Titolo->isReadOnly());
 }
 
 TEST_F(DocumentiTest, PrivateDocumentsSaverAndSearches) {
