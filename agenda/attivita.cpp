@@ -480,7 +480,7 @@ void Attivita::afterWrite() {
 }
 
 void Attivita::CancelEditRow() {
-  Dettaglio->hide();
+  hideDetail();
   if (shortMode_) hide();
 }
 

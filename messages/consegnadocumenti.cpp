@@ -231,7 +231,7 @@ void ConsegnaDocumenti::SaveRow() {
 }
 
 void ConsegnaDocumenti::CancelEditRow() {
-  Dettaglio->hide();
+  hideDetail();
   btnSavePrint->hide();
 }
 

@@ -499,6 +499,27 @@ TEST_F(AvvisoTest, TheYesOfANewCallListsItInTheListInFront) {
   shot("windows-shot-callcenter");
 }
 
+// "Annulla" on a new record never leaves a row highlighted over the hidden detail.
+TEST_F(AvvisoTest, AnnullaOnANewRecordLeavesNoRowHighlightedOverAHiddenDetail) {
+  const struct {
+    const char *entry, *window, *tipo;
+  } cases[] = {{"ListaAttività", "Attivita", "Appuntamento"}, {"CallCenter", "Attivita_call_center", "Telefonata"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.window);
+    const qint32 id = activity("Esistente", op, today, "Pianificata", "9:00", "1:00", c.tipo);
+    auto *w = openFromMenu<RegistryEditor>(c.entry, c.window);
+    ASSERT_TRUE(w);
+    w->CList1->Refresh();  // the frame loaded it before the row was written
+    w->CList1->setRecordID(id);
+    ASSERT_TRUE(w->Dettaglio->isVisible());
+    pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(recordButtons(), "0011");
+    click("Annulla");
+    EXPECT_FALSE(w->Dettaglio->isVisible());
+    EXPECT_EQ(w->CList1->RecordID(), 0);
+  }
+}
+
 // An activity saved from the case window, in the compact layout, is in "Lista Attività" opened
 // afterwards from the menu, without a search.
 TEST_F(AttivitaTest, ListaAttivitaListsTheActivitySavedFromTheCaseWindow) {
