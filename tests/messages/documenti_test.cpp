@@ -356,4 +356,28 @@ TEST_F(DocumentiTest, AttachmentsBelongToTheRecordAllegaWasPressedOn) {
   EXPECT_FALSE(main->Toolbar1()->isOn("Allega"));  // another child window was activated
 }
 
+// An attachment being entered keeps its detail and "Salva" when the window comes forward again
+// through the frame; Ctrl+S stores what was typed.
+TEST_F(DocumentiTest, AnAttachmentBeingEnteredStaysWhenTheWindowComesForwardAgain) {
+  touch(archive + "/Clienti/a.pdf");
+  auto *archivio = reopen<Gestione_Documenti>("Gestione_Documenti");
+  AbilitaAllega(12, 1);
+  click("Allega");
+  auto *w = qobject_cast<Allegati *>(WindowRegistry::instance().existing("Allegati"));
+  ASSERT_TRUE(w);
+  pressKey(w, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(recordButtons(), "0011");
+  w->Percorso->setText("Clienti\\a.pdf");
+  clickInText(w->Titolo, -1);
+  typeInto(w->Titolo, "perizia");
+  bringForward(archivio);
+  bringForward(w);
+  EXPECT_TRUE(w->Dettaglio->isVisible());
+  EXPECT_EQ(w->Titolo->text(), "perizia");
+  EXPECT_EQ(recordButtons(), "0011");
+  pressKey(w->Titolo, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("ENCYCLOPEDIA", "TITOLO='perizia' AND PRATICHE_ID=12"), 1);
+}
+
 }  // namespace
