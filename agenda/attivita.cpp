@@ -122,7 +122,7 @@ Attivita::Attivita()
   connectSave(btnSala, this, [this] { occupaSala(); });
   connectSave(btnRicorrenza, this, [this] { ricorrenza(); });
   // A load highlights no row: the detail shows none.
-  connect(CList1, &CList::AfterRefresh, this, [this] { Dettaglio->hide(); });
+  hideDetailOnLoad();
 }
 
 QString Attivita::listQuery() const {
@@ -214,8 +214,12 @@ void Attivita::Restore_Object_Position() {
   SearchBox->show();
   CList1->show();
   if (savedHeight_ > 0) setWindowHeight(savedHeight_);
-  // Opened from the menu out of the compact layout: the full layout's activation.
-  if (wasShort && isVisible()) activateStep();
+  // Opened from the menu out of the compact layout: the full layout's activation, and its list
+  // read again, hidden while activities were saved in the compact layout.
+  if (wasShort && isVisible()) {
+    activateStep();
+    refreshStep();
+  }
 }
 
 void Attivita::SetShortMode() {
@@ -476,7 +480,7 @@ void Attivita::afterWrite() {
 }
 
 void Attivita::CancelEditRow() {
-  Dettaglio->hide();
+  hideDetail();
   if (shortMode_) hide();
 }
 

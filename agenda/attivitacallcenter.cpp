@@ -69,7 +69,7 @@ Attivita_call_center::Attivita_call_center()
   });
   Descrizione_Estesa->setTabChangesFocus(true);
   setFocusField(Titolo);
-  connect(CList1, &CList::AfterRefresh, this, [this] { Dettaglio->hide(); });
+  hideDetailOnLoad();
 }
 
 QString Attivita_call_center::listQuery() const {

@@ -13,6 +13,7 @@
 #include "binders/binders.h"
 #include "binders/typedinput.h"
 #include "controls/clist.h"
+#include "controls/notebox.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "desktopclienti.h"
@@ -161,7 +162,8 @@ void VirtualDesktop::Refresh_List() {
       appunti_ = 0;  // the box keeps what it holds
     } else {
       appunti_ = rs.Fields(QStringLiteral("Appunti_Id")).toInt();
-      Appunti->setPlainText(rs.Fields(QStringLiteral("Testo")).toString());
+      // A note being written stays: the desktop reads the note each time it comes forward.
+      NoteBox::show(Appunti, id, rs.Fields(QStringLiteral("Testo")).toString());
     }
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
@@ -238,6 +240,7 @@ void VirtualDesktop::SalvaAppunti() {
   // A failed write has shown its box: the typed note stays, and nothing says it was saved.
   if (nuova ? DAL::ExecuteSQL(sql).has_value() : !DAL::ExecuteOnRecord(sql)) return;
   if (nuova) appunti_ = static_cast<qint32>(DAL::LastInsertId());
+  NoteBox::saved(Appunti);
   Ui::MsgBox(QStringLiteral("Appunti Salvati"), Ui::Buttons::Ok, QStringLiteral("Conferma Salvataggio"),
              Ui::Icon::Information);
 }

@@ -17,6 +17,7 @@
 #include "binders/typedinput.h"
 #include "charts/charts.h"
 #include "controls/clist.h"
+#include "controls/notebox.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
@@ -440,7 +441,7 @@ void Desktop_Clienti::aggiornaListe() {
   TotPratiche->setText(QString::number(GetNPratiche()));
   disegna(GetGraphData());
   const DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("SELECT * FROM APPUNTI WHERE CLIENTI_ID=") + id);
-  AppuntiCliente->setPlainText(rs.Eof() ? QString() : rs.Fields(QStringLiteral("Testo")).toString());
+  NoteBox::show(AppuntiCliente, cliente_, rs.Eof() ? QString() : rs.Fields(QStringLiteral("Testo")).toString());
 }
 
 Desktop_Clienti::GraphData Desktop_Clienti::GetGraphData() const {
@@ -537,6 +538,7 @@ void Desktop_Clienti::SalvaAppunti() {
                                    QStringLiteral(", ") + id + QStringLiteral(" ) ");
   // A failed write has shown its box: the typed note stays, and nothing says it was saved.
   if (esiste ? !DAL::ExecuteOnRecord(sql) : DAL::ExecuteSQL(sql).has_value()) return;
+  NoteBox::saved(AppuntiCliente);
   Ui::MsgBox(QStringLiteral("Appunti Salvati"), Ui::Buttons::Ok, QStringLiteral("Conferma Salvataggio"),
              Ui::Icon::Exclamation);
 }

@@ -101,7 +101,7 @@ ConsegnaDocumenti::ConsegnaDocumenti()
   setFocusField(Titolo);
 
   // Every reload of the list leaves no row in the detail.
-  connect(CList1, &CList::AfterRefresh, Dettaglio, &QWidget::hide);
+  hideDetailOnLoad();
 }
 
 ConsegnaDocumenti::~ConsegnaDocumenti() = default;
@@ -231,7 +231,7 @@ void ConsegnaDocumenti::SaveRow() {
 }
 
 void ConsegnaDocumenti::CancelEditRow() {
-  Dettaglio->hide();
+  hideDetail();
   btnSavePrint->hide();
 }
 

@@ -255,7 +255,8 @@ void Allegati::activateStep() {
 }
 
 void Allegati::InitWindow() {
-  SetToolbarButtons(false, true, true, true, true);
+  // A document being entered keeps "Salva" and "Annulla" when the window comes forward again.
+  if (!DAL::IsEditing(this)) SetToolbarButtons(false, true, true, true, true);
   Clienti_Id->setTabella(QStringLiteral("clienti"));
 }
 

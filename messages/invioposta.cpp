@@ -62,7 +62,7 @@ invioPosta::invioPosta()
   setFocusField(Oggetto);
   connect(btnDestinatari, &QPushButton::clicked, this, &invioPosta::scegliDestinatari);
   // Whatever reloads the list, the message shown may be gone from it.
-  connect(CList1, &CList::AfterRefresh, Dettaglio, &QWidget::hide);
+  hideDetailOnLoad();
 }
 
 QString invioPosta::listQuery() const {

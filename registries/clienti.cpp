@@ -273,6 +273,6 @@ void Clienti::afterSave() {
 
 void Clienti::CancelEditRow() {
   Detail();
-  Dettaglio->hide();
+  hideDetail();
   TabFatturazione->hide();
 }

@@ -188,7 +188,7 @@ Rapportini::Rapportini()
     ControlCampiFatturazione(flag);
   });
   connect(CmdElimina, &QPushButton::clicked, this, &Rapportini::Elimina);
-  connect(CList1, &CList::AfterRefresh, this, [this] { Dettaglio->hide(); });
+  hideDetailOnLoad();
 }
 
 QString Rapportini::listQuery() const {
@@ -529,7 +529,7 @@ void Rapportini::leaveEditing() {
 
 void Rapportini::CancelEditRow() {
   if (shortMode_) leaveEditing();
-  Dettaglio->hide();
+  hideDetail();  // with no row highlighted over it
   Search->setDefault(true);
   CreatoDaParcellazione = 0;
   IdCronometro = 0;

@@ -9,6 +9,8 @@
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
+#include "ui/form.h"
+#include "ui/keyboard.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
 #include "ui/runstate.h"
@@ -43,13 +45,24 @@ void hideHelpDialog() {
   if (picker && picker->isVisible()) picker->hide();  // ends its modal display
 }
 
-// Brings a visible window forward, or shows it.
-void showOrBringForward(const QString &window) {
+// Shows the window, or brings it forward with ShowChildForm when it is open and `forward` asks
+// for that. One open already reads its lists again: in front, it does not come forward anew, and
+// the rows just announced must be there.
+void showWithNews(const QString &window, bool forward) {
   QWidget *w = WindowRegistry::instance().existing(window);
-  if (w && w->isVisible())
+  const bool open = w && w->isVisible();
+  if (open && forward)
     ShowChildForm(w, false);
   else
     WindowRegistry::instance().show(window);
+  if (auto *form = qobject_cast<Ui::Form *>(w); open && form) form->readAgain();
+}
+
+// The timer's question: it comes over whatever the user is doing, so no typed key answers it.
+bool chiedi(const QString &text, const QString &title) {
+  Ui::MessageBoxRequest request{text, title, Ui::Icon::None, Ui::Buttons::YesNo};
+  request.keysAnswer = false;
+  return Ui::MsgBox(request) == Ui::Answer::Yes;
 }
 
 // Runs "<prefix> (id,id,...)" over the ids, a few hundred at a time.
@@ -107,7 +120,7 @@ void announce(LastAnswer &last, qint32 operatore, const QString &query, const QS
   }
   hideHelpDialog();
   bringFrameForward();
-  if (Ui::MsgBox(text, Ui::Buttons::YesNo, title, Ui::Icon::None) == Ui::Answer::Yes) onYes();
+  if (chiedi(text, title)) onYes();
   clearFlags(clearPrefix, ids);
 }
 
@@ -135,6 +148,21 @@ void rimandaAFineModifica(Main *main) {
     // After the frame has run the window's save or cancel.
     QTimer::singleShot(0, attende.data(), &Polling1_Timer);
   });
+}
+
+// Keys typed this recently are someone typing: the questions wait for a pause.
+constexpr qint64 kPausaDigitazioneMs = 4000;
+
+// The check runs again once the keyboard has been quiet for the pause; a later key puts it off
+// again then.
+void rimandaDopoDigitazione(Main *main, qint64 quiet) {
+  static QPointer<QTimer> attesa;
+  if (!attesa) {
+    attesa = new QTimer(main);
+    attesa->setSingleShot(true);
+    QObject::connect(attesa, &QTimer::timeout, &Polling1_Timer);
+  }
+  attesa->start(static_cast<int>(kPausaDigitazioneMs - quiet));
 }
 
 }  // namespace
@@ -208,7 +236,7 @@ void ControllaNuoveAttivita() {
       QStringLiteral("Nuova Attività"),
       QStringLiteral("Sono state rilevate nuove attività per lei, desidera aprire la finestra attività?"),
       QStringLiteral("UPDATE ACTIVITY SET SHOWALERT=0 WHERE ACTIVITY_ID IN "),
-      [] { showOrBringForward(QStringLiteral("Attivita")); });
+      [] { showWithNews(QStringLiteral("Attivita"), true); });
 }
 
 void ControllaNuoveTelefonate() {
@@ -223,7 +251,7 @@ void ControllaNuoveTelefonate() {
       QStringLiteral("Nuova Telefonata"),
       QStringLiteral("Sono state rilevate nuove telefonate per lei, aprire la finestra telefonate?"),
       QStringLiteral("UPDATE ACTIVITY SET SHOWALERT=0 WHERE ACTIVITY_ID IN "),
-      [] { WindowRegistry::instance().show(QStringLiteral("Attivita_call_center")); });
+      [] { showWithNews(QStringLiteral("Attivita_call_center"), false); });
 }
 
 void ControllaPromemoria() {
@@ -249,10 +277,9 @@ void ControllaPromemoria() {
     }
     if (fired.isEmpty()) return;
     bringFrameForward();
-    if (Ui::MsgBox(
-            QStringLiteral("Sono stati rilevati dei promemoria sulle attività,si desidera aprire l'agenda?"),
-            Ui::Buttons::YesNo, QStringLiteral("Nuova Attività"), Ui::Icon::None) == Ui::Answer::Yes)
-      showOrBringForward(QStringLiteral("Agenda"));
+    if (chiedi(QStringLiteral("Sono stati rilevati dei promemoria sulle attività,si desidera aprire l'agenda?"),
+               QStringLiteral("Nuova Attività")))
+      showWithNews(QStringLiteral("Agenda"), true);
     CaricaPromemoria();
     // A reminder rings once in the run even if clearing its flag failed.
     for (const QString &key : fired) Promemoria().Remove(key);
@@ -267,6 +294,10 @@ void Polling1_Timer() {
   if (!main || !main->isVisible()) return;
   if (operatoreScrive()) {
     rimandaAFineModifica(main);
+    return;
+  }
+  if (const qint64 quiet = Ui::keyboardQuietFor(); quiet >= 0 && quiet < kPausaDigitazioneMs) {
+    rimandaDopoDigitazione(main, quiet);
     return;
   }
   running = true;

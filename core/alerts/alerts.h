@@ -25,7 +25,10 @@ void ControllaNuoveTelefonate();  // phone calls assigned by someone else
 void ControllaPromemoria();       // reminders whose alarm minute has come (reloaded on a new day)
 
 // One tick of Polling1: the four checks in order. Nothing runs while a box of an earlier tick
-// still waits, while a forced password change is pending, or while the frame is not shown.
+// still waits, while a forced password change is pending, or while the frame is not shown. The
+// questions never take keys typed for something else: while a record is being edited the checks
+// wait for its save or cancel, and after any key pressed in the program for a few quiet seconds;
+// no typed key answers their boxes (Ui::MessageBoxRequest::keysAnswer).
 void Polling1_Timer();
 
 // Hands CaricaPromemoria and the tick to the frame (Main::setAlertHandlers).

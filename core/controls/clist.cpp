@@ -941,6 +941,8 @@ void CList::setRecordID(qint32 id) {
   view_->setFocus();
 }
 
+void CList::clearHighlight() { view_->selectionModel()->clearSelection(); }
+
 int CList::SelIndex() const {
   const int row = selectedRow();
   return row < 0 ? -1 : row + 1;

@@ -95,6 +95,7 @@ class CList : public QWidget {
   // Selects the row with that id and runs the click handling (Detail); no such row: no record
   // row stays selected and nothing is called.
   void setRecordID(qint32 id);
+  void clearHighlight();           // no row selected; nothing is called
   int SelIndex() const;            // 1-based position of the selected row; -1 when none
   void setSelIndex(int position);  // selects and shows the row, without the click handling
   int IndexOf(qint32 id) const;    // 1-based position of the first row with that id; 0 when none

@@ -114,19 +114,22 @@ void RegistryEditor::hideDetail() {
   if (QWidget *focus = QApplication::focusWidget(); focus && Dettaglio->isAncestorOf(focus))
     CList1->setFocus();
   Dettaglio->hide();
+  CList1->clearHighlight();
+}
+
+void RegistryEditor::hideDetailOnLoad() {
+  connect(CList1, &CList::AfterRefresh, this, [this] {
+    if (!DAL::IsEditing(this)) hideDetail();
+  });
 }
 
 void RegistryEditor::finishSave() {
   hideDetail();
   refreshList();
-  // The saved row stays selected, so "Modifica" opens it again; a list since switched to another
-  // table does not hold it.
+  // The saved row is highlighted and shown, so "Modifica" opens it again; a list since switched to
+  // another table does not hold it, and one whose search leaves it out shows none.
   const bool listed = id_ != 0 && (rowTable_.isEmpty() || rowTable_ == table_);
-  const int position = listed ? CList1->IndexOf(id_) : 0;
-  if (position > 0) {
-    CList1->setSelIndex(position);
-    SetToolbarButtons(false, false, true, true, true);
-  }
+  if (listed) CList1->setRecordID(id_);
 }
 
 void RegistryEditor::editingToolbar() { SetToolbarButtons(true, true, false, false, true); }

@@ -56,8 +56,9 @@ struct FieldError;
 //
 // The common steps: a refused save (a required field, a value that is no number, a write the
 // database refuses) keeps the window in edit mode with what was typed and sets Main::ErrOnSave,
-// so the toolbar keeps "Salva" and "Annulla" on; an accepted save hides the detail, reloads the
-// list and selects the saved row, whose key a new row takes from the connection.
+// so the toolbar keeps "Salva" and "Annulla" on; an accepted save reloads the list and shows the
+// saved row highlighted, its detail locked (a new row takes its key from the connection). A
+// hidden detail goes with no highlighted row.
 class RegistryEditor : public Ui::Form {
   Q_OBJECT
  public:
@@ -125,8 +126,11 @@ class RegistryEditor : public Ui::Form {
   // otherwise. False when the database refused it (its box shown, ErrOnSave set).
   bool writeRow(const DAL::FieldSet &fields);
   void refreshList();  // a failing query shows its box
-  void finishSave();   // detail hidden, list reloaded, the saved row selected
-  void hideDetail();   // the focus stays in the window
+  void finishSave();   // list reloaded, the saved row highlighted and shown locked
+  void hideDetail();   // no row highlighted either; the focus stays in the window
+  // Every load of the list then leaves the detail hidden (no row is highlighted), except while a
+  // record is entered or edited: what is typed stays, whatever reloads the list.
+  void hideDetailOnLoad();
   void editingToolbar();
 
   qint32 id_ = 0;

@@ -31,6 +31,7 @@ class Form : public QWidget {
   bool isLoaded() const { return loaded_; }
   void Load();      // runs the load step unless it already ran
   void Activate();  // runs the activation step (called by the frame)
+  void readAgain() { refreshStep(); }  // the refresh step alone: for a window already in front
 
   bool isChildWindow() const { return childWindow_; }
   void setChildWindow(bool child) { childWindow_ = child; }

@@ -16,6 +16,7 @@
 #include "binders/binders.h"
 #include "controls/dtpicker.h"
 #include "dal/dal.h"
+#include "ui/keyboard.h"
 #include "ui/msgbox.h"
 #include "ui/programfiles.h"
 #include "ui/seams.h"
@@ -285,6 +286,8 @@ Main::Main() {
   SetToolbarButtons(true, true, true, true, true);
   toolbar_->setOn(QStringLiteral("Allega"), false);
 
+  // The timer's questions wait while the user types, anywhere in the program.
+  Ui::watchKeyboard();
   polling_ = new QTimer(this);
   polling_->setObjectName(QStringLiteral("Polling1"));
   polling_->setInterval(60000);

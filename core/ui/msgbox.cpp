@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 #include "dal/dal.h"
@@ -37,6 +39,34 @@ class QtMessageBoxService final : public MessageBoxService {
 
 // What a title bar needs beside its text: the window's icon and its buttons.
 constexpr int kTitleBarReserve = 160;
+
+// Drops every key pressed without Alt, Ctrl or Meta on the box and its parts: the box answers
+// plain letters that match its buttons' underlined ones, Enter and Esc itself, and a button with
+// the focus Space. Alt with an underlined letter reaches the button as its shortcut.
+class TypedKeysIgnored final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+      const auto *key = static_cast<QKeyEvent *>(event);
+      if (!(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void ignoreTypedKeys(QMessageBox *box) {
+  for (QAbstractButton *b : box->buttons()) {
+    b->setFocusPolicy(Qt::NoFocus);
+    if (auto *push = qobject_cast<QPushButton *>(b)) {
+      push->setAutoDefault(false);
+      push->setDefault(false);
+    }
+  }
+  auto *filter = new TypedKeysIgnored(box);
+  box->installEventFilter(filter);
+  for (QWidget *w : box->findChildren<QWidget *>()) w->installEventFilter(filter);
+}
 
 MessageBoxService *&current() {
   static MessageBoxService *s = nullptr;
@@ -74,6 +104,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(const MessageBoxRequest &r, QWidget 
     case Buttons::AbortRetryIgnore: b = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
   }
   box->setStandardButtons(b);
+  if (!r.keysAnswer) ignoreTypedKeys(box.get());
   // The box sizes itself by its text and only guesses at its title, which the window manager
   // then cuts short ("Operato... ncante"): a strut as wide as the title in a title bar's bold
   // font, with room for the bar's icon and buttons, keeps the whole title readable.
@@ -98,6 +129,8 @@ QString applicationTitle() {
 Answer MsgBox(const QString &text, Buttons buttons, const QString &title, Icon icon) {
   return service().show({text, title.isNull() ? applicationTitle() : title, icon, buttons});
 }
+
+Answer MsgBox(const MessageBoxRequest &request) { return service().show(request); }
 
 bool InputBox(const QString &prompt, const QString &title, QString &value) {
   return service().input(prompt, title, value);

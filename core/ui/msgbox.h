@@ -23,6 +23,10 @@ struct MessageBoxRequest {
   QString title;
   Icon icon = Icon::None;
   Buttons buttons = Buttons::Ok;
+  // False for a question the program raises on its own, over whatever the user is typing: no
+  // button is the default or takes the focus, and no key typed without Alt answers it (Space,
+  // Enter, Esc, a letter); a click or Alt with a button's underlined letter does.
+  bool keysAnswer = true;
 };
 
 class MessageBoxService {
@@ -43,6 +47,7 @@ QString applicationTitle();
 // Shows a box through the installed service (a QMessageBox when none is installed).
 Answer MsgBox(const QString &text, Buttons buttons = Buttons::Ok, const QString &title = {},
               Icon icon = Icon::None);
+Answer MsgBox(const MessageBoxRequest &request);
 bool InputBox(const QString &prompt, const QString &title, QString &value);
 
 // The box of a failed statement: "Errore nell'esecuzione della query : " with the engine's

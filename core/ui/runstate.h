@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,7 @@ struct RunState {
   bool errOnSave = false;         // the save just made refused its record
   bool cronometroAttivo = false;  // one of the operator's stopwatches runs
   bool forzaAccesso = false;      // a forced password change follows the login
+  QDateTime lastKeyPress;         // the user's last key, anywhere in the program (Ui::watchKeyboard)
 
   static RunState &instance();
   // Everything back to its start-up value. The object stays where it is: references taken

@@ -4,13 +4,18 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include "agenda/attivita.h"
+#include "alerts/alerts.h"
 #include "agenda_fixture.h"
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "controls/lookup.h"
+#include "forms/registryeditor.h"
+#include "timereports/pratiche.h"
+#include "timereports/timereportswindows.h"
 
 namespace {
 
@@ -457,6 +462,94 @@ TEST_F(AttivitaTest, TheCloseBoxAsksBeforeDroppingANewEntry) {
   EXPECT_EQ(w->Titolo->text(), "Da non perdere");
   click("Salva");
   EXPECT_EQ(count("ACTIVITY", "TITOLO='Da non perdere'"), 1);
+}
+
+// The alert's "Sì" lists the new activity or call in its window also when that window is the one
+// in front already, so that it does not come forward anew.
+class AvvisoTest : public AttivitaTest {
+ protected:
+  void yesListsTheNewRow(const char *entry, const char *window, const char *tipo, const QString &title,
+                         const QString &text) {
+    auto *w = openFromMenu<RegistryEditor>(entry, window);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(WindowRegistry::instance().activeChild(), w);
+    const qint32 id = insert(QString("INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,EMPLOYEE_ID,CREATA_DA,"
+                                     "DATA_PIANIFICATA,SHOWALERT) VALUES ('Da richiamare','%1','Pianificata',"
+                                     "%2,%3,'2024-03-11',-1)")
+                                 .arg(tipo)
+                                 .arg(op)
+                                 .arg(employees[1]));
+    boxes.answer(Ui::Answer::Yes);
+    Polling1_Timer();
+    expectBox(text, title, Ui::Icon::None);
+    EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
+    EXPECT_GT(w->CList1->IndexOf(id), 0);
+    EXPECT_EQ(count("ACTIVITY", "SHOWALERT<>0"), 0);
+  }
+};
+
+TEST_F(AvvisoTest, TheYesOfANewActivityListsItInTheListInFront) {
+  yesListsTheNewRow("ListaAttività", "Attivita", "Appuntamento", "Nuova Attività",
+                    "Sono state rilevate nuove attività per lei, desidera aprire la finestra attività?");
+}
+
+TEST_F(AvvisoTest, TheYesOfANewCallListsItInTheListInFront) {
+  yesListsTheNewRow("CallCenter", "Attivita_call_center", "Telefonata", "Nuova Telefonata",
+                    "Sono state rilevate nuove telefonate per lei, aprire la finestra telefonate?");
+  shot("windows-shot-callcenter");
+}
+
+// "Annulla" on a new record never leaves a row highlighted over the hidden detail.
+TEST_F(AvvisoTest, AnnullaOnANewRecordLeavesNoRowHighlightedOverAHiddenDetail) {
+  const struct {
+    const char *entry, *window, *tipo;
+  } cases[] = {{"ListaAttività", "Attivita", "Appuntamento"}, {"CallCenter", "Attivita_call_center", "Telefonata"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.window);
+    const qint32 id = activity("Esistente", op, today, "Pianificata", "9:00", "1:00", c.tipo);
+    auto *w = openFromMenu<RegistryEditor>(c.entry, c.window);
+    ASSERT_TRUE(w);
+    w->CList1->Refresh();  // the frame loaded it before the row was written
+    w->CList1->setRecordID(id);
+    ASSERT_TRUE(w->Dettaglio->isVisible());
+    pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(recordButtons(), "0011");
+    click("Annulla");
+    EXPECT_FALSE(w->Dettaglio->isVisible());
+    EXPECT_EQ(w->CList1->RecordID(), 0);
+  }
+}
+
+// An activity saved from the case window, in the compact layout, is in "Lista Attività" opened
+// afterwards from the menu, without a search.
+TEST_F(AttivitaTest, ListaAttivitaListsTheActivitySavedFromTheCaseWindow) {
+  registerTimereportsWindows();
+  main->refreshCommands();
+  Attivita *w = open();
+  ASSERT_TRUE(w);
+  const qint32 pratica = insert(QString("INSERT INTO PRATICHE (NOME,DATA_APERTURA,STATO,RESPONSABILE) VALUES "
+                                        "('Bilancio','2024-03-01','In Corso',%1)")
+                                    .arg(op));
+  auto *pratiche = openFromMenu<Pratiche>("mnPratiche", "Pratiche");
+  ASSERT_TRUE(pratiche);
+  for (int i = 0; i < pratiche->trPratiche->topLevelItemCount(); ++i)
+    if (pratiche->trPratiche->topLevelItem(i)->data(0, Qt::UserRole).toInt() == pratica)
+      pratiche->trPratiche->setCurrentItem(pratiche->trPratiche->topLevelItem(i));
+  ASSERT_EQ(pratiche->GetPratiche_Id(), pratica);
+  pratiche->Command2->click();
+  ASSERT_TRUE(w->isVisible());
+  ASSERT_TRUE(w->CList1->isHidden());  // the compact layout
+  clickInText(w->Titolo, -1);
+  typeInto(w->Titolo, "raccolta documenti");
+  pressKey(w->Titolo, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(boxes.count(), 0);
+  const qint32 id = db.scalar("SELECT ACTIVITY_ID FROM ACTIVITY WHERE TITOLO='raccolta documenti'").toInt();
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(count("ACTIVITY", QString("ACTIVITY_ID=%1 AND PRATICHE_ID=%2").arg(id).arg(pratica)), 1);
+
+  EXPECT_EQ(openFromMenu<Attivita>("ListaAttività", "Attivita"), w);
+  EXPECT_FALSE(w->CList1->isHidden());
+  EXPECT_GT(w->CList1->IndexOf(id), 0);
 }
 
 }  // namespace

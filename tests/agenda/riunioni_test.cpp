@@ -149,7 +149,8 @@ TEST_F(RiunioniTest, RoomsNeedADescriptionAndWholeSeats) {
   click("Nuovo");
   w->Descrizione->setText("Saletta");
   click("Salva");
-  EXPECT_FALSE(w->Dettaglio->isVisible());
+  EXPECT_TRUE(w->Dettaglio->isVisible());  // the saved room shown, locked
+  EXPECT_TRUE(w->Descrizione->isReadOnly());
   EXPECT_TRUE(db.scalar("SELECT POSTI_DISPONIBILI FROM SALE_RIUNIONI WHERE DESCRIZIONE='Saletta'").isNull());
   w->CList1->setSelIndex(w->CList1->IndexOf(
       static_cast<qint32>(db.scalar("SELECT SALE_RIUNIONI_ID FROM SALE_RIUNIONI").toInt())));

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "agenda/attivita.h"
+#include "alerts/alerts.h"
 #include "agenda/attivitacallcenter.h"
 #include "desktop_fixture.h"
 #include "messages/postaricevuta.h"
@@ -205,6 +206,51 @@ TEST_F(VirtualDesktopTest, ANoteDeletedMeanwhileIsNotReportedSaved) {
   expectRecordDeletedBox();
   EXPECT_EQ(w->Appunti->toPlainText(), "Seconda");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 0);
+}
+
+// The note being written is kept when the desktop comes forward again, though the desktop reads
+// its lists each time; the minute's alert neither breaks into the typing nor takes its keys: it
+// waits for a pause of the keyboard, and its box is one that no typed key answers.
+TEST_F(VirtualDesktopTest, ANoteBeingWrittenSurvivesAnotherWindowAndTheMinutesAlert) {
+  insert(QString("INSERT INTO APPUNTI (EMPLOYEE_ID,TESTO) VALUES (%1,'Vecchia nota')").arg(rossi));
+  VirtualDesktop *w = start();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->Appunti->toPlainText(), "Vecchia nota");
+  QWidget *posta = open<QWidget>("Posta_Ricevuta");
+  bringForward(w);
+  w->Appunti->setFocus(Qt::MouseFocusReason);
+  w->Appunti->moveCursor(QTextCursor::End);
+  typeInto(w->Appunti, " e chiamare beta");
+  bringForward(posta);
+  bringForward(w);
+  EXPECT_EQ(w->Appunti->toPlainText(), "Vecchia nota e chiamare beta");
+
+  // A message arrives; the minute's tick comes while the note is being typed.
+  const qint32 news = insert(QString("INSERT INTO NEWS (OGGETTO,MITTENTE) VALUES ('Bilancio',%1)").arg(bianchi));
+  db.exec(QString("INSERT INTO NEWS_EMPLOYEE_RT (NEWS_ID,EMPLOYEE_ID,LETTO,SHOWALERT) VALUES (%1,%2,0,-1)")
+              .arg(news)
+              .arg(rossi));
+  w->Appunti->setFocus(Qt::MouseFocusReason);
+  typeInto(w->Appunti, " domani");
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 0);
+  typeInto(w->Appunti, " alle dieci");
+  EXPECT_EQ(w->Appunti->toPlainText(), "Vecchia nota e chiamare beta domani alle dieci");
+
+  // A pause of the keyboard: the question comes, and no key typed answers its box.
+  fixClock(QDateTime(oggi(), QTime(9, 0, 5)));
+  boxes.answer(Ui::Answer::No);
+  Polling1_Timer();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().title, "Nuovo Messaggio Di Posta");
+  EXPECT_FALSE(boxes.last().keysAnswer);
+  boxes.clear();
+
+  boxes.answer(Ui::Answer::Ok);
+  w->Command4->click();
+  expectBox("Appunti Salvati", "Conferma Salvataggio", Ui::Icon::Information);
+  EXPECT_EQ(scalar("SELECT TESTO FROM APPUNTI").toString(), "Vecchia nota e chiamare beta domani alle dieci");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 1);
 }
 
 TEST_F(VirtualDesktopTest, AFailedNoteWriteSaysSoAndKeepsTheText) {

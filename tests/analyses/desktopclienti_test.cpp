@@ -425,6 +425,27 @@ TEST_F(DesktopClientiTest, TheClientsNoteNeedsAClientAndKeepsOneRow) {
   EXPECT_TRUE(w->AppuntiCliente->toPlainText().isEmpty());
 }
 
+// The client's note being written stays when the dashboard comes forward again, though it reads
+// its lists and the note each time; "Salva" stores what was typed.
+TEST_F(DesktopClientiTest, TheClientsNoteBeingWrittenSurvivesAnotherWindow) {
+  insert(QString("INSERT INTO APPUNTI (CLIENTI_ID,TESTO) VALUES (%1,'Sollecitare')").arg(beta));
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  click(w->lstClienti, beta);
+  ASSERT_EQ(w->AppuntiCliente->toPlainText(), "Sollecitare");
+  w->AppuntiCliente->setFocus(Qt::MouseFocusReason);
+  w->AppuntiCliente->moveCursor(QTextCursor::End);
+  typeInto(w->AppuntiCliente, " il saldo");
+  bringForward(WindowRegistry::instance().existing("VirtualDesktop"));
+  bringForward(w);
+  EXPECT_EQ(w->AppuntiCliente->toPlainText(), "Sollecitare il saldo");
+  boxes.answer(Ui::Answer::Ok);
+  w->Command1->click();
+  expectBox("Appunti Salvati", "Conferma Salvataggio", Ui::Icon::Exclamation);
+  EXPECT_EQ(scalar("SELECT TESTO FROM APPUNTI WHERE CLIENTI_ID=" + QString::number(beta)).toString(),
+            "Sollecitare il saldo");
+}
+
 TEST_F(DesktopClientiTest, SearchAndDoubleClicksOpenTheClientActivityAndReport) {
   const qint32 oro = cliente("Bottega d'Oro");
   const qint32 lavoro = attivita(rossi, "Appuntamento", "'Pianificata'", QDate(2024, 3, 5), "NULL", oro);

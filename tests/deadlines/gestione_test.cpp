@@ -125,6 +125,39 @@ TEST_F(GestioneTest, ANewDeadlineNeedsClientTypeAndDescriptionAndMayHaveNoRespon
   EXPECT_EQ(rows[id][7], "");  // no responsible employee
 }
 
+// After "Salva" the deadline saved is the row highlighted and its detail shows it, locked: a new
+// one and one edited alike.
+TEST_F(GestioneTest, TheDeadlineJustSavedIsHighlightedWithItsDetailShownLocked) {
+  auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");
+  click("Nuovo");
+  typeInto(w->Descrizione, "Dichiarazione annuale");
+  w->Cliente->SetValue(alfa);
+  w->Tipo->SetValue(iva);
+  w->Data->setValue(QDate(2024, 3, 16));
+  const auto shown = [&](const char *what, const QString &descrizione) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(boxes.count(), 0);
+    const qint32 id = db.scalar("SELECT SCADENZE_ID FROM SCADENZE").toInt();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(w->CList1->RecordID(), id);
+    EXPECT_FALSE(w->Dettaglio->isHidden());
+    EXPECT_EQ(w->Descrizione->text(), descrizione);
+    EXPECT_TRUE(w->Descrizione->isReadOnly());
+    EXPECT_EQ(w->Cliente->GetValue(), alfa);
+    EXPECT_EQ(w->Data->date(), QDate(2024, 3, 16));
+    EXPECT_EQ(recordButtons(), "1100");
+  };
+  click("Salva");
+  shown("new", "Dichiarazione annuale");
+  shot("windows-shot-scadenza");
+
+  click("Modifica");
+  w->Descrizione->selectAll();
+  typeInto(w->Descrizione, "Dichiarazione rivista");
+  click("Salva");
+  shown("edited", "Dichiarazione rivista");
+}
+
 TEST_F(GestioneTest, AVerifiedDeadlineIsNeitherEditedNorSavedAndAnExecutedOneKeepsItsStamps) {
   const qint32 verificata = scadenza(alfa, iva, QDate(2024, 3, 5), "Verificata", QString::number(dipendente),
                                      "'2024-03-04'", QString::number(supervisore), "'2024-03-05'");

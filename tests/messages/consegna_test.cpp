@@ -71,6 +71,19 @@ class ConsegnaDocumentiTest : public MessagesTest {
   Report::RecordingPreviewService previews;
 };
 
+// "Annulla" on a new hand-over never leaves a row highlighted over the hidden detail.
+TEST_F(ConsegnaDocumentiTest, AnnullaOnANewHandOverLeavesNoRowHighlightedOverAHiddenDetail) {
+  const qint32 id = consegna("Bilancio", alfa, Clock::today(), rossi);
+  auto *w = reopen<ConsegnaDocumenti>("ConsegnaDocumenti");
+  w->CList1->setRecordID(id);
+  ASSERT_TRUE(w->Dettaglio->isVisible());
+  pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(recordButtons(), "0011");
+  click("Annulla");
+  EXPECT_FALSE(w->Dettaglio->isVisible());
+  EXPECT_EQ(w->CList1->RecordID(), 0);
+}
+
 TEST_F(ConsegnaDocumentiTest, NewestFirstAndTheSearches) {
   consegna("Vecchia", alfa, Clock::today().addDays(-20), rossi);
   consegna("Recente", damico, Clock::today().addDays(-2));

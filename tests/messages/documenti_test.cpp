@@ -230,7 +230,8 @@ TEST_F(DocumentiTest, TitleAndFileAreRequiredAndAFailedWriteKeepsTheTyping) {
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_FALSE(Main::ErrOnSave);
   EXPECT_EQ(count("ENCYCLOPEDIA", "TITOLO='Circolare' AND PERCORSO='b.pdf' AND ACTIVITY_ID IS NULL"), 1);
-  EXPECT_TRUE(w->Dettaglio->isHidden());
+  EXPECT_EQ(w->CList1->RecordID(), w->currentId());  // the saved document shown, locked
+  EXPECT_TRUE(w->Titolo->isReadOnly());
 }
 
 TEST_F(DocumentiTest, PrivateDocumentsSaverAndSearches) {
@@ -353,6 +354,30 @@ TEST_F(DocumentiTest, AttachmentsBelongToTheRecordAllegaWasPressedOn) {
   auto *archivio = reopen<Gestione_Documenti>("Gestione_Documenti");
   EXPECT_TRUE(titles(archivio->CList1).contains("Perizia"));
   EXPECT_FALSE(main->Toolbar1()->isOn("Allega"));  // another child window was activated
+}
+
+// An attachment being entered keeps its detail and "Salva" when the window comes forward again
+// through the frame; Ctrl+S stores what was typed.
+TEST_F(DocumentiTest, AnAttachmentBeingEnteredStaysWhenTheWindowComesForwardAgain) {
+  touch(archive + "/Clienti/a.pdf");
+  auto *archivio = reopen<Gestione_Documenti>("Gestione_Documenti");
+  AbilitaAllega(12, 1);
+  click("Allega");
+  auto *w = qobject_cast<Allegati *>(WindowRegistry::instance().existing("Allegati"));
+  ASSERT_TRUE(w);
+  pressKey(w, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(recordButtons(), "0011");
+  w->Percorso->setText("Clienti\\a.pdf");
+  clickInText(w->Titolo, -1);
+  typeInto(w->Titolo, "perizia");
+  bringForward(archivio);
+  bringForward(w);
+  EXPECT_TRUE(w->Dettaglio->isVisible());
+  EXPECT_EQ(w->Titolo->text(), "perizia");
+  EXPECT_EQ(recordButtons(), "0011");
+  pressKey(w->Titolo, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("ENCYCLOPEDIA", "TITOLO='perizia' AND PRATICHE_ID=12"), 1);
 }
 
 }  // namespace

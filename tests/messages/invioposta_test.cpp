@@ -285,4 +285,34 @@ TEST_F(InvioPostaTest, AnnullaHidesTheDetailAndReloadsTheList) {
   EXPECT_EQ(count("NEWS"), 1);
 }
 
+// A message being written stays in its detail, with what was typed, when another window comes
+// forward and then this one again through the frame; Ctrl+S sends exactly that.
+TEST_F(InvioPostaTest, AMessageBeingWrittenStaysWhenTheWindowComesForwardAgain) {
+  auto *w = open<invioPosta>("invioPosta");
+  auto *inBox = open<Posta_Ricevuta>("Posta_Ricevuta");
+  bringForward(w);
+  pressKey(w, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_TRUE(w->Oggetto->hasFocus());
+  typeInto(w->Oggetto, "bilancio annuale");
+  onPicker({"Bianchi"});
+  w->btnDestinatari->click();
+  typeInto(w->testo, "serve entro venerdi");
+
+  bringForward(inBox);
+  bringForward(w);
+  EXPECT_TRUE(w->Dettaglio->isVisible());
+  EXPECT_EQ(w->Oggetto->text(), "bilancio annuale");
+  EXPECT_EQ(w->Destinatari->text(), "Bianchi");
+  EXPECT_EQ(w->testo->toPlainText(), "serve entro venerdi");
+  EXPECT_EQ(recordButtons(), "0011");
+
+  pressKey(w->testo, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  DAL::Recordset n = db.db().query("SELECT NEWS_ID,OGGETTO,TESTO FROM NEWS");
+  ASSERT_FALSE(n.Eof());
+  EXPECT_EQ(n.Fields(1).toString(), "bilancio annuale");
+  EXPECT_EQ(n.Fields(2).toString(), "serve entro venerdi");
+  EXPECT_EQ(recipients(n.Fields(0).toInt()), QStringList{"Bianchi:nuovo:avviso"});
+}
+
 }  // namespace

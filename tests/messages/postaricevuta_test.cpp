@@ -108,8 +108,8 @@ TEST_F(PostaRicevutaTest, TheNewMailAlertOpensTheInBoxWithTheMessagesArrivedSinc
   EXPECT_EQ(recipients(id), QStringList{"Bianchi:nuovo:-"});
 }
 
-// A reply is being typed when the minute's alert comes: it waits for the save, then asks; its
-// "Sì" lists the new mail in the in-box already open.
+// A reply is being typed when the minute's alert comes: it waits for the save and a pause of the
+// keyboard, then asks; its "Sì" lists the new mail in the in-box already open.
 TEST_F(PostaRicevutaTest, TheNewMailAlertWaitsForTheReplyBeingTyped) {
   const qint32 id = message(rossi, "Bilancio", "Testo originale", {bianchi}, Clock::today().addDays(-3));
   login(bianchi);
@@ -131,6 +131,9 @@ TEST_F(PostaRicevutaTest, TheNewMailAlertWaitsForTheReplyBeingTyped) {
 
   main->Toolbar1()->button("Salva")->trigger();  // the user's click on the toolbar
   QCoreApplication::processEvents();
+  EXPECT_EQ(boxes.count(), 0);  // the keys were typed a moment ago
+  fixClock(Clock::now().addSecs(5));
+  Polling1_Timer();
   expectBox("Sono stati rilevati nuovi messaggi di posta per lei", "Nuovo Messaggio Di Posta",
             Ui::Icon::None);
   EXPECT_EQ(column("TESTO", db.scalar("SELECT NEWS_ID FROM NEWS WHERE OGGETTO='Re:Bilancio'").toInt()).toString(),

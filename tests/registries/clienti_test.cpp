@@ -108,10 +108,42 @@ TEST_F(ClientiTest, ANameIsRequiredAndANewClientIsAnActiveClientWithoutClassific
     EXPECT_TRUE(column(nullo, id).isNull());
   }
   EXPECT_EQ(count("CLIENTI", "ESCLUDI_IVA=0 AND ESCLUDI_RA=0 AND Spedizione_Uguale_A_Sede=0"), 1);
-  EXPECT_TRUE(w->Dettaglio->isHidden());
-  EXPECT_TRUE(w->TabFatturazione->isHidden());
   EXPECT_EQ(listed(w->CList1), QStringList{"Bianchi Srl"});
-  EXPECT_EQ(w->CList1->RecordID(), id);
+}
+
+// After "Salva" the client saved is the row highlighted and its detail shows it, locked, on the
+// tab chosen: a new client and one edited alike. "Annulla" leaves no row highlighted over the
+// hidden frames.
+TEST_F(ClientiTest, TheClientJustSavedIsHighlightedWithItsDetailShownLocked) {
+  soggetto("Alfa Srl");
+  auto *w = open<Clienti>("Clienti");
+  const auto shown = [&](const char *what, const QString &name) {
+    SCOPED_TRACE(what);
+    const qint32 id = db.scalar("SELECT CLIENTI_ID FROM CLIENTI WHERE RAGIONE_SOCIALE='" + name + "'").toInt();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(w->CList1->RecordID(), id);
+    EXPECT_EQ(w->currentId(), id);
+    EXPECT_FALSE(w->Dettaglio->isHidden());
+    EXPECT_TRUE(w->TabFatturazione->isHidden());
+    EXPECT_EQ(w->Ragione_Sociale->text(), name);
+    EXPECT_TRUE(w->Ragione_Sociale->isReadOnly());
+    EXPECT_EQ(recordButtons(), "1100");
+  };
+  click("Nuovo");
+  typeInto(w->Ragione_Sociale, "Bianchi Srl");
+  click("Salva");
+  shown("new", "Bianchi Srl");
+
+  click("Modifica");
+  w->Ragione_Sociale->selectAll();
+  typeInto(w->Ragione_Sociale, "Bianchi e Figli Srl");
+  click("Salva");
+  shown("edited", "Bianchi e Figli Srl");
+
+  click("Modifica");
+  click("Annulla");
+  EXPECT_TRUE(w->Dettaglio->isHidden());
+  EXPECT_EQ(w->CList1->RecordID(), 0);
 }
 
 TEST_F(ClientiTest, EveryFieldOfBothTabsIsWrittenAndReadBack) {

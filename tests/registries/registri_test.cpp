@@ -78,8 +78,9 @@ TEST_F(RegistriTest, CategorieStoresTheTrimmedTextAndKnowsItsNewRow) {
   EXPECT_EQ(db.scalar("SELECT DESCRIZIONE FROM CATEGORIE").toString(), "L'Aquila");
   const qint32 id = db.scalar("SELECT CATEGORIE_ID FROM CATEGORIE").toInt();
   EXPECT_EQ(w->currentId(), id);
-  EXPECT_TRUE(w->Dettaglio->isHidden());
-  EXPECT_EQ(w->CList1->RecordID(), id);  // the saved row is selected
+  EXPECT_EQ(w->CList1->RecordID(), id);  // the saved row is highlighted and shown, locked
+  EXPECT_FALSE(w->Dettaglio->isHidden());
+  EXPECT_TRUE(w->Descrizione->isReadOnly());
   EXPECT_EQ(recordButtons(), "1100");
 
   // "Modifica" opens the saved row; the change updates it.

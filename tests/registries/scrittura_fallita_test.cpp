@@ -57,7 +57,8 @@ TEST_F(ScritturaFallitaTest, ARefusedInsertKeepsTheRecordBeingEdited) {
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(count(c.table), before + 1);
     EXPECT_NE(w->currentId(), 0);
-    EXPECT_TRUE(w->Dettaglio->isHidden());
+    EXPECT_EQ(w->CList1->RecordID(), w->currentId());  // shown, locked
+    EXPECT_TRUE(box->isReadOnly());
   }
 }
 

@@ -129,7 +129,9 @@ TEST_F(ElenchiTest, EachWindowWritesItsOwnList) {
               QString("VALORE='Valore %1' AND LOOKUP_ID=%1 AND STATO AND ORDINAMENTO=-3").arg(c.listId)),
         1);
     EXPECT_EQ(w->CList1->count(), c.listId == 2 ? before + 1 : 1);  // list 3 and 5 start empty
-    EXPECT_TRUE(w->Dettaglio->isHidden());
+    EXPECT_FALSE(w->Dettaglio->isHidden());  // the saved value shown, locked
+    EXPECT_TRUE(w->Valore->isReadOnly());
+    EXPECT_EQ(w->Valore->text(), QString("Valore %1").arg(c.listId));
   }
 }
 

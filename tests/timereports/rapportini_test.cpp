@@ -436,6 +436,59 @@ TEST_F(RapportiniTest, OwnReportsAreEditedAndRepricedAndSupervisorsDeleteAfterAs
 // A report saved for the cases window, then the full window from the menu: the list as it is now,
 // and in the detail the highlighted report or none, so that what is typed and saved there goes
 // to the highlighted report only.
+// A report being typed stays in its detail when another window comes forward and then this one
+// again through the frame; Ctrl+S stores exactly what was typed.
+TEST_F(RapportiniTest, AReportBeingTypedStaysWhenTheWindowComesForwardAgain) {
+  report(rossi);
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  main->menuItem("mnCronometri")->trigger();
+  QWidget *altra = WindowRegistry::instance().activeChild();
+  ASSERT_TRUE(altra && altra != w);
+  bringForward(w);
+  pressKey(w, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(recordButtons(), "0011");
+  w->Clienti_Id->SetValue(alfa);
+  w->Rapportini_Voci_Id->SetValue(oraria);
+  w->Tempo_Impiegato->setValue(QTime(1, 0));
+  clickInText(w->Note_Estese, -1);
+  typeInto(w->Note_Estese, "telefonata al cliente");
+
+  bringForward(altra);
+  bringForward(w);
+  EXPECT_TRUE(w->Dettaglio->isVisible());
+  EXPECT_EQ(w->Note_Estese->text(), "telefonata al cliente");
+  EXPECT_EQ(w->Clienti_Id->GetValue(), alfa);
+  EXPECT_EQ(recordButtons(), "0011");
+
+  pressKey(w->Note_Estese, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("RAPPORTINI", QString("NOTE_ESTESE='telefonata al cliente' AND CLIENTI_ID=%1 AND "
+                                        "RAPPORTINI_VOCI_ID=%2 AND TEMPO_IMPIEGATO='01:00:00'")
+                                    .arg(alfa)
+                                    .arg(oraria)),
+            1);
+}
+
+// "Annulla" on a new report never leaves a row highlighted over the hidden detail: the row
+// highlighted before "Nuovo" shows with its detail, or none is highlighted.
+TEST_F(RapportiniTest, AnnullaOnANewReportLeavesNoRowHighlightedOverAHiddenDetail) {
+  const qint32 id = report(rossi);
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  w->CList1->setRecordID(id);
+  ASSERT_TRUE(w->Dettaglio->isVisible());
+  pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(recordButtons(), "0011");
+  click("Annulla");
+  const qint32 evidenziato = w->CList1->RecordID();
+  EXPECT_EQ(w->Dettaglio->isVisible(), evidenziato != 0);
+  if (evidenziato != 0) {
+    EXPECT_EQ(w->Rapportini_Id(), evidenziato);
+    EXPECT_TRUE(w->Note_Estese->isReadOnly());
+  }
+}
+
 TEST_F(RapportiniTest, TheFullWindowAfterAShortSaveListsTheReportsAsTheyAreAndEditsOnlyTheHighlightedOne) {
   QList<qint32> prima;
   for (int i = 0; i < 5; ++i) prima << report(rossi);
