@@ -207,6 +207,36 @@ TEST(DTPickerTyping, KeysPressedAloneToChangeTheOthersEndNoTyping) {
   EXPECT_EQ(date.date(), QDate(2026, 12, 18));
 }
 
+// A text a save refused stays in the box selected whole, also when the box gets the focus back
+// (the stock editor would show its value again there): what is typed next replaces it.
+TEST(DTPickerTyping, ARefusedTextIsTypedOverWhole) {
+  RecordingBoxes boxes;
+  QWidget window;
+  auto *picker = new DTPicker(&window);
+  picker->setValue(QDate(2026, 12, 15));
+  QLineEdit *line = picker->editor()->findChild<QLineEdit *>();
+  for (const Qt::FocusReason back : {Qt::OtherFocusReason, Qt::MouseFocusReason, Qt::ActiveWindowFocusReason}) {
+    SCOPED_TRACE(back);
+    type(picker->editor(), "31022027");
+    boxes.answer(Ui::Answer::Ok);
+    EXPECT_FALSE(commitTypedIn(&window));
+    EXPECT_EQ(boxes.count(), 1);
+    boxes.clear();
+    QFocusEvent in(QEvent::FocusIn, back);
+    QApplication::sendEvent(picker->editor(), &in);
+    EXPECT_EQ(line->text(), "31022027");
+    EXPECT_EQ(line->selectedText(), "31022027");
+    boxes.allowAny();  // none is expected
+    type(picker->editor(), "28/02/2027");
+    EXPECT_EQ(line->text(), "28/02/2027");
+    key(picker->editor(), Qt::Key_Return);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(picker->date(), QDate(2027, 2, 28));
+    boxes.allowAny(false);
+    picker->setValue(QDate(2026, 12, 15));
+  }
+}
+
 // Zones whose clock jumps at midnight have no local midnight on that day; a date is still a date.
 
 TEST(DTPickerZone, TheDayTheClockSkipsMidnightIsKept) {
