@@ -37,7 +37,9 @@ class ListaForfait : public QTreeWidget {
 
  protected:
   void keyPressEvent(QKeyEvent *e) override {
-    const QString text = e->text();
+    // The keypad's decimal key types '.' on some keyboard maps: it is the decimal comma here.
+    const bool keypadPoint = e->text() == QLatin1String(".") && (e->modifiers() & Qt::KeypadModifier);
+    const QString text = keypadPoint ? QStringLiteral(",") : e->text();
     if (text.size() == 1 && (text[0].isDigit() || text[0] == QLatin1Char(','))) {
       window_->carattere(text);
       return;

@@ -24,6 +24,38 @@ const QDate kDayZero(1899, 12, 30);
 QDateTime wall(const QDate &d, const QTime &t) { return QDateTime(d, t, Qt::UTC); }
 QDateTime wall(const QDateTime &dt) { return wall(dt.date(), dt.time()); }
 
+// Keys that only change the others or the keyboard's state: Shift pressed alone before ':' and
+// '/', AltGr before '@', Caps Lock, Num Lock around the keypad's digits, a dead accent.
+bool onlyChangesOtherKeys(const QKeyEvent *e) {
+  switch (e->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_Multi_key: return true;
+    default: break;
+  }
+  if (e->key() >= Qt::Key_Dead_Grave && e->key() <= Qt::Key_Dead_Longsolidusoverlay) return true;
+  // A key the keyboard map does not name (a level shift of its own) and that types nothing.
+  return (e->key() == 0 || e->key() == Qt::Key_unknown) && e->text().isEmpty();
+}
+
+// Ctrl or Alt held for a command of the window; both together are AltGr on some systems, typing
+// the key's third character.
+bool isCommand(const QKeyEvent *e) {
+  const auto held = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+  return held && (held != (Qt::ControlModifier | Qt::AltModifier) || e->text().isEmpty());
+}
+
 // The box of a date or time picker. The stock editor types into one part at a time: it clamps
 // the day to the month still shown, and ignores digits typed anywhere but at the start of a part,
 // so dates and times typed in full came out wrong or not at all. Here a digit starts a fresh
@@ -73,6 +105,7 @@ class DateBox : public QDateTimeEdit {
       tell(reason);
     }
     showTyped();
+    lineEdit()->selectAll();  // what is typed next replaces it
     return reason;
   }
 
@@ -92,14 +125,27 @@ class DateBox : public QDateTimeEdit {
     if (!typing_) QDateTimeEdit::fixup(input);
   }
 
+  bool event(QEvent *e) override {
+    // Esc takes back the typing before the window's Esc ("Annulla") sees it; a second Esc is the
+    // window's.
+    if (e->type() == QEvent::ShortcutOverride && typing_ && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape &&
+        !(static_cast<QKeyEvent *>(e)->modifiers() & ~Qt::KeypadModifier)) {
+      e->accept();
+      return true;
+    }
+    return QDateTimeEdit::event(e);
+  }
+
   void keyPressEvent(QKeyEvent *e) override {
     if (entry == Entry::Parts || isReadOnly()) return QDateTimeEdit::keyPressEvent(e);
+    // Shift before ':' or '/', AltGr, a dead accent: pressed alone they end nothing.
+    if (onlyChangesOtherKeys(e)) return typing_ ? e->accept() : QDateTimeEdit::keyPressEvent(e);
     const QString text = e->text();
     const QString separators = entry == Entry::Date ? QStringLiteral("/-. ") : QStringLiteral(":.,- ");
     const bool valueChar = text.size() == 1 && (text[0].isDigit() || separators.contains(text[0]));
-    if (valueChar && (typing_ || text[0].isDigit()) && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (valueChar && (typing_ || text[0].isDigit()) && !isCommand(e)) {
       if (!typing_) startTyping();
-      if (typed_.size() < 10) typed_ += text;
+      typeOver(text);
       showTyped();
       followTyping();
       return;
@@ -107,14 +153,18 @@ class DateBox : public QDateTimeEdit {
     if (typing_) {
       switch (e->key()) {
         case Qt::Key_Backspace:
-          typed_.chop(1);
+          typeOver({});
           showTyped();
           followTyping();
           return;
         case Qt::Key_Escape: cancelTyped(); return;
         default:
+          if (e->matches(QKeySequence::SelectAll)) {
+            lineEdit()->selectAll();
+            return;
+          }
           // A key with Ctrl or Alt belongs to the window (Ctrl+S saves, and reads the typing then).
-          if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+          if (isCommand(e)) {
             e->ignore();
             return;
           }
@@ -124,6 +174,13 @@ class DateBox : public QDateTimeEdit {
       }
     }
     QDateTimeEdit::keyPressEvent(e);
+  }
+
+  void focusInEvent(QFocusEvent *e) override {
+    QDateTimeEdit::focusInEvent(e);  // shows the value again
+    if (!typing_) return;
+    showTyped();
+    lineEdit()->selectAll();  // typed over as a whole
   }
 
   void focusOutEvent(QFocusEvent *e) override {
@@ -147,6 +204,18 @@ class DateBox : public QDateTimeEdit {
     if (partStart)
       for (int i = 1; i <= at; ++i)
         if (shown.at(i - 1).isDigit() && (i == shown.size() || !shown.at(i).isDigit())) ++fromPart_;
+  }
+  // The text typed with `text` typed at the cursor (none: Backspace): over the selection of what
+  // is shown, afresh when the box shows something else than the typing (the stock editor put
+  // its value back).
+  void typeOver(const QString &text) {
+    const QLineEdit *line = lineEdit();
+    if (line->text() != typed_) typed_.clear();
+    if (line->hasSelectedText() && !typed_.isEmpty())
+      typed_.remove(line->selectionStart(), line->selectedText().size());
+    else if (text.isEmpty())
+      typed_.chop(1);
+    if (typed_.size() < 10) typed_ += text;
   }
   void endTyping() {
     typing_ = false;
@@ -407,6 +476,11 @@ bool commitTypedIn(QWidget *window) {
   for (DTPicker *picker : window->findChildren<DTPicker *>())
     if (!picker->commitTyped()) return false;
   return true;
+}
+
+void cancelTypedIn(QWidget *window) {
+  if (!window) return;
+  for (DTPicker *picker : window->findChildren<DTPicker *>()) static_cast<DateBox *>(picker->editor())->cancelTyped();
 }
 
 void connectSave(QAbstractButton *button, QObject *context, std::function<void()> action) {

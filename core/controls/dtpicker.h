@@ -93,6 +93,10 @@ class DTPicker : public QWidget, public BoundControl {
 // said, for a box whose text was refused on being left by the click now being handled.
 bool commitTypedIn(QWidget *window);
 
+// Drops what is still being typed in every date and time box of a window, each showing its value
+// again: the window is about to throw its record away ("Annulla"), and leaving a box would read it.
+void cancelTypedIn(QWidget *window);
+
 // A button that saves or acts on what its window holds ("Salva", "Ok"): its click runs `action`
 // only once commitTypedIn has read the window's boxes. A mouse click takes the focus from a box
 // first, which reads it as leaving does (a refused text: its message, the old value back); that

@@ -540,6 +540,7 @@ void Main::Toolbar1_ButtonClick(const QString &key) {
     if (ok && key == QLatin1String("Nuovo")) AbilitaAllega(0, AllegaTipo());
   } else if (key == QLatin1String("Annulla")) {
     WindowRegistry::setNormal(active);
+    cancelTypedIn(active);
     if (Ui::CallByName(active, "CancelEditRow")) {
       toolbar_->setOn(QStringLiteral("Nuovo"), true);
       toolbar_->setOn(QStringLiteral("Salva"), false);

@@ -361,25 +361,31 @@ TEST_F(RiunioniTest, TheTimeTypedAfterAClickAnywhereInOraIsTheTimeStored) {
   ASSERT_TRUE(w);
   const struct {
     const char *where;
-    int at;       // the character of "9:30" the click lands before; -1 right of the text
+    int at;       // the character of "8:45" the click lands before; -1 right of the text
     bool byKey;   // saved with Ctrl+S, else the toolbar's button
-  } clicks[] = {{"right of the text", -1, false}, {"after the hour", 1, true}, {"in the minutes", 3, false},
-                {"before the hour", 0, true}};
+    const char *typed;
+    const char *stored;
+  } clicks[] = {{"right of the text", -1, false, "10:00", "10:00:00"},
+                {"after the hour", 1, true, "10:00", "10:00:00"},
+                {"in the minutes", 3, false, "10:00", "10:00:00"},
+                {"before the hour", 0, true, "10:00", "10:00:00"},
+                {"right of the text", -1, true, "09:30", "09:30:00"},
+                {"in the minutes", 2, false, "09:30", "09:30:00"}};
   for (const auto &c : clicks) {
-    SCOPED_TRACE(c.where);
+    SCOPED_TRACE(std::string(c.typed) + " " + c.where);
     select(w, id);
     click("Modifica");
-    w->Ora->setValue(QTime(9, 30));
+    w->Ora->setValue(QTime(8, 45));
     QDateTimeEdit *ora = w->Ora->editor();
     clickInText(ora, c.at);
-    typeInto(ora, "10:00");
+    typeInto(ora, c.typed);  // Shift pressed alone before ':'
     if (c.byKey)
       pressKey(ora, Qt::Key_S, Qt::ControlModifier);
     else
       main->Toolbar1()->button("Salva")->trigger();
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1 AND ORA='10:00:00'").arg(id)), 1);
-    db.exec(QString("UPDATE RIUNIONI SET ORA='09:30' WHERE RIUNIONI_ID=%1").arg(id));
+    EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1 AND ORA='%2'").arg(id).arg(c.stored)), 1);
+    db.exec(QString("UPDATE RIUNIONI SET ORA='15:00' WHERE RIUNIONI_ID=%1").arg(id));
   }
 
   // A time that is none is said so and stored not at all.
@@ -391,7 +397,7 @@ TEST_F(RiunioniTest, TheTimeTypedAfterAClickAnywhereInOraIsTheTimeStored) {
   boxExpected();
   main->Toolbar1()->button("Salva")->trigger();
   expectBox("\"25:00\" non è un'ora: scriverla come hh:mm.", "Errore Immissione Ora");
-  EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1 AND ORA='09:30:00'").arg(id)), 1);
+  EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1 AND ORA='15:00:00'").arg(id)), 1);
   EXPECT_EQ(recordButtons(), "0011");
   EXPECT_EQ(w->Ora->editor()->findChild<QLineEdit *>()->text(), "25:00");
   w->Ora->setValue(QTime(9, 30));  // a time shown drops the typing

@@ -102,6 +102,26 @@ TEST_F(ClientiForfaitTest, AFeeOfAClientDeletedMeanwhileIsNotReportedWritten) {
   EXPECT_EQ(cell(0), "100");
 }
 
+// Typed on the keypad (Num Lock pressed first, its decimal key typing '.'), or with a lone Shift
+// pressed on the way, the fee is the one typed.
+TEST_F(ClientiForfaitTest, AFeeTypedOnTheKeypadIsTheFeeStored) {
+  select(1);
+  const auto pad = [&](int k, const QString &text = {}) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::KeypadModifier, text);
+    QCoreApplication::sendEvent(lista, &press);
+  };
+  key(Qt::Key_NumLock);
+  pad(Qt::Key_1, "1");
+  pad(Qt::Key_2, "2");
+  key(Qt::Key_Shift);
+  pad(Qt::Key_Period, ".");
+  pad(Qt::Key_5, "5");
+  EXPECT_EQ(w->Forfait->text(), "12,5");
+  pad(Qt::Key_Enter);
+  EXPECT_DOUBLE_EQ(fee(beta).toDouble(), 12.5);
+  EXPECT_EQ(row(), 2);
+}
+
 TEST_F(ClientiForfaitTest, UpAndDownStoreIntoTheRowTheyLeave) {
   struct Case {
     const char *what;

@@ -161,6 +161,82 @@ TEST(DTPickerTyping, ATimeThatIsNoneIsRefused) {
   EXPECT_TRUE(commitTypedIn(&window)) << "nothing left being typed";
 }
 
+// A key that only changes the others, pressed alone in the middle of a date or a time (Shift
+// before ':' and '/', AltGr, Caps Lock, Num Lock before the keypad's digits, a dead accent), ends
+// nothing: what is typed around it is the value.
+TEST(DTPickerTyping, KeysPressedAloneToChangeTheOthersEndNoTyping) {
+  const struct {
+    const char *name;
+    int key;
+  } alone[] = {{"Shift", Qt::Key_Shift},       {"AltGr", Qt::Key_AltGr},     {"Ctrl", Qt::Key_Control},
+               {"Alt", Qt::Key_Alt},           {"Meta", Qt::Key_Meta},       {"Caps Lock", Qt::Key_CapsLock},
+               {"Num Lock", Qt::Key_NumLock},  {"dead ^", Qt::Key_Dead_Circumflex}};
+  RecordingBoxes boxes;
+  boxes.allowAny();  // none is expected
+  for (const auto &a : alone) {
+    SCOPED_TRACE(a.name);
+    DTPicker time(DTPicker::dtpTime);
+    time.setValue(QTime(9, 30));
+    type(time.editor(), "01");
+    key(time.editor(), a.key);
+    type(time.editor(), ":15");
+    EXPECT_EQ(time.editor()->findChild<QLineEdit *>()->text(), "01:15");
+    EXPECT_EQ(time.time(), QTime(1, 15));
+
+    DTPicker date;
+    date.setValue(QDate(2026, 11, 15));
+    type(date.editor(), "18");
+    key(date.editor(), a.key);
+    type(date.editor(), "/12/2026");
+    key(date.editor(), Qt::Key_Return);
+    EXPECT_EQ(date.date(), QDate(2026, 12, 18));
+    EXPECT_EQ(boxes.count(), 0);
+    boxes.clear();
+  }
+
+  // The keypad's digits and separators (Num Lock on) type as the others do.
+  DTPicker date;
+  date.setValue(QDate(2026, 11, 15));
+  for (const QChar c : QString("18/12/2026")) {
+    QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_Slash, Qt::KeypadModifier,
+                    QString(c));
+    QApplication::sendEvent(date.editor(), &press);
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+  QApplication::sendEvent(date.editor(), &enter);
+  EXPECT_EQ(date.date(), QDate(2026, 12, 18));
+}
+
+// A text a save refused stays in the box selected whole, also when the box gets the focus back
+// (the stock editor would show its value again there): what is typed next replaces it.
+TEST(DTPickerTyping, ARefusedTextIsTypedOverWhole) {
+  RecordingBoxes boxes;
+  QWidget window;
+  auto *picker = new DTPicker(&window);
+  picker->setValue(QDate(2026, 12, 15));
+  QLineEdit *line = picker->editor()->findChild<QLineEdit *>();
+  for (const Qt::FocusReason back : {Qt::OtherFocusReason, Qt::MouseFocusReason, Qt::ActiveWindowFocusReason}) {
+    SCOPED_TRACE(back);
+    type(picker->editor(), "31022027");
+    boxes.answer(Ui::Answer::Ok);
+    EXPECT_FALSE(commitTypedIn(&window));
+    EXPECT_EQ(boxes.count(), 1);
+    boxes.clear();
+    QFocusEvent in(QEvent::FocusIn, back);
+    QApplication::sendEvent(picker->editor(), &in);
+    EXPECT_EQ(line->text(), "31022027");
+    EXPECT_EQ(line->selectedText(), "31022027");
+    boxes.allowAny();  // none is expected
+    type(picker->editor(), "28/02/2027");
+    EXPECT_EQ(line->text(), "28/02/2027");
+    key(picker->editor(), Qt::Key_Return);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(picker->date(), QDate(2027, 2, 28));
+    boxes.allowAny(false);
+    picker->setValue(QDate(2026, 12, 15));
+  }
+}
+
 // Zones whose clock jumps at midnight have no local midnight on that day; a date is still a date.
 
 TEST(DTPickerZone, TheDayTheClockSkipsMidnightIsKept) {

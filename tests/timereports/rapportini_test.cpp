@@ -168,6 +168,123 @@ TEST_F(RapportiniTest, ADayThatDoesNotExistTypedBeforeSalvaIsRefusedNotReplaced)
   EXPECT_EQ(recordButtons(), "1100");
 }
 
+// Typed on the keyboard, Shift pressed alone before each '/' and ':', the date and the time typed
+// are the report's, and the time typed is the time priced.
+TEST_F(RapportiniTest, ADateAndATimeTypedWithShiftAreTheReportsOwn) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  click("Nuovo");
+  w->Clienti_Id->SetValue(alfa);
+  w->Rapportini_Voci_Id->SetValue(oraria);
+  w->Tempo_Impiegato->setValue(QTime(9, 30));
+  clickInText(w->Data_Creazione->editor(), 0);
+  typeInto(w->Data_Creazione->editor(), "18/12/2026");
+  clickInText(w->Tempo_Impiegato->editor(), -1);
+  typeInto(w->Tempo_Impiegato->editor(), "01:15");
+  EXPECT_EQ(w->Importo_Fatturazione->text(), "75");  // 1.25 hours at 60
+  EXPECT_EQ(w->Importo->text(), "37,5");             // at the operator's 30
+  main->Toolbar1()->button("Salva")->trigger();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("RAPPORTINI", "DATA_CREAZIONE=" + DAL::SqlDate(QDate(2026, 12, 18)) +
+                                    " AND TEMPO_IMPIEGATO='01:15:00' AND IMPORTO=37.5 AND IMPORTO_FATTURAZIONE=75"),
+            1);
+}
+
+// Esc while a date is being typed, also after "Salva" refused it, takes back that typing and
+// nothing more; the next Esc is the window's "Annulla", which drops the new report unasked.
+TEST_F(RapportiniTest, EscWhileADateIsTypedTakesBackTheTypingOnly) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  QDateTimeEdit *data = w->Data_Creazione->editor();
+  QLineEdit *line = data->findChild<QLineEdit *>();
+  for (const char *typed : {"20122026", "31022027"}) {
+    SCOPED_TRACE(typed);
+    click("Nuovo");
+    w->Clienti_Id->SetValue(alfa);
+    w->Rapportini_Voci_Id->SetValue(oraria);
+    w->Tempo_Impiegato->setValue(QTime(1, 0));
+    w->Data_Creazione->setValue(QDate(2026, 12, 15));
+    clickInText(data, 3);
+    typeInto(data, typed);
+    if (QString(typed) == "31022027") {
+      boxExpected();
+      main->Toolbar1()->button("Salva")->trigger();
+      expectBox("Il giorno 31/02/2027 non esiste.", "Errore Immissione Data");
+    }
+    pressKey(data, Qt::Key_Escape);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(line->text(), "15/12/2026");
+    EXPECT_EQ(recordButtons(), "0011");
+    EXPECT_EQ(w->Clienti_Id->GetValue(), alfa);
+    EXPECT_TRUE(w->Dettaglio->isVisible());
+
+    pressKey(data, Qt::Key_Escape);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(recordButtons(), "1000");
+    EXPECT_EQ(count("RAPPORTINI"), 0);
+  }
+
+  // "Annulla" clicked while a date is typed drops the report and the typing with it, unasked.
+  click("Nuovo");
+  w->Clienti_Id->SetValue(alfa);
+  clickInText(data, 3);
+  typeInto(data, "31022027");
+  main->Toolbar1()->button("Annulla")->trigger();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(recordButtons(), "1000");
+
+  // Taken back, the date shown is the one saved.
+  click("Nuovo");
+  w->Clienti_Id->SetValue(alfa);
+  w->Rapportini_Voci_Id->SetValue(oraria);
+  w->Tempo_Impiegato->setValue(QTime(1, 0));
+  w->Data_Creazione->setValue(QDate(2026, 12, 15));
+  clickInText(data, 3);
+  typeInto(data, "20122026");
+  pressKey(data, Qt::Key_Escape);
+  pressKey(data, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("RAPPORTINI", QString("CLIENTI_ID=%1 AND DATA_CREAZIONE=").arg(alfa) +
+                                    DAL::SqlDate(QDate(2026, 12, 15))),
+            1);
+}
+
+// After "Salva" refused a date, the box shows it selected whole: the date typed next replaces it,
+// and so does one typed after Ctrl+A.
+TEST_F(RapportiniTest, ADateTypedAfterARefusalReplacesTheRefusedOne) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  click("Nuovo");
+  w->Clienti_Id->SetValue(alfa);
+  w->Rapportini_Voci_Id->SetValue(oraria);
+  w->Tempo_Impiegato->setValue(QTime(1, 0));
+  w->Data_Creazione->setValue(QDate(2026, 12, 15));
+  QDateTimeEdit *data = w->Data_Creazione->editor();
+  QLineEdit *line = data->findChild<QLineEdit *>();
+  const auto refused = [&] {
+    clickInText(data, 3);
+    typeInto(data, "31022027");
+    boxExpected();
+    main->Toolbar1()->button("Salva")->trigger();
+    expectBox("Il giorno 31/02/2027 non esiste.", "Errore Immissione Data");
+  };
+  refused();
+  EXPECT_EQ(line->text(), "31022027");
+  EXPECT_EQ(line->selectedText(), "31022027");
+  typeInto(data, "28/02/2027");
+  EXPECT_EQ(line->text(), "28/02/2027");
+
+  clickInText(data, 5);
+  EXPECT_FALSE(line->hasSelectedText());
+  pressKey(data, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(line->selectedText(), "28/02/2027");
+  typeInto(data, "01/03/2027");
+  EXPECT_EQ(line->text(), "01/03/2027");
+  main->Toolbar1()->button("Salva")->trigger();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("RAPPORTINI", "DATA_CREAZIONE=" + DAL::SqlDate(QDate(2027, 3, 1))), 1);
+}
+
 // A time typed into a time box is the time priced and stored, wherever the click put the cursor.
 TEST_F(RapportiniTest, TheTimeTypedAfterAClickAnywhereInItsBoxIsTheTimePricedAndStored) {
   auto *w = openAs(rossi);
