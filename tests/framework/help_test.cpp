@@ -343,6 +343,24 @@ TEST_F(HelpTest, ServiceItemAndEmployeePickers) {
   EXPECT_EQ(employee.GetValue(), 1);
 }
 
+// Service items and deadline types share the description panel, each under its own caption.
+TEST_F(HelpTest, TheDescriptionPanelIsCaptionedForItsTable) {
+  db.exec("INSERT INTO TIPI_SCADENZE (TIPI_SCADENZE_ID, DESCRIZIONE) VALUES (1, 'IVA'), (2, 'F24')");
+  const std::pair<const char *, const char *> cases[] = {{"RAPPORTINI_VOCI", "Ricerca Voce di Rapportino"},
+                                                         {"TIPI_SCADENZE", "Ricerca Tipo Scadenza"},
+                                                         {"PRESTAZIONI_ORARIE", "Ricerca Voce di Rapportino"}};
+  for (const auto &[key, caption] : cases) {
+    SCOPED_TRACE(key);
+    field.setTabella(key);
+    field.setModo(1);
+    pick([caption = caption](HelpDialog *dlg) {
+      EXPECT_TRUE(dlg->srcRapportini->isVisibleTo(dlg));
+      EXPECT_EQ(dlg->srcRapportini->title(), caption);
+      dlg->OKButton->click();
+    });
+  }
+}
+
 TEST_F(HelpTest, ActivityPickerSearchesByTitleDateAndEmployee) {
   db.exec("INSERT INTO EMPLOYEE (EMPLOYEE_ID, COGNOME, STATO) VALUES (1, 'Verdi', -1), (2, 'Neri', -1)");
   db.exec(
