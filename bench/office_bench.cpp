@@ -852,6 +852,15 @@ int runParent(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // The measured program is the desktop program: without a screen (or Qt's offscreen one) it
+  // cannot start, and every figure would be missing.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr,
+                 "Nessuno schermo (né DISPLAY né WAYLAND_DISPLAY né QT_QPA_PLATFORM): nulla da misurare. "
+                 "Avviare con QT_QPA_PLATFORM=offscreen o sotto xvfb-run.\n");
+    return 2;
+  }
   if (qEnvironmentVariableIsSet(kChildEnv)) return runChild(argc, argv);
   return runParent(argc, argv);
 }

@@ -19,6 +19,7 @@
 #include "billing/stampadocumento.h"
 #include "binders/binders.h"
 #include "binders/typedinput.h"
+#include "controls/columnwidths.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "controls/looks.h"
@@ -140,6 +141,8 @@ Wizard_Parcellazione::Wizard_Parcellazione() {
   Forms::make(TabStep2, {LstRapportini, "LstRapportini"});
   intestazioni(LstRapportini, {"Data", "N Bozza", "Prestazione", "Tipo Prestazione", "Importo", "Verificato"},
                {1540, 500, 5000, 1440, 1440, 500});
+  // The designed widths overrun the list at the window's size: the columns share its width.
+  ColumnWidths::keepFitted(LstRapportini);
   auto *step2 = new QVBoxLayout(TabStep2);
   step2->addWidget(titoloStep(TabStep2, QStringLiteral("lblStep2"), QStringLiteral("Step 2:Lista Prestazioni")));
   step2->addWidget(LstRapportini, 1);
@@ -373,8 +376,14 @@ Billing::Selezione Wizard_Parcellazione::selezione() const {
   return s;
 }
 
-void Wizard_Parcellazione::HideColBozza() { LstRapportini->setColumnWidth(1, 0); }
-void Wizard_Parcellazione::ShowColBozza() { LstRapportini->setColumnWidth(1, larghezza(LstRapportini, 1, 500)); }
+void Wizard_Parcellazione::HideColBozza() {
+  LstRapportini->setColumnHidden(1, true);
+  ColumnWidths::keepFitted(LstRapportini);
+}
+void Wizard_Parcellazione::ShowColBozza() {
+  LstRapportini->setColumnHidden(1, false);
+  ColumnWidths::keepFitted(LstRapportini);
+}
 
 void Wizard_Parcellazione::Refresh_LstRapportini() {
   DAL::Recordset rs;

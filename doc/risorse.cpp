@@ -5,6 +5,7 @@
 //   calvasto-risorse icona DIMENSIONE OUT.png
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,6 +16,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -27,13 +29,57 @@ int fail(const QString &text) {
   return 1;
 }
 
-// The document of the manual's Markdown, each chapter (level-1 heading) but the first on a page
-// of its own.
-void build(QTextDocument &doc, const QString &markdown) {
+// The width QTextDocument::print leaves to the text on the device's page: its 2 cm margins, taken
+// as it takes them, off either side.
+qreal textWidth(const QPagedPaintDevice &device) {
+  return device.width() - 2 * int((2 / 2.54) * 96) * device.logicalDpiX() / 96.0;
+}
+
+// Command lines are read and copied whole: each run of code lines too wide for the text's width is
+// set smaller, as a whole, down to a size still read with ease; a line wider still wraps, as any
+// word too long for a line does, so nothing runs past the page.
+void fitCode(QTextDocument &doc, const QPagedPaintDevice &device) {
+  constexpr qreal kSmallest = 6.5;  // points
+  const qreal room = textWidth(device) * 0.97;  // the device's measures are not the layout's to the dot
+  QTextOption wrapping = doc.defaultTextOption();
+  wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  doc.setDefaultTextOption(wrapping);
+  const auto isCode = [](const QTextBlock &b) { return b.blockFormat().hasProperty(QTextFormat::BlockCodeFence); };
+  for (QTextBlock b = doc.begin(); b.isValid();) {
+    if (!isCode(b)) {
+      b = b.next();
+      continue;
+    }
+    QList<QTextBlock> run;
+    for (; b.isValid() && isCode(b); b = b.next()) run << b;
+    const QFont font = run.first().charFormat().font().resolve(doc.defaultFont());
+    const QFontMetricsF metrics(font, &device);
+    qreal widest = 0;
+    for (const QTextBlock &line : run) widest = std::max(widest, metrics.horizontalAdvance(line.text()));
+    const qreal size = font.pointSizeF();
+    const qreal fitted = widest > room ? std::max(kSmallest, size * room / widest) : size;
+    for (const QTextBlock &line : run) {
+      QTextCursor c(line);
+      QTextBlockFormat f = line.blockFormat();
+      f.setNonBreakableLines(false);
+      c.setBlockFormat(f);
+      c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+      QTextCharFormat smaller;
+      smaller.setFontPointSize(fitted);
+      c.mergeCharFormat(smaller);
+      c.mergeBlockCharFormat(smaller);
+    }
+  }
+}
+
+// The document of the manual's Markdown for that device's pages, each chapter (level-1 heading)
+// but the first on a page of its own.
+void build(QTextDocument &doc, const QString &markdown, const QPagedPaintDevice &device) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSizeF(10.5);
   doc.setDefaultFont(font);
   doc.setMarkdown(markdown);
+  fitCode(doc, device);
   bool first = true;
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
     if (b.blockFormat().headingLevel() != 1) continue;
@@ -108,11 +154,11 @@ int manuale(const QString &out, const QStringList &chapters) {
     body.setMarkdown(markdown);
     for (QTextBlock b = body.begin(); b.isValid(); b = b.next())
       if (b.blockFormat().headingLevel() == 1) contents.push_back({b.text().trimmed(), 0});
-    build(draft, titlePage(contents) + markdown);
+    build(draft, titlePage(contents) + markdown, pdf);
     contents = chaptersOf(draft, pdf);
   }
   QTextDocument doc;
-  build(doc, titlePage(contents) + markdown);
+  build(doc, titlePage(contents) + markdown, pdf);
   doc.print(&pdf);  // numbers the pages at their foot
   return QFile::exists(out) ? 0 : fail(QStringLiteral("non posso scrivere %1").arg(out));
 }

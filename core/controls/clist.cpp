@@ -641,7 +641,7 @@ void CList::Refresh() {
   std::shared_ptr<DAL::Cursor> cursor = DAL::connection().openCursor(query());
   cursor->fetch(firstRows());
   if (cursor->error()) throw *cursor->error();
-  if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Modifica"), false);
+  if (Ui::Toolbar *t = Ui::Toolbar::current(); t && servesToolbar()) t->setOn(QStringLiteral("Modifica"), false);
 
   const int columns = std::max(0, cursor->FieldCount() - 1);
   QStringList names, titles;
@@ -1021,24 +1021,31 @@ QObject *CList::recordWindow() const {
   return nullptr;
 }
 
+bool CList::servesToolbar() const {
+  const auto *form = qobject_cast<const Ui::Form *>(recordWindow());
+  return !form || form->isChildWindow();
+}
+
 void CList::Click() {
   bool cancel = false;
   emit OnClick(cancel);
   if (cancel) return;
+  const bool toolbar = servesToolbar();
   if (RecordID() != 0) {
-    SetToolbarButtons(false, false, true, true, true);
+    if (toolbar) SetToolbarButtons(false, false, true, true, true);
     Ui::CallByName(recordWindow(), "Detail");  // a window without Detail is no failure
-  } else {
+  } else if (toolbar) {
     SetToolbarButtons(false, true, true, true, true);
   }
 }
 
 void CList::DoubleClick() {
-  SetToolbarButtons(true, true, false, false, true);
+  const bool toolbar = servesToolbar();
+  if (toolbar) SetToolbarButtons(true, true, false, false, true);
   if (Ui::CallByName(recordWindow(), "EditRow")) {
-    SetToolbarButtons(true, false, false, false, true);
+    if (toolbar) SetToolbarButtons(true, false, false, false, true);
     DAL::MarkUnchanged(qobject_cast<QWidget *>(recordWindow()));
-  } else {
+  } else if (toolbar) {
     SetToolbarButtons(false, true, true, true, true);
   }
   emit AfterEditRow();

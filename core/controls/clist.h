@@ -137,6 +137,9 @@ class CList : public QWidget {
   friend class CListItem;
   friend class CListModel;
   QObject *recordWindow() const;
+  // The toolbar serves the frame's child windows: a list in a window of its own (a picker)
+  // leaves the record buttons of the window beneath as they are.
+  bool servesToolbar() const;
   bool showsDetail() const;  // its window shows the highlighted row's record (has Detail)
   void settleKept();         // highlights the kept record once read, or lets Detail show none
   // Shows `more` further rows of the load (every one left when negative): whatever needs all

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPointer>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
@@ -94,24 +95,32 @@ void fit(QAbstractItemView *view) {
   const int columns = model->columnCount();
   const int rows = model->rowCount();
   const QFontMetrics fm(view->font());
+  // A ticked cell shows its box before the text.
+  const int tick = view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) +
+                   2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 2;
   QVector<Column> c(columns);
   for (int col = 0; col < columns; ++col) {
+    if (header->isSectionHidden(col)) continue;  // no width of its own: it takes none
     const QString title = model->headerData(col, Qt::Horizontal).toString();
     int longest = static_cast<int>(title.size()), content = 0;
     bool fixed = false, text = false;
     for (int row = 0; row < rows; ++row) {
-      const QString s = model->index(row, col).data().toString();
+      const QModelIndex cell = model->index(row, col);
+      const QString s = cell.data().toString();
+      const int box = cell.data(Qt::CheckStateRole).isValid() ? tick : 0;
+      content = std::max(content, box);
       if (s.trimmed().isEmpty()) continue;
       (looksFixed(s) ? fixed : text) = true;
       longest = std::max(longest, static_cast<int>(s.size()));
-      content = std::max(content, fm.horizontalAdvance(s));
+      content = std::max(content, box + fm.horizontalAdvance(s));
     }
     const int headerFloor = header->fontMetrics().horizontalAdvance(title) + 16;
     c[col].floor = fixed && !text ? std::max(headerFloor, content + 12) : headerFloor;
     c[col].weight = text ? longest : 0;  // an empty column keeps its header's width
   }
   const QVector<int> widths = share(view->viewport()->width(), c);
-  for (int col = 0; col < columns; ++col) header->resizeSection(col, widths[col]);
+  for (int col = 0; col < columns; ++col)
+    if (!header->isSectionHidden(col)) header->resizeSection(col, widths[col]);
 }
 
 // Refits once the events of a change are over: a tree filled row by row is measured once.
@@ -145,7 +154,11 @@ class Fitter : public QObject {
 }  // namespace
 
 void keepFitted(QAbstractItemView *view) {
-  if (!view || view->property("columnWidthsFitted").toBool()) return;
+  if (!view) return;
+  if (view->property("columnWidthsFitted").toBool()) {
+    fit(view);
+    return;
+  }
   view->setProperty("columnWidthsFitted", true);
   new Fitter(view);
 }

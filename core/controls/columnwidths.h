@@ -30,7 +30,9 @@ bool looksFixed(QStringView text);
 bool looksFixed(const char *utf8, qsizetype size);
 
 // For a list view filled by hand (a tree or table widget): sizes its columns by the rule above
-// from the shown texts, again whenever its rows change or its viewport is resized.
+// from the shown texts (a ticked cell's box included), again whenever its rows change or its
+// viewport is resized, and at once when called again (after a column is hidden or shown). A
+// hidden column keeps no room.
 void keepFitted(QAbstractItemView *view);
 
 }  // namespace ColumnWidths

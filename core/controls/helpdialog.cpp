@@ -211,10 +211,13 @@ void HelpDialog::preparePick(const QString &key, const QString &pickerQuery) {
     LoadEmployeeLk();
   } else if (key == QLatin1String("RAPPORTINI_VOCI") || key == QLatin1String("PRESTAZIONI_ORARIE")) {
     showPanel(srcRapportini);
+    srcRapportini->setTitle(QStringLiteral("Ricerca Voce di Rapportino"));
     CList1->setFilterText(QStringLiteral(" and Abilitato order by RV.DESCRIZIONE"));
     Tabella = QStringLiteral("RAPPORTINI_VOCI");
   } else if (key == QLatin1String("TIPI_SCADENZE")) {
+    // The same description panel, under its own caption.
     showPanel(srcRapportini);
+    srcRapportini->setTitle(QStringLiteral("Ricerca Tipo Scadenza"));
     Tabella = QStringLiteral("TIPI_SCADENZE");
   } else if (key == QLatin1String("EMPLOYEE")) {
     HideSearch();

@@ -25,11 +25,11 @@ AggiornamentoVersione::AggiornamentoVersione(QWidget *parent) : QDialog(parent) 
 }
 
 std::optional<QStringList> AggiornamentoVersione::GetDDLQuery() {
-  const auto text = TextFile::read(TextFile::inWorkingDir(kAggiornamentoDDL));
+  QString refused;
+  const auto text = TextFile::read(TextFile::inWorkingDir(kAggiornamentoDDL), &refused);
   if (!text) {
-    Ui::MsgBox(
-        QStringLiteral("Attenzione , la versione del DB non è aggiornata e il file aggiornamento_ddl "
-                       "non è stato trovato"));
+    Ui::MsgBox(QStringLiteral("Attenzione , la versione del DB non è aggiornata e il file aggiornamento_ddl ") +
+               (refused.isEmpty() ? QStringLiteral("non è stato trovato") : refused));
     return std::nullopt;
   }
   return SplitDDL(*text);

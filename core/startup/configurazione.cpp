@@ -63,10 +63,15 @@ void caricaLogo() {
     login->setLogo(QPixmap());
     return;
   }
-  QPixmap picture(file);
+  // A picture of a few megabytes at most; a pipe or a device is never opened.
+  constexpr qint64 kLogoLimit = 32 * 1024 * 1024;
+  const QString refused = TextFile::refusal(file, kLogoLimit);
+  QPixmap picture;
+  if (refused.isEmpty()) picture.load(file);
   login->setLogo(picture);
   if (picture.isNull())
-    Ui::MsgBox(QStringLiteral("Impossibile caricare il logo dello studio dal file \"%1\".").arg(file),
+    Ui::MsgBox(QStringLiteral("Impossibile caricare il logo dello studio dal file \"%1\"%2.")
+                   .arg(file, refused.isEmpty() ? QString() : QStringLiteral(": ") + refused),
                Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::Exclamation);
 }
 
@@ -103,8 +108,13 @@ void ApplicaConfigurazioneTxt(const QString &text) {
 }
 
 void LeggiConfigurazioneTxt() {
-  const auto text = TextFile::read(TextFile::inWorkingDir(kConfigurazioneTxt));
+  QString refused;
+  const auto text = TextFile::read(TextFile::inWorkingDir(kConfigurazioneTxt), &refused);
   if (text) ApplicaConfigurazioneTxt(*text);
+  if (!refused.isEmpty())
+    Ui::MsgBox(QStringLiteral("Il file \"%1\" %2: le sue impostazioni non sono state lette.")
+                   .arg(kConfigurazioneTxt, refused),
+               Ui::Buttons::Ok, Ui::applicationTitle(), Ui::Icon::Exclamation);
 }
 
 bool CaricaConfigurazione() {

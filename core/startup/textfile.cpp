@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace TextFile {
@@ -41,10 +42,24 @@ QString decode(const QByteArray &bytes) {
   return fromCp1252(bytes);
 }
 
-std::optional<QString> read(const QString &path) {
+QString refusal(const QString &path, qint64 limit) {
+  const QFileInfo info(path);  // a link is judged by what it leads to
+  if (!info.exists()) return {};
+  if (!info.isFile())
+    return QStringLiteral("non è un file normale (è una cartella, una pipe o un dispositivo)");
+  if (info.size() > limit)
+    return QStringLiteral("è troppo grande (%1 byte; al massimo %2)").arg(info.size()).arg(limit);
+  return {};
+}
+
+std::optional<QString> read(const QString &path, QString *refused) {
+  const QString why = refusal(path, kTextLimit);
+  if (refused) *refused = why;
+  if (!why.isEmpty()) return std::nullopt;
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = f.readAll();
+  // No more than the limit, should the file grow meanwhile.
+  const QByteArray bytes = f.read(kTextLimit);
   if (f.error() != QFileDevice::NoError) return std::nullopt;
   return decode(bytes);
 }

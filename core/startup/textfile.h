@@ -14,8 +14,16 @@ namespace TextFile {
 // letters keep their codes.
 QString decode(const QByteArray &bytes);
 
-// The whole file decoded as above; nothing when it is missing or cannot be read.
-std::optional<QString> read(const QString &path);
+// Why a file that the office names is not read: it is no regular file (a folder, a pipe or a
+// device, whose reading may never begin or never end) or it is larger than `limit` bytes. Empty
+// for a regular file of that size at most, and for a missing one. Reads "non è un file normale
+// (…)" or "è troppo grande (…)", to follow the file's name in a message.
+QString refusal(const QString &path, qint64 limit);
+inline constexpr qint64 kTextLimit = 16 * 1024 * 1024;
+
+// The whole file decoded as above; nothing when it is missing or cannot be read, and nothing
+// with the refusal in `refused` when it is no file to read (above, with kTextLimit).
+std::optional<QString> read(const QString &path, QString *refused = nullptr);
 
 // Path of the file of that name in the working directory. The files come from Windows
 // offices, where names ignore letter case: when no file has the exact name, one whose name

@@ -63,7 +63,10 @@ bool isOrganisation(const Contact &contact);
 // number or place; never empty.
 QString formattedName(const Contact &contact);
 
-// vCard text escaping: backslash, comma, semicolon and line breaks.
+// A text as both kinds of file take it: each line break (CR LF, a lone CR, a lone LF) becomes
+// one LF, a tab stays, any other control character is dropped (neither format allows one raw).
+QString plainText(const QString &text);
+// vCard text escaping of the plain text: backslash, comma, semicolon and line breaks.
 QString escapeVCardText(const QString &text);
 // Splits one logical line into physical lines of at most 75 octets, never inside a character.
 QByteArray foldLine(const QByteArray &line);

@@ -26,8 +26,8 @@ QByteArray toICalendar(const Appointment &appointment, const QDateTime &stamp) {
   if (!writer) return {};
   CalendarEvent event;
   event.uid = appointmentUid(appointment.office, appointment.id).toUtf8();
-  event.summary = appointment.title.toUtf8();
-  event.description = appointment.description.toUtf8();
+  event.summary = plainText(appointment.title).toUtf8();
+  event.description = plainText(appointment.description).toUtf8();
   event.stamp = stamp.isValid() ? stamp : QDateTime::currentDateTimeUtc();
   event.day = appointment.date;
   event.cancelled = appointment.cancelled;

@@ -35,14 +35,10 @@ QString formattedName(const Contact &c) {
 QString escapeVCardText(const QString &text) {
   QString out;
   out.reserve(text.size() + 8);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
+  for (const QChar c : plainText(text)) {
     if (c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';')) {
       out += QLatin1Char('\\');
       out += c;
-    } else if (c == QLatin1Char('\r')) {
-      out += QLatin1String("\\n");
-      if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;  // CRLF is one break
     } else if (c == QLatin1Char('\n')) {
       out += QLatin1String("\\n");
     } else {

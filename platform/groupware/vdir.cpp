@@ -39,6 +39,21 @@ int pruneItems(const Vdir &folder, const char *kind, const QString &office, cons
 
 }  // namespace
 
+QString plainText(const QString &text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\r')) {
+      out += QLatin1Char('\n');
+      if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;  // CR LF is one break
+    } else if (c == QLatin1Char('\n') || c == QLatin1Char('\t') || c.category() != QChar::Other_Control) {
+      out += c;
+    }
+  }
+  return out;
+}
+
 bool isOfficeIdentity(const QString &office) {
   if (office.isEmpty() || office.size() > 64) return false;
   for (const QChar c : office)

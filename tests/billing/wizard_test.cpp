@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "billing/salvataggio.h"
@@ -120,17 +121,32 @@ TEST_F(WizardTest, TheMenuOpensANewDraftAndTheTotalsAreShownToTheCent) {
   EXPECT_EQ(boxes.count(), 0);
 }
 
-// Step 2's captions are read whole, the draft number's too once it is shown.
-TEST_F(WizardTest, TheListsCaptionsShowWhole) {
+// Step 2's columns are read whole within the list at the window's opening size, the draft
+// number's too once it is shown: every caption, and the dates, amounts and ticks under them.
+TEST_F(WizardTest, TheListsColumnsShowWholeInTheList) {
+  rapportino(cli, onorari, 1000);
   Wizard_Parcellazione *w = apri();
   ASSERT_TRUE(w);
-  w->ShowColBozza();
-  for (QTreeWidget *list : {w->LstRapportini, w->lstRiepilogo}) {
-    for (int c = 0; c < list->columnCount(); ++c) {
-      const QString title = list->headerItem()->text(c);
-      SCOPED_TRACE(title.toStdString());
-      EXPECT_GE(list->columnWidth(c), list->header()->fontMetrics().horizontalAdvance(title));
-    }
+  aStep2(w, cli, "Fattura");
+  QCoreApplication::processEvents();
+  QTreeWidget *list = w->LstRapportini;
+  QHeaderView *header = list->header();
+  const int margins = 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  ASSERT_EQ(list->columnCount(), 6);
+  for (int c = 0; c < list->columnCount(); ++c) {
+    const QString title = list->headerItem()->text(c);
+    SCOPED_TRACE(title.toStdString());
+    EXPECT_GE(header->sectionViewportPosition(c), 0);
+    EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), list->viewport()->width());
+    EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title) + margins);
+    if (c != 2 && c != 3) EXPECT_GE(header->sectionSize(c), static_cast<QAbstractItemView *>(list)->sizeHintForColumn(c));
+  }
+  w->NextStep_Click();
+  ASSERT_EQ(w->currentStep(), 3);
+  for (int c = 0; c < w->lstRiepilogo->columnCount(); ++c) {
+    const QString title = w->lstRiepilogo->headerItem()->text(c);
+    SCOPED_TRACE(title.toStdString());
+    EXPECT_GE(w->lstRiepilogo->columnWidth(c), w->lstRiepilogo->header()->fontMetrics().horizontalAdvance(title));
   }
 }
 

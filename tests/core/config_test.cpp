@@ -1,6 +1,12 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <QLabel>
 #include <QStringEncoder>
+#include <atomic>
+#include <thread>
 
 #include "archive/archivio.h"
 #include "dal/dal.h"
@@ -132,6 +138,62 @@ TEST_F(ConfigTest, UnreadableLogoIsReportedAndTheLoadGoesOn) {
   EXPECT_TRUE(boxes.last().text.contains("manca.png"));
   EXPECT_EQ(boxes.last().icon, Ui::Icon::Exclamation);
   EXPECT_TRUE(Configurazione().Exists("Applica_Cassa"));
+}
+
+// A file the office names that is a pipe, a device or huge would hang the start or fill the memory:
+// only a regular file is read, anything else is named in a box and the start goes on without it.
+TEST_F(ConfigTest, APipeADeviceOrAHugeFileIsNamedAndSkipped) {
+  db.exec("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Lunghezza_Password','8')");
+  const QString fifo = QDir(db.dir()).filePath("pipe");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  // A writer waits on the pipe: a reader that opens it gets an empty file at once, so that a
+  // fault fails the test instead of hanging it. Opened here at the end, it lets the writer go.
+  std::atomic<bool> done{false};
+  std::thread writer([&done, path = QFile::encodeName(fifo)] {
+    while (!done) {
+      const int fd = ::open(path.constData(), O_WRONLY);
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  const struct {
+    const char *name;
+    const char *logo;  // the logo's file, or nothing
+    const char *link;  // what Configurazione.Txt is, or nothing
+    const char *named;  // the file the box names
+    const char *why;
+  } cases[] = {
+      {"override file a pipe", nullptr, "pipe", "Configurazione.Txt", "non è un file normale"},
+      {"override file the zero device", nullptr, "/dev/zero", "Configurazione.Txt", "non è un file normale"},
+      {"override file too large", nullptr, "grande", "Configurazione.Txt", "è troppo grande"},
+      {"logo a pipe", "pipe", nullptr, "pipe", "non è un file normale"},
+      {"logo the zero device", "/dev/zero", nullptr, "/dev/zero", "non è un file normale"},
+      {"logo a folder", ".", nullptr, ".", "non è un file normale"},
+  };
+  QFile large(QDir(db.dir()).filePath("grande"));  // sparse: no room taken
+  ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(TextFile::kTextLimit + 1));
+  large.close();
+  Login login;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    db.exec("DELETE FROM CONF_APPLICATION WHERE NOME='MainLogo'");
+    if (c.logo) db.exec(QString("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('MainLogo','%1')").arg(c.logo));
+    QFile::remove(QDir(db.dir()).filePath("Configurazione.Txt"));
+    if (c.link) ASSERT_TRUE(QFile::link(c.link, QDir(db.dir()).filePath("Configurazione.Txt")));
+    boxes.answer(Ui::Answer::Ok);
+    ASSERT_TRUE(CaricaConfigurazione());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QString("\"%1\"").arg(c.named))) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.why))) << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().icon, Ui::Icon::Exclamation);
+    EXPECT_EQ(Configurazione().text("Lunghezza_Password"), "8");
+    EXPECT_TRUE(Configurazione().Exists("Applica_Cassa"));
+    EXPECT_TRUE(login.findChild<QLabel *>("MainLogo")->pixmap().isNull());
+  }
+  done = true;
+  const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (reader >= 0) ::close(reader);
 }
 
 TEST_F(ConfigTest, NoOfficeRowStopsTheLoad) {

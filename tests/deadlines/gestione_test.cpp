@@ -90,6 +90,28 @@ TEST_F(GestioneTest, TheClientPickerFiltersWhatIsTypedAndPicksTheRowSeen) {
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// A search window has no record to save: a field picked with the mouse, the row clicked and then
+// double-clicked, leaves "Salva" and "Annulla" off.
+TEST_F(GestioneTest, APickInASearchWindowLightsNoRecordButton) {
+  HelpDialog::registerWindow();
+  for (const char *name : {"Scadenze_Generazione_Automatica", "Scadenze_Eliminazione"}) {
+    SCOPED_TRACE(name);
+    QWidget *w = open<QWidget>(name);
+    ASSERT_TRUE(w);
+    const QString before = recordButtons();
+    auto *field = w->findChild<help *>("Tipo");
+    ASSERT_TRUE(field);
+    pickClient(field, [this](HelpDialog *dlg, QWidget *) {
+      dlg->CList1->setSelIndex(dlg->CList1->IndexOf(iva));
+      dlg->CList1->Click();
+      dlg->CList1->DoubleClick();
+    });
+    EXPECT_EQ(field->GetValue(), iva);
+    EXPECT_EQ(recordButtons(), before);
+    EXPECT_FALSE(on("Salva") || on("Annulla"));
+  }
+}
+
 TEST_F(GestioneTest, ANewDeadlineNeedsClientTypeAndDescriptionAndMayHaveNoResponsible) {
   auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");
   click("Nuovo");

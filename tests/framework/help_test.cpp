@@ -244,6 +244,44 @@ TEST_F(HelpTest, ChiudiEmptiesTheField) {
   EXPECT_EQ(changes, (QList<QPair<qint32, qint32>>{{12, 0}}));
 }
 
+// The toolbar's record buttons belong to the frame's window: a search window whose field is
+// picked has no record to save, whatever the picker's list was clicked with.
+TEST_F(HelpTest, APickLeavesTheRecordButtonsAsTheyWere) {
+  field.setTabella("CLIENTI");
+  field.setModo(1);
+  const QStringList record = {"Nuovo", "Modifica", "Salva", "Annulla", "Cerca"};
+  const struct {
+    const char *name;
+    std::function<void(HelpDialog *)> during;
+  } cases[] = {
+      {"click, double click",
+       [](HelpDialog *dlg) {
+         dlg->CList1->setSelIndex(dlg->CList1->IndexOf(13));
+         dlg->CList1->Click();
+         dlg->CList1->DoubleClick();
+       }},
+      {"click, Enter",
+       [](HelpDialog *dlg) {
+         dlg->CList1->setSelIndex(dlg->CList1->IndexOf(16));
+         dlg->CList1->Click();
+         keys(dlg->CList1->ListView(), {Qt::Key_Return});
+       }},
+      {"click, Chiudi",
+       [](HelpDialog *dlg) {
+         dlg->CList1->setSelIndex(dlg->CList1->IndexOf(12));
+         dlg->CList1->Click();
+         dlg->OKButton->click();
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetToolbarButtons(true, true, true, true, true);
+    pick(c.during);
+    for (const QString &key : record) EXPECT_FALSE(bar.isOn(key)) << key.toStdString();
+  }
+  EXPECT_EQ(changes, (QList<QPair<qint32, qint32>>{{0, 13}, {13, 16}, {16, 0}}));
+}
+
 TEST_F(HelpTest, PlaceholderRowChoosesNothing) {
   field.setTabella("CATEGORIE");
   field.setModo(1);
@@ -303,6 +341,24 @@ TEST_F(HelpTest, ServiceItemAndEmployeePickers) {
   });
   employee.Pick();
   EXPECT_EQ(employee.GetValue(), 1);
+}
+
+// Service items and deadline types share the description panel, each under its own caption.
+TEST_F(HelpTest, TheDescriptionPanelIsCaptionedForItsTable) {
+  db.exec("INSERT INTO TIPI_SCADENZE (TIPI_SCADENZE_ID, DESCRIZIONE) VALUES (1, 'IVA'), (2, 'F24')");
+  const std::pair<const char *, const char *> cases[] = {{"RAPPORTINI_VOCI", "Ricerca Voce di Rapportino"},
+                                                         {"TIPI_SCADENZE", "Ricerca Tipo Scadenza"},
+                                                         {"PRESTAZIONI_ORARIE", "Ricerca Voce di Rapportino"}};
+  for (const auto &[key, caption] : cases) {
+    SCOPED_TRACE(key);
+    field.setTabella(key);
+    field.setModo(1);
+    pick([caption = caption](HelpDialog *dlg) {
+      EXPECT_TRUE(dlg->srcRapportini->isVisibleTo(dlg));
+      EXPECT_EQ(dlg->srcRapportini->title(), caption);
+      dlg->OKButton->click();
+    });
+  }
 }
 
 TEST_F(HelpTest, ActivityPickerSearchesByTitleDateAndEmployee) {

@@ -204,6 +204,53 @@ TEST(GroupwareCard, TextsSurviveEscapingAndFolding) {
   }
 }
 
+// Both files take a text by one rule: every line break (CR LF, a lone CR, a lone LF) is one
+// line break, a tab stays, any other control character is dropped; none is written raw.
+TEST(GroupwareTexts, LineBreaksAndControlCharactersAreTreatedAlikeInBothFiles) {
+  const struct {
+    const char *label;
+    QString written, read;
+  } cases[] = {
+      {"each kind of line break", QStringLiteral("riga uno\r\nriga due\nriga tre\rfine"),
+       QStringLiteral("riga uno\nriga due\nriga tre\nfine")},
+      {"breaks one after another", QStringLiteral("a\r\r\nb\n\rc\r\n\r\nd"), QStringLiteral("a\n\nb\n\nc\n\nd")},
+      {"a break at either end", QStringLiteral("\rmezzo\r\n"), QStringLiteral("\nmezzo\n")},
+      {"other control characters", QStringLiteral("a\x01" "b\x1B" "c\x7F" "d\x0B" "e\x0C" "f") + QChar(0x85) + "g",
+       QStringLiteral("abcdefg")},
+      {"a tab", QStringLiteral("a\tb"), QStringLiteral("a\tb")},
+  };
+  // Outside the line ends a file holds no control character but a tab.
+  const auto rawControls = [](const QByteArray &text) {
+    QByteArray found;
+    for (const QByteArray &line : text.split('\n'))
+      for (const char ch : line.endsWith('\r') ? line.chopped(1) : line)
+        if ((static_cast<unsigned char>(ch) < 0x20 && ch != '\t') || ch == 0x7F) found += ch;
+    return found;
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    const QByteArray ics = toICalendar(
+        Appointment{kOffice, 5, c.written, c.written, QDate(2024, 5, 10), QTime(9, 30), QTime(1, 0)}, {});
+    Parsed event(ics);
+    ASSERT_TRUE(event.event) << ics.constData();
+    EXPECT_EQ(event.text(icalcomponent_get_summary(event.event)), c.read);
+    EXPECT_EQ(event.text(icalcomponent_get_description(event.event)), c.read);
+    EXPECT_EQ(rawControls(ics), QByteArray()) << ics.constData();
+
+    Contact contact;
+    contact.office = kOffice;
+    contact.id = 5;
+    contact.company = c.written;
+    contact.street = c.written;
+    const QByteArray vcf = toVCard(contact);
+    const VCard card = readVCard(vcf);
+    ASSERT_TRUE(card.error.isEmpty()) << card.error.toStdString();
+    EXPECT_EQ(card.one(QStringLiteral("ORG")).values, QStringList{c.read});
+    EXPECT_EQ(card.one(QStringLiteral("ADR")).values.value(2), c.read);
+    EXPECT_EQ(rawControls(vcf), QByteArray()) << vcf.constData();
+  }
+}
+
 TEST(GroupwareCard, CarriesEveryFieldAndLeavesOutEmptyOnes) {
   Contact full{kOffice, 12, "Mario",  "Rossi",    "Rossi Srl", "02 111", "02 222", "02 333",
                "333 444", "m@r.it", "Via Po 1", "20100",     "Milano", "MI"};
