@@ -28,6 +28,7 @@ Attivita_Ricorrenti::Attivita_Ricorrenti()
   btnOk->setEnabled(false);
   connectSave(btnOk, this, [this] { btnOk_Click(); });
   connect(btnAnnulla, &QPushButton::clicked, this, &QWidget::hide);
+  Forms::setDefaultButton(this, btnOk);
 }
 
 void Attivita_Ricorrenti::setActivity_id(int id) {

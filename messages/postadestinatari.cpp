@@ -33,6 +33,7 @@ Posta_Destinatari::Posta_Destinatari() {
                                             {Command2, "Command2", Forms::Caption("Annulla")}}));
   connect(Command1, &QPushButton::clicked, this, &Posta_Destinatari::ok);
   connect(Command2, &QPushButton::clicked, this, &QWidget::hide);
+  Forms::setDefaultButton(this, Command1);
 }
 
 void Posta_Destinatari::showEvent(QShowEvent *event) {

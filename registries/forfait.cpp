@@ -1,6 +1,7 @@
 #include "forfait.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -8,12 +9,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "binders/binders.h"
 #include "dal/dal.h"
@@ -27,8 +30,7 @@ constexpr int kColId = 0, kColNome = 1, kColForfait = 2;
 constexpr int kNomeWidth = 307;    // 4600 twips
 constexpr int kForfaitWidth = 73;  // 1100 twips
 
-// A fee as the grid shows it and offers it for editing: decimal comma, no grouping (a point
-// typed back would be read as a decimal comma).
+// A fee as the grid shows it and offers it for editing: decimal comma, no grouping.
 QString feeText(const QVariant &fee) {
   if (fee.isNull() || !fee.isValid()) return {};
   QLocale italian(QLocale::Italian, QLocale::Italy);
@@ -36,21 +38,11 @@ QString feeText(const QVariant &fee) {
   return italian.toString(fee.toDouble(), 'f', QLocale::FloatingPointShortest);
 }
 
-// The fee typed in a cell, read the grid's way: points are decimal commas, a text without comma
-// is a whole amount; then it must be a number with one decimal comma.
+// The fee typed in a cell, read as every number box reads it; an emptied cell is no fee, 0.
 std::optional<double> leggiForfait(const QString &text) {
-  QString t = text;
-  t.replace(QLatin1Char('.'), QLatin1Char(','));
-  if (!t.contains(QLatin1Char(','))) t += QStringLiteral(",00");
-  // One decimal comma, digits around it, a sign in front: ",00" alone is zero.
-  static const QRegularExpression number(QStringLiteral("^\\s*([+-]?)(\\d*),(\\d*)\\s*$"));
-  const QRegularExpressionMatch m = number.match(t);
-  if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return std::nullopt;
-  const QString plain = m.captured(1) + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2)) +
-                        QLatin1Char('.') + (m.captured(3).isEmpty() ? QStringLiteral("0") : m.captured(3));
-  bool ok = false;
-  const double value = plain.toDouble(&ok);  // C locale: the point is the decimal separator
-  if (!ok) return std::nullopt;
+  if (text.trimmed().isEmpty()) return 0.0;
+  double value = 0;
+  if (!DAL::parseNumber(text, value)) return std::nullopt;
   return value;
 }
 
@@ -166,6 +158,8 @@ Forfait::Forfait() {
                              QAbstractItemView::AnyKeyPressed);
   // Only the fee is typed: a click anywhere on a client's row puts the cursor on its fee, so what
   // is typed next goes there.
+  connect(DataGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) { cellaChiusa(hint); });
   connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current) {
             if (current.isValid() && current.column() != kColForfait)
@@ -227,30 +221,47 @@ void Forfait::scrivi(int row, const QString &text) {
   // again: one write at a time.
   if (scrivendo_) return;
   scrivendo_ = true;
+  scritto_ = 0;
+  const qint32 id = model_->idAt(row);
   const auto fee = leggiForfait(text);
   if (!fee) {
     Ui::MsgBox(QStringLiteral("Forfait deve contenere valori numerici"), Ui::Buttons::Ok,
                Ui::applicationTitle(), Ui::Icon::None);
+    model_->keepTyped(row, text);
+    // The box has closed the cell's editor: it opens again on what was typed, to be corrected.
+    QMetaObject::invokeMethod(this, [this, id] { correggi(id); }, Qt::QueuedConnection);
+  } else if (!DAL::ExecuteOnRecord(QStringLiteral("Update CLIENTI SET FORFAIT=") + QString::number(*fee, 'g', 15) +
+                                    QStringLiteral(" WHERE CLIENTI_ID=") + QString::number(id))) {
+    model_->keepTyped(row, text);  // its box has been shown; the text stays to be corrected
   } else {
-    const qint32 id = model_->idAt(row);
-    if (!DAL::ExecuteOnRecord(QStringLiteral("Update CLIENTI SET FORFAIT=") + QString::number(*fee, 'g', 15) +
-                              QStringLiteral(" WHERE CLIENTI_ID=") + QString::number(id))) {
-      model_->keepTyped(row, text);  // its box has been shown; the text stays to be corrected
-    } else {
-      apri();
-      // The cursor moves once the grid has closed the cell's editor.
-      QMetaObject::invokeMethod(
-          this,
-          [this, id] {
-            const int again = model_->rowOf(id);
-            if (again < 0) return;
-            DataGrid1->setCurrentIndex(model_->index(again, kColForfait));
-            scendi(again);
-          },
-          Qt::QueuedConnection);
-    }
+    apri();
+    scritto_ = id;  // Enter goes on to the next client
   }
   scrivendo_ = false;
+}
+
+void Forfait::correggi(qint32 id) {
+  const int row = model_->rowOf(id);
+  if (row < 0) return;
+  if (QMdiSubWindow *frame = subWindow(); frame && frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
+  // A cell being typed in already keeps the keyboard.
+  if (QWidget *focus = QApplication::focusWidget(); focus && DataGrid1->viewport()->isAncestorOf(focus)) return;
+  const QModelIndex cell = model_->index(row, kColForfait);
+  DataGrid1->setFocus();
+  DataGrid1->setCurrentIndex(cell);
+  DataGrid1->edit(cell);
+}
+
+void Forfait::cellaChiusa(QAbstractItemDelegate::EndEditHint hint) {
+  const qint32 id = std::exchange(scritto_, 0);
+  if (hint == QAbstractItemDelegate::RevertModelCache) {  // Esc: the fee as it is stored
+    apri();
+    return;
+  }
+  // Only Enter moves on: a click has put the cursor where the user wants it.
+  if (hint != QAbstractItemDelegate::SubmitModelCache || id == 0) return;
+  const int row = model_->rowOf(id);
+  if (row >= 0) scendi(row);
 }
 
 void Forfait::scendi(int row) {

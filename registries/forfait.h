@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemDelegate>
 #include <QString>
 
 #include "ui/form.h"
@@ -12,8 +13,8 @@ class QPushButton;
 class QTableView;
 
 // "Inserimento Forfait Clienti": the yearly flat fee (FORFAIT) of every client in a grid, one
-// row a client. A fee is written the moment its cell is left after a change, then the cursor
-// goes one row down, so the fees are typed one after the other.
+// row a client. A fee is written to its own row the moment its cell is left after a change; left
+// with Enter, the cursor goes one row down, so the fees are typed one after the other.
 class Forfait : public Ui::Form {
   Q_OBJECT
  public:
@@ -43,8 +44,11 @@ class Forfait : public Ui::Form {
   void applyLayout();                         // the columns' widths, locks and the hidden id
   void scrivi(int row, const QString &text);  // a fee cell left after a change
   void scendi(int row);                       // the next row, unless `row` is the last one in view
+  void correggi(qint32 id);                   // the refused fee's cell edited again, as typed
+  void cellaChiusa(QAbstractItemDelegate::EndEditHint hint);  // a fee cell's editor closed
 
   ForfaitModel *model_;
   QString where_;
   bool scrivendo_ = false;
+  qint32 scritto_ = 0;  // the client whose fee the cell's editor wrote last
 };

@@ -309,11 +309,7 @@ void Rapportini::calcola() {
   const Tariffa tariffa = tariffaOf(TipoTariffa);
   std::optional<double> quantita;
   if (tariffa == Tariffa::Quantita) {
-    QString text = Quantita->text();
-    if (text.contains(QLatin1Char('.'))) {
-      Quantita->setText(text.replace(QLatin1Char('.'), QLatin1Char(',')));  // prices again
-      return;
-    }
+    const QString text = Quantita->text();
     if (!text.isEmpty()) {
       double n = 0;
       if (!DAL::parseNumber(text, n)) {

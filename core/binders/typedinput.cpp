@@ -36,10 +36,11 @@ QString refusal(const QString &text, const Rule &rule) {
 }
 
 QString decimalLiteral(const QString &text, double value) {
-  // A plain number is written as typed, its digits kept ("12,50" gives 12.50).
+  // A plain number is written as typed, its digits kept ("12,50" gives 12.50); one whose point
+  // groups thousands ("1.250") as read.
   static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
   const QString typed = DAL::SqlDecimal(text).trimmed();
-  return plain.match(typed).hasMatch() ? typed : DAL::SqlValue(value);
+  return plain.match(typed).hasMatch() && typed.toDouble() == value ? typed : DAL::SqlValue(value);
 }
 
 DAL::FieldError errorOf(QWidget *box, const DAL::ValueError &e) {

@@ -31,7 +31,7 @@ namespace Input {
 
 enum class Kind {
   Text,     // as typed (QString)
-  Decimal,  // double, the Italian way: "1.234,50", "1,5", "1.5"
+  Decimal,  // double, the Italian way: "1.250" (1250), "1.234,50", "1,5", "1.5"
   Whole,    // qint64 within the rule's range
   Key,      // qint32: any number, rounded (halves to even)
   Date,     // QDateTime: the date, and the time of day when one was typed

@@ -144,19 +144,26 @@ bool parseDate(const QString &text, QDateTime &out) {
 }
 
 bool parseNumber(const QString &text, double &out) {
+  // The thousands point stands only between groups of three digits, the first group of one to
+  // three ("1.250", "1.250.000", "2.500,5"); a lone point elsewhere is a decimal comma typed on
+  // the keypad ("85.5"). Texts mixing the two ways ("1,250.5", "1.2,5") are no number.
+  static const QRegularExpression grouped(
+      QStringLiteral("^([+-]?)([1-9]\\d{0,2}(?:\\.\\d{3})+)(?:,(\\d*))?$"));
+  static const QRegularExpression plain(
+      QStringLiteral("^[+-]?(?:\\d+[.,]?\\d*|[.,]\\d+)$"));
   const QString t = text.trimmed();
-  if (t.isEmpty()) return false;
-  bool ok = false;
-  double value = 0;
-  static const QRegularExpression plain(QStringLiteral("^[+-]?\\d*(?:[.,]\\d*)?(?:[eE][+-]?\\d+)?$"));
-  if (plain.match(t).hasMatch()) {
-    // A single separator is a decimal one, whichever the user typed.
-    QString c = t;
+  QString c;
+  if (const auto m = grouped.match(t); m.hasMatch()) {
+    c = m.captured(1) + m.captured(2).remove(QLatin1Char('.'));
+    if (!m.captured(3).isEmpty()) c += QLatin1Char('.') + m.captured(3);
+  } else if (plain.match(t).hasMatch()) {
+    c = t;
     c.replace(QLatin1Char(','), QLatin1Char('.'));
-    value = c.toDouble(&ok);
   } else {
-    value = italian().toDouble(t, &ok);  // "1.234,5": the locale checks the groups of three
+    return false;
   }
+  bool ok = false;
+  const double value = c.toDouble(&ok);
   if (!ok || !std::isfinite(value)) return false;
   out = value;
   return true;

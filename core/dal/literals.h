@@ -56,9 +56,11 @@ class OreDecimaliLette {
 // The rules typed text is read by; each refuses (false, out untouched) the empty text and any
 // text not of its kind. The framework's typed input (binders/typedinput.h) reads boxes by them.
 
-// A number the Italian way: dots group thousands, the comma is the decimal separator
-// ("1.234,50"); a lone separator is the decimal one, whichever the user typed ("1,5", "1.5").
-// Blanks around, a sign and an exponent are allowed.
+// A number the Italian way: the comma is the decimal separator, a point between groups of three
+// digits groups thousands ("1.250" is 1250, "1.234,50", "1.250.000"); a point elsewhere is a
+// decimal comma typed on the keypad ("85.5", "85.50"). Blanks around and a sign are allowed.
+// Only for what a user types: values of the database and of statements have a decimal point and
+// are read by the data layer's own rule.
 bool parseNumber(const QString &text, double &out);
 // A whole number from min to max: blanks around, an optional sign, digits only.
 bool parseWhole(const QString &text, qint64 min, qint64 max, qint64 &out);

@@ -4,12 +4,18 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <algorithm>
 #include <stdexcept>
 
@@ -50,35 +56,57 @@ void collectInReadingOrder(QWidget *container, QList<QWidget *> &out) {
   for (QObject *o : container->children())
     if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow()) children << w;
   for (QWidget *w : inReadingOrder(children)) {
-    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) out << w;
-    if (!isLeafControl(w)) collectInReadingOrder(w, out);
+    // A control that hands its focus to a part of its own (a date picker to its box) is one
+    // stop, its parts moving with it.
+    const QWidget *proxy = w->focusProxy();
+    const bool whole = proxy && w->isAncestorOf(proxy) && (w->focusPolicy() & Qt::TabFocus);
+    if ((w->focusPolicy() & Qt::TabFocus) && (!proxy || whole)) out << w;
+    if (!whole && !isLeafControl(w)) collectInReadingOrder(w, out);
   }
 }
 
 // Keeps a window's tab order in its visual order: controls are made in whatever order suits the
 // code, and frames shown later (a detail area) are placed only then; so the order is set again
 // whenever the window or one of its form containers is shown.
+// A control made of parts that hands its focus to one of them (a date or record picker) takes the
+// focus as that part does, so that it moves in the tab order as one stop with its parts: Tab
+// stops on such a control by its part's policy wherever the control itself sits in the chain.
+void takesTabAsOneStop(QWidget *control) {
+  QWidget *part = control->focusProxy();
+  if (control->focusPolicy() != Qt::NoFocus || !part || !control->isAncestorOf(part)) return;
+  while (part->focusProxy()) part = part->focusProxy();
+  control->setFocusPolicy(part->focusPolicy());  // handed on to the part, which keeps it
+}
+
 class VisualTabOrder : public QObject {
  public:
   explicit VisualTabOrder(QWidget *root) : QObject(root), root_(root) {
     setObjectName(QStringLiteral("VisualTabOrder"));
     root->installEventFilter(this);
+    containers_.insert(root);
   }
   void watch(QWidget *container) {
-    if (container != root_) container->installEventFilter(this);
+    if (containers_.contains(container)) return;
+    containers_.insert(container);
+    container->installEventFilter(this);
   }
+  // A control a window shows only at times (a box for some records) is placed by its layout
+  // only once shown: it takes its place in the order then.
+  void watchControl(QWidget *control) { control->installEventFilter(this); }
 
  protected:
-  bool eventFilter(QObject *, QEvent *event) override {
+  bool eventFilter(QObject *watched, QEvent *event) override {
     if (event->type() != QEvent::Show) return false;
-    orderTabsByPosition(root_);
-    // A frame shown inside a shown window is placed by its layout only afterwards.
+    // A window or frame shown: its controls are shown with it, ordered once.
+    if (containers_.contains(watched)) orderTabsByPosition(root_);
+    // What is shown inside a shown window is placed by its layout only afterwards.
     if (!pending_) {
       pending_ = true;
       QMetaObject::invokeMethod(
           this,
           [this] {
             pending_ = false;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             orderTabsByPosition(root_);
           },
           Qt::QueuedConnection);
@@ -88,15 +116,44 @@ class VisualTabOrder : public QObject {
 
  private:
   QWidget *root_;
+  QSet<QObject *> containers_;
   bool pending_ = false;
 };
 
-void followVisualOrder(QWidget *container) {
+class DefaultButton : public QObject {
+ public:
+  DefaultButton(QWidget *window, QPushButton *button) : QObject(window), window_(window), button_(button) {
+    button->setDefault(true);
+    window->installEventFilter(this);
+  }
+
+ protected:
+  // Sees the keys the window's controls left unused on their way up to the window.
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+      return false;
+    QPushButton *target = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    if (!target || !window_->isAncestorOf(target)) target = button_;
+    if (!target || !target->isVisible() || !target->isEnabled()) return false;
+    target->click();
+    return true;
+  }
+
+ private:
+  QWidget *window_;
+  QPointer<QPushButton> button_;
+};
+
+VisualTabOrder *followVisualOrder(QWidget *container) {
   QWidget *root = container;
   while (root->parentWidget()) root = root->parentWidget();
   auto *order = root->findChild<VisualTabOrder *>(QStringLiteral("VisualTabOrder"), Qt::FindDirectChildrenOnly);
   if (!order) order = new VisualTabOrder(root);
   order->watch(container);
+  return order;
 }
 
 }  // namespace
@@ -109,10 +166,12 @@ void orderTabsByPosition(QWidget *root) {
 
 Field::Made Field::create(QWidget *parent) const {
   if (kind_ != Kind::Control) return {};
-  followVisualOrder(parent);
+  VisualTabOrder *order = followVisualOrder(parent);
   Made made;
   made.control = make_(parent, hasCaption_ ? caption_ : QString());
+  order->watchControl(made.control);
   made.control->setObjectName(name_);
+  takesTabAsOneStop(made.control);
   if (tag_.text) made.control->setProperty("tag", QString::fromLatin1(tag_.text));
   if (hasLabel_) {
     made.label = new QLabel(label_.text, parent);
@@ -181,6 +240,8 @@ QHBoxLayout *buttonRow(QWidget *parent, std::initializer_list<Field> buttons) {
     if (QWidget *control = make(parent, button)) row->addWidget(control);
   return row;
 }
+
+void setDefaultButton(QWidget *window, QPushButton *button) { new DefaultButton(window, button); }
 
 QLabel *labelOf(const QWidget *control) {
   if (!control || !control->parentWidget()) return nullptr;

@@ -11,6 +11,7 @@
 class QGridLayout;
 class QHBoxLayout;
 class QLayout;
+class QPushButton;
 
 // The form builder: a window declares its controls, in order, as a list of fields, and the
 // builder makes them, names them, labels them and lays them out. The control's kind is the type
@@ -170,6 +171,11 @@ QWidget *make(QWidget *parent, const Field &field);
 QHBoxLayout *buttonRow(QWidget *parent, std::initializer_list<Field> buttons);
 // The label made for a control (its buddy among the control's siblings), or nullptr.
 QLabel *labelOf(const QWidget *control);
+
+// The window's default button, as a dialog has one: Enter in any of the window's controls that
+// does not take it itself (a text box of one line, a check box, a list) presses it; on a button,
+// Enter presses that button.
+void setDefaultButton(QWidget *window, QPushButton *button);
 
 // Sets the tab order of the window's controls to their reading order on screen: rows from the
 // top, each from the left, a frame's controls together. Windows built here get it whenever they

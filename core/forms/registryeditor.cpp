@@ -13,6 +13,22 @@
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
 
+namespace {
+
+// The first control of a container Tab stops on, in the order the controls were made (the
+// column order of the detail); nullptr when none is shown and enabled.
+QWidget *firstTabStop(const QWidget *container) {
+  for (QObject *o : container->children()) {
+    auto *w = qobject_cast<QWidget *>(o);
+    if (!w || w->isWindow() || w->isHidden() || !w->isEnabled()) continue;
+    if (w->focusPolicy() & Qt::TabFocus) return w;
+    if (QWidget *inner = firstTabStop(w)) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 RegistryEditor::RegistryEditor(const QString &windowName, const QString &caption, const QString &table,
                                const QString &keyColumn, const QString &containerName)
     : table_(table), key_(keyColumn) {
@@ -155,7 +171,7 @@ void RegistryEditor::NewRow() {
   Dettaglio->show();
   DAL::SetFormEditMode(this, 1);
   prepareEditing(true);
-  if (focusField_) focusField_->setFocus();
+  if (QWidget *first = focusField_ ? focusField_ : firstTabStop(Dettaglio)) first->setFocus();
 }
 
 bool RegistryEditor::EditRow() {

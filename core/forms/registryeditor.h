@@ -90,6 +90,8 @@ class RegistryEditor : public Ui::Form {
   void detail(std::initializer_list<Forms::Field> fields) { Forms::Grid(Dettaglio, columns_).add(fields); }
   void setDetailColumns(int columns) { columns_ = columns; }
   void setPreferredSize(const QSize &size) { preferredSize_ = size; }
+  // The box "Nuovo" and "Modifica" put the keyboard in; without one, "Nuovo" puts it in the
+  // detail's first control.
   void setFocusField(QLineEdit *field) { focusField_ = field; }
 
   // What each window states for itself.

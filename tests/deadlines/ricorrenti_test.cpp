@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -52,6 +54,21 @@ class RicorrentiTest : public DeadlinesTest {
 
   qint32 sorgente = 0;
 };
+
+// Enter in a box of the pattern presses "Ok", as in a dialog.
+TEST_F(RicorrentiTest, EnterPressesOk) {
+  Attivita_Ricorrenti *w = apri(sorgente);
+  ASSERT_TRUE(w);
+  giornaliera(w, "2", "3");
+  QApplication::setActiveWindow(w->window());
+  w->nOccorrenze->setFocus();
+  boxes.answer(Ui::Answer::Yes);
+  boxes.answer(Ui::Answer::Ok);
+  QTest::keyClick(w->nOccorrenze, Qt::Key_Return);
+  EXPECT_EQ(boxes.count(), 2);
+  EXPECT_EQ(copie(), 3);
+  EXPECT_FALSE(w->isVisible());
+}
 
 TEST_F(RicorrentiTest, DailyCopiesCarryTheSourceOnTheirOwnDates) {
   Attivita_Ricorrenti *w = apri(0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -179,13 +181,14 @@ TEST(FormBuilderTabOrder, FollowsTheVisualOrderOfEveryWindowBuiltWithTheBuilder)
   auto *layout = new QVBoxLayout(&window);
   QPushButton *Ok = nullptr, *Chiudi = nullptr;
   QGroupBox *Sopra = nullptr, *Dettaglio = nullptr;
-  QLineEdit *A = nullptr, *B = nullptr, *C = nullptr, *D = nullptr, *Nota = nullptr;
+  QLineEdit *A = nullptr, *B = nullptr, *C = nullptr, *D = nullptr, *Nota = nullptr, *Poi = nullptr;
   QCheckBox *E = nullptr;
   QHBoxLayout *buttons = Forms::buttonRow(&window, {{Ok, "Ok", Forms::Caption("Ok")},
                                                     {Chiudi, "Chiudi", Forms::Caption("Chiudi")}});
   Forms::make(&window, {Dettaglio, "Dettaglio", Forms::Caption("Dettaglio")});
   Forms::make(&window, {Sopra, "Sopra", Forms::Caption("Ricerca")});
-  Forms::Grid(Dettaglio, 2).add({{C, "C", "C:"}, {A, "A", "A:"}, {E, "E", "E:"}, {B, "B", "B:"}});
+  Forms::Grid(Dettaglio, 2).add({{C, "C", "C:"}, {Poi, "Poi", "Poi:"}, {A, "A", "A:"}, {E, "E", "E:"}, {B, "B", "B:"}});
+  Poi->hide();  // shown only for some records
   Forms::Grid(Sopra).add({{Nota, "Nota", "Nota:"}, {D, "D", "D:"}});
   layout->addWidget(Sopra);
   layout->addWidget(Dettaglio);
@@ -198,6 +201,42 @@ TEST(FormBuilderTabOrder, FollowsTheVisualOrderOfEveryWindowBuiltWithTheBuilder)
   Dettaglio->show();  // a record is shown: its frame now sits between the search and the buttons
   QCoreApplication::processEvents();
   EXPECT_EQ(tabChain(Nota), (QStringList{"Nota", "D", "C", "A", "E", "B", "Ok", "Chiudi"}));
+
+  Poi->show();  // a record that has it: it takes its place
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tabChain(Nota).join(' '), "Nota D C Poi A E B Ok Chiudi");
+}
+
+// Enter in a control that does not take it presses the window's default button; on another
+// button, that button.
+TEST(FormBuilderDefaultButton, EnterPressesIt) {
+  Ui::Form window;
+  QLineEdit *Testo = nullptr;
+  QCheckBox *Spunta = nullptr;
+  QPushButton *Ok = nullptr, *Annulla = nullptr;
+  Forms::Grid(&window).add({{Testo, "Testo", "Testo:"}, {Spunta, "Spunta", "Spunta:"}});
+  Forms::Grid(&window).addRow(
+      Forms::buttonRow(&window, {{Ok, "Ok", Forms::Caption("Ok")}, {Annulla, "Annulla", Forms::Caption("Annulla")}}));
+  Forms::setDefaultButton(&window, Ok);
+  int ok = 0, annulla = 0;
+  QObject::connect(Ok, &QPushButton::clicked, [&] { ++ok; });
+  QObject::connect(Annulla, &QPushButton::clicked, [&] { ++annulla; });
+  window.show();
+  QApplication::setActiveWindow(&window);
+  for (QWidget *w : {static_cast<QWidget *>(Testo), static_cast<QWidget *>(Spunta)}) {
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+  }
+  QTest::keyClick(Testo, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(ok, 3);
+  Annulla->setFocus();
+  QTest::keyClick(Annulla, Qt::Key_Return);
+  EXPECT_EQ(annulla, 1);
+  EXPECT_EQ(ok, 3);
+  Ok->setEnabled(false);
+  Testo->setFocus();
+  QTest::keyClick(Testo, Qt::Key_Return);
+  EXPECT_EQ(ok, 3);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include "alerts/alerts.h"
 #include "controls/clist.h"
@@ -272,6 +276,27 @@ TEST_F(InvioPostaTest, ThePickerTicksTheStoredRecipientsOnlyAndOkOrAnnullaDecide
   click("Salva");
   expectBox("I Campi \"Oggetto\" e \"Destinatari\" sono obbligatori", "Campi Obbligatori");
   EXPECT_EQ(count("NEWS"), 0);
+}
+
+// Enter in the list presses the picker's "Ok", as in a dialog.
+TEST_F(InvioPostaTest, EnterInThePickerPressesOk) {
+  auto *w = open<invioPosta>("invioPosta");
+  click("Nuovo");
+  QTimer::singleShot(0, [] {
+    auto *p = qobject_cast<Posta_Destinatari *>(WindowRegistry::instance().existing("Posta_Destinatari"));
+    ASSERT_TRUE(p && p->isVisible());
+    for (int i = 0; i < p->Lista->topLevelItemCount(); ++i) {
+      QTreeWidgetItem *item = p->Lista->topLevelItem(i);
+      item->setCheckState(0, item->text(0) == "Verdi" ? Qt::Checked : Qt::Unchecked);
+    }
+    QApplication::setActiveWindow(p->window());
+    p->Lista->setFocus();
+    p->Lista->setCurrentItem(p->Lista->topLevelItem(0));
+    QTest::keyClick(p->Lista, Qt::Key_Return);
+    if (p->isVisible()) p->Command2->click();  // not taken: the picker must not stay open
+  });
+  w->btnDestinatari->click();
+  EXPECT_EQ(w->Destinatari->text(), "Verdi");
 }
 
 TEST_F(InvioPostaTest, AnnullaHidesTheDetailAndReloadsTheList) {

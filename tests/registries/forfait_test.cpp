@@ -51,6 +51,13 @@ class ForfaitTest : public RegistriesTest {
     model()->setData(cell, text, Qt::EditRole);
     QCoreApplication::processEvents();
   }
+  // The user's click on a cell of the grid, the frame being the active window.
+  void clickCell(int row, int column) {
+    QApplication::setActiveWindow(main);
+    grid->setFocus();
+    clickAt(grid->viewport(), grid->visualRect(model()->index(row, column)).center());
+    QCoreApplication::processEvents();  // the event loop's turn before the next key
+  }
   void enterFee(const QString &text) {
     typeKeys(grid, text + "\n");
     QCoreApplication::processEvents();  // the commit
@@ -92,15 +99,17 @@ TEST_F(ForfaitTest, TheGridHoldsEveryClientAndOnlyTheFeeIsEditable) {
   EXPECT_EQ(boxes.count(), 0);
 }
 
-TEST_F(ForfaitTest, AFeeIsReadByTheGridsOwnRule) {
+TEST_F(ForfaitTest, AFeeIsReadAsEveryNumberBoxReadsIt) {
   const struct {
     const char *typed;
     std::optional<double> stored;  // nullopt: refused, the fee stays 100
     const char *shown;
   } cases[] = {
-      {"1500", 1500, "1500"}, {"1,5", 1.5, "1,5"},         {"1.500", 1.5, "1,5"},   {"-200", -200, "-200"},
-      {"", 0, "0"},           {" 12,25 ", 12.25, "12,25"}, {"1.000,50", {}, "100"}, {"1,2,3", {}, "100"},
-      {"abc", {}, "100"},     {"12a", {}, "100"},          {",", {}, "100"},        {"1e3", {}, "100"},
+      {"1500", 1500, "1500"},    {"1,5", 1.5, "1,5"},           {"1.500", 1500, "1500"},
+      {"-200", -200, "-200"},    {"", 0, "0"},                  {" 12,25 ", 12.25, "12,25"},
+      {"12.5", 12.5, "12,5"},    {"1.000,50", 1000.5, "1000,5"}, {"1,2,3", {}, "100"},
+      {"abc", {}, "100"},        {"12a", {}, "100"},            {",", {}, "100"},
+      {"1e3", {}, "100"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
@@ -114,6 +123,12 @@ TEST_F(ForfaitTest, AFeeIsReadByTheGridsOwnRule) {
     } else {
       expectBox("Forfait deve contenere valori numerici", Ui::applicationTitle(), Ui::Icon::None);
       EXPECT_DOUBLE_EQ(fee(rossi).toDouble(), 100);
+      // The cell is open again on what was typed; Esc gives it up.
+      auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+      ASSERT_TRUE(editor);
+      EXPECT_EQ(editor->text(), c.typed);
+      pressKey(editor, Qt::Key_Escape);
+      QCoreApplication::processEvents();
     }
     EXPECT_EQ(model()->index(rowOf(rossi), 2).data().toString(), c.shown);
   }
@@ -129,16 +144,16 @@ TEST_F(ForfaitTest, AFeeOfAClientDeletedMeanwhileIsNotReportedWritten) {
   EXPECT_EQ(count("CLIENTI", "FORFAIT=150"), 0);
 }
 
-TEST_F(ForfaitTest, AfterAFeeTheCursorGoesOneRowDownExceptOnTheLastRow) {
+TEST_F(ForfaitTest, EnterGoesOneRowDownExceptOnTheLastRow) {
   const int last = model()->rowCount() - 1;
-  const qint32 first = model()->index(0, 0).data().toInt();
-  type(first, "10");
-  EXPECT_EQ(grid->currentIndex().row(), 1);
-  EXPECT_EQ(grid->currentIndex().column(), 2);
-  const qint32 bottom = model()->index(last, 0).data().toInt();
-  type(bottom, "20");
-  EXPECT_DOUBLE_EQ(fee(bottom).toDouble(), 20);
-  EXPECT_EQ(grid->currentIndex().row(), last);
+  for (const int row : {0, last}) {
+    SCOPED_TRACE(row);
+    clickCell(row, 2);
+    enterFee("10");
+    EXPECT_DOUBLE_EQ(fee(model()->index(row, 0).data().toInt()).toDouble(), 10);
+    EXPECT_EQ(grid->currentIndex().row(), std::min(row + 1, last));
+    EXPECT_EQ(grid->currentIndex().column(), 2);
+  }
 
   // A cell left unchanged writes nothing and stays.
   grid->setCurrentIndex(model()->index(0, 2));
@@ -148,53 +163,53 @@ TEST_F(ForfaitTest, AfterAFeeTheCursorGoesOneRowDownExceptOnTheLastRow) {
   EXPECT_EQ(boxes.count(), 0);
 }
 
-TEST_F(ForfaitTest, TheCellsEditorWritesWhenLeftWithEnter) {
-  const QModelIndex cell = model()->index(rowOf(verdi), 2);
-  grid->setFocus();
-  grid->setCurrentIndex(cell);
-  grid->edit(cell);
-  auto *editor = grid->findChild<QLineEdit *>();
-  ASSERT_TRUE(editor);
-  editor->setText("2.500,00");  // two commas once the point is one: refused
-  boxExpected();
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(editor, &enter);
-  QCoreApplication::processEvents();  // the grid commits the cell after the key
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(grid->findChild<QLineEdit *>());  // the editor is closed
-  expectBox("Forfait deve contenere valori numerici", Ui::applicationTitle(), Ui::Icon::None);
-  EXPECT_DOUBLE_EQ(fee(verdi).toDouble(), 0);
-
-  grid->setCurrentIndex(cell);
-  grid->edit(cell);
-  editor = grid->findChild<QLineEdit *>();
-  ASSERT_TRUE(editor);
-  editor->setText("2500");
-  QApplication::sendEvent(editor, &enter);
-  QCoreApplication::processEvents();  // the commit
-  QCoreApplication::processEvents();  // the cursor's move that follows it
-  EXPECT_EQ(boxes.count(), 0);
-  EXPECT_DOUBLE_EQ(fee(verdi).toDouble(), 2500);
-  EXPECT_EQ(model()->index(rowOf(verdi), 2).data().toString(), "2500");
-  EXPECT_EQ(grid->currentIndex().row(), rowOf(verdi) + 1);
+// A fee typed and left by a click on another client is that first client's; what is typed next
+// goes to the client clicked, whether on the name or on the fee.
+TEST_F(ForfaitTest, AFeeIsWrittenToItsRowAndTheNextToTheRowClicked) {
+  for (const int column : {1, 2}) {
+    SCOPED_TRACE(column);
+    db.exec("UPDATE CLIENTI SET FORFAIT=1800");
+    w->Search->click();
+    const qint32 first = model()->index(0, 0).data().toInt();
+    const qint32 between = model()->index(1, 0).data().toInt();
+    const qint32 third = model()->index(2, 0).data().toInt();
+    clickCell(0, column);
+    typeKeys(grid, "300");
+    clickCell(2, column);
+    enterFee("400");
+    EXPECT_DOUBLE_EQ(fee(first).toDouble(), 300);
+    EXPECT_DOUBLE_EQ(fee(between).toDouble(), 1800);
+    EXPECT_DOUBLE_EQ(fee(third).toDouble(), 400);
+    EXPECT_EQ(boxes.count(), 0);
+  }
 }
 
-// A click on a client's name picks the row; the fees typed then go to that row's fee, one row
-// after the other.
-TEST_F(ForfaitTest, FeesTypedAfterAClickOnTheNameAreWritten) {
-  const int row = 0;
-  const qint32 first = model()->index(row, 0).data().toInt();
-  const qint32 second = model()->index(row + 1, 0).data().toInt();
-  QApplication::setActiveWindow(main);
-  grid->setFocus();
-  clickAt(grid->viewport(), grid->visualRect(model()->index(row, 1)).center());
-  enterFee("950,5");
-  EXPECT_DOUBLE_EQ(fee(first).toDouble(), 950.5);
-  EXPECT_EQ(grid->currentIndex().row(), row + 1);
-  enterFee("2000");
-  EXPECT_DOUBLE_EQ(fee(second).toDouble(), 2000);
-  EXPECT_EQ(grid->currentIndex().row(), row + 2);
+// The refusal's box is a window of its own, as on screen; once it is closed the keyboard is back
+// in the cell, on what was typed, and the corrected fee is the row's.
+TEST_F(ForfaitTest, AfterARefusedFeeTheKeyboardStaysInItsCell) {
+  main->menuItem("GestioneDivisioni")->trigger();  // another window the focus could wander to
+  main->menuItem("InserimentoForfait")->trigger();
+  ASSERT_EQ(WindowRegistry::instance().activeChild(), w);
+  boxes.takeKeyboard();
+  const int row = rowOf(verdi);
+  clickCell(row, 1);
+  boxExpected();
+  enterFee("12x");
+  expectBox("Forfait deve contenere valori numerici", Ui::applicationTitle(), Ui::Icon::None);
+  EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
+  auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+  ASSERT_TRUE(editor);
+  EXPECT_TRUE(grid->isAncestorOf(editor));
+  EXPECT_EQ(editor->text(), "12x");
+  EXPECT_EQ(grid->currentIndex(), model()->index(row, 2));
+
+  pressKey(editor, Qt::Key_End);
+  pressKey(editor, Qt::Key_Backspace);  // "12"
+  enterFee("");
   EXPECT_EQ(boxes.count(), 0);
+  EXPECT_DOUBLE_EQ(fee(verdi).toDouble(), 12);
+  EXPECT_DOUBLE_EQ(fee(rossi).toDouble(), 100);
+  EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
 }
 
 TEST_F(ForfaitTest, ARefusedWriteKeepsTheTypedFee) {

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
 
@@ -39,6 +40,38 @@ TEST_F(RegistriTest, EveryMenuEntryOpensItsWindow) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
     EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
+  }
+}
+
+// Ctrl+N in a registry's list: the keyboard goes to the record's first field, so what is typed
+// then, field after field with Tab, fills the fields in their order.
+TEST_F(RegistriTest, NuovoPutsTheKeyboardInTheFirstField) {
+  const struct {
+    const char *window, *first, *second;  // second: the field Tab goes to, if it is a text box's
+  } cases[] = {
+      {"Dipendenti", "Nome", "Cognome"},
+      {"Categorie", "Descrizione", nullptr},
+      {"Rapportini_Voci", "Descrizione", "Categorie_Id"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.window);
+    auto *w = open<RegistryEditor>(QString::fromUtf8(c.window));
+    ASSERT_TRUE(w);
+    w->CList1->setFocus();
+    pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_FALSE(w->Dettaglio->isHidden());
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(w->Dettaglio->isAncestorOf(focus)) << focus->objectName().toStdString();
+    EXPECT_EQ(focus->objectName(), c.first);
+    if (!c.second) continue;
+    typeKeys(focus, "Prima");
+    pressKey(focus, Qt::Key_Tab);
+    QWidget *next = QApplication::focusWidget();
+    while (next && next->parentWidget() != w->Dettaglio) next = next->parentWidget();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->objectName(), c.second);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(focus)->text(), "Prima");
   }
 }
 

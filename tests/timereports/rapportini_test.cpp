@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include "controls/dtpicker.h"
 #include "controls/help.h"
@@ -67,7 +68,7 @@ TEST_F(RapportiniTest, PricesTheReportAsTimeItemAndQuantityChange) {
   EXPECT_EQ(w->Quantita->text(), "1");
   EXPECT_EQ(w->Importo_Fatturazione->text(), "2,5");
   w->Quantita->setText("3.5");
-  EXPECT_EQ(w->Quantita->text(), "3,5");
+  EXPECT_EQ(w->Quantita->text(), "3.5");  // read as 3,5, left as typed
   EXPECT_EQ(w->Importo_Fatturazione->text(), "8,75");
 
   QApplication::setActiveWindow(main);
@@ -106,6 +107,38 @@ TEST_F(RapportiniTest, PricesTheReportAsTimeItemAndQuantityChange) {
   w->Detail();
   EXPECT_EQ(w->Importo->text(), "90");
   EXPECT_EQ(w->Quantita->text(), "4");
+}
+
+// The controls Tab stops on from the report's date, in order, until the focus leaves the detail
+// (a control holding several stops is named once).
+QStringList tabOrder(Rapportini *w) {
+  QStringList names;
+  w->Data_Creazione->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 40; ++i) {
+    QWidget *control = QApplication::focusWidget();
+    while (control && control->parentWidget() != w->Dettaglio) control = control->parentWidget();
+    if (!control) break;
+    if (names.isEmpty() || names.last() != control->objectName()) {
+      if (names.contains(control->objectName())) break;  // round again
+      names << control->objectName();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  return names;
+}
+
+TEST_F(RapportiniTest, TabReachesEveryShownBoxInReadingOrder) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(main);
+  click("Nuovo");
+  w->Clienti_Id->SetValue(alfa);
+  w->Rapportini_Voci_Id->SetValue(quantita);  // its quantity box is shown now
+  w->da_fatturare->setChecked(true);          // and the amount to bill
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tabOrder(w).join(' ').toStdString(),
+            "Data_Creazione Clienti_Id Rapportini_Voci_Id Pratiche_Id Tempo_Impiegato Quantita Importo "
+            "Importo_Fatturazione da_fatturare Note_Estese");
 }
 
 TEST_F(RapportiniTest, TheTimeTypedFromTheStartOfItsBoxIsTheTimePriced) {
