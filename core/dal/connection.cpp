@@ -1,7 +1,9 @@
 #include "connection.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -229,16 +231,27 @@ struct LogCommits {
   std::optional<qint32> firstStamp;  // the stamp of the first committed image of the header page
 };
 
-std::optional<LogCommits> logCommits(sqlite3_file *log) {
-  LogCommits out;
-  if (!log) return out;
+// What has been read of a log: up to the end of its last commit, with the running checksum there.
+// Committed frames are not written again until the log starts over under a new header.
+struct LogState {
+  QByteArray head;
+  bool valid = false;  // the header is whole: the engine reads frames after it
+  sqlite3_int64 next = kLogHeaderSize;
+  quint32 s0 = 0, s1 = 0;
+  LogCommits found;
+};
+
+std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
+  if (!log) return LogCommits{};
   sqlite3_int64 size = 0;
   if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return std::nullopt;
-  if (size < kLogHeaderSize) return out;
-  unsigned char head[kLogHeaderSize];
-  if (log->pMethods->xRead(log, head, kLogHeaderSize, 0) != SQLITE_OK) return std::nullopt;
+  QByteArray headBytes(kLogHeaderSize, '\0');
+  auto *head = reinterpret_cast<unsigned char *>(headBytes.data());
+  if (size < kLogHeaderSize || log->pMethods->xRead(log, head, kLogHeaderSize, 0) != SQLITE_OK) {
+    known = LogState{};
+    return size < kLogHeaderSize ? std::optional<LogCommits>(LogCommits{}) : std::nullopt;
+  }
   const quint32 magic = bigEndian32(head);
-  if ((magic & 0xfffffffe) != 0x377f0682) return out;
   const bool bigEndianSums = magic & 1;
   const auto sum = [bigEndianSums](const unsigned char *p, int n, quint32 &s0, quint32 &s1) {
     for (int i = 0; i + 8 <= n; i += 8) {
@@ -248,30 +261,38 @@ std::optional<LogCommits> logCommits(sqlite3_file *log) {
       s1 += b + s0;
     }
   };
-  quint32 s0 = 0, s1 = 0;
-  sum(head, 24, s0, s1);
-  if (s0 != bigEndian32(head + 24) || s1 != bigEndian32(head + 28)) return out;  // never written: empty
   const int pageSize = static_cast<int>(bigEndian32(head + 8));
-  if (pageSize < 512 || pageSize > 65536) return out;
+  if (headBytes != known.head) {
+    known = LogState{};
+    known.head = headBytes;
+    sum(head, 24, known.s0, known.s1);
+    known.valid = (magic & 0xfffffffe) == 0x377f0682 && known.s0 == bigEndian32(head + 24) &&
+                  known.s1 == bigEndian32(head + 28) && pageSize >= 512 && pageSize <= 65536;
+  }
+  if (!known.valid) return LogCommits{};  // never written: empty
   QByteArray frame(24 + pageSize, '\0');
   auto *f = reinterpret_cast<unsigned char *>(frame.data());
+  quint32 s0 = known.s0, s1 = known.s1;
+  int read = known.found.frames;
   std::optional<qint32> pendingStamp;
-  int read = 0;
-  for (sqlite3_int64 at = kLogHeaderSize; at + frame.size() <= size; at += frame.size()) {
+  for (sqlite3_int64 at = known.next; at + frame.size() <= size; at += frame.size()) {
     if (log->pMethods->xRead(log, f, static_cast<int>(frame.size()), at) != SQLITE_OK) return std::nullopt;
     if (bigEndian32(f) == 0 || std::memcmp(f + 8, head + 16, 8) != 0) break;
     sum(f, 8, s0, s1);
     sum(f + 24, pageSize, s0, s1);
     if (s0 != bigEndian32(f + 16) || s1 != bigEndian32(f + 20)) break;
     ++read;
-    if (bigEndian32(f) == 1 && !out.firstStamp && !pendingStamp)
+    if (bigEndian32(f) == 1 && !known.found.firstStamp && !pendingStamp)
       pendingStamp = static_cast<qint32>(bigEndian32(f + 24 + 60));
     if (bigEndian32(f + 4) != 0) {  // the frame that ends a commit
-      out.frames = read;
-      if (!out.firstStamp) out.firstStamp = pendingStamp;
+      known.next = at + frame.size();
+      known.s0 = s0;
+      known.s1 = s1;
+      known.found.frames = read;
+      if (!known.found.firstStamp) known.found.firstStamp = pendingStamp;
     }
   }
-  return out;
+  return known.found;
 }
 
 }  // namespace
@@ -281,13 +302,21 @@ QString nulRefused() {
                         "toglierlo e riprovare");
 }
 
-Connection::Connection(const QString &path, bool create) : path_(path) {
+struct Connection::LogScan : LogState {};
+
+Connection::Connection(const QString &path, bool create) : path_(path), logScan_(std::make_unique<LogScan>()) {
   if (!create && !QFileInfo::exists(path))
     throw DbError(SQLITE_CANTOPEN, QStringLiteral("File di database non trovato: %1").arg(path));
   openFile(create);
   if (!create) dropForeignLog();
   takeIdentity();
+  holdLog();
   stamping_ = true;
+}
+
+void Connection::holdLog() {
+  if (logFile_ >= 0) ::close(logFile_);
+  logFile_ = ::open(QFile::encodeName(path_ + QLatin1String("-wal")).constData(), O_RDONLY | O_CLOEXEC);
 }
 
 void Connection::openFile(bool create) {
@@ -424,6 +453,7 @@ Connection::~Connection() {
   }
   if (!ours) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   closeHandle();
+  if (logFile_ >= 0) ::close(logFile_);
 }
 
 namespace {
@@ -813,12 +843,16 @@ bool Connection::fileStillOurs(std::optional<qint32> committed) {
   const qint32 viewed = viewedPragma("main.application_id");
   if (head->identity != viewed && !(head->identity == 0 && identity_ == 0)) return false;
   if (*committed < stampFloor_) return false;
-  sqlite3_file *logFile = fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER);
   // The log this desk reads, dropped at another desk's opening as not the file's.
-  if (logFile && logFile->pMethods->xFileControl &&
-      logFile->pMethods->xFileControl(logFile, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
-    return false;
-  const auto log = logCommits(logFile);
+  if (logFile_ >= 0) {
+    struct stat held {}, now {};
+    if (::fstat(logFile_, &held) == 0 &&
+        (::stat(QFile::encodeName(path_ + QLatin1String("-wal")).constData(), &now) != 0 ||
+         now.st_ino != held.st_ino || now.st_dev != held.st_dev))
+      return false;
+  }
+  sqlite3_file *logFile = fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER);
+  const auto log = logCommits(logFile, *logScan_);
   if (log) {
     if (log->frames == 0) {
       if (head->stamp != *committed) return false;

@@ -119,6 +119,8 @@ class Connection {
   std::optional<Header> fileHeader() const;  // as the disk holds it now, past any cache
   qint32 viewedPragma(const char *name);
   struct OwnWrite;
+  struct LogScan;
+  void holdLog();
   friend class Prepared;
   friend class Cursor;
   int readCursor(Cursor &cursor, int more);
@@ -149,6 +151,10 @@ class Connection {
   qint32 stampFloor_ = 0;  // the highest stamp this desk has seen: the office never goes back
   qint32 rawStamp_ = 0;    // the file's own stamp at the last check
   bool moved_ = false;     // once found replaced, the file stays refused until the program restarts
+  // The log as it was at opening, held open here: dropped by another desk's opening, it is gone
+  // from the path while this desk still reads it.
+  int logFile_ = -1;
+  std::unique_ptr<LogScan> logScan_;  // what has been read of the log so far
   std::vector<Cursor *> cursors_;  // open cursors, their statements still pending
 };
 

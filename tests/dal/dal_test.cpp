@@ -783,6 +783,11 @@ TEST(Dal, ACopyPutOverTheOpenOfficeIsExactlyWhatTheNextOpeningReads) {
           char b = 'r';
           if (write(fromChild[1], &b, 1) != 1) code = 2;
           if (read(toChild[0], &b, 1) != 1) code = 3;
+          if (b == 'w') {
+            const auto err = desk.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('da un altro programma')");
+            b = err && err->description.contains(QString::fromUtf8("sostituito o spostato")) ? 'R' : 'S';
+            if (write(fromChild[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) code = 4;
+          }
         }
         _exit(code);
       }
@@ -823,7 +828,18 @@ TEST(Dal, ACopyPutOverTheOpenOfficeIsExactlyWhatTheNextOpeningReads) {
     ChiudiConnessione();
     EXPECT_EQ(rowsOf(t.path()), expected);
     if (child > 0) {
-      char b = 'x';
+      // The office goes on from the copy; the program left open may still write nothing.
+      {
+        Connection next(t.path());
+        ASSERT_FALSE(next.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('cinque')"));
+      }
+      expected << "cinque";
+      expected.sort();
+      char b = 'w';
+      ASSERT_EQ(write(toChild[1], &b, 1), 1);
+      ASSERT_EQ(read(fromChild[0], &b, 1), 1);
+      EXPECT_EQ(b, 'R');
+      b = 'x';
       EXPECT_EQ(write(toChild[1], &b, 1), 1);
       int status = 0;
       waitpid(child, &status, 0);
