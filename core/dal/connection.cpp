@@ -387,7 +387,7 @@ void Connection::dropForeignLog() {
   if (foreign()) {
     closeHandle();
     throw DbError(SQLITE_CORRUPT,
-                  QStringLiteral("Accanto al file del database c'è il registro delle modifiche di un altro file, "
+                  QStringLiteral("Accanto al file del database c'è il giornale delle modifiche di un altro file, "
                                  "ancora in uso: chiudere il programma su tutte le postazioni e riaprirlo"));
   }
 }
