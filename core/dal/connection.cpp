@@ -361,15 +361,17 @@ void Connection::closeHandle() {
 // file it was written for. Put beside a copy of another office, or of an earlier state of this
 // one, it would be read as part of it; the copy is what the office now is, and the log is dropped.
 void Connection::dropForeignLog() {
-  const auto foreign = [this]() -> std::optional<QByteArray> {
-    // Under the write lock: no desk appends to the log or starts it again meanwhile.
-    if (execNative(QStringLiteral("BEGIN IMMEDIATE"))) return std::nullopt;  // nothing can be written here
+  // Looked at first without waiting for a desk that is writing; what would be dropped is looked
+  // at again under the write lock, where no desk appends to the log or starts it again.
+  const auto foreign = [this](bool locked) -> std::optional<QByteArray> {
+    if (execNative(locked ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))) return std::nullopt;
     std::optional<QByteArray> head;
     if (!fileStillOurs(viewedPragma("main.user_version"))) head = logHeaderOf(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER));
     execNative(QStringLiteral("ROLLBACK"));
     return head;
   };
-  const auto head = foreign();
+  if (!foreign(false)) return;
+  const auto head = foreign(true);
   if (!head) return;
   // Neither into the copy at closing, nor removed by this connection: the files go below.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -384,7 +386,7 @@ void Connection::dropForeignLog() {
     QFile::remove(path_ + QLatin1String("-shm"));
   }
   openFile(false);
-  if (foreign()) {
+  if (foreign(true)) {
     closeHandle();
     throw DbError(SQLITE_CORRUPT,
                   QStringLiteral("Accanto al file del database c'è il giornale delle modifiche di un altro file, "
@@ -867,7 +869,8 @@ bool Connection::fileStillOurs(std::optional<qint32> committed) {
 
 // The log moved into the file and emptied after each commit: a copy put over the file later finds
 // nothing of this office's beside it. A desk reading at that moment keeps it for the next commit;
-// nobody waits for it. A copy begun since the commit is left alone.
+// nobody waits for it. The pages are moved first without holding other writers off; only the
+// emptying takes their lock, for a moment. A copy begun since the commit is left alone.
 void Connection::emptyLog() {
   if (pg_) return;
   const auto head = fileHeader();
@@ -875,7 +878,8 @@ void Connection::emptyLog() {
   sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
   if (!head || moved || (identity_ != 0 && head->identity != identity_) || head->stamp < rawStamp_) return;
   sqlite3_busy_timeout(db_, 0);
-  sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 

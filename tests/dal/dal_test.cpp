@@ -739,10 +739,8 @@ TEST(Dal, ACopyPutOverTheOpenOfficeIsExactlyWhatTheNextOpeningReads) {
     t.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('uno')");
     ASSERT_FALSE(connection().execNative("PRAGMA wal_checkpoint(TRUNCATE)"));
     const QString copy = t.dir() + "/copia.mdb";
-    if (c.copy == EarlierCopy) {
-      ASSERT_TRUE(QFile::copy(t.path(), copy));  // the file alone, as a backup of it is taken
-    } else {
-      ASSERT_TRUE(QFile::copy(t.path(), copy));
+    ASSERT_TRUE(QFile::copy(t.path(), copy));  // the file alone, as a backup of it is taken
+    if (c.copy == OtherOffice) {
       Connection other(copy);
       ASSERT_FALSE(other.execNative("PRAGMA wal_checkpoint(TRUNCATE)"));
       ASSERT_FALSE(other.execNative("DELETE FROM CATEGORIE; INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('altro "
