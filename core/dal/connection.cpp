@@ -1,12 +1,17 @@
 #include "connection.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include <QDir>
+#include <QFile>
+#include <QtEndian>
 #include <QRandomGenerator>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -197,6 +202,99 @@ QString quoteId(const QString &name) {
   return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
+constexpr int kBusyTimeoutMs = 30000;
+constexpr int kLogHeaderSize = 32;
+
+// One of the engine's open files (the database, or its log), null when not open.
+sqlite3_file *fileOf(sqlite3 *db, int which) {
+  sqlite3_file *file = nullptr;
+  if (!db || sqlite3_file_control(db, "main", which, &file) != SQLITE_OK || !file || !file->pMethods) return nullptr;
+  return file;
+}
+
+quint32 bigEndian32(const unsigned char *p) {
+  return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+std::optional<QByteArray> logHeaderOf(sqlite3_file *log) {
+  QByteArray head(kLogHeaderSize, '\0');
+  if (!log) return head;
+  const int rc = log->pMethods->xRead(log, head.data(), kLogHeaderSize, 0);
+  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return std::nullopt;
+  return head;
+}
+
+// The commits a write-ahead log holds, as the engine would read them back: frames whose salts are
+// the header's and whose running checksum holds, up to the last that ends a commit.
+struct LogCommits {
+  int frames = 0;                    // committed frames
+  std::optional<qint32> firstStamp;  // the stamp of the first committed image of the header page
+};
+
+// What has been read of a log: up to the end of its last commit, with the running checksum there.
+// Committed frames are not written again until the log starts over under a new header.
+struct LogState {
+  QByteArray head;
+  bool valid = false;  // the header is whole: the engine reads frames after it
+  sqlite3_int64 next = kLogHeaderSize;
+  quint32 s0 = 0, s1 = 0;
+  LogCommits found;
+};
+
+std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
+  if (!log) return LogCommits{};
+  sqlite3_int64 size = 0;
+  if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return std::nullopt;
+  QByteArray headBytes(kLogHeaderSize, '\0');
+  auto *head = reinterpret_cast<unsigned char *>(headBytes.data());
+  if (size < kLogHeaderSize || log->pMethods->xRead(log, head, kLogHeaderSize, 0) != SQLITE_OK) {
+    known = LogState{};
+    return size < kLogHeaderSize ? std::optional<LogCommits>(LogCommits{}) : std::nullopt;
+  }
+  const quint32 magic = bigEndian32(head);
+  const bool bigEndianSums = magic & 1;
+  const auto sum = [bigEndianSums](const unsigned char *p, int n, quint32 &s0, quint32 &s1) {
+    for (int i = 0; i + 8 <= n; i += 8) {
+      const quint32 a = bigEndianSums ? bigEndian32(p + i) : qFromLittleEndian<quint32>(p + i);
+      const quint32 b = bigEndianSums ? bigEndian32(p + i + 4) : qFromLittleEndian<quint32>(p + i + 4);
+      s0 += a + s1;
+      s1 += b + s0;
+    }
+  };
+  const int pageSize = static_cast<int>(bigEndian32(head + 8));
+  if (headBytes != known.head) {
+    known = LogState{};
+    known.head = headBytes;
+    sum(head, 24, known.s0, known.s1);
+    known.valid = (magic & 0xfffffffe) == 0x377f0682 && known.s0 == bigEndian32(head + 24) &&
+                  known.s1 == bigEndian32(head + 28) && pageSize >= 512 && pageSize <= 65536;
+  }
+  if (!known.valid) return LogCommits{};  // never written: empty
+  QByteArray frame(24 + pageSize, '\0');
+  auto *f = reinterpret_cast<unsigned char *>(frame.data());
+  quint32 s0 = known.s0, s1 = known.s1;
+  int read = known.found.frames;
+  std::optional<qint32> pendingStamp;
+  for (sqlite3_int64 at = known.next; at + frame.size() <= size; at += frame.size()) {
+    if (log->pMethods->xRead(log, f, static_cast<int>(frame.size()), at) != SQLITE_OK) return std::nullopt;
+    if (bigEndian32(f) == 0 || std::memcmp(f + 8, head + 16, 8) != 0) break;
+    sum(f, 8, s0, s1);
+    sum(f + 24, pageSize, s0, s1);
+    if (s0 != bigEndian32(f + 16) || s1 != bigEndian32(f + 20)) break;
+    ++read;
+    if (bigEndian32(f) == 1 && !known.found.firstStamp && !pendingStamp)
+      pendingStamp = static_cast<qint32>(bigEndian32(f + 24 + 60));
+    if (bigEndian32(f + 4) != 0) {  // the frame that ends a commit
+      known.next = at + frame.size();
+      known.s0 = s0;
+      known.s1 = s1;
+      known.found.frames = read;
+      if (!known.found.firstStamp) known.found.firstStamp = pendingStamp;
+    }
+  }
+  return known.found;
+}
+
 }  // namespace
 
 QString nulRefused() {
@@ -204,28 +302,42 @@ QString nulRefused() {
                         "toglierlo e riprovare");
 }
 
-Connection::Connection(const QString &path, bool create) : path_(path) {
+struct Connection::LogScan : LogState {};
+
+Connection::Connection(const QString &path, bool create) : path_(path), logScan_(std::make_unique<LogScan>()) {
   if (!create && !QFileInfo::exists(path))
     throw DbError(SQLITE_CANTOPEN, QStringLiteral("File di database non trovato: %1").arg(path));
+  openFile(create);
+  if (!create) dropForeignLog();
+  takeIdentity();
+  holdLog();
+  stamping_ = true;
+}
+
+void Connection::holdLog() {
+  if (logFile_ >= 0) ::close(logFile_);
+  logFile_ = ::open(QFile::encodeName(path_ + QLatin1String("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+}
+
+void Connection::openFile(bool create) {
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
   if (create) flags |= SQLITE_OPEN_CREATE;
   // The office file holds personal data: owner and group only.
   const mode_t oldMask = create ? ::umask(0007) : 0;
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+  const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db_, flags, nullptr);
   if (create) ::umask(oldMask);
   if (rc != SQLITE_OK) {
     DbError e(rc,
               describe(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("apertura fallita"),
-                       vfsOf(nullptr), QFileInfo(path).absoluteFilePath()));
+                       vfsOf(nullptr), QFileInfo(path_).absoluteFilePath()));
     sqlite3_close(db_);
     db_ = nullptr;
     throw e;
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, 30000);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   if (!registerJetFunctions(db_)) {
-    sqlite3_close(db_);
-    db_ = nullptr;
+    closeHandle();
     throw DbError(SQLITE_ERROR, QStringLiteral("Registrazione delle funzioni SQL non riuscita"));
   }
   try {  // a file that opens but cannot be used (read-only folder, full disk) is closed again
@@ -233,12 +345,53 @@ Connection::Connection(const QString &path, bool create) : path_(path) {
         QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF; "
                        "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"));
   } catch (...) {
-    sqlite3_finalize(schemaVersion_.statement);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    closeHandle();
     throw;
   }
-  takeIdentity();
+}
+
+void Connection::closeHandle() {
+  sqlite3_finalize(schemaVersion_.statement);
+  schemaVersion_.statement = nullptr;
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+// The log holds the saves not yet moved into the file, each page as it was written on top of the
+// file it was written for. Put beside a copy of another office, or of an earlier state of this
+// one, it would be read as part of it; the copy is what the office now is, and the log is dropped.
+void Connection::dropForeignLog() {
+  // Looked at first without waiting for a desk that is writing; what would be dropped is looked
+  // at again under the write lock, where no desk appends to the log or starts it again.
+  const auto foreign = [this](bool locked) -> std::optional<QByteArray> {
+    if (execNative(locked ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))) return std::nullopt;
+    std::optional<QByteArray> head;
+    if (!fileStillOurs(viewedPragma("main.user_version"))) head = logHeaderOf(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER));
+    execNative(QStringLiteral("ROLLBACK"));
+    return head;
+  };
+  if (!foreign(false)) return;
+  const auto head = foreign(true);
+  if (!head) return;
+  // Neither into the copy at closing, nor removed by this connection: the files go below.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  closeHandle();
+  moved_ = false;
+  stampFloor_ = 0;
+  // Another desk may have dropped it first and begun a log of its own: that one stays.
+  QFile log(path_ + QLatin1String("-wal"));
+  if (log.open(QIODevice::ReadOnly) && log.read(kLogHeaderSize) == *head) {
+    log.close();
+    QFile::remove(path_ + QLatin1String("-wal"));
+    QFile::remove(path_ + QLatin1String("-shm"));
+  }
+  openFile(false);
+  if (foreign(true)) {
+    closeHandle();
+    throw DbError(SQLITE_CORRUPT,
+                  QStringLiteral("Accanto al file del database c'è il giornale delle modifiche di un altro file, "
+                                 "ancora in uso: chiudere il programma su tutte le postazioni e riaprirlo"));
+  }
 }
 
 // The office's identity, a number kept in the file's header (the application id no other
@@ -246,40 +399,41 @@ Connection::Connection(const QString &path, bool create) : path_(path) {
 // told by it, where the inode check sees nothing. A file made before it had one gets one now,
 // once, under the write lock so that two desks opening it at once agree.
 void Connection::takeIdentity() {
-  const auto stored = [this]() -> qint32 {
-    try {
-      return queryNative(QStringLiteral("PRAGMA main.application_id")).Fields(0).toInt();
-    } catch (const DbError &) {
-      return 0;
-    }
-  };
-  qint32 id = stored();
+  qint32 id = viewedPragma("main.application_id");
   if (id == 0) {
     quint32 fresh = 0;
     while (fresh == 0) fresh = QRandomGenerator::system()->generate();
     if (!execNative(QStringLiteral("BEGIN IMMEDIATE"))) {
-      bool made = stored() == 0 && !execNative(QStringLiteral("PRAGMA main.application_id=%1")
-                                                  .arg(static_cast<qint32>(fresh)));
+      bool made = viewedPragma("main.application_id") == 0 &&
+                  !execNative(QStringLiteral("PRAGMA main.application_id=%1").arg(static_cast<qint32>(fresh)));
       if (!made || execNative(QStringLiteral("COMMIT"))) execNative(QStringLiteral("ROLLBACK"));
-      // Into the file itself, where the check reads it.
-      execNative(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
+      emptyLog();  // into the file itself, where the check reads it
     }
-    id = stored();
+    id = viewedPragma("main.application_id");
   }
   // Checked only once the file itself carries it (a checkpoint that could not finish yet leaves it
   // in the journal: this session then goes by the inode alone).
-  identity_ = id != 0 && fileIdentity() == id ? id : 0;
+  const auto head = fileHeader();
+  identity_ = id != 0 && head && head->identity == id ? id : 0;
 }
 
-// The identity as the file on disk holds it now, whatever this connection has cached.
-std::optional<qint32> Connection::fileIdentity() const {
-  sqlite3_file *file = nullptr;
-  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-    return std::nullopt;
-  unsigned char b[4] = {0, 0, 0, 0};
-  const int rc = file->pMethods->xRead(file, b, 4, 68);
+// A number of the header as this connection sees the office (its log included); 0 when unreadable.
+qint32 Connection::viewedPragma(const char *name) {
+  Stmt st;
+  const QByteArray sql = QByteArray("PRAGMA ") + name;
+  if (sqlite3_prepare_v2(db_, sql.constData(), -1, &st.p, nullptr) != SQLITE_OK || sqlite3_step(st.p) != SQLITE_ROW)
+    return 0;
+  return sqlite3_column_int(st.p, 0);
+}
+
+// The stamp and identity as the file on disk holds them now, whatever this connection has cached.
+std::optional<Connection::Header> Connection::fileHeader() const {
+  sqlite3_file *file = fileOf(db_, SQLITE_FCNTL_FILE_POINTER);
+  if (!file) return std::nullopt;
+  unsigned char b[12] = {};
+  const int rc = file->pMethods->xRead(file, b, sizeof b, 60);
   if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return std::nullopt;
-  return static_cast<qint32>((quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]));
+  return Header{static_cast<qint32>(bigEndian32(b)), static_cast<qint32>(bigEndian32(b + 8))};
 }
 
 Connection::Connection(const ServerOffice &server)
@@ -289,8 +443,19 @@ Connection::Connection(const ServerOffice &server)
 
 Connection::~Connection() {
   finishCursors();
-  sqlite3_finalize(schemaVersion_.statement);
-  if (db_) sqlite3_close_v2(db_);
+  if (!db_) return;
+  // The last desk to close moves the log into the file: never into a copy put over it. Checked
+  // without the write lock, so another desk's work may make it doubt: the log then stays for the
+  // next opening, which loses nothing.
+  rollback();
+  bool ours = false;
+  if (!execNative(QStringLiteral("BEGIN"))) {
+    ours = !moved_ && fileStillOurs(viewedPragma("main.user_version"));
+    execNative(QStringLiteral("ROLLBACK"));
+  }
+  if (!ours) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  closeHandle();
+  if (logFile_ >= 0) ::close(logFile_);
 }
 
 namespace {
@@ -402,6 +567,50 @@ Recordset Connection::queryServer(const QString &sql) {
   return rs;
 }
 
+// A write outside any transaction runs in one of its own, so that it is checked and stamped as
+// every other write is and the log is emptied after it. Inside the caller's transaction the
+// write is checked alone, as before. Settings, the engine's upkeep and transaction control take none.
+struct Connection::OwnWrite {
+  OwnWrite(Connection &db, sqlite3_stmt *st, const QString &sql) : db(db), sql(sql) {
+    const QString head = QString::fromUtf8(sqlite3_sql(st)).trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    static const QStringList none{QStringLiteral("PRAGMA"), QStringLiteral("VACUUM"), QStringLiteral("BEGIN"),
+                                  QStringLiteral("COMMIT"), QStringLiteral("END"), QStringLiteral("ROLLBACK"),
+                                  QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE")};
+    own = db.stamping_ && !db.inTransaction() && !none.contains(head);
+  }
+  ~OwnWrite() { abort(); }
+  OwnWrite(const OwnWrite &) = delete;
+  OwnWrite &operator=(const OwnWrite &) = delete;
+  std::optional<DbError> start() {
+    if (!own) return db.refuseWriteIfMoved(sql);
+    try {
+      db.begin();
+    } catch (const DbError &e) {
+      return DbError(e.number, e.description, sql);
+    }
+    open = true;
+    return std::nullopt;
+  }
+  std::optional<DbError> finish() {
+    if (!open) return std::nullopt;
+    open = false;
+    try {
+      db.commit();
+    } catch (const DbError &e) {
+      return DbError(e.number, e.description, sql);
+    }
+    return std::nullopt;
+  }
+  void abort() {
+    if (open) db.rollback();
+    open = false;
+  }
+  Connection &db;
+  QString sql;
+  bool own = false;
+  bool open = false;
+};
+
 Recordset Connection::queryNative(const QString &sql) {
   if (pg_) return pg_->query(sql);
   const QByteArray text = sql.toUtf8();
@@ -410,25 +619,35 @@ Recordset Connection::queryNative(const QString &sql) {
   if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st.p, &tail) != SQLITE_OK)
     throw engineError(db_, sql);
   if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), sql);
-  if (!sqlite3_stmt_readonly(st.p)) {
-    finishCursors();
-    if (auto moved = refuseWriteIfMoved(sql)) throw *moved;
-  }
-  if (!rulesCurrent_ && !sqlite3_stmt_readonly(st.p)) {  // a write through a query
+  const bool writes = !sqlite3_stmt_readonly(st.p);
+  if (writes) finishCursors();
+  if (!rulesCurrent_ && writes) {  // a write through a query
     sqlite3_finalize(st.p);
     st.p = nullptr;
     ensureStorageRules();
     if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st.p, &tail) != SQLITE_OK)
       throw engineError(db_, sql);
   }
+  std::optional<OwnWrite> write;
+  if (writes) {
+    write.emplace(*this, st.p, sql);
+    if (auto refused = write->start()) throw *refused;
+  }
   QVector<FieldKind> kinds;
   const std::unique_ptr<RecordsetBuilder> rows = builderFor(st.p, kinds);
   while (true) {
     const int rc = sqlite3_step(st.p);
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) throw engineError(db_, sql);
+    if (rc != SQLITE_ROW) {
+      const DbError err = engineError(db_, sql);
+      if (write) write->abort();
+      throw err;
+    }
     readRow(st.p, kinds, *rows);
   }
+  sqlite3_reset(st.p);  // the statement's own work done before its transaction ends
+  if (write)
+    if (auto err = write->finish()) throw *err;
   return rows->finish();
 }
 
@@ -548,8 +767,6 @@ std::optional<DbError> Connection::execNative(const QString &sql) {
       return restore(engineError(db_, sql));
     if (!st.p) break;  // only blanks or comments left
     const bool writes = sqlite3_stmt_readonly(st.p) == 0;
-    if (writes)
-      if (auto moved = refuseWriteIfMoved(sql)) return restore(moved);
     const bool schemaChange = writes && isSchemaChange(QString::fromUtf8(p, static_cast<int>(tail - p)));
     if (schemaChange && !rulesDown) {
       rulesDown = true;
@@ -557,10 +774,22 @@ std::optional<DbError> Connection::execNative(const QString &sql) {
     } else if (!schemaChange && rulesDown) {
       if (auto err = restore(std::nullopt)) return err;
     }
+    std::optional<OwnWrite> write;
+    if (writes) {
+      write.emplace(*this, st.p, sql);
+      if (auto refused = write->start()) return restore(refused);
+    }
     int rc;
     while ((rc = sqlite3_step(st.p)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) return restore(engineError(db_, sql));
+    if (rc != SQLITE_DONE) {
+      const DbError err = engineError(db_, sql);
+      if (write) write->abort();
+      return restore(err);
+    }
+    sqlite3_reset(st.p);
+    if (write)
+      if (auto err = write->finish()) return restore(err);
     p = tail;
   }
   return restore(std::nullopt);
@@ -588,41 +817,99 @@ std::optional<DbError> Connection::refuseWriteIfMoved(const QString &sql) {
   return refuseIfMoved(sql);
 }
 
-std::optional<DbError> Connection::refuseIfMoved(const QString &sql) const {
+std::optional<DbError> Connection::refuseIfMoved(const QString &sql, std::optional<qint32> committed) {
   if (pg_) return std::nullopt;
-  int moved = 0;
-  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
-  // Copied over in place, the file keeps its inode but holds another office.
-  if (!moved && identity_ != 0) {
-    const auto now = fileIdentity();
-    moved = now && *now != identity_;
-  }
-  if (!moved) return std::nullopt;
+  if (!moved_ && fileStillOurs(committed)) return std::nullopt;
+  moved_ = true;
   return DbError(SQLITE_READONLY_DBMOVED,
                  QStringLiteral("Il file del database è stato sostituito o spostato mentre il programma era "
                                 "aperto: nessuna modifica è stata scritta. Chiudere e riavviare il programma"),
                  sql);
 }
 
+// Whether the file at the office's path is still the one this desk's view of the office rests on.
+// With `committed` (the stamp of the last commit, taken under the write lock) the stamps decide as
+// well: the file holds the stamp of the last commit moved into it, the log those after it. A copy
+// of another office, or of an earlier state of this one, breaks that chain, whatever this desk
+// still holds in its cache.
+bool Connection::fileStillOurs(std::optional<qint32> committed) {
+  if (pg_) return true;
+  int moved = 0;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) return false;
+  const auto head = fileHeader();
+  if (!head) return true;  // unreadable: the engine's own reading says so
+  // Copied over in place, the file keeps its inode but holds another office.
+  if (identity_ != 0 && head->identity != identity_) return false;
+  if (!committed) return true;
+  // The identity not yet moved into the file (a file given one just now) is the one exception.
+  const qint32 viewed = viewedPragma("main.application_id");
+  if (head->identity != viewed && !(head->identity == 0 && identity_ == 0)) return false;
+  if (*committed < stampFloor_) return false;
+  // The log this desk reads, dropped at another desk's opening as not the file's.
+  if (logFile_ >= 0) {
+    struct stat held {}, now {};
+    if (::fstat(logFile_, &held) == 0 &&
+        (::stat(QFile::encodeName(path_ + QLatin1String("-wal")).constData(), &now) != 0 ||
+         now.st_ino != held.st_ino || now.st_dev != held.st_dev))
+      return false;
+  }
+  sqlite3_file *logFile = fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER);
+  const auto log = logCommits(logFile, *logScan_);
+  if (log) {
+    if (log->frames == 0) {
+      if (head->stamp != *committed) return false;
+    } else if (head->stamp > *committed || (log->firstStamp && head->stamp < *log->firstStamp - 1)) {
+      return false;
+    }
+  }
+  stampFloor_ = *committed;
+  rawStamp_ = head->stamp;
+  return true;
+}
+
+// The log moved into the file and emptied after each commit: a copy put over the file later finds
+// nothing of this office's beside it. A desk reading at that moment keeps it for the next commit;
+// nobody waits for it. The pages are moved first without holding other writers off; only the
+// emptying takes their lock, for a moment. A copy begun since the commit is left alone.
+void Connection::emptyLog() {
+  if (pg_) return;
+  const auto head = fileHeader();
+  int moved = 0;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+  if (!head || moved || (identity_ != 0 && head->identity != identity_) || head->stamp < rawStamp_) return;
+  sqlite3_busy_timeout(db_, 0);
+  if (sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+}
+
 void Connection::begin() {
   if (pg_) return pg_->begin();
   if (auto e = execNative(QStringLiteral("BEGIN IMMEDIATE"))) throw *e;
-  // The write lock is held: the file checked now is the one the transaction writes.
-  if (auto moved = refuseIfMoved(QStringLiteral("BEGIN"))) {
+  // The write lock is held: the file checked now is the one the transaction writes. Each
+  // transaction gives the office a new stamp, written first so that every image of the header
+  // page the transaction leaves in the log carries it.
+  const qint32 committed = viewedPragma("main.user_version");
+  auto refused = refuseIfMoved(QStringLiteral("BEGIN"), committed);
+  if (!refused) refused = execNative(QStringLiteral("PRAGMA main.user_version=%1").arg(committed + 1));
+  if (refused) {
     execNative(QStringLiteral("ROLLBACK"));
-    throw *moved;
+    throw *refused;
   }
+  stampBase_ = committed;
   checkedAtCommit_ = true;
 }
 void Connection::commit() {
   if (pg_) return pg_->commit();
+  const bool stamped = checkedAtCommit_;
   checkedAtCommit_ = false;
   // The file may have gone since the transaction began: none of its writes may stay.
-  if (auto moved = refuseIfMoved(QStringLiteral("COMMIT"))) {
+  if (auto moved = refuseIfMoved(QStringLiteral("COMMIT"), stamped ? std::optional<qint32>(stampBase_) : std::nullopt)) {
     rollback();
     throw *moved;
   }
   if (auto e = execNative(QStringLiteral("COMMIT"))) throw *e;
+  emptyLog();
 }
 void Connection::rollback() {
   if (pg_) return pg_->rollback();
@@ -766,12 +1053,16 @@ std::optional<DbError> Prepared::exec(const QVariantList &values) {
   }
   sqlite3 *db = db_.db_;
   db_.finishCursors();
-  if (auto moved = db_.refuseWriteIfMoved(sql_)) return moved;
   try {
     db_.followSchema();
     db_.ensureStorageRules();
   } catch (const DbError &e) {
     return DbError(e.number, e.description, sql_);
+  }
+  std::optional<Connection::OwnWrite> write;
+  if (!sqlite3_stmt_readonly(st_)) {
+    write.emplace(db_, st_, sql_);
+    if (auto refused = write->start()) return refused;
   }
   sqlite3_reset(st_);
   sqlite3_clear_bindings(st_);
@@ -817,6 +1108,7 @@ std::optional<DbError> Prepared::exec(const QVariantList &values) {
   std::optional<DbError> err;
   if (rc != SQLITE_DONE) err = engineError(db, sql_);
   sqlite3_reset(st_);
+  if (write && !err) err = write->finish();
   return err;
 }
 

@@ -98,12 +98,29 @@ class Connection {
  private:
   // A file replaced (a backup restored) or moved away while open: whatever is written would go
   // into a file no longer the office's. Checked before every write and at every commit.
-  std::optional<DbError> refuseIfMoved(const QString &sql) const;
+  // `committed`: the office's stamp as the last commit left it, when the write lock is held (the
+  // whole check: the file, its log and this desk's view agree); none for the file and identity only.
+  std::optional<DbError> refuseIfMoved(const QString &sql, std::optional<qint32> committed = std::nullopt);
   // The same before a write statement; inside a transaction begun here the commit checks for
   // all its statements, so a run of thousands of rows does not ask the file system each time.
   std::optional<DbError> refuseWriteIfMoved(const QString &sql);
+  bool fileStillOurs(std::optional<qint32> committed);
+  void closeHandle();
+  // A log left beside the file by its desks is dropped at opening when the file is no longer the
+  // one it was written for (a copy put over it): read with it, the copy would be mixed with it.
+  void dropForeignLog();
+  void openFile(bool create);
+  void emptyLog();
   void takeIdentity();
-  std::optional<qint32> fileIdentity() const;
+  struct Header {
+    qint32 stamp = 0;     // a new one at every commit of this program
+    qint32 identity = 0;  // the office's, see takeIdentity
+  };
+  std::optional<Header> fileHeader() const;  // as the disk holds it now, past any cache
+  qint32 viewedPragma(const char *name);
+  struct OwnWrite;
+  struct LogScan;
+  void holdLog();
   friend class Prepared;
   friend class Cursor;
   int readCursor(Cursor &cursor, int more);
@@ -129,6 +146,15 @@ class Connection {
   bool rulesCurrent_ = false;
   bool checkedAtCommit_ = false;  // a transaction begun by begin(), its commit still to come
   qint32 identity_ = 0;  // the office's identity in the file's header; 0: not checked
+  bool stamping_ = false;  // open: writes outside a transaction get one of their own
+  qint32 stampBase_ = 0;   // the stamp the running transaction found
+  qint32 stampFloor_ = 0;  // the highest stamp this desk has seen: the office never goes back
+  qint32 rawStamp_ = 0;    // the file's own stamp at the last check
+  bool moved_ = false;     // once found replaced, the file stays refused until the program restarts
+  // The log as it was at opening, held open here: dropped by another desk's opening, it is gone
+  // from the path while this desk still reads it.
+  int logFile_ = -1;
+  std::unique_ptr<LogScan> logScan_;  // what has been read of the log so far
   std::vector<Cursor *> cursors_;  // open cursors, their statements still pending
 };
 

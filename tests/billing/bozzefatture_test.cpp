@@ -1,5 +1,6 @@
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -242,6 +243,37 @@ TEST_F(BozzeFattureTest, DeletingAnInvoiceOnAFullDiskLeavesItWholeAndSaysSo) {
   EXPECT_EQ(righeDocumento(f), 3);
   EXPECT_EQ(count("FATTURE_ANNULLATE"), 0);
   EXPECT_EQ(w->currentId(), f);
+}
+
+// A backup of the office put back with cp over the open file: the draft's save is refused with the
+// query box that says so, and the file opened again is the backup.
+TEST_F(BozzeFattureTest, ADraftIsNotSavedIntoABackupPutBackOverTheOpenFile) {
+  const qint32 d = doc("Bozza", 4, alfa, QDate(2024, 5, 1));
+  ASSERT_FALSE(db.db().execNative("PRAGMA wal_checkpoint(TRUNCATE)"));
+  QFile backup(db.path());
+  ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+  const QByteArray bytes = backup.readAll();
+  backup.close();
+  db.exec(QString("UPDATE FATTURE SET NUMERO_DOCUMENTO=5 WHERE FATTURE_ID=%1").arg(d));
+  Bozze *w = bozze();
+  scegli(w, d);
+  w->Numero_Documento->setText("9");
+  QFile file(db.path());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));  // as cp writes it: the same file, truncated
+  ASSERT_TRUE(file.resize(0));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+  file.close();
+  boxExpected();
+  w->SaveRow();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(boxes.last().text.startsWith(
+      QString::fromUtf8("Errore nell'esecuzione della query : Il file del database è stato sostituito o spostato")))
+      << boxes.last().text.toStdString();
+  boxes.clear();
+  EXPECT_TRUE(Main::ErrOnSave);
+  DAL::ChiudiConnessione();
+  DAL::Connection again(db.path());
+  EXPECT_EQ(again.query(QString("SELECT NUMERO_DOCUMENTO FROM FATTURE WHERE FATTURE_ID=%1").arg(d)).Fields(0).toInt(), 4);
 }
 
 TEST_F(BozzeFattureTest, TheShownHeaderIsSavedUnlessItsNumberIsAnotherDraftsOfAnyYear) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "localzone.h"
 #include "dal/dal.h"
@@ -700,6 +701,154 @@ TEST(Dal, NoWriteIntoAFileReplacedOrMovedWhileOpen) {
       Connection check(file);
       EXPECT_EQ(column_of(check, "SELECT DESCRIZIONE FROM CATEGORIE"), expected) << file.toStdString();
     }
+  }
+}
+
+// A copy put over the open office (another office's file, or an earlier copy of this one, written
+// over the file as cp does or moved into its place) is the office from then on: whatever this
+// desk's log held of its saves, the next opening reads exactly the copy, and the desk's saves are
+// refused. A reader holding its snapshot keeps the saves in the log; a desk of another program
+// instance may still be open when the file is opened again.
+TEST(Dal, ACopyPutOverTheOpenOfficeIsExactlyWhatTheNextOpeningReads) {
+  enum Copy { OtherOffice, EarlierCopy };
+  enum How { InPlace, InPlaceWhileWriting, Rename };
+  const struct {
+    const char *what;
+    Copy copy;
+    How how;
+    bool readerHoldsTheLog;
+    bool otherInstanceOpen;
+  } cases[] = {
+      {"another office with cp", OtherOffice, InPlace, true, false},
+      {"another office moved in", OtherOffice, Rename, true, false},
+      {"another office with cp while this desk writes", OtherOffice, InPlaceWhileWriting, true, false},
+      {"another office with cp, another instance still open", OtherOffice, InPlace, true, true},
+      {"an earlier copy with cp", EarlierCopy, InPlace, true, false},
+      {"an earlier copy with cp, the log already empty", EarlierCopy, InPlace, false, false},
+      {"an earlier copy moved in", EarlierCopy, Rename, true, false},
+      {"an earlier copy with cp while this desk writes", EarlierCopy, InPlaceWhileWriting, true, false},
+      {"an earlier copy with cp, another instance still open", EarlierCopy, InPlace, true, true},
+  };
+  const auto rowsOf = [](const QString &file) {
+    Connection c(file);
+    return column_of(c, "SELECT DESCRIZIONE FROM CATEGORIE ORDER BY DESCRIZIONE");
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDb t;
+    t.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('uno')");
+    ASSERT_FALSE(connection().execNative("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QString copy = t.dir() + "/copia.mdb";
+    ASSERT_TRUE(QFile::copy(t.path(), copy));  // the file alone, as a backup of it is taken
+    if (c.copy == OtherOffice) {
+      Connection other(copy);
+      ASSERT_FALSE(other.execNative("PRAGMA wal_checkpoint(TRUNCATE)"));
+      ASSERT_FALSE(other.execNative("DELETE FROM CATEGORIE; INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('altro "
+                                    "studio'); PRAGMA application_id=4242; PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    QStringList expected;
+    {
+      const QString alone = t.dir() + "/attesa.mdb";
+      ASSERT_TRUE(QFile::copy(copy, alone));
+      expected = rowsOf(alone);
+      ASSERT_FALSE(expected.isEmpty());
+    }
+    ASSERT_FALSE(ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('due')"));
+    std::optional<Connection> reader;
+    if (c.readerHoldsTheLog) {
+      reader.emplace(t.path());
+      ASSERT_FALSE(reader->execNative("BEGIN"));
+      (void)reader->queryNative("SELECT COUNT(*) FROM CATEGORIE");
+    }
+    for (const char *row : {"tre", "quattro"})
+      ASSERT_FALSE(ExecuteSQLSilent(QString("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('%1')").arg(row)));
+    if (c.readerHoldsTheLog) {
+      ASSERT_GT(QFileInfo(t.path() + "-wal").size(), 0);
+    }
+
+    int toChild[2], fromChild[2];
+    pid_t child = -1;
+    if (c.otherInstanceOpen) {
+      ASSERT_EQ(pipe(toChild), 0);
+      ASSERT_EQ(pipe(fromChild), 0);
+      child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        int code = 0;
+        {
+          Connection desk(t.path());
+          code = desk.query("SELECT COUNT(*) FROM CATEGORIE").Fields(0).toInt() == 4 ? 0 : 1;
+          char b = 'r';
+          if (write(fromChild[1], &b, 1) != 1) code = 2;
+          if (read(toChild[0], &b, 1) != 1) code = 3;
+          if (b == 'w') {
+            const auto err = desk.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('da un altro programma')");
+            b = err && err->description.contains(QString::fromUtf8("sostituito o spostato")) ? 'R' : 'S';
+            if (write(fromChild[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) code = 4;
+          }
+        }
+        _exit(code);
+      }
+      char b = 0;
+      ASSERT_EQ(read(fromChild[0], &b, 1), 1);
+    }
+
+    const auto refused = [](const std::optional<DbError> &err) {
+      return err && err->description.contains(QString::fromUtf8("sostituito o spostato"));
+    };
+    QFile from(copy);
+    ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+    const QByteArray bytes = from.readAll();
+    if (c.how == Rename) {
+      const QString moving = t.dir() + "/in_arrivo.mdb";
+      ASSERT_TRUE(QFile::copy(copy, moving));
+      ASSERT_EQ(::rename(moving.toUtf8().constData(), t.path().toUtf8().constData()), 0);
+    } else {
+      QFile to(t.path());
+      ASSERT_TRUE(to.open(QIODevice::ReadWrite));  // the same inode, as cp leaves it
+      ASSERT_TRUE(to.resize(0));
+      if (c.how == InPlaceWhileWriting) {
+        ASSERT_EQ(to.write(bytes.left(bytes.size() / 2)), bytes.size() / 2);
+        ASSERT_TRUE(to.flush());
+        EXPECT_TRUE(refused(ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('durante')")));
+        ASSERT_EQ(to.write(bytes.mid(bytes.size() / 2)), bytes.size() - bytes.size() / 2);
+      } else {
+        ASSERT_EQ(to.write(bytes), bytes.size());
+      }
+    }
+    EXPECT_TRUE(refused(ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('dopo')")));
+    EXPECT_TRUE(refused(ExecuteSQLSilent("UPDATE CATEGORIE SET DESCRIZIONE='cambiata'")));
+
+    if (reader) {
+      (void)reader->execNative("ROLLBACK");
+      reader.reset();
+    }
+    ChiudiConnessione();
+    EXPECT_EQ(rowsOf(t.path()), expected);
+    if (child > 0) {
+      // The office goes on from the copy; the program left open may still write nothing.
+      {
+        Connection next(t.path());
+        ASSERT_FALSE(next.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('cinque')"));
+      }
+      expected << "cinque";
+      expected.sort();
+      char b = 'w';
+      ASSERT_EQ(write(toChild[1], &b, 1), 1);
+      ASSERT_EQ(read(fromChild[0], &b, 1), 1);
+      EXPECT_EQ(b, 'R');
+      b = 'x';
+      EXPECT_EQ(write(toChild[1], &b, 1), 1);
+      int status = 0;
+      waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
+    }
+    // Read again once every desk is closed, and written on: the copy itself, sound.
+    Connection again(t.path());
+    EXPECT_EQ(column_of(again, "PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(column_of(again, "SELECT DESCRIZIONE FROM CATEGORIE ORDER BY DESCRIZIONE"), expected);
+    EXPECT_FALSE(again.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('poi')"));
   }
 }
 
