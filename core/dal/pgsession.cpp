@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
@@ -46,6 +47,28 @@ constexpr qsizetype kRepeatedLongest = 8000;
 // A window's first screen, then the rest in batches that each take the server a few ms.
 constexpr int kFirstBatch = 200;
 constexpr int kNextBatches = 2000;
+
+PgSession::Limits &currentLimits() {
+  static PgSession::Limits limits;
+  return limits;
+}
+
+std::function<void(bool)> &onWaiting() {
+  static std::function<void(bool)> fn;
+  return fn;
+}
+
+// The user interface shows the desk busy for as long as it waits for the server.
+struct Waiting {
+  Waiting() {
+    if (onWaiting()) onWaiting()(true);
+  }
+  ~Waiting() {
+    if (onWaiting()) onWaiting()(false);
+  }
+  Waiting(const Waiting &) = delete;
+  Waiting &operator=(const Waiting &) = delete;
+};
 
 quint64 newSession() {
   static std::atomic<quint64> last{0};
@@ -209,9 +232,20 @@ QString numberedParameters(const QString &sql, int *count) {
 
 PgSession::PgSession(const QString &conninfo, bool mustHoldOffice) : conninfo_(conninfo) {
   const QByteArray info = conninfo.toUtf8();
-  // Defaults first: what the office's setting names wins over them.
-  const char *keys[] = {"connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
-  const char *values[] = {"10", "calvasto", "UTF8", info.constData(), nullptr};
+  // Defaults first: what the office's setting names wins over them. A server gone from the
+  // network is noticed within half a minute, not when the system gives up on the line (hours).
+  static const bool userTimeout = [] {
+    char *error = nullptr;
+    PQconninfoOption *known = PQconninfoParse("tcp_user_timeout=30000", &error);
+    PQfreemem(error);
+    PQconninfoFree(known);
+    return known != nullptr;
+  }();
+  const char *keys[] = {"connect_timeout", "application_name", "client_encoding", "keepalives", "keepalives_idle",
+                        "keepalives_interval", "keepalives_count", userTimeout ? "tcp_user_timeout" : "application_name",
+                        "dbname", nullptr};
+  const char *values[] = {"10", "calvasto", "UTF8", "1", "10", "5", "3", userTimeout ? "30000" : "calvasto",
+                          info.constData(), nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (PQstatus(conn_) != CONNECTION_OK) {
     const QString engine = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
@@ -267,11 +301,22 @@ void PgSession::setUp() {
   // is never true; the writers' lock keeps numbers unique only if each statement sees what was
   // committed before it began. A lock held by another desk is waited for as long as the file's
   // engine waits.
+  // The office's tables and functions are those of the schema "public" (where calvasto-initdb
+  // makes them; the server's own, pg_catalog, are searched first unnamed): a table of the same
+  // name in a schema of the login's name, or one put ahead in the database's path, is never read
+  // nor written.
+  // A desk gone from the network in the middle of a save (no word to the server) leaves its
+  // transaction idle with the writers' lock: the server ends it, and notices a dead line
+  // itself, within a minute.
   if (auto err = execScript(QStringLiteral(
+          "SET search_path TO public; "
           "SET standard_conforming_strings TO on; SET backslash_quote TO safe_encoding; "
           "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, DMY'; SET IntervalStyle TO 'postgres'; "
           "SET extra_float_digits TO 3; SET transform_null_equals TO off; "
-          "SET default_transaction_isolation TO 'read committed'; SET lock_timeout TO '30s'")))
+          "SET default_transaction_isolation TO 'read committed'; SET lock_timeout TO '30s'; "
+          "SET idle_in_transaction_session_timeout TO %1; SET tcp_keepalives_idle TO 10; "
+          "SET tcp_keepalives_interval TO 5; SET tcp_keepalives_count TO 3; SET tcp_user_timeout TO 30000")
+                                .arg(currentLimits().idleInTransactionMs)))
     throw *err;
 }
 
@@ -405,7 +450,7 @@ void PgSession::loadColumns(unsigned onlyTable) {
       "SELECT a.attrelid::int8, a.attnum, t.typname, coalesce(col_description(a.attrelid, a.attnum), '') "
       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
       "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
-      "WHERE n.nspname = ANY (current_schemas(false)) AND c.relkind IN ('r', 'v', 'm', 'p') "
+      "WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v', 'm', 'p') "
       "AND a.attnum > 0 AND NOT a.attisdropped";
   if (onlyTable != InvalidOid) sql += " AND a.attrelid = " + QByteArray::number(onlyTable);
   res.p = PQexec(conn_, sql.constData());
@@ -923,7 +968,8 @@ void PgSession::commit() {
 
 // The connection was lost with the COMMIT sent, or about to be: the server may have stored the
 // transaction or not. It keeps each transaction's outcome, and a new session asks it which,
-// so that the desk is told what is true and does not write the same thing twice.
+// so that the desk is told what is true and does not write the same thing twice. A server that
+// is restarting, or a network that is back in a moment, is waited for.
 void PgSession::settleLostCommit(const QString &engine) {
   const QString commit = QStringLiteral("COMMIT");
   const auto unknown = [&] {
@@ -934,30 +980,44 @@ void PgSession::settleLostCommit(const QString &engine) {
                        .arg(engine),
                    commit);
   };
-  if (!transactionId_ || !reconnectIfLost()) throw unknown();
+  if (!transactionId_) throw unknown();
+  const Waiting waiting;
+  const QDeadlineTimer deadline(currentLimits().lostCommitWaitMs);
   const QByteArray ask = "SELECT txid_status(" + QByteArray::number(transactionId_) + ")";
   // The old session may still be ending: its transaction is "in progress" until the server has
   // stored it or undone it. One left waiting for a client that is gone is ended here.
-  for (int wait = 0; wait < 100; ++wait) {
-    Result res;
-    res.p = PQexec(conn_, ask.constData());
-    if (PQresultStatus(res.p) != PGRES_TUPLES_OK || PQntuples(res.p) != 1 || PQgetisnull(res.p, 0, 0)) break;
-    const QByteArray status(PQgetvalue(res.p, 0, 0));
-    if (status == "committed") return;
-    if (status != "in progress")
-      throw DbError(SQLITE_IOERR,
-                    QStringLiteral("La connessione al server del database si è interrotta prima della fine del "
-                                   "salvataggio: nessuna modifica è stata salvata (%1)")
-                        .arg(engine),
-                    commit);
-    if (wait == 20 && transactionPid_)
-      PQclear(PQexec(conn_, ("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = " +
-                             QByteArray::number(transactionPid_) + " AND backend_xid::text::int8 = " +
-                             QByteArray::number(transactionId_) + " % 4294967296")
-                                .constData()));
-    QThread::msleep(100);
+  QDeadlineTimer inProgress(QDeadlineTimer::Forever);
+  bool terminated = false;
+  while (true) {
+    if (reconnectIfLost()) {
+      Result res;
+      res.p = PQexec(conn_, ask.constData());
+      if (PQresultStatus(res.p) == PGRES_TUPLES_OK) {
+        // No answer: the server no longer knows a transaction that old.
+        if (PQntuples(res.p) != 1 || PQgetisnull(res.p, 0, 0)) throw unknown();
+        const QByteArray status(PQgetvalue(res.p, 0, 0));
+        if (status == "committed") return;
+        if (status != "in progress")
+          throw DbError(SQLITE_IOERR,
+                        QStringLiteral("La connessione al server del database si è interrotta prima della fine del "
+                                       "salvataggio: nessuna modifica è stata salvata (%1)")
+                            .arg(engine),
+                        commit);
+        if (inProgress.isForever()) inProgress.setRemainingTime(2000);
+        if (inProgress.hasExpired() && !terminated && transactionPid_) {
+          terminated = true;
+          PQclear(PQexec(conn_, ("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = " +
+                                 QByteArray::number(transactionPid_) + " AND backend_xid::text::int8 = " +
+                                 QByteArray::number(transactionId_) + " % 4294967296")
+                                    .constData()));
+        }
+      } else if (PQstatus(conn_) == CONNECTION_OK) {
+        throw unknown();  // the server answers, but not this
+      }
+    }
+    if (deadline.hasExpired()) throw unknown();
+    QThread::msleep(inProgress.isForever() ? 250 : 100);
   }
-  throw unknown();
 }
 
 void PgSession::rollback() {
@@ -990,6 +1050,10 @@ std::function<void(const PgSession::Sending &)> &sendingHook() {
   return hook;
 }
 }  // namespace
+
+void PgSession::setLimits(const Limits &limits) { currentLimits() = limits; }
+PgSession::Limits PgSession::limits() { return currentLimits(); }
+void PgSession::setOnWaiting(std::function<void(bool)> fn) { onWaiting() = std::move(fn); }
 
 void PgSession::setBeforeSending(std::function<void(const Sending &)> hook) { sendingHook() = std::move(hook); }
 

@@ -101,6 +101,23 @@ class PgSession {
   };
   static void setBeforeSending(std::function<void(const Sending &)> hook);
 
+  // How long a desk waits on the server on its own account. The defaults are the program's;
+  // tests shorten them.
+  struct Limits {
+    // A COMMIT whose answer was lost is asked after for as long as a desk would wait for the
+    // server to come back (a restart, a network drop).
+    int lostCommitWaitMs = 45000;
+    // A transaction left idle by its desk (a machine gone from the network with the writers'
+    // lock held) is ended by the server after this long. The program never waits for the user
+    // inside a transaction, so only a desk that is gone reaches it.
+    int idleInTransactionMs = 40000;
+  };
+  static void setLimits(const Limits &limits);
+  static Limits limits();
+  // Told true when the desk starts waiting for the server on its own (a lost COMMIT being
+  // settled), false when it stops: the user interface shows that it is busy.
+  static void setOnWaiting(std::function<void(bool)> fn);
+
  private:
   struct Column {
     FieldKind kind = FieldKind::Unknown;

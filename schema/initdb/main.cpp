@@ -166,6 +166,7 @@ int main(int argc, char **argv) {
         return copyToServer(Schema::officeFilePath(p.value(copyFrom)), p.value(server), false);
       // Asked before the office is made, which may take a while.
       Schema::ServerSession check(p.value(server));
+      check.requireUtf8();
       if (check.holdsTables()) {
         err << "Il database \"" << check.database()
             << "\" contiene già delle tabelle: lo studio va creato in un database vuoto.\n";
