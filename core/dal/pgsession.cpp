@@ -291,6 +291,8 @@ PgSession::PgSession(const QString &conninfo, bool mustHoldOffice) : conninfo_(c
 
 PgSession::~PgSession() {
   PQclear(stream_.pending);
+  for (auto &[stream, l] : listings_)
+    for (PGresult *res : l.rows) PQclear(res);
   if (conn_) PQfinish(conn_);
 }
 
@@ -561,7 +563,6 @@ PgSession *PgSession::streams() {
     try {
       streams_ = std::make_unique<PgSession>(conninfo_, false);
       streams_->forStreams_ = true;
-      streams_->onInterrupt_ = onInterrupt_;
     } catch (const DbError &) {
       streamsRefused_ = true;  // a server that refuses a second session: asked once
     }
@@ -569,52 +570,28 @@ PgSession *PgSession::streams() {
   return streams_.get();
 }
 
-std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, const QString &written) {
-  if (PgSession *other = streams()) return other->startStream(sql, written);
+std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, const QString &written, int &stream) {
+  if (PgSession *other = streams()) return other->openListing(sql, written, stream);
+  stream = 0;
   if (auto failed = settle()) throw *failed;  // also ends any stream still open
   if (!reconnectIfLost()) throw failure(nullptr, sql);
   if (knownTables_.isEmpty()) loadColumns(InvalidOid);
   const bool repeatable = sql.size() <= kRepeatedLongest;
   const QByteArray text = sql.toUtf8();
-  // A session kept for streams holds no transaction of its own: the cursor's is opened here and
-  // ended with the stream.
-  stream_.cursor = forStreams_;
-  stream_.delivered = stream_.skip = 0;
-  stream_.text = text;
   // Sent at most three times: once more read unprepared when the prepared form is stale, once
   // more when the result shows a column not looked up yet.
-  bool prepared = repeatable && !stream_.cursor;
+  bool prepared = repeatable;
   for (int attempt = 0; attempt < 3; ++attempt) {
     stream_.sql = written.isEmpty() ? sql : written;
     const QByteArray name = prepared ? preparedFor(sql) : QByteArray();
     sending(text);
-    if (stream_.cursor) {
-      Result declared;
-      declared.p = PQexec(conn_, "BEGIN READ ONLY; DECLARE calv_lista NO SCROLL CURSOR FOR " + text);
-      if (PQresultStatus(declared.p) != PGRES_COMMAND_OK) {
-        const DbError err = failure(declared.p, sql);
-        PQclear(PQexec(conn_, "ROLLBACK"));
-        throw err;
-      }
-      stream_.active = true;
-      if (!fetchNext(kFirstBatch)) {
-        const DbError err = failure(nullptr, sql);
-        dropStream();
-        throw err;
-      }
-    } else {
-      const int sent = name.isEmpty()
-                           ? PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-                           : PQsendQueryPrepared(conn_, name.constData(), 0, nullptr, nullptr, nullptr, 0);
-      if (!sent) throw failure(nullptr, sql);
-      PQsetSingleRowMode(conn_);
-      stream_.active = true;
-    }
+    const int sent = name.isEmpty()
+                         ? PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                         : PQsendQueryPrepared(conn_, name.constData(), 0, nullptr, nullptr, nullptr, 0);
+    if (!sent) throw failure(nullptr, sql);
+    PQsetSingleRowMode(conn_);
+    stream_.active = true;
     PGresult *first = PQgetResult(conn_);
-    if (stream_.cursor && PQresultStatus(first) != PGRES_SINGLE_TUPLE && PQresultStatus(first) != PGRES_TUPLES_OK) {
-      PQclear(first);
-      first = readAgainToTheFailure() ? PQgetResult(conn_) : nullptr;
-    }
     const auto status = PQresultStatus(first);
     if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
       if (!name.isEmpty() && preparedIsStale(first)) {
@@ -646,28 +623,149 @@ std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, con
   throw DbError(SQLITE_ERROR, QStringLiteral("Lettura non riuscita"), sql);
 }
 
-// The next batch of the stream's cursor, its rows one by one.
-bool PgSession::fetchNext(int rows) {
-  stream_.batchWanted = rows;
-  stream_.batchRows = 0;
-  const QByteArray fetch = "FETCH " + QByteArray::number(rows) + " FROM calv_lista";
-  if (!PQsendQuery(conn_, fetch.constData())) return false;
-  PQsetSingleRowMode(conn_);
-  return true;
+// One statement of the lists' transaction behind a savepoint, so that its failure ends neither
+// the transaction nor the other lists being read in it. The statement's own result, or none.
+PGresult *PgSession::guarded(const QByteArray &statement, const QString &sql, std::optional<DbError> &err) {
+  if (!PQsendQuery(conn_, ("SAVEPOINT calv_l; " + statement + "; RELEASE calv_l").constData())) {
+    err = failure(nullptr, sql);
+    return nullptr;
+  }
+  PGresult *kept = nullptr;
+  for (int i = 0; PGresult *res = PQgetResult(conn_); ++i) {
+    const auto status = PQresultStatus(res);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      if (!err) err = failure(res, sql);
+      PQclear(res);
+    } else if (i == 1) {
+      kept = res;
+    } else {
+      PQclear(res);
+    }
+  }
+  if (!err) return kept;
+  PQclear(kept);
+  if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR)
+    PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT calv_l; RELEASE calv_l"));
+  return nullptr;
 }
 
-bool PgSession::readAgainToTheFailure() {
-  while (PGresult *rest = PQgetResult(conn_)) PQclear(rest);
-  PQclear(PQexec(conn_, "ROLLBACK"));
-  stream_.cursor = false;
-  stream_.skip = stream_.delivered;
-  if (!PQsendQueryParams(conn_, stream_.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)) return false;
-  PQsetSingleRowMode(conn_);
-  return true;
+// On the session kept for lists every list is a cursor of its own, read a batch at a time, in
+// one read-only transaction: a new list, or a statement sent meanwhile on the other session,
+// waits for no list to be read to its end. The server plans a cursor for its first rows.
+std::unique_ptr<RecordsetBuilder> PgSession::openListing(const QString &sql, const QString &written, int &stream) {
+  if (listings_.empty() && !reconnectIfLost()) throw failure(nullptr, sql);
+  if (knownTables_.isEmpty()) loadColumns(InvalidOid);
+  if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+    Result begun;
+    begun.p = PQexec(conn_, "BEGIN READ ONLY");
+    if (PQresultStatus(begun.p) != PGRES_COMMAND_OK) throw failure(begun.p, sql);
+  }
+  Listing l;
+  l.name = "calv_lista" + QByteArray::number(++listingCount_);
+  l.sql = written.isEmpty() ? sql : written;
+  l.text = sql.toUtf8();
+  sending(l.text);
+  std::optional<DbError> err;
+  PQclear(guarded("DECLARE " + l.name + " NO SCROLL CURSOR FOR " + l.text, l.sql, err));
+  if (err) {
+    if (listings_.empty()) PQclear(PQexec(conn_, "ROLLBACK"));
+    throw *err;
+  }
+  stream = static_cast<int>(listingCount_);
+  Listing &kept = listings_[stream] = std::move(l);
+  fetchListing(kept, kFirstBatch);
+  if (kept.rows.empty() && kept.failure) {
+    const DbError failed = *kept.failure;
+    closeListing(stream);
+    throw failed;
+  }
+  if (kept.rows.empty()) {
+    // No row: the columns come with an empty batch.
+    Result empty;
+    empty.p = PQexec(conn_, ("FETCH 0 FROM " + kept.name).constData());
+    if (PQresultStatus(empty.p) != PGRES_TUPLES_OK) {
+      const DbError failed = failure(empty.p, kept.sql);
+      closeListing(stream);
+      throw failed;
+    }
+    return builderFor(empty.p, sql, written, false, kept.types, kept.kinds);
+  }
+  return builderFor(kept.rows.front(), sql, written, false, kept.types, kept.kinds);
 }
 
-int PgSession::readStream(int more, RecordsetBuilder &out, std::optional<DbError> &err) {
-  if (streams_) return streams_->readStream(more, out, err);
+void PgSession::fetchListing(Listing &l, int rows) {
+  std::optional<DbError> err;
+  PGresult *res = guarded("FETCH " + QByteArray::number(rows) + " FROM " + l.name, l.sql, err);
+  if (err) return readAgainToTheFailure(l, *err);
+  if (PQntuples(res) < rows) l.more = false;
+  if (PQntuples(res) > 0) l.rows.push_back(res);
+  else PQclear(res);
+}
+
+// A batch that fails gives none of its rows: the statement is read again, plainly, to the row
+// that fails, so that every row before it is kept as on the file.
+void PgSession::readAgainToTheFailure(Listing &l, const DbError &err) {
+  l.more = false;
+  l.failure = err;
+  if (PQstatus(conn_) != CONNECTION_OK) return;
+  PQclear(PQexec(conn_, "SAVEPOINT calv_l"));
+  if (PQsendQueryParams(conn_, l.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+    PQsetSingleRowMode(conn_);
+    l.failure.reset();
+    qint64 skip = l.delivered;
+    while (PGresult *res = PQgetResult(conn_)) {
+      const auto status = PQresultStatus(res);
+      if (status == PGRES_SINGLE_TUPLE && skip-- <= 0) {
+        l.rows.push_back(res);
+        continue;
+      }
+      if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && !l.failure) l.failure = failure(res, l.sql);
+      PQclear(res);
+    }
+  }
+  if (PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT calv_l; RELEASE calv_l"));
+}
+
+int PgSession::readListing(int stream, int more, RecordsetBuilder &out, std::optional<DbError> &err) {
+  const auto it = listings_.find(stream);
+  if (it == listings_.end()) return 0;
+  Listing &l = it->second;
+  const int n = static_cast<int>(l.types.size());
+  int read = 0;
+  while (read < more && !l.rows.empty()) {
+    PGresult *res = l.rows.front();
+    const int rows = PQntuples(res);
+    for (; l.row < rows && read < more; ++l.row, ++read, ++l.delivered) {
+      for (int c = 0; c < n; ++c) readValue(res, l.row, c, l.types[c], l.kinds[c], out);
+      out.endRow();
+    }
+    if (l.row < rows) break;
+    PQclear(res);
+    l.rows.pop_front();
+    l.row = 0;
+    if (l.rows.empty() && l.more && !l.failure) fetchListing(l, kNextBatches);
+  }
+  if (l.rows.empty() && (!l.more || l.failure)) {
+    err = l.failure;
+    closeListing(stream);
+  }
+  return read;
+}
+
+void PgSession::closeListing(int stream) {
+  const auto it = listings_.find(stream);
+  if (it == listings_.end()) return;
+  for (PGresult *res : it->second.rows) PQclear(res);
+  const QByteArray name = it->second.name;
+  listings_.erase(it);
+  if (PQstatus(conn_) != CONNECTION_OK) return;
+  // With the last list the transaction ends: the session holds no snapshot between lists.
+  if (listings_.empty()) PQclear(PQexec(conn_, "ROLLBACK"));
+  else PQclear(PQexec(conn_, ("CLOSE " + name).constData()));
+}
+
+int PgSession::readStream(int stream, int more, RecordsetBuilder &out, std::optional<DbError> &err) {
+  if (stream) return streams_ ? streams_->readListing(stream, more, out, err) : 0;
   int read = 0;
   const int n = static_cast<int>(stream_.types.size());
   while (stream_.active && read < more) {
@@ -675,36 +773,10 @@ int PgSession::readStream(int more, RecordsetBuilder &out, std::optional<DbError
     if (!res) res = PQgetResult(conn_);
     const auto status = PQresultStatus(res);
     if (status == PGRES_SINGLE_TUPLE) {
-      if (stream_.skip > 0) {
-        --stream_.skip;
-        PQclear(res);
-        continue;
-      }
       for (int c = 0; c < n; ++c) readValue(res, 0, c, stream_.types[c], stream_.kinds[c], out);
       out.endRow();
       ++read;
-      ++stream_.batchRows;
-      ++stream_.delivered;
       PQclear(res);
-      continue;
-    }
-    if (status != PGRES_TUPLES_OK && stream_.cursor) {
-      PQclear(res);
-      // A batch that fails sends none of its rows: the statement is read again, plainly, to the
-      // row that fails, so that every row before it is kept as on the file.
-      if (readAgainToTheFailure()) continue;
-      err = failure(nullptr, stream_.sql);
-      dropStream();
-      continue;
-    }
-    if (status == PGRES_TUPLES_OK && stream_.cursor) {
-      const bool full = stream_.batchRows == stream_.batchWanted;
-      PQclear(res);
-      // The batch's end: its last result is read before the next is asked for.
-      while (PGresult *rest = PQgetResult(conn_)) PQclear(rest);
-      if (full && fetchNext(kNextBatches)) continue;
-      if (full) err = failure(nullptr, stream_.sql);
-      dropStream();
       continue;
     }
     if (status == PGRES_TUPLES_OK) changes_ = std::strtoll(PQcmdTuples(res), nullptr, 10);
@@ -715,14 +787,24 @@ int PgSession::readStream(int more, RecordsetBuilder &out, std::optional<DbError
   return read;
 }
 
+bool PgSession::streaming(int stream) const {
+  if (stream) return streams_ && streams_->listings_.count(stream) > 0;
+  return stream_.active;
+}
+
+void PgSession::dropStream(int stream) {
+  if (stream) {
+    if (streams_) streams_->closeListing(stream);
+    return;
+  }
+  dropStream();
+}
+
 void PgSession::dropStream() {
-  if (streams_) streams_->dropStream();
   PQclear(std::exchange(stream_.pending, nullptr));
   if (!stream_.active) return;
   stream_.active = false;
   while (PGresult *res = PQgetResult(conn_)) PQclear(res);
-  // What is left of the cursor goes with its transaction, unread.
-  if (stream_.cursor && PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "ROLLBACK"));
 }
 
 // The connection answers one statement at a time: an open stream is read to its end by its

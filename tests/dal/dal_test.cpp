@@ -878,7 +878,10 @@ TEST(Cursor, ReadInPiecesGivesTheRowsOfTheWholeResult) {
 
 // An unfinished statement keeps its read snapshot: writing on that connection after another desk
 // has written would fail, and a checkpoint could not pass it.
-TEST(Cursor, TheConnectionFinishesOpenCursorsBeforeItWrites) {
+// On the file the connection reads an open list to its end before it writes (the list's snapshot
+// would keep the write from the file); on a server the list reads on over its own session. Either
+// way the list gives its rows as they were when it was opened.
+TEST(Cursor, AListOpenAcrossAWriteGivesItsRowsAsTheyWere) {
   TestDb t;
   makeKindsTable(t, 700);
   const Recordset before = OpenRecordset(kKindsQuery);
@@ -924,9 +927,14 @@ TEST(Cursor, TheConnectionFinishesOpenCursorsBeforeItWrites) {
     // Another desk writes in between.
     ASSERT_FALSE(t.anotherDesk().exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('altra')"));
     c.write();
-    EXPECT_TRUE(cursor->atEnd());
+    if (TestDb::engine() == Engine::SQLite || !c.writesT) {
+      EXPECT_TRUE(cursor->atEnd());
+      EXPECT_EQ(told, 1);
+    } else {
+      EXPECT_FALSE(cursor->atEnd());
+    }
+    cursor->finish();
     EXPECT_FALSE(cursor->error());
-    EXPECT_EQ(told, 1);
     expectSameRows(before, *cursor);  // the rows as they were when it was opened
     if (c.writesT) {
       EXPECT_EQ(t.scalar("SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID=1").toString(), "nostra");
@@ -1025,6 +1033,9 @@ TEST(Cursor, AReadWhileACursorIsOpenGivesBothTheirRows) {
     std::shared_ptr<Cursor> cursor = connection().openCursor(kKindsQuery);
     EXPECT_EQ(cursor->fetch(256), 256);
     c.read();
+    // On a server nothing of these waits for the list to be read to its end: each list is a
+    // cursor of its own on the lists' session.
+    if (TestDb::engine() == Engine::Postgres) EXPECT_FALSE(cursor->atEnd());
     cursor->finish();
     EXPECT_FALSE(cursor->error());
     expectSameRows(before, *cursor);
