@@ -528,13 +528,15 @@ class Generator {
     const qint64 span = start_.daysTo(last);
     for (int i = 0; i < n; ++i) {
       const QDate planned = start_.addDays(static_cast<qint64>(i) * span / n);
+      const bool call = pick(8) == 0;
       const bool past = planned < today_;
       const char *stato = past ? (chance(85)   ? "Eseguita"
                                   : chance(33) ? "Annullata"
                                   : chance(50) ? "Sospesa"
                                                : "Pianificata")
                                : (chance(80) ? "Pianificata" : "In Corso");
-      rows.add(activity(planned, stato, someEmployee().id));
+      const qint64 employee = someEmployee().id;
+      rows.add(activity(planned, call, stato, employee));
     }
     rows.flush();
   }
@@ -549,8 +551,11 @@ class Generator {
     const QDate first = today_.addYears(-1);
     const qint64 span = first.daysTo(today_.addDays(60));
     Bulk rows(db_, kActivityInsert);
-    for (int i = 0; i < n; ++i)
-      rows.add(activity(first.addDays(static_cast<qint64>(i) * span / n), chance(80) ? "Pianificata" : "In Corso", id));
+    for (int i = 0; i < n; ++i) {
+      const bool call = pick(8) == 0;
+      rows.add(activity(first.addDays(static_cast<qint64>(i) * span / n), call, chance(80) ? "Pianificata" : "In Corso",
+                        id));
+    }
     rows.flush();
   }
 
@@ -560,8 +565,7 @@ class Generator {
       "TEMPO_ANTICIPO,SHOWALERT,LOCK_CHILD,CLIENTI_ID,PRATICHE_ID,DOWNLOAD,VERIFICATA_DA,"
       "VERIFICATA_IL)");
 
-  QString activity(const QDate &planned, const char *stato, qint64 employee) {
-    const bool call = pick(8) == 0;
+  QString activity(const QDate &planned, bool call, const char *stato, qint64 employee) {
     const bool done = QLatin1String(stato) == QLatin1String("Eseguita");
     qint64 caseId = 0, client = someClient();
     if (!call && chance(5) && !cases_.isEmpty()) {
