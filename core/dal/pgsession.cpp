@@ -626,7 +626,8 @@ std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, con
 // One statement of the lists' transaction behind a savepoint, so that its failure ends neither
 // the transaction nor the other lists being read in it. The statement's own result, or none.
 PGresult *PgSession::guarded(const QByteArray &statement, const QString &sql, std::optional<DbError> &err) {
-  if (!PQsendQuery(conn_, ("SAVEPOINT calv_l; " + statement + "; RELEASE calv_l").constData())) {
+  // On a line of its own: a comment at the statement's end ends there.
+  if (!PQsendQuery(conn_, ("SAVEPOINT calv_l; " + statement + "\n; RELEASE calv_l").constData())) {
     err = failure(nullptr, sql);
     return nullptr;
   }
@@ -655,42 +656,61 @@ PGresult *PgSession::guarded(const QByteArray &statement, const QString &sql, st
 std::unique_ptr<RecordsetBuilder> PgSession::openListing(const QString &sql, const QString &written, int &stream) {
   if (listings_.empty() && !reconnectIfLost()) throw failure(nullptr, sql);
   if (knownTables_.isEmpty()) loadColumns(InvalidOid);
-  if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
-    Result begun;
-    begun.p = PQexec(conn_, "BEGIN READ ONLY");
-    if (PQresultStatus(begun.p) != PGRES_COMMAND_OK) throw failure(begun.p, sql);
-  }
   Listing l;
   l.name = "calv_lista" + QByteArray::number(++listingCount_);
   l.sql = written.isEmpty() ? sql : written;
   l.text = sql.toUtf8();
   sending(l.text);
+  // One exchange: the transaction begun when no list is open, then behind a savepoint the
+  // cursor declared and its first batch read.
+  const QByteArray text = (PQtransactionStatus(conn_) == PQTRANS_IDLE ? "BEGIN READ ONLY; " : "") +
+                          QByteArray("SAVEPOINT calv_l; DECLARE ") + l.name + " NO SCROLL CURSOR FOR " + l.text +
+                          "\n; FETCH " + QByteArray::number(kFirstBatch) + " FROM " + l.name + "; RELEASE calv_l";
   std::optional<DbError> err;
-  PQclear(guarded("DECLARE " + l.name + " NO SCROLL CURSOR FOR " + l.text, l.sql, err));
+  bool declared = false;
+  PGresult *first = nullptr;
+  if (!PQsendQuery(conn_, text.constData())) err = failure(nullptr, l.sql);
+  while (PGresult *res = PQgetResult(conn_)) {
+    const auto status = PQresultStatus(res);
+    if (status == PGRES_TUPLES_OK && !first) {
+      first = res;
+      continue;
+    }
+    if (status == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(res), "DECLARE CURSOR") == 0) declared = true;
+    else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !err) err = failure(res, l.sql);
+    PQclear(res);
+  }
+  if (!err && !first) err = failure(nullptr, l.sql);
   if (err) {
-    if (listings_.empty()) PQclear(PQexec(conn_, "ROLLBACK"));
-    throw *err;
+    PQclear(std::exchange(first, nullptr));
+    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR)
+      PQclear(PQexec(conn_, !declared && listings_.empty() ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT calv_l; RELEASE calv_l"));
+    // The statement itself refused (a name, a type): the caller hears it at once.
+    if (!declared) {
+      if (listings_.empty() && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        PQclear(PQexec(conn_, "ROLLBACK"));
+      throw *err;
+    }
   }
-  stream = static_cast<int>(listingCount_);
+  stream = listingCount_;
   Listing &kept = listings_[stream] = std::move(l);
-  fetchListing(kept, kFirstBatch);
-  if (kept.rows.empty() && kept.failure) {
-    const DbError failed = *kept.failure;
-    closeListing(stream);
-    throw failed;
-  }
-  if (kept.rows.empty()) {
-    // No row: the columns come with an empty batch.
-    Result empty;
-    empty.p = PQexec(conn_, ("FETCH 0 FROM " + kept.name).constData());
-    if (PQresultStatus(empty.p) != PGRES_TUPLES_OK) {
-      const DbError failed = failure(empty.p, kept.sql);
+  if (err) {
+    // The first rows failed, and the cursor went with its savepoint: those before the failure
+    // are read plainly.
+    kept.closed = true;
+    readAgainToTheFailure(kept, *err);
+    if (kept.rows.empty()) {
+      const DbError failed = kept.failure.value_or(*err);
       closeListing(stream);
       throw failed;
     }
-    return builderFor(empty.p, sql, written, false, kept.types, kept.kinds);
+    return builderFor(kept.rows.front(), sql, written, false, kept.types, kept.kinds);
   }
-  return builderFor(kept.rows.front(), sql, written, false, kept.types, kept.kinds);
+  if (PQntuples(first) < kFirstBatch) kept.more = false;
+  std::unique_ptr<RecordsetBuilder> out = builderFor(first, sql, written, false, kept.types, kept.kinds);
+  if (PQntuples(first) > 0) kept.rows.push_back(first);
+  else PQclear(first);
+  return out;
 }
 
 void PgSession::fetchListing(Listing &l, int rows) {
@@ -757,11 +777,12 @@ void PgSession::closeListing(int stream) {
   if (it == listings_.end()) return;
   for (PGresult *res : it->second.rows) PQclear(res);
   const QByteArray name = it->second.name;
+  const bool closed = it->second.closed;
   listings_.erase(it);
   if (PQstatus(conn_) != CONNECTION_OK) return;
   // With the last list the transaction ends: the session holds no snapshot between lists.
   if (listings_.empty()) PQclear(PQexec(conn_, "ROLLBACK"));
-  else PQclear(PQexec(conn_, ("CLOSE " + name).constData()));
+  else if (!closed) PQclear(PQexec(conn_, ("CLOSE " + name).constData()));
 }
 
 int PgSession::readStream(int stream, int more, RecordsetBuilder &out, std::optional<DbError> &err) {

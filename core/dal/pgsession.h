@@ -200,6 +200,7 @@ class PgSession {
     int row = 0;
     qint64 delivered = 0;
     bool more = true;  // the cursor may hold rows beyond those read
+    bool closed = false;  // the cursor went with a failed first batch
     std::optional<DbError> failure;  // after the rows read
   };
   std::map<int, Listing> listings_;

@@ -1011,6 +1011,14 @@ TEST(Cursor, AReadWhileACursorIsOpenGivesBothTheirRows) {
          EXPECT_FALSE(other->error());
          EXPECT_EQ(other->fetched(), 300);
        }},
+      {"another cursor that fails half-way",
+       [] {
+         std::shared_ptr<Cursor> other = connection().openCursor(
+             "SELECT PROVA_CURSORE_ID,DateSerial(IIF(PROVA_CURSORE_ID=400,99999,2000),1,1) AS Q FROM PROVA_CURSORE");
+         other->finish();
+         EXPECT_TRUE(other->error());
+         EXPECT_EQ(other->fetched(), 399);
+       }},
       {"the same statement as another cursor",
        [&] {
          std::shared_ptr<Cursor> other = connection().openCursor(kKindsQuery);
