@@ -109,9 +109,10 @@ class PgSession {
     // server to come back (a restart, a network drop).
     int lostCommitWaitMs = 45000;
     // A transaction left idle by its desk (a machine gone from the network with the writers'
-    // lock held) is ended by the server after this long. The program never waits for the user
-    // inside a transaction, so only a desk that is gone reaches it.
-    int idleInTransactionMs = 40000;
+    // lock held) is ended by the server after this long: less than another desk waits for the
+    // lock, so that desk's save goes through. The program never waits for the user inside a
+    // transaction, so only a desk that is gone reaches it.
+    int idleInTransactionMs = 25000;
   };
   static void setLimits(const Limits &limits);
   static Limits limits();
