@@ -4,6 +4,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/office_bench --dir /tmp/offices [--runs 5] [--cap 60]
 //                                                      [--only Desktop,Scadenze] [--sql 1]
 //                                                      [--server "host=… user=…"] [--validated 0.5]
+//                                                      [--open-activities 10000]
 //
 // With --server the grown office is measured on its file and on a copy of it on that PostgreSQL
 // server (database calv_bench_ampliato, copied once by calvasto-initdb --copy-from; the server
@@ -23,7 +24,9 @@
 // window reads the rest of its lists, and the longest the main thread stayed away from its event
 // loop meanwhile is given in a table of its own. --validated 0.5 grows an office whose supervisor
 // has validated only half of the older reports (kept in a folder of its own), for the
-// validation window's long list.
+// validation window's long list; --open-activities 10000 gives Rossi, the operator measured,
+// that many more open activities and calls, for the desktop's lists. Two operations time what
+// the next action waits right after the validation window has painted its first rows.
 //
 // The two generators are measured on rows they write into the office, deleted after each run.
 // Beside each stands the engine's own time for the same rows inserted through one prepared
@@ -410,6 +413,30 @@ std::vector<Operation> operations() {
   ops.push_back({QStringLiteral("Avvisi: telefonate assegnate"), [] { ControllaNuoveTelefonate(); }});
   ops.push_back(generazioneScadenze());
   ops.push_back(attivitaRicorrente());
+  // Right after a long list has painted its first rows (the validation's, read on while the
+  // operator works): what the next action waits for, a window opened or the alerts' write.
+  const auto afterList = [](const QString &name, std::function<void()> next) {
+    Operation op{QStringLiteral("dopo Rapportini_Validazione: ") + name, std::move(next)};
+    op.before = [] {
+      WindowRegistry::instance().show(QStringLiteral("Rapportini_Validazione"));
+      QCoreApplication::processEvents();  // its first paint
+    };
+    op.after = [] {
+      WindowRegistry::instance().unload(QStringLiteral("Rapportini_Validazione"));
+      WindowRegistry::instance().unload(QStringLiteral("Clienti"));
+      QEventLoop idle;
+      QTimer::singleShot(300, &idle, &QEventLoop::quit);
+      idle.exec();
+    };
+    return op;
+  };
+  ops.push_back(afterList(QStringLiteral("apre Clienti"), [] {
+    WindowRegistry::instance().show(QStringLiteral("Clienti"));
+    QCoreApplication::processEvents();
+  }));
+  ops.push_back(afterList(QStringLiteral("scrittura dell'avviso"), [] {
+    DAL::ExecuteSQL(QStringLiteral("UPDATE ACTIVITY SET AVVISO=0 WHERE ACTIVITY_ID=(SELECT MIN(ACTIVITY_ID) FROM ACTIVITY)"));
+  }));
   for (const char *name : kWindows) {
     const QString window = QString::fromLatin1(name);
     ops.push_back({QStringLiteral("apre ") + window, [window] {
@@ -594,10 +621,12 @@ struct Office {
 // Where a generator's row count sits among an office's figures.
 const QString kRighe = QStringLiteral("righe:");
 
-bool makeOffice(const QString &dir, bool grown, const QString &validated) {
+bool makeOffice(const QString &dir, bool grown, const QString &validated, int openActivities) {
   if (QFileInfo::exists(QDir(dir).filePath(QStringLiteral("Vazazuru_Ravarad.mdb")))) return true;
   QStringList args{"--demo", "--password", "demo", "--demo-password", "demo"};
-  if (grown) args << "--office-scale" << "--seed" << "1" << "--validated" << validated;
+  if (grown)
+    args << "--office-scale" << "--seed" << "1" << "--validated" << validated << "--open-activities"
+         << QString::number(openActivities);
   args << dir;
   std::fprintf(stderr, "creo %s...\n", qPrintable(dir));
   QProcess p;
@@ -738,7 +767,11 @@ int runParent(int argc, char **argv) {
       QStringLiteral("quota dei rapportini di oltre due settimane fa già validati nello studio ampliato "
                      "(meno di 1: uno studio che valida di rado, fatto a parte)"),
       QStringLiteral("quota"), QStringLiteral("1"));
-  p.addOptions({dir, runs, cap, only, sql, server, validated});
+  const QCommandLineOption open(
+      QStringLiteral("open-activities"),
+      QStringLiteral("attività e telefonate aperte in più di Rossi nello studio ampliato (fatto a parte)"),
+      QStringLiteral("numero"), QStringLiteral("0"));
+  p.addOptions({dir, runs, cap, only, sql, server, validated, open});
   p.process(app);
   // The measured program reads them from its environment.
   if (p.isSet(only)) qputenv(kOnlyEnv, p.value(only).toUtf8());
@@ -755,13 +788,16 @@ int runParent(int argc, char **argv) {
     std::fprintf(stderr, "--validated vuole una quota tra 0 e 1.\n");
     return 2;
   }
-  // An office validated otherwise is another office, kept beside the usual one.
-  const QString grownName =
+  const int openActivities = std::max(0, p.value(open).toInt());
+  // An office validated otherwise, or with an operator's work piled up, is another office, kept
+  // beside the usual one.
+  QString grownName =
       share >= 1 ? QStringLiteral("ampliato") : QStringLiteral("ampliato_validati_%1").arg(qRound(share * 100));
+  if (openActivities > 0) grownName += QStringLiteral("_aperte_%1").arg(openActivities);
   std::vector<Office> offices = {{QStringLiteral("studio ampliato"), base.filePath(grownName)},
                                  {QStringLiteral("demo"), base.filePath(QStringLiteral("demo"))}};
   for (size_t i = 0; i < offices.size(); ++i)
-    if (!makeOffice(offices[i].dir, i == 0, QString::number(share))) {
+    if (!makeOffice(offices[i].dir, i == 0, QString::number(share), openActivities)) {
       std::fprintf(stderr, "Impossibile creare %s\n", qPrintable(offices[i].dir));
       return 1;
     }

@@ -520,7 +520,9 @@ Recordset Connection::query(const QString &sql) {
 }
 
 std::optional<DbError> Connection::exec(const QString &sql) {
-  finishCursors();
+  // A server's lists go over a session of their own, whose cursors hold only what a definition
+  // (ALTER, DROP) would wait for.
+  if (!pg_ || !pg_->streamsApart() || isSchemaChange(sql)) finishCursors();
   QString native;
   try {
     const EntryOrder order(entryKeysOf(pg_.get()));
@@ -654,7 +656,7 @@ Recordset Connection::queryNative(const QString &sql) {
 std::shared_ptr<Cursor> Connection::openCursor(const QString &sql) {
   std::shared_ptr<Cursor> cursor(new Cursor);
   if (pg_) {
-    cursor->builder_ = streamServer(sql);
+    cursor->builder_ = streamServer(sql, cursor->stream_);
     if (!cursor->builder_) {
       cursor->rows_ = queryServer(sql);
       return cursor;
@@ -688,10 +690,10 @@ std::shared_ptr<Cursor> Connection::openCursor(const QString &sql) {
 int Connection::readCursor(Cursor &cursor, int more) {
   if (pg_) {
     std::optional<DbError> err;
-    const int read = pg_->readStream(more, *cursor.builder_, err);
+    const int read = pg_->readStream(cursor.stream_, more, *cursor.builder_, err);
     if (err) cursor.error_ = DbError(err->number, err->description, cursor.sql_);
     cursor.rows_ = cursor.builder_->snapshot();
-    if (!pg_->streaming()) cursor.close();
+    if (!pg_->streaming(cursor.stream_)) cursor.close();
     return read;
   }
   int read = 0;
@@ -712,21 +714,22 @@ int Connection::readCursor(Cursor &cursor, int more) {
 
 void Connection::closeCursor(Cursor &cursor) {
   cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), &cursor), cursors_.end());
-  if (pg_) pg_->dropStream();  // a server cursor is the session's one stream
+  if (pg_) pg_->dropStream(cursor.stream_);
 }
 
 // A read outside a transaction streams its rows; null when the statement is read whole.
-std::unique_ptr<RecordsetBuilder> Connection::streamServer(const QString &sql) {
+std::unique_ptr<RecordsetBuilder> Connection::streamServer(const QString &sql, int &stream) {
   if (!pg_->canStream(sql)) return nullptr;
   const EntryOrder order(entryKeysOf(pg_.get()));
   const bool mixed = pg_->mixedBranches().contains(sql);
   try {
     return pg_->startStream(
-        mixed ? translateJetTextBranches(sql) : translateJet(sql, JoinOrder::LeftToRight, Engine::Postgres), sql);
+        mixed ? translateJetTextBranches(sql) : translateJet(sql, JoinOrder::LeftToRight, Engine::Postgres), sql,
+        stream);
   } catch (const DbError &e) {
     if (mixed || e.number != SQLITE_MISMATCH || !sql.contains(QLatin1String("iif"), Qt::CaseInsensitive)) throw;
   }
-  auto rows = pg_->startStream(translateJetTextBranches(sql), sql);
+  auto rows = pg_->startStream(translateJetTextBranches(sql), sql, stream);
   if (pg_->mixedBranches().size() < 1000) pg_->mixedBranches().insert(sql);
   return rows;
 }
@@ -741,8 +744,8 @@ void Connection::finishOpenCursors() {
 }
 
 std::optional<DbError> Connection::execNative(const QString &sql) {
-  if (pg_) return pg_->execScript(sql);
   finishCursors();
+  if (pg_) return pg_->execScript(sql);
   const QByteArray text = sql.toUtf8();
   const char *p = text.constData();
   const char *end = p + text.size();
@@ -1005,7 +1008,7 @@ void Connection::installStorageRules() {
 }
 
 std::unique_ptr<Prepared> Connection::prepare(const QString &sql, Outcome outcome) {
-  finishCursors();
+  if (!pg_ || !pg_->streamsApart()) finishCursors();
   QString native;
   try {
     const EntryOrder order(entryKeysOf(pg_.get()));

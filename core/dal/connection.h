@@ -56,6 +56,7 @@ class Connection {
   // statement that writes runs at once as query() runs it. Throws DbError.
   std::shared_ptr<Cursor> openCursor(const QString &sql);
   // Reads every open cursor to its end, so that no statement holds a read snapshot of the file.
+  // On a server whose lists go over a session of their own, writes need not call it.
   void finishCursors() {
     if (!cursors_.empty()) finishOpenCursors();
   }
@@ -127,7 +128,7 @@ class Connection {
   void finishOpenCursors();
   void closeCursor(Cursor &cursor);
   Recordset queryServer(const QString &sql);
-  std::unique_ptr<RecordsetBuilder> streamServer(const QString &sql);
+  std::unique_ptr<RecordsetBuilder> streamServer(const QString &sql, int &stream);
 
   int readSchemaVersion();    // -1 when it cannot be read
   void followSchema();        // notes a schema changed by another connection

@@ -26,9 +26,10 @@ class Connection;
 // connection and no checkpoint passes it. So its holder finishes it soon, and the connection
 // finishes every open cursor itself before a write, a BEGIN, a schema change and when it closes.
 // A failure while reading ends the cursor with the rows read so far and is kept in error().
-// On a server the rows stream over the connection, which answers one statement at a time: the
-// session finishes the cursor before it sends anything else, reads included. A read inside a
-// transaction is read whole at once there.
+// On a server the rows stream over a session of its own, a cursor there for each list: reads and
+// writes sent meanwhile, and other lists, wait for no list to be read to its end. (Where the
+// server gives no second session, the one stream is finished before anything else is sent.) A
+// read inside a transaction is read whole at once there.
 class Cursor {
  public:
   ~Cursor();
@@ -59,7 +60,8 @@ class Cursor {
   void close();  // ends the statement and leaves the connection's list
 
   Connection *connection_ = nullptr;  // while the statement is open
-  sqlite3_stmt *statement_ = nullptr;  // on the file; on a server the session's stream
+  sqlite3_stmt *statement_ = nullptr;  // on the file
+  int stream_ = 0;                     // on a server: the session's stream
   QString sql_;  // as the caller wrote it, for the error
   std::unique_ptr<RecordsetBuilder> builder_;
   QVector<FieldKind> kinds_;

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
@@ -46,6 +47,28 @@ constexpr qsizetype kRepeatedLongest = 8000;
 // A window's first screen, then the rest in batches that each take the server a few ms.
 constexpr int kFirstBatch = 200;
 constexpr int kNextBatches = 2000;
+
+PgSession::Limits &currentLimits() {
+  static PgSession::Limits limits;
+  return limits;
+}
+
+std::function<void(bool)> &onWaiting() {
+  static std::function<void(bool)> fn;
+  return fn;
+}
+
+// The user interface shows the desk busy for as long as it waits for the server.
+struct Waiting {
+  Waiting() {
+    if (onWaiting()) onWaiting()(true);
+  }
+  ~Waiting() {
+    if (onWaiting()) onWaiting()(false);
+  }
+  Waiting(const Waiting &) = delete;
+  Waiting &operator=(const Waiting &) = delete;
+};
 
 quint64 newSession() {
   static std::atomic<quint64> last{0};
@@ -209,9 +232,20 @@ QString numberedParameters(const QString &sql, int *count) {
 
 PgSession::PgSession(const QString &conninfo, bool mustHoldOffice) : conninfo_(conninfo) {
   const QByteArray info = conninfo.toUtf8();
-  // Defaults first: what the office's setting names wins over them.
-  const char *keys[] = {"connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
-  const char *values[] = {"10", "calvasto", "UTF8", info.constData(), nullptr};
+  // Defaults first: what the office's setting names wins over them. A server gone from the
+  // network is noticed within half a minute, not when the system gives up on the line (hours).
+  static const bool userTimeout = [] {
+    char *error = nullptr;
+    PQconninfoOption *known = PQconninfoParse("tcp_user_timeout=30000", &error);
+    PQfreemem(error);
+    PQconninfoFree(known);
+    return known != nullptr;
+  }();
+  const char *keys[] = {"connect_timeout", "application_name", "client_encoding", "keepalives", "keepalives_idle",
+                        "keepalives_interval", "keepalives_count", userTimeout ? "tcp_user_timeout" : "application_name",
+                        "dbname", nullptr};
+  const char *values[] = {"10", "calvasto", "UTF8", "1", "10", "5", "3", userTimeout ? "30000" : "calvasto",
+                          info.constData(), nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (PQstatus(conn_) != CONNECTION_OK) {
     const QString engine = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
@@ -257,6 +291,8 @@ PgSession::PgSession(const QString &conninfo, bool mustHoldOffice) : conninfo_(c
 
 PgSession::~PgSession() {
   PQclear(stream_.pending);
+  for (auto &[stream, l] : listings_)
+    for (PGresult *res : l.rows) PQclear(res);
   if (conn_) PQfinish(conn_);
 }
 
@@ -267,11 +303,22 @@ void PgSession::setUp() {
   // is never true; the writers' lock keeps numbers unique only if each statement sees what was
   // committed before it began. A lock held by another desk is waited for as long as the file's
   // engine waits.
+  // The office's tables and functions are those of the schema "public" (where calvasto-initdb
+  // makes them; the server's own, pg_catalog, are searched first unnamed): a table of the same
+  // name in a schema of the login's name, or one put ahead in the database's path, is never read
+  // nor written.
+  // A desk gone from the network in the middle of a save (no word to the server) leaves its
+  // transaction idle with the writers' lock: the server ends it, and notices a dead line
+  // itself, within a minute.
   if (auto err = execScript(QStringLiteral(
+          "SET search_path TO public; "
           "SET standard_conforming_strings TO on; SET backslash_quote TO safe_encoding; "
           "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, DMY'; SET IntervalStyle TO 'postgres'; "
           "SET extra_float_digits TO 3; SET transform_null_equals TO off; "
-          "SET default_transaction_isolation TO 'read committed'; SET lock_timeout TO '30s'")))
+          "SET default_transaction_isolation TO 'read committed'; SET lock_timeout TO '30s'; "
+          "SET idle_in_transaction_session_timeout TO %1; SET tcp_keepalives_idle TO 10; "
+          "SET tcp_keepalives_interval TO 5; SET tcp_keepalives_count TO 3; SET tcp_user_timeout TO 30000")
+                                .arg(currentLimits().idleInTransactionMs)))
     throw *err;
 }
 
@@ -405,7 +452,7 @@ void PgSession::loadColumns(unsigned onlyTable) {
       "SELECT a.attrelid::int8, a.attnum, t.typname, coalesce(col_description(a.attrelid, a.attnum), '') "
       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
       "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
-      "WHERE n.nspname = ANY (current_schemas(false)) AND c.relkind IN ('r', 'v', 'm', 'p') "
+      "WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v', 'm', 'p') "
       "AND a.attnum > 0 AND NOT a.attisdropped";
   if (onlyTable != InvalidOid) sql += " AND a.attrelid = " + QByteArray::number(onlyTable);
   res.p = PQexec(conn_, sql.constData());
@@ -516,7 +563,6 @@ PgSession *PgSession::streams() {
     try {
       streams_ = std::make_unique<PgSession>(conninfo_, false);
       streams_->forStreams_ = true;
-      streams_->onInterrupt_ = onInterrupt_;
     } catch (const DbError &) {
       streamsRefused_ = true;  // a server that refuses a second session: asked once
     }
@@ -524,52 +570,28 @@ PgSession *PgSession::streams() {
   return streams_.get();
 }
 
-std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, const QString &written) {
-  if (PgSession *other = streams()) return other->startStream(sql, written);
+std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, const QString &written, int &stream) {
+  if (PgSession *other = streams()) return other->openListing(sql, written, stream);
+  stream = 0;
   if (auto failed = settle()) throw *failed;  // also ends any stream still open
   if (!reconnectIfLost()) throw failure(nullptr, sql);
   if (knownTables_.isEmpty()) loadColumns(InvalidOid);
   const bool repeatable = sql.size() <= kRepeatedLongest;
   const QByteArray text = sql.toUtf8();
-  // A session kept for streams holds no transaction of its own: the cursor's is opened here and
-  // ended with the stream.
-  stream_.cursor = forStreams_;
-  stream_.delivered = stream_.skip = 0;
-  stream_.text = text;
   // Sent at most three times: once more read unprepared when the prepared form is stale, once
   // more when the result shows a column not looked up yet.
-  bool prepared = repeatable && !stream_.cursor;
+  bool prepared = repeatable;
   for (int attempt = 0; attempt < 3; ++attempt) {
     stream_.sql = written.isEmpty() ? sql : written;
     const QByteArray name = prepared ? preparedFor(sql) : QByteArray();
     sending(text);
-    if (stream_.cursor) {
-      Result declared;
-      declared.p = PQexec(conn_, "BEGIN READ ONLY; DECLARE calv_lista NO SCROLL CURSOR FOR " + text);
-      if (PQresultStatus(declared.p) != PGRES_COMMAND_OK) {
-        const DbError err = failure(declared.p, sql);
-        PQclear(PQexec(conn_, "ROLLBACK"));
-        throw err;
-      }
-      stream_.active = true;
-      if (!fetchNext(kFirstBatch)) {
-        const DbError err = failure(nullptr, sql);
-        dropStream();
-        throw err;
-      }
-    } else {
-      const int sent = name.isEmpty()
-                           ? PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-                           : PQsendQueryPrepared(conn_, name.constData(), 0, nullptr, nullptr, nullptr, 0);
-      if (!sent) throw failure(nullptr, sql);
-      PQsetSingleRowMode(conn_);
-      stream_.active = true;
-    }
+    const int sent = name.isEmpty()
+                         ? PQsendQueryParams(conn_, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                         : PQsendQueryPrepared(conn_, name.constData(), 0, nullptr, nullptr, nullptr, 0);
+    if (!sent) throw failure(nullptr, sql);
+    PQsetSingleRowMode(conn_);
+    stream_.active = true;
     PGresult *first = PQgetResult(conn_);
-    if (stream_.cursor && PQresultStatus(first) != PGRES_SINGLE_TUPLE && PQresultStatus(first) != PGRES_TUPLES_OK) {
-      PQclear(first);
-      first = readAgainToTheFailure() ? PQgetResult(conn_) : nullptr;
-    }
     const auto status = PQresultStatus(first);
     if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
       if (!name.isEmpty() && preparedIsStale(first)) {
@@ -601,28 +623,170 @@ std::unique_ptr<RecordsetBuilder> PgSession::startStream(const QString &sql, con
   throw DbError(SQLITE_ERROR, QStringLiteral("Lettura non riuscita"), sql);
 }
 
-// The next batch of the stream's cursor, its rows one by one.
-bool PgSession::fetchNext(int rows) {
-  stream_.batchWanted = rows;
-  stream_.batchRows = 0;
-  const QByteArray fetch = "FETCH " + QByteArray::number(rows) + " FROM calv_lista";
-  if (!PQsendQuery(conn_, fetch.constData())) return false;
-  PQsetSingleRowMode(conn_);
-  return true;
+// One statement of the lists' transaction behind a savepoint, so that its failure ends neither
+// the transaction nor the other lists being read in it. The statement's own result, or none.
+PGresult *PgSession::guarded(const QByteArray &statement, const QString &sql, std::optional<DbError> &err) {
+  // On a line of its own: a comment at the statement's end ends there.
+  if (!PQsendQuery(conn_, ("SAVEPOINT calv_l; " + statement + "\n; RELEASE calv_l").constData())) {
+    err = failure(nullptr, sql);
+    return nullptr;
+  }
+  PGresult *kept = nullptr;
+  for (int i = 0; PGresult *res = PQgetResult(conn_); ++i) {
+    const auto status = PQresultStatus(res);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      if (!err) err = failure(res, sql);
+      PQclear(res);
+    } else if (i == 1) {
+      kept = res;
+    } else {
+      PQclear(res);
+    }
+  }
+  if (!err) return kept;
+  PQclear(kept);
+  if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR)
+    PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT calv_l; RELEASE calv_l"));
+  return nullptr;
 }
 
-bool PgSession::readAgainToTheFailure() {
-  while (PGresult *rest = PQgetResult(conn_)) PQclear(rest);
-  PQclear(PQexec(conn_, "ROLLBACK"));
-  stream_.cursor = false;
-  stream_.skip = stream_.delivered;
-  if (!PQsendQueryParams(conn_, stream_.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)) return false;
-  PQsetSingleRowMode(conn_);
-  return true;
+// On the session kept for lists every list is a cursor of its own, read a batch at a time, in
+// one read-only transaction: a new list, or a statement sent meanwhile on the other session,
+// waits for no list to be read to its end. The server plans a cursor for its first rows.
+std::unique_ptr<RecordsetBuilder> PgSession::openListing(const QString &sql, const QString &written, int &stream) {
+  if (listings_.empty() && !reconnectIfLost()) throw failure(nullptr, sql);
+  if (knownTables_.isEmpty()) loadColumns(InvalidOid);
+  Listing l;
+  l.name = "calv_lista" + QByteArray::number(++listingCount_);
+  l.sql = written.isEmpty() ? sql : written;
+  l.text = sql.toUtf8();
+  sending(l.text);
+  // One exchange: the transaction begun when no list is open, then behind a savepoint the
+  // cursor declared and its first batch read.
+  const QByteArray text = (PQtransactionStatus(conn_) == PQTRANS_IDLE ? "BEGIN READ ONLY; " : "") +
+                          QByteArray("SAVEPOINT calv_l; DECLARE ") + l.name + " NO SCROLL CURSOR FOR " + l.text +
+                          "\n; FETCH " + QByteArray::number(kFirstBatch) + " FROM " + l.name + "; RELEASE calv_l";
+  std::optional<DbError> err;
+  bool declared = false;
+  PGresult *first = nullptr;
+  if (!PQsendQuery(conn_, text.constData())) err = failure(nullptr, l.sql);
+  while (PGresult *res = PQgetResult(conn_)) {
+    const auto status = PQresultStatus(res);
+    if (status == PGRES_TUPLES_OK && !first) {
+      first = res;
+      continue;
+    }
+    if (status == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(res), "DECLARE CURSOR") == 0) declared = true;
+    else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !err) err = failure(res, l.sql);
+    PQclear(res);
+  }
+  if (!err && !first) err = failure(nullptr, l.sql);
+  if (err) {
+    PQclear(std::exchange(first, nullptr));
+    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR)
+      PQclear(PQexec(conn_, !declared && listings_.empty() ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT calv_l; RELEASE calv_l"));
+    // The statement itself refused (a name, a type): the caller hears it at once.
+    if (!declared) {
+      if (listings_.empty() && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        PQclear(PQexec(conn_, "ROLLBACK"));
+      throw *err;
+    }
+  }
+  stream = listingCount_;
+  Listing &kept = listings_[stream] = std::move(l);
+  if (err) {
+    // The first rows failed, and the cursor went with its savepoint: those before the failure
+    // are read plainly.
+    kept.closed = true;
+    readAgainToTheFailure(kept, *err);
+    if (kept.rows.empty()) {
+      const DbError failed = kept.failure.value_or(*err);
+      closeListing(stream);
+      throw failed;
+    }
+    return builderFor(kept.rows.front(), sql, written, false, kept.types, kept.kinds);
+  }
+  if (PQntuples(first) < kFirstBatch) kept.more = false;
+  std::unique_ptr<RecordsetBuilder> out = builderFor(first, sql, written, false, kept.types, kept.kinds);
+  if (PQntuples(first) > 0) kept.rows.push_back(first);
+  else PQclear(first);
+  return out;
 }
 
-int PgSession::readStream(int more, RecordsetBuilder &out, std::optional<DbError> &err) {
-  if (streams_) return streams_->readStream(more, out, err);
+void PgSession::fetchListing(Listing &l, int rows) {
+  std::optional<DbError> err;
+  PGresult *res = guarded("FETCH " + QByteArray::number(rows) + " FROM " + l.name, l.sql, err);
+  if (err) return readAgainToTheFailure(l, *err);
+  if (PQntuples(res) < rows) l.more = false;
+  if (PQntuples(res) > 0) l.rows.push_back(res);
+  else PQclear(res);
+}
+
+// A batch that fails gives none of its rows: the statement is read again, plainly, to the row
+// that fails, so that every row before it is kept as on the file.
+void PgSession::readAgainToTheFailure(Listing &l, const DbError &err) {
+  l.more = false;
+  l.failure = err;
+  if (PQstatus(conn_) != CONNECTION_OK) return;
+  PQclear(PQexec(conn_, "SAVEPOINT calv_l"));
+  if (PQsendQueryParams(conn_, l.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+    PQsetSingleRowMode(conn_);
+    l.failure.reset();
+    qint64 skip = l.delivered;
+    while (PGresult *res = PQgetResult(conn_)) {
+      const auto status = PQresultStatus(res);
+      if (status == PGRES_SINGLE_TUPLE && skip-- <= 0) {
+        l.rows.push_back(res);
+        continue;
+      }
+      if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && !l.failure) l.failure = failure(res, l.sql);
+      PQclear(res);
+    }
+  }
+  if (PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT calv_l; RELEASE calv_l"));
+}
+
+int PgSession::readListing(int stream, int more, RecordsetBuilder &out, std::optional<DbError> &err) {
+  const auto it = listings_.find(stream);
+  if (it == listings_.end()) return 0;
+  Listing &l = it->second;
+  const int n = static_cast<int>(l.types.size());
+  int read = 0;
+  while (read < more && !l.rows.empty()) {
+    PGresult *res = l.rows.front();
+    const int rows = PQntuples(res);
+    for (; l.row < rows && read < more; ++l.row, ++read, ++l.delivered) {
+      for (int c = 0; c < n; ++c) readValue(res, l.row, c, l.types[c], l.kinds[c], out);
+      out.endRow();
+    }
+    if (l.row < rows) break;
+    PQclear(res);
+    l.rows.pop_front();
+    l.row = 0;
+    if (l.rows.empty() && l.more && !l.failure) fetchListing(l, kNextBatches);
+  }
+  if (l.rows.empty() && (!l.more || l.failure)) {
+    err = l.failure;
+    closeListing(stream);
+  }
+  return read;
+}
+
+void PgSession::closeListing(int stream) {
+  const auto it = listings_.find(stream);
+  if (it == listings_.end()) return;
+  for (PGresult *res : it->second.rows) PQclear(res);
+  const QByteArray name = it->second.name;
+  const bool closed = it->second.closed;
+  listings_.erase(it);
+  if (PQstatus(conn_) != CONNECTION_OK) return;
+  // With the last list the transaction ends: the session holds no snapshot between lists.
+  if (listings_.empty()) PQclear(PQexec(conn_, "ROLLBACK"));
+  else if (!closed) PQclear(PQexec(conn_, ("CLOSE " + name).constData()));
+}
+
+int PgSession::readStream(int stream, int more, RecordsetBuilder &out, std::optional<DbError> &err) {
+  if (stream) return streams_ ? streams_->readListing(stream, more, out, err) : 0;
   int read = 0;
   const int n = static_cast<int>(stream_.types.size());
   while (stream_.active && read < more) {
@@ -630,36 +794,10 @@ int PgSession::readStream(int more, RecordsetBuilder &out, std::optional<DbError
     if (!res) res = PQgetResult(conn_);
     const auto status = PQresultStatus(res);
     if (status == PGRES_SINGLE_TUPLE) {
-      if (stream_.skip > 0) {
-        --stream_.skip;
-        PQclear(res);
-        continue;
-      }
       for (int c = 0; c < n; ++c) readValue(res, 0, c, stream_.types[c], stream_.kinds[c], out);
       out.endRow();
       ++read;
-      ++stream_.batchRows;
-      ++stream_.delivered;
       PQclear(res);
-      continue;
-    }
-    if (status != PGRES_TUPLES_OK && stream_.cursor) {
-      PQclear(res);
-      // A batch that fails sends none of its rows: the statement is read again, plainly, to the
-      // row that fails, so that every row before it is kept as on the file.
-      if (readAgainToTheFailure()) continue;
-      err = failure(nullptr, stream_.sql);
-      dropStream();
-      continue;
-    }
-    if (status == PGRES_TUPLES_OK && stream_.cursor) {
-      const bool full = stream_.batchRows == stream_.batchWanted;
-      PQclear(res);
-      // The batch's end: its last result is read before the next is asked for.
-      while (PGresult *rest = PQgetResult(conn_)) PQclear(rest);
-      if (full && fetchNext(kNextBatches)) continue;
-      if (full) err = failure(nullptr, stream_.sql);
-      dropStream();
       continue;
     }
     if (status == PGRES_TUPLES_OK) changes_ = std::strtoll(PQcmdTuples(res), nullptr, 10);
@@ -670,14 +808,24 @@ int PgSession::readStream(int more, RecordsetBuilder &out, std::optional<DbError
   return read;
 }
 
+bool PgSession::streaming(int stream) const {
+  if (stream) return streams_ && streams_->listings_.count(stream) > 0;
+  return stream_.active;
+}
+
+void PgSession::dropStream(int stream) {
+  if (stream) {
+    if (streams_) streams_->closeListing(stream);
+    return;
+  }
+  dropStream();
+}
+
 void PgSession::dropStream() {
-  if (streams_) streams_->dropStream();
   PQclear(std::exchange(stream_.pending, nullptr));
   if (!stream_.active) return;
   stream_.active = false;
   while (PGresult *res = PQgetResult(conn_)) PQclear(res);
-  // What is left of the cursor goes with its transaction, unread.
-  if (stream_.cursor && PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "ROLLBACK"));
 }
 
 // The connection answers one statement at a time: an open stream is read to its end by its
@@ -923,7 +1071,8 @@ void PgSession::commit() {
 
 // The connection was lost with the COMMIT sent, or about to be: the server may have stored the
 // transaction or not. It keeps each transaction's outcome, and a new session asks it which,
-// so that the desk is told what is true and does not write the same thing twice.
+// so that the desk is told what is true and does not write the same thing twice. A server that
+// is restarting, or a network that is back in a moment, is waited for.
 void PgSession::settleLostCommit(const QString &engine) {
   const QString commit = QStringLiteral("COMMIT");
   const auto unknown = [&] {
@@ -934,30 +1083,44 @@ void PgSession::settleLostCommit(const QString &engine) {
                        .arg(engine),
                    commit);
   };
-  if (!transactionId_ || !reconnectIfLost()) throw unknown();
+  if (!transactionId_) throw unknown();
+  const Waiting waiting;
+  const QDeadlineTimer deadline(currentLimits().lostCommitWaitMs);
   const QByteArray ask = "SELECT txid_status(" + QByteArray::number(transactionId_) + ")";
   // The old session may still be ending: its transaction is "in progress" until the server has
   // stored it or undone it. One left waiting for a client that is gone is ended here.
-  for (int wait = 0; wait < 100; ++wait) {
-    Result res;
-    res.p = PQexec(conn_, ask.constData());
-    if (PQresultStatus(res.p) != PGRES_TUPLES_OK || PQntuples(res.p) != 1 || PQgetisnull(res.p, 0, 0)) break;
-    const QByteArray status(PQgetvalue(res.p, 0, 0));
-    if (status == "committed") return;
-    if (status != "in progress")
-      throw DbError(SQLITE_IOERR,
-                    QStringLiteral("La connessione al server del database si è interrotta prima della fine del "
-                                   "salvataggio: nessuna modifica è stata salvata (%1)")
-                        .arg(engine),
-                    commit);
-    if (wait == 20 && transactionPid_)
-      PQclear(PQexec(conn_, ("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = " +
-                             QByteArray::number(transactionPid_) + " AND backend_xid::text::int8 = " +
-                             QByteArray::number(transactionId_) + " % 4294967296")
-                                .constData()));
-    QThread::msleep(100);
+  QDeadlineTimer inProgress(QDeadlineTimer::Forever);
+  bool terminated = false;
+  while (true) {
+    if (reconnectIfLost()) {
+      Result res;
+      res.p = PQexec(conn_, ask.constData());
+      if (PQresultStatus(res.p) == PGRES_TUPLES_OK) {
+        // No answer: the server no longer knows a transaction that old.
+        if (PQntuples(res.p) != 1 || PQgetisnull(res.p, 0, 0)) throw unknown();
+        const QByteArray status(PQgetvalue(res.p, 0, 0));
+        if (status == "committed") return;
+        if (status != "in progress")
+          throw DbError(SQLITE_IOERR,
+                        QStringLiteral("La connessione al server del database si è interrotta prima della fine del "
+                                       "salvataggio: nessuna modifica è stata salvata (%1)")
+                            .arg(engine),
+                        commit);
+        if (inProgress.isForever()) inProgress.setRemainingTime(2000);
+        if (inProgress.hasExpired() && !terminated && transactionPid_) {
+          terminated = true;
+          PQclear(PQexec(conn_, ("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = " +
+                                 QByteArray::number(transactionPid_) + " AND backend_xid::text::int8 = " +
+                                 QByteArray::number(transactionId_) + " % 4294967296")
+                                    .constData()));
+        }
+      } else if (PQstatus(conn_) == CONNECTION_OK) {
+        throw unknown();  // the server answers, but not this
+      }
+    }
+    if (deadline.hasExpired()) throw unknown();
+    QThread::msleep(inProgress.isForever() ? 250 : 100);
   }
-  throw unknown();
 }
 
 void PgSession::rollback() {
@@ -990,6 +1153,10 @@ std::function<void(const PgSession::Sending &)> &sendingHook() {
   return hook;
 }
 }  // namespace
+
+void PgSession::setLimits(const Limits &limits) { currentLimits() = limits; }
+PgSession::Limits PgSession::limits() { return currentLimits(); }
+void PgSession::setOnWaiting(std::function<void(bool)> fn) { onWaiting() = std::move(fn); }
 
 void PgSession::setBeforeSending(std::function<void(const Sending &)> hook) { sendingHook() = std::move(hook); }
 

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -32,24 +34,23 @@ class PgSession {
   // `written` is the statement as the program wrote it: results name their columns as it does.
   Recordset query(const QString &sql, const QString &written = {});  // throws DbError
 
-  // A read whose rows come from the server as they are asked for, one stream at a time: the
-  // server sends one statement's answer at once. The stream goes over a second session, opened at
-  // the first stream, so that this one stays free for the reads sent meanwhile; a new stream
-  // first has `onInterrupt` read the rest of the last (the cursor that holds it), or drops it.
-  // Where no second session can be had, the stream goes over this one, and whatever is sent
-  // before its end does the same.
+  // A read whose rows come from the server as they are asked for. The streams go over a second
+  // session, opened at the first stream, so that this one stays free for the reads and writes
+  // sent meanwhile; there each is a cursor of its own, several open at once, and none waits for
+  // another to be read to its end. Where no second session can be had, the one stream goes over
+  // this session, and whatever is sent before its end first has `onInterrupt` read the rest (the
+  // cursor that holds it), or drops it.
   bool canStream(const QString &sql) const;  // a read outside a transaction
-  // Sends the read and waits for its first row: the columns, named and typed. Throws DbError
-  // when the read fails before giving a row.
-  std::unique_ptr<RecordsetBuilder> startStream(const QString &sql, const QString &written);
+  // Sends the read and waits for its first rows: the columns, named and typed; `stream` names
+  // it to the calls below. Throws DbError when the read fails before giving a row.
+  std::unique_ptr<RecordsetBuilder> startStream(const QString &sql, const QString &written, int &stream);
   // Adds up to `more` rows to `out`; a failure ends the stream, the rows before it kept.
-  int readStream(int more, RecordsetBuilder &out, std::optional<DbError> &err);
-  bool streaming() const { return streams_ ? streams_->streaming() : stream_.active; }
-  void dropStream();  // the rest unread
-  void setOnInterrupt(std::function<void()> fn) {
-    if (streams_) streams_->setOnInterrupt(fn);
-    onInterrupt_ = std::move(fn);
-  }
+  int readStream(int stream, int more, RecordsetBuilder &out, std::optional<DbError> &err);
+  bool streaming(int stream) const;
+  void dropStream(int stream);  // the rest unread
+  // The streams go over a session of their own: nothing sent here waits for them.
+  bool streamsApart() const { return streams_ != nullptr; }
+  void setOnInterrupt(std::function<void()> fn) { onInterrupt_ = std::move(fn); }
   std::optional<DbError> exec(const QString &sql);                    // one statement
   std::optional<DbError> execScript(const QString &script);          // several, ";"-separated
 
@@ -100,6 +101,24 @@ class PgSession {
     const QByteArray &statement;
   };
   static void setBeforeSending(std::function<void(const Sending &)> hook);
+
+  // How long a desk waits on the server on its own account. The defaults are the program's;
+  // tests shorten them.
+  struct Limits {
+    // A COMMIT whose answer was lost is asked after for as long as a desk would wait for the
+    // server to come back (a restart, a network drop).
+    int lostCommitWaitMs = 45000;
+    // A transaction left idle by its desk (a machine gone from the network with the writers'
+    // lock held) is ended by the server after this long: less than another desk waits for the
+    // lock, so that desk's save goes through. The program never waits for the user inside a
+    // transaction, so only a desk that is gone reaches it.
+    int idleInTransactionMs = 25000;
+  };
+  static void setLimits(const Limits &limits);
+  static Limits limits();
+  // Told true when the desk starts waiting for the server on its own (a lost COMMIT being
+  // settled), false when it stops: the user interface shows that it is busy.
+  static void setOnWaiting(std::function<void(bool)> fn);
 
  private:
   struct Column {
@@ -169,17 +188,30 @@ class PgSession {
     QString sql;                  // for a failure's message
     QVector<unsigned> types;
     QVector<FieldKind> kinds;
-    // On a session of its own a stream is read through a cursor, a batch at a time: the server
-    // then plans for the first rows, not for the last.
-    bool cursor = false;
-    int batchWanted = 0;
-    int batchRows = 0;  // rows read of the batch being fetched
-    qint64 delivered = 0;
-    qint64 skip = 0;  // rows sent again after a failed batch, already delivered
-    QByteArray text;  // the statement as sent
   } stream_;
-  bool fetchNext(int rows);
-  bool readAgainToTheFailure();
+  void dropStream();
+  // A list on the session kept for lists (openListing): its cursor and the batches read of it.
+  struct Listing {
+    QByteArray name;  // the cursor's
+    QString sql;      // for a failure's message
+    QByteArray text;  // the statement as sent
+    QVector<unsigned> types;
+    QVector<FieldKind> kinds;
+    std::deque<PGresult *> rows;  // batches read, the first from `row` on still to be given
+    int row = 0;
+    qint64 delivered = 0;
+    bool more = true;  // the cursor may hold rows beyond those read
+    bool closed = false;  // the cursor went with a failed first batch
+    std::optional<DbError> failure;  // after the rows read
+  };
+  std::map<int, Listing> listings_;
+  int listingCount_ = 0;
+  std::unique_ptr<RecordsetBuilder> openListing(const QString &sql, const QString &written, int &stream);
+  int readListing(int stream, int more, RecordsetBuilder &out, std::optional<DbError> &err);
+  void closeListing(int stream);
+  void fetchListing(Listing &l, int rows);
+  void readAgainToTheFailure(Listing &l, const DbError &err);
+  PGresult *guarded(const QByteArray &statement, const QString &sql, std::optional<DbError> &err);
   std::function<void()> onInterrupt_;
   bool interrupting_ = false;
   // The session the streams go over; none yet, or none to be had (then this one).

@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 
 #include "dal/dal.h"
+#include "dal/pgsession.h"
 
 namespace Ui {
 namespace {
@@ -148,6 +149,12 @@ void showQueryError(const DAL::DbError &error) {
   DAL::AfterTransaction([text] { MsgBox(text, Buttons::Ok, applicationTitle(), Icon::None); });
 }
 
-void installQueryErrorBox() { DAL::setErrorReporter(showQueryError); }
+void installQueryErrorBox() {
+  DAL::setErrorReporter(showQueryError);
+  DAL::PgSession::setOnWaiting([](bool waiting) {
+    if (waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+  });
+}
 
 }  // namespace Ui

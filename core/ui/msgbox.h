@@ -54,7 +54,8 @@ bool InputBox(const QString &prompt, const QString &title, QString &value);
 // description and the statement. Event handlers use it for the errors they catch. Asked for inside
 // a transaction, it is shown once the transaction has ended.
 void showQueryError(const DAL::DbError &error);
-// Makes showQueryError the data layer's report of every failed ExecuteSQL.
+// Makes showQueryError the data layer's report of every failed ExecuteSQL, and shows the wait
+// cursor while the data layer waits for the server on its own (a lost save being settled).
 void installQueryErrorBox();
 
 // Installs a service; returns the previous one. Pass nullptr for the default.

@@ -117,6 +117,11 @@ int main(int argc, char **argv) {
       QStringLiteral("con --office-scale: quota dei rapportini di oltre due settimane fa già validati "
                      "(1 = tutti; meno di 1: uno studio che valida di rado)"),
       QStringLiteral("quota"), QStringLiteral("1"));
+  QCommandLineOption openActivities(
+      QStringLiteral("open-activities"),
+      QStringLiteral("con --office-scale: attività e telefonate aperte in più dell'operatore Rossi "
+                     "(un operatore che lascia accumulare il lavoro)"),
+      QStringLiteral("numero"), QStringLiteral("0"));
   QCommandLineOption server(
       QStringLiteral("server"),
       QStringLiteral("crea lo studio sul server PostgreSQL indicato, in un database vuoto "
@@ -126,7 +131,8 @@ int main(int argc, char **argv) {
                               QStringLiteral("con --server: copia sul server lo studio di questa cartella "
                                              "(o di questo file) invece di crearne uno nuovo"),
                               QStringLiteral("cartella-o-file"));
-  p.addOptions({adminName, password, demo, demoPassword, officeScale, seed, scale, validated, server, copyFrom});
+  p.addOptions({adminName, password, demo, demoPassword, officeScale, seed, scale, validated, openActivities, server,
+                copyFrom});
   p.process(app);
 
   QTextStream err(stderr);
@@ -150,13 +156,15 @@ int main(int argc, char **argv) {
   office.demoPassword = p.value(demoPassword);
   office.grow = p.isSet(officeScale);
   if (office.grow) {
-    bool seedOk = false, scaleOk = false, validatedOk = false;
+    bool seedOk = false, scaleOk = false, validatedOk = false, openOk = false;
     office.scale.seed = p.value(seed).toUInt(&seedOk);
     office.scale.scale = p.value(scale).toDouble(&scaleOk);
     office.scale.validated = p.value(validated).toDouble(&validatedOk);
+    office.scale.openActivities = p.value(openActivities).toInt(&openOk);
     if (!office.demo || !seedOk || !scaleOk || office.scale.scale <= 0 || office.scale.scale > 10 || !validatedOk ||
-        office.scale.validated < 0 || office.scale.validated > 1) {
-      err << "--office-scale vuole --demo, un seme intero, un fattore tra 0 e 10 e una quota di validati tra 0 e 1.\n";
+        office.scale.validated < 0 || office.scale.validated > 1 || !openOk || office.scale.openActivities < 0) {
+      err << "--office-scale vuole --demo, un seme intero, un fattore tra 0 e 10, una quota di validati tra 0 e 1 "
+             "e un numero di attività aperte non negativo.\n";
       return 2;
     }
   }
@@ -166,6 +174,7 @@ int main(int argc, char **argv) {
         return copyToServer(Schema::officeFilePath(p.value(copyFrom)), p.value(server), false);
       // Asked before the office is made, which may take a while.
       Schema::ServerSession check(p.value(server));
+      check.requireUtf8();
       if (check.holdsTables()) {
         err << "Il database \"" << check.database()
             << "\" contiene già delle tabelle: lo studio va creato in un database vuoto.\n";

@@ -1,5 +1,7 @@
 #include "officescale.h"
 
+#include "dal/literals.h"
+
 #include <QDate>
 #include <QHash>
 #include <QLocale>
@@ -183,6 +185,8 @@ class Generator {
         rng_(o.seed),
         scale_(o.scale),
         validated_(o.validated),
+        openActivities_(o.openActivities),
+        busyOperator_(o.busyOperator),
         today_(Clock::today()),
         start_(today_.addYears(-5)),
         days_(start_.addDays(-400), today_.addDays(400)) {}
@@ -195,6 +199,7 @@ class Generator {
     addReports();
     addDocuments();
     addActivities();
+    addOpenActivities(openActivities_, busyOperator_);
     addDeadlines();
     addMessages();
   }
@@ -519,11 +524,7 @@ class Generator {
   void addActivities() {
     const int n = scaled(OfficeScaleSize().activities, scale_);
     const QDate last = today_.addDays(60);
-    Bulk rows(db_, QStringLiteral(
-                       "INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,DATA_CREAZIONE,CREATA_DA,EMPLOYEE_ID,"
-                       "DATA_PIANIFICATA,ORA_PIANIFICATA,DATA_SCADENZA,TEMPO_STIMATO,TEMPO_IMPIEGATO,AVVISO,"
-                       "TEMPO_ANTICIPO,SHOWALERT,LOCK_CHILD,CLIENTI_ID,PRATICHE_ID,DOWNLOAD,VERIFICATA_DA,"
-                       "VERIFICATA_IL)"));
+    Bulk rows(db_, kActivityInsert);
     const qint64 span = start_.daysTo(last);
     for (int i = 0; i < n; ++i) {
       const QDate planned = start_.addDays(static_cast<qint64>(i) * span / n);
@@ -534,39 +535,67 @@ class Generator {
                                   : chance(50) ? "Sospesa"
                                                : "Pianificata")
                                : (chance(80) ? "Pianificata" : "In Corso");
-      const bool done = QLatin1String(stato) == QLatin1String("Eseguita");
-      const Employee &e = someEmployee();
-      qint64 caseId = 0, client = someClient();
-      if (!call && chance(5) && !cases_.isEmpty()) {
-        const auto &c = cases_[pick(static_cast<int>(cases_.size()))];
-        caseId = c.first;
-        client = c.second;
-      }
-      Row r;
-      r.text(call ? QStringLiteral("Richiamare il cliente") : fromUtf8(kActivityTitles[pick(std::size(kActivityTitles))]))
-          .text(call ? QStringLiteral("Telefonata") : QStringLiteral("Appuntamento"))
-          .text(fromUtf8(stato))
-          .date(day(planned.addDays(-pick(10))))
-          .id(chance(50) ? supervisor_ : e.id)
-          .id(e.id)
-          .date(day(planned));
-      if (call)
-        r.null().null().null();
-      else
-        r.time(60 * (8 + pick(10)) + 30 * pick(2)).date(day(planned.addDays(pick(10)))).time(30 * (1 + pick(6)));
-      if (done)
-        r.time(15 * (1 + pick(12)));
-      else
-        r.null();
-      // A few calls and activities still wait to be seen by their assignee.
-      r.yes(false).id(0).yes(!done && chance(3)).yes(false).id(client).idOrNull(caseId).yes(false);
-      if (done && planned < today_.addMonths(-1) && chance(50))
-        r.id(supervisor_).date(day(planned.addDays(1 + pick(5))));
-      else
-        r.null().null();
-      rows.add(r.str());
+      const qint64 employee = someEmployee().id;
+      rows.add(activity(planned, call, stato, employee));
     }
     rows.flush();
+  }
+
+  // One operator who lets work pile up: open activities and calls over the last year and the
+  // next two months, all of them on the operator's desktop.
+  void addOpenActivities(int n, const QString &operatore) {
+    if (n <= 0) return;
+    const qint64 id = scalar(db_, QStringLiteral("SELECT MIN(EMPLOYEE_ID) FROM EMPLOYEE WHERE COGNOME=%1")
+                                      .arg(DAL::SqlString(operatore)));
+    if (id == 0) return;
+    const QDate first = today_.addYears(-1);
+    const qint64 span = first.daysTo(today_.addDays(60));
+    Bulk rows(db_, kActivityInsert);
+    for (int i = 0; i < n; ++i) {
+      const bool call = pick(8) == 0;
+      rows.add(activity(first.addDays(static_cast<qint64>(i) * span / n), call, chance(80) ? "Pianificata" : "In Corso",
+                        id));
+    }
+    rows.flush();
+  }
+
+  const QString kActivityInsert = QStringLiteral(
+      "INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,DATA_CREAZIONE,CREATA_DA,EMPLOYEE_ID,"
+      "DATA_PIANIFICATA,ORA_PIANIFICATA,DATA_SCADENZA,TEMPO_STIMATO,TEMPO_IMPIEGATO,AVVISO,"
+      "TEMPO_ANTICIPO,SHOWALERT,LOCK_CHILD,CLIENTI_ID,PRATICHE_ID,DOWNLOAD,VERIFICATA_DA,"
+      "VERIFICATA_IL)");
+
+  QString activity(const QDate &planned, bool call, const char *stato, qint64 employee) {
+    const bool done = QLatin1String(stato) == QLatin1String("Eseguita");
+    qint64 caseId = 0, client = someClient();
+    if (!call && chance(5) && !cases_.isEmpty()) {
+      const auto &c = cases_[pick(static_cast<int>(cases_.size()))];
+      caseId = c.first;
+      client = c.second;
+    }
+    Row r;
+    r.text(call ? QStringLiteral("Richiamare il cliente") : fromUtf8(kActivityTitles[pick(std::size(kActivityTitles))]))
+        .text(call ? QStringLiteral("Telefonata") : QStringLiteral("Appuntamento"))
+        .text(fromUtf8(stato))
+        .date(day(planned.addDays(-pick(10))))
+        .id(chance(50) ? supervisor_ : employee)
+        .id(employee)
+        .date(day(planned));
+    if (call)
+      r.null().null().null();
+    else
+      r.time(60 * (8 + pick(10)) + 30 * pick(2)).date(day(planned.addDays(pick(10)))).time(30 * (1 + pick(6)));
+    if (done)
+      r.time(15 * (1 + pick(12)));
+    else
+      r.null();
+    // A few calls and activities still wait to be seen by their assignee.
+    r.yes(false).id(0).yes(!done && chance(3)).yes(false).id(client).idOrNull(caseId).yes(false);
+    if (done && planned < today_.addMonths(-1) && chance(50))
+      r.id(supervisor_).date(day(planned.addDays(1 + pick(5))));
+    else
+      r.null().null();
+    return r.str();
   }
 
   void addDeadlines() {
@@ -642,6 +671,8 @@ class Generator {
   DAL::Connection &db_;
   std::mt19937 rng_;
   double scale_, validated_;
+  int openActivities_;
+  QString busyOperator_;
   QDate today_, start_;
   Days days_;
   qint64 supervisor_ = 0, bigClient_ = 0;

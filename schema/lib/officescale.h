@@ -23,6 +23,9 @@ struct OfficeScale {
   // Share of the reports older than two weeks that a supervisor has validated: below 1, an
   // office whose supervisor validates rarely (every other row the same at any share).
   double validated = 1.0;
+  // Open activities and calls, beyond the office's own, of one operator who lets work pile up.
+  int openActivities = 0;
+  QString busyOperator = QStringLiteral("Rossi");
 };
 
 // The counts at scale 1.

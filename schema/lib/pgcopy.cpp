@@ -346,6 +346,7 @@ CopyResult copyOfficeToServer(const QString &path, const QString &conninfo) {
     OfficeFile file(path);
     const QList<TablePlan> plans = plan(file);
     ServerSession pg(conninfo);
+    pg.requireUtf8();
     pg.exec(QStringLiteral("BEGIN"));
     createServerSchema(pg);
     CopyResult done;

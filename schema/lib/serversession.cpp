@@ -33,8 +33,10 @@ ServerSession::ServerSession(const QString &conninfo) {
     throw DAL::DbError(0, QStringLiteral("Impossibile collegarsi al server dello studio: %1").arg(why));
   }
   PQsetNoticeProcessor(conn_, quiet, nullptr);
-  // Texts travel as UTF-8 and dates in the file's own form, whatever the server's settings.
-  exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'"));
+  // Texts travel as UTF-8 and dates in the file's own form, whatever the server's settings; the
+  // office is made in the schema "public", whatever the login's or the database's search path.
+  exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+                      "SET search_path TO public"));
 }
 
 ServerSession::~ServerSession() {
@@ -95,6 +97,16 @@ bool ServerSession::holdsTables() {
                               "WHERE n.nspname = 'public' AND c.relkind IN ('r', 'p', 'v', 'm', 'f')"))
              .text(0, 0)
              .toLongLong() > 0;
+}
+
+void ServerSession::requireUtf8() {
+  const QString encoding = query(QStringLiteral("SELECT pg_encoding_to_char(encoding) FROM pg_database "
+                                                "WHERE datname = current_database()"))
+                               .text(0, 0);
+  if (encoding == QLatin1String("UTF8")) return;
+  throw DAL::DbError(0, QStringLiteral("Il database \"%1\" sul server usa la codifica %2: lo studio vuole un "
+                                       "database in UTF-8 (CREATE DATABASE ... ENCODING 'UTF8' TEMPLATE template0).")
+                            .arg(database(), encoding));
 }
 
 }  // namespace Schema

@@ -48,6 +48,9 @@ class ServerSession {
 
   QString database() const;
   bool holdsTables();  // any table or view in the public schema
+  // Throws DAL::DbError saying so when the database does not keep its texts in UTF-8: accented
+  // letters of the office's texts would be changed or refused.
+  void requireUtf8();
 
  private:
   [[noreturn]] void fail(const QString &sql, const QString &serverText) const;

@@ -1027,7 +1027,10 @@ TEST(Cursor, ReadInPiecesGivesTheRowsOfTheWholeResult) {
 
 // An unfinished statement keeps its read snapshot: writing on that connection after another desk
 // has written would fail, and a checkpoint could not pass it.
-TEST(Cursor, TheConnectionFinishesOpenCursorsBeforeItWrites) {
+// On the file the connection reads an open list to its end before it writes (the list's snapshot
+// would keep the write from the file); on a server the list reads on over its own session. Either
+// way the list gives its rows as they were when it was opened.
+TEST(Cursor, AListOpenAcrossAWriteGivesItsRowsAsTheyWere) {
   TestDb t;
   makeKindsTable(t, 700);
   const Recordset before = OpenRecordset(kKindsQuery);
@@ -1073,9 +1076,14 @@ TEST(Cursor, TheConnectionFinishesOpenCursorsBeforeItWrites) {
     // Another desk writes in between.
     ASSERT_FALSE(t.anotherDesk().exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('altra')"));
     c.write();
-    EXPECT_TRUE(cursor->atEnd());
+    if (TestDb::engine() == Engine::SQLite || !c.writesT) {
+      EXPECT_TRUE(cursor->atEnd());
+      EXPECT_EQ(told, 1);
+    } else {
+      EXPECT_FALSE(cursor->atEnd());
+    }
+    cursor->finish();
     EXPECT_FALSE(cursor->error());
-    EXPECT_EQ(told, 1);
     expectSameRows(before, *cursor);  // the rows as they were when it was opened
     if (c.writesT) {
       EXPECT_EQ(t.scalar("SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID=1").toString(), "nostra");
@@ -1152,6 +1160,14 @@ TEST(Cursor, AReadWhileACursorIsOpenGivesBothTheirRows) {
          EXPECT_FALSE(other->error());
          EXPECT_EQ(other->fetched(), 300);
        }},
+      {"another cursor that fails half-way",
+       [] {
+         std::shared_ptr<Cursor> other = connection().openCursor(
+             "SELECT PROVA_CURSORE_ID,DateSerial(IIF(PROVA_CURSORE_ID=400,99999,2000),1,1) AS Q FROM PROVA_CURSORE");
+         other->finish();
+         EXPECT_TRUE(other->error());
+         EXPECT_EQ(other->fetched(), 399);
+       }},
       {"the same statement as another cursor",
        [&] {
          std::shared_ptr<Cursor> other = connection().openCursor(kKindsQuery);
@@ -1174,6 +1190,9 @@ TEST(Cursor, AReadWhileACursorIsOpenGivesBothTheirRows) {
     std::shared_ptr<Cursor> cursor = connection().openCursor(kKindsQuery);
     EXPECT_EQ(cursor->fetch(256), 256);
     c.read();
+    // On a server nothing of these waits for the list to be read to its end: each list is a
+    // cursor of its own on the lists' session.
+    if (TestDb::engine() == Engine::Postgres) EXPECT_FALSE(cursor->atEnd());
     cursor->finish();
     EXPECT_FALSE(cursor->error());
     expectSameRows(before, *cursor);

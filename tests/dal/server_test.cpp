@@ -11,11 +11,15 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <sys/socket.h>
 #include <thread>
 
 #include "dal/connection.h"
 #include "dal/dal.h"
 #include "dal/literals.h"
+#include "dal/pgsession.h"
+#include "tcprelay.h"
+#include "testserver.h"
 
 namespace {
 
@@ -341,6 +345,142 @@ TEST_F(ServerTest, ChangeMarksMoveWithEveryDesksWritesAndOnlyThen) {
   EXPECT_NE(again->session, mark->session);
 }
 
+
+// The limits the session works to, put back after a test that shortens them.
+class ShortLimits {
+ public:
+  explicit ShortLimits(DAL::PgSession::Limits limits) { DAL::PgSession::setLimits(limits); }
+  ~ShortLimits() { DAL::PgSession::setLimits(kept_); }
+  ShortLimits(const ShortLimits &) = delete;
+  ShortLimits &operator=(const ShortLimits &) = delete;
+
+ private:
+  DAL::PgSession::Limits kept_ = DAL::PgSession::limits();
+};
+
+// A COMMIT whose answer is lost while the server is away for a moment (restarting, a network
+// drop): the desk waits for the server and says what is true, saved or not saved. Only a server
+// that stays away longer than a desk waits leaves it unknown.
+TEST_F(ServerTest, ACommitLostWhileTheServerIsAwaySaysWhatTheServerKeptOnceItIsBack) {
+  DAL::Recordset where = admin_->queryNative(QStringLiteral("SELECT host(inet_server_addr()), inet_server_port()"));
+  if (where.Fields(0).isNull()) GTEST_SKIP() << "the test server is reached through a local socket";
+  TcpRelay relay(where.Fields(0).toString(), where.Fields(1).toInt());
+  const struct {
+    const char *caso;
+    int chiusura;  // what of the desk's socket is shut just before the COMMIT is sent
+    int assenteMs;
+    int attesaMs;
+    const char *detto;  // nothing: saved
+    bool salvato;
+  } cases[] = {
+      {"the answer lost, the server back in 2 s", SHUT_RD, 2000, 20000, nullptr, true},
+      {"the COMMIT lost, the server back in 2 s", SHUT_RDWR, 2000, 20000, "nessuna modifica è stata salvata", false},
+      {"the server away longer than the desk waits", SHUT_RD, 4000, 1000, "non è stato possibile sapere", true},
+  };
+  std::vector<bool> waiting;
+  DAL::PgSession::setOnWaiting([&](bool w) { waiting.push_back(w); });
+  int numero = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.caso);
+    ShortLimits limits({c.attesaMs, DAL::PgSession::limits().idleInTransactionMs});
+    DAL::Connection db(DAL::ServerOffice{conninfo_ + relay.conninfo()});
+    const int pid = db.queryNative(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toInt();
+    DAL::PgSession::setBeforeSending([&](const DAL::PgSession::Sending &s) {
+      if (s.backendPid != pid || s.statement != "COMMIT") return;
+      ::shutdown(s.socket, c.chiusura);
+      relay.refuseFor(c.assenteMs);
+    });
+    db.begin();
+    ASSERT_FALSE(db.execNative(QStringLiteral("INSERT INTO clienti (numero) VALUES (%1)").arg(++numero)));
+    std::optional<DAL::DbError> failed;
+    try {
+      db.commit();
+    } catch (const DAL::DbError &e) {
+      failed = e;
+    }
+    DAL::PgSession::setBeforeSending(nullptr);
+    if (c.detto) {
+      ASSERT_TRUE(failed);
+      EXPECT_TRUE(failed->description.contains(QString::fromUtf8(c.detto))) << failed->description.toStdString();
+    } else {
+      EXPECT_FALSE(failed) << failed->description.toStdString();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(desk().queryNative(QStringLiteral("SELECT count(*) FROM clienti WHERE numero = %1").arg(numero))
+                  .Fields(0)
+                  .toInt(),
+              c.salvato ? 1 : 0);
+  }
+  DAL::PgSession::setOnWaiting(nullptr);
+  EXPECT_EQ(waiting, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
+// A desk gone from the network in the middle of a save (no word to the server) leaves its
+// transaction idle with the writers' lock: the server ends it, the other desks' saves go
+// through, and the desk, if it comes back, hears that its save was not made.
+TEST_F(ServerTest, ADeskGoneInTheMiddleOfASaveHoldsTheOthersBackOnlyForAMoment) {
+  ShortLimits limits({DAL::PgSession::limits().lostCommitWaitMs, 1500});
+  DAL::Connection gone = desk(), other = desk();
+  gone.begin();
+  ASSERT_FALSE(gone.execNative(QStringLiteral("INSERT INTO clienti (numero) VALUES (1)")));
+  other.begin();  // waits for the writers' lock
+  ASSERT_FALSE(other.execNative(QStringLiteral("INSERT INTO clienti (numero) VALUES (2)")));
+  other.commit();
+  try {
+    gone.commit();
+    ADD_FAILURE() << "a transaction the server ended was taken for saved";
+  } catch (const DAL::DbError &e) {
+    EXPECT_TRUE(e.description.contains(QStringLiteral("nessuna modifica è stata salvata"))) << e.description.toStdString();
+  }
+  EXPECT_EQ(other.queryNative(QStringLiteral("SELECT string_agg(numero::text, ',') FROM clienti")).Fields(0),
+            QVariant(QStringLiteral("2")));
+}
+
+// The office's tables are those of the schema "public" whatever search path the database or the
+// login gives: none is hidden, and no table of the same name elsewhere is read or written.
+TEST(ServerSearchPath, TheOfficesTablesAndFunctionsAreFoundWhateverThePath) {
+  if (!TestServer::configured()) GTEST_SKIP() << "nessun server di prova (CALVASTO_TEST_SERVER)";
+  const struct {
+    const char *caso;
+    const char *prima;  // run in the office's database; %1 is its name
+  } cases[] = {
+      {"an empty path", "ALTER DATABASE %1 SET search_path = ''"},
+      {"a schema ahead of public",
+       "CREATE SCHEMA altro; CREATE TABLE altro.division (LIKE public.division INCLUDING ALL);"
+       "ALTER DATABASE %1 SET search_path = altro, public"},
+      {"a schema named as the login",
+       "CREATE SCHEMA AUTHORIZATION CURRENT_USER; "
+       "DO $$BEGIN EXECUTE format('CREATE TABLE %I.division (LIKE public.division INCLUDING ALL)', current_user); END$$"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.caso);
+    const QString office = TestServer::createOffice();
+    const QString conninfo = TestServer::conninfoFor(office);
+    {
+      DAL::Connection setup(DAL::ServerOffice{conninfo, false});
+      setup.execScript(QString::fromUtf8(c.prima).replace(QStringLiteral("%1"), office));
+    }
+    try {
+      DAL::Connection db(DAL::ServerOffice{conninfo});
+      const auto err = db.exec(QStringLiteral("INSERT INTO DIVISION (DESCRIZIONE) VALUES ('Città nuova')"));
+      ASSERT_FALSE(err) << err->description.toStdString();
+      // The office's own functions and comparisons.
+      EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM DIVISION WHERE DESCRIZIONE LIKE '%citta%' AND "
+                                        "DateSerial(2024,1,1) < Date() AND Left(DESCRIZIONE,5)='CITTÀ'"))
+                    .Fields(0)
+                    .toInt(),
+                1);
+    } catch (const DAL::DbError &e) {
+      ADD_FAILURE() << e.description.toStdString();
+    }
+    DAL::Connection check(DAL::ServerOffice{conninfo, false});
+    EXPECT_EQ(check.queryNative(QStringLiteral("SELECT count(*) FROM public.division WHERE descrizione = 'Città nuova'"))
+                  .Fields(0)
+                  .toInt(),
+              1);
+    TestServer::dropOffice(office);
+  }
+}
 }  // namespace
 
 // What a desk is told when the office's server cannot be used; no server needed.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 #include <QApplication>
@@ -799,7 +801,12 @@ TEST_F(LongListTest, APartlyReadListHoldsNoOtherWriteBack) {
   ASSERT_FALSE(db.anotherDesk().exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('di un altro')"));
   EXPECT_FALSE(DAL::ExecuteSQL("UPDATE CATEGORIE SET DESCRIZIONE='salvata' WHERE CATEGORIE_ID=1"));
   EXPECT_EQ(boxes.count(), 0);
-  QCoreApplication::processEvents();  // the rows the save made the connection read
+  // The rest, read on (on the file the save has read it already).
+  QElapsedTimer reading;
+  reading.start();
+  while (DAL::connection().readingCursors() && reading.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  QCoreApplication::processEvents();
   EXPECT_EQ(shown(), kRows);
   EXPECT_EQ(l.ListView()->model()->index(0, 0).data().toString(), firstShown);
   EXPECT_EQ(l.count(), kRows);

@@ -13,12 +13,12 @@ namespace {
 struct GrownOffice {
   QTemporaryDir dir;
   QString path;
-  explicit GrownOffice(unsigned seed) {
+  explicit GrownOffice(unsigned seed, int openActivities = 0) {
     path = dir.filePath(QStringLiteral("office.mdb"));
     Schema::createDatabase(path);
     DAL::Connection db(path);
     Schema::addDemoOffice(db, QStringLiteral("demo"));
-    Schema::growToOfficeScale(db, {.seed = seed, .scale = 0.01});
+    Schema::growToOfficeScale(db, {.seed = seed, .scale = 0.01, .openActivities = openActivities});
   }
 };
 
@@ -115,4 +115,16 @@ TEST(OfficeScale, TheSameSeedGivesTheSameOffice) {
   DAL::Connection da(a.path), db(b.path), dc(c.path);
   EXPECT_EQ(digest(da), digest(db));
   EXPECT_NE(digest(da), digest(dc));
+}
+
+// An operator who lets work pile up: the open activities and calls asked for are his, on top of
+// the office's own.
+TEST(OfficeScale, AnOperatorsPiledUpWorkIsHisAndOpen) {
+  const char *open =
+      "SELECT COUNT(*) FROM ACTIVITY A JOIN EMPLOYEE E ON E.EMPLOYEE_ID=A.EMPLOYEE_ID "
+      "WHERE E.COGNOME='Rossi' AND A.STATO IN ('Pianificata','In Corso')";
+  GrownOffice usual(3), busy(3, 300);
+  DAL::Connection a(usual.path), b(busy.path);
+  EXPECT_EQ(count(b, open) - count(a, open), 300);
+  EXPECT_EQ(count(b, "SELECT COUNT(*) FROM ACTIVITY") - count(a, "SELECT COUNT(*) FROM ACTIVITY"), 300);
 }

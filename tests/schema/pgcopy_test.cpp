@@ -254,6 +254,28 @@ TEST(InitDbOnServer, RefusesAPasswordWrittenIntoTheConnection) {
   }
 }
 
+// Accented letters would be changed or refused by a database that does not keep UTF-8: the tool
+// says so before it makes or copies anything.
+TEST(InitDbOnServer, RefusesADatabaseNotInUtf8) {
+  SKIP_WITHOUT_SERVER();
+  QTemporaryDir dir;
+  Schema::createDatabase(dir.filePath("Vazazuru_Ravarad.mdb"));
+  ServerDb office;
+  Schema::ServerSession admin(ServerDb::adminConninfo());
+  admin.exec(QStringLiteral("DROP DATABASE %1").arg(office.name()));
+  admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")
+                 .arg(office.name()));
+  for (const QStringList &args : {QStringList{"--server", office.conninfo(), "--password", "x"},
+                                  QStringList{"--copy-from", dir.path(), "--server", office.conninfo()}}) {
+    SCOPED_TRACE(args.first().toStdString());
+    QString errors;
+    EXPECT_EQ(runInitdb(args, {}, &errors), 1);
+    EXPECT_TRUE(errors.contains("codifica LATIN1") && errors.contains("UTF-8")) << errors.toStdString();
+    Schema::ServerSession pg = office.session();
+    EXPECT_EQ(publicTables(pg), "");
+  }
+}
+
 TEST(InitDbOnServer, MakesTheDemoOffice) {
   SKIP_WITHOUT_SERVER();
   ServerDb office;
