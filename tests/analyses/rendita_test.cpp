@@ -184,6 +184,21 @@ TEST_F(RenditaClientiTest, EachRunHoldsOnlyItsOwnClientsAndAFailedRunKeepsThePre
   EXPECT_EQ(previews.previews.size(), 2);
 }
 
+// Every desk fills the same work table: another desk's rows landing in it between this desk's
+// fill and its print are not this desk's print.
+TEST_F(RenditaClientiTest, ThePrintShowsTheRowsOfItsOwnFill) {
+  cliente("Uno Srl", "100");
+  db.followWrites("INSERT", "RENDITA_CLIENTI",
+                  "INSERT INTO RENDITA_CLIENTI (RAGIONE_SOCIALE,FORFAIT,COSTO,COSTO_FISSO,RENDITA) "
+                  "VALUES ('ALTRA POSTAZIONE',99,99,0,1)",
+                  "NEW.RAGIONE_SOCIALE <> 'ALTRA POSTAZIONE'");
+  stampa("Piccole imprese", k2006Ini, k2006Fine);
+  ASSERT_EQ(previews.previews.size(), 1);
+  EXPECT_TRUE(stampato().contains("Uno Srl"));
+  EXPECT_FALSE(stampato().contains("ALTRA POSTAZIONE"));
+  EXPECT_EQ(nomi(), (QStringList{"ALTRA POSTAZIONE", "Uno Srl"}));
+}
+
 // The run reads every client's hours and amounts in one grouped statement: each client's figures
 // must be what the per-client statements give, to the cent, with times that round, reports
 // outside the period, reports of no client, missing times and amounts.

@@ -79,6 +79,20 @@ TEST_F(ScadenzeRitardoTest, AveragesPerTypeFromTodayHalvesToEven) {
   EXPECT_TRUE(rec.previews.last().pages.pages[0].findText("Lista Ritardi Scadenze"));
 }
 
+// Every desk fills the same work table: another desk's rows landing in it between this desk's
+// fill and its print are not this desk's print.
+TEST_F(ScadenzeRitardoTest, ThePrintShowsTheRowsOfItsOwnFill) {
+  scadenzaIn(iva, 10);
+  db.followWrites("INSERT", "SCADENZE_RITARDO",
+                  "INSERT INTO SCADENZE_RITARDO (TIPO,RITARDO_MEDIO) VALUES ('ALTRA POSTAZIONE',99)",
+                  "NEW.TIPO <> 'ALTRA POSTAZIONE'");
+  w->Refresh->click();
+  EXPECT_EQ(boxes.count(), 0);
+  ASSERT_EQ(rec.previews.size(), 1);
+  EXPECT_EQ(detailLines(rec.previews.last().pages), QStringList{"IVA|10,00"});
+  EXPECT_EQ(tabella(), (QStringList{"ALTRA POSTAZIONE=99", "IVA=10"}));
+}
+
 TEST_F(ScadenzeRitardoTest, YearIsCheckedAndCompleted) {
   scadenza(alfa, iva, QDate(2006, 3, 20), "vecchia");
   struct Caso {
