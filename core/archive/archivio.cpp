@@ -37,7 +37,7 @@ std::optional<QString> resolved(const QString &path) {
 }
 
 std::optional<QString> archiveRoot() {
-  const QString dir = DirectoryArchivio().trimmed();
+  const QString dir = CartellaArchivio().trimmed();
   if (dir.isEmpty()) return std::nullopt;
   const QFileInfo info(dir);
   if (!info.isDir()) return std::nullopt;
@@ -62,6 +62,12 @@ bool relativeSetting(const QString &setting) {
 }
 
 }  // namespace
+
+QString CartellaArchivio() {
+  if (const auto &leggi = RunState::instance().impostazioneArchivio)
+    if (const std::optional<QString> impostazione = leggi()) DirectoryArchivio() = CartellaArchivioDa(*impostazione);
+  return DirectoryArchivio();
+}
 
 QString CartellaArchivioDa(const QString &impostazione) {
   const QString setting = impostazione.trimmed();

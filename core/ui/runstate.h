@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <optional>
 
 // The program's state for the run, in one object: the configuration, the current operator and
 // the reminders, the values every configuration load sets, the record "Allega" shows and the
@@ -42,6 +44,10 @@ struct RunState {
   Dictionary operatoreCorrente;
   Dictionary promemoria;
   QString directoryArchivio;
+  // Reads the archive folder setting the office holds now (nothing when it cannot be read), so
+  // that a folder the supervisor changes reaches the desks already running; set by the
+  // configuration load.
+  std::function<std::optional<QString>()> impostazioneArchivio;
   double percentualeCassa = 0;
   double percentualeRa = 0;
   qint32 allegaId = 0;            // the record whose attachments "Allega" shows
