@@ -64,9 +64,14 @@ bool relativeSetting(const QString &setting) {
 }  // namespace
 
 QString CartellaArchivio() {
-  if (const auto &leggi = RunState::instance().impostazioneArchivio)
-    if (const std::optional<QString> impostazione = leggi()) DirectoryArchivio() = CartellaArchivioDa(*impostazione);
-  return DirectoryArchivio();
+  RunState &state = RunState::instance();
+  if (state.leggiImpostazioneArchivio)
+    if (const std::optional<QString> impostazione = state.leggiImpostazioneArchivio();
+        impostazione && *impostazione != state.impostazioneArchivio) {
+      state.impostazioneArchivio = *impostazione;
+      state.directoryArchivio = CartellaArchivioDa(*impostazione);
+    }
+  return state.directoryArchivio;
 }
 
 QString CartellaArchivioDa(const QString &impostazione) {

@@ -159,8 +159,9 @@ bool CaricaConfigurazione() {
   try {
     caricaTabella();
     LeggiConfigurazioneTxt();
+    RunState::instance().impostazioneArchivio = Configurazione().text(kArchivio);
     DirectoryArchivio() = DAL::CartellaArchivioDa(Configurazione().text(kArchivio));
-    RunState::instance().impostazioneArchivio = impostazioneArchivio;
+    RunState::instance().leggiImpostazioneArchivio = impostazioneArchivio;
     caricaLogo();
     if (!Configurazione().Exists(QStringLiteral("Versione")) ||
         Configurazione().text(QStringLiteral("Versione")) != VersioneDB) {

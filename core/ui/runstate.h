@@ -46,8 +46,9 @@ struct RunState {
   QString directoryArchivio;
   // Reads the archive folder setting the office holds now (nothing when it cannot be read), so
   // that a folder the supervisor changes reaches the desks already running; set by the
-  // configuration load.
-  std::function<std::optional<QString>()> impostazioneArchivio;
+  // configuration load, with the setting it found.
+  std::function<std::optional<QString>()> leggiImpostazioneArchivio;
+  QString impostazioneArchivio;  // the setting directoryArchivio was made from
   double percentualeCassa = 0;
   double percentualeRa = 0;
   qint32 allegaId = 0;            // the record whose attachments "Allega" shows

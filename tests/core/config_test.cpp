@@ -129,6 +129,7 @@ TEST_F(ConfigTest, AnArchiveFolderInsideTheOfficeFolderIsFoundWhereverTheProgram
   // The program run from another folder still finds the office's archive.
   writeFile("Archivio/Clienti/a.pdf", "x");
   db.exec("UPDATE CONF_APPLICATION SET VALORE='Archivio' WHERE NOME='Directory_Encyclopedia'");
+  EXPECT_EQ(DAL::CartellaArchivio(), office + "/Archivio");
   QDir::setCurrent(QDir::tempPath());
   EXPECT_TRUE(DAL::IsInArchivio(office + "/Archivio/Clienti/a.pdf"));
   EXPECT_EQ(DAL::PercorsoCompletoArchivio("Clienti\\a.pdf"),
