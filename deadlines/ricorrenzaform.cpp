@@ -207,7 +207,8 @@ int RicorrenzaForm::conta(QList<QDate> (*criterio)(const Ricorrenza::Schema &, R
                           bool scrivi) {
   if (!corrente_) return 0;
   // Counted once; the writing takes the dates counted.
-  if (!scrivi || !serie_) {
+  if (!scrivi || !serie_ || serieDi_ != criterio) {
+    serieDi_ = criterio;
     serie_.emplace();
     for (const QDate &d : criterio(*corrente_, confronto_))
       if (!skips(d)) serie_->append(d);

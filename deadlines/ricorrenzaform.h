@@ -95,6 +95,7 @@ class RicorrenzaForm : public Ui::Form {
   Ricorrenza::Confronto confronto_;
   std::optional<Ricorrenza::Schema> corrente_;
   std::optional<QList<QDate>> serie_;  // the dates counted, written as they are
+  QList<QDate> (*serieDi_)(const Ricorrenza::Schema &, Ricorrenza::Confronto) = nullptr;  // their criterion
   bool fallita_ = false;
   bool inCorsa_ = false;                    // the generators are writing
   std::unique_ptr<DAL::Prepared> comando_;  // the run's command, made on its first date
