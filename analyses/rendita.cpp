@@ -151,6 +151,10 @@ void Rendita_Clienti::GetData() {
       QStringLiteral("INSERT INTO RENDITA_CLIENTI(RAGIONE_SOCIALE,FORFAIT,COSTO,COSTO_FISSO,RENDITA) "
                      "VALUES (?,?,?,?,?)"),
       DAL::Connection::Outcome::Later);
+  using K = DAL::FieldKind;
+  DAL::RecordsetBuilder scritte({QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("FORFAIT"), QStringLiteral("COSTO"),
+                                 QStringLiteral("COSTO_FISSO"), QStringLiteral("RENDITA")},
+                                {K::Text, K::Double, K::Double, K::Double, K::Double});
   for (; !clienti.Eof(); clienti.MoveNext()) {
     const auto id = static_cast<qint32>(clienti.Fields(QStringLiteral("CLIENTI_ID")).toLongLong());
     const DAL::RicaviOre cliente = ricavi.value(id);
@@ -162,24 +166,27 @@ void Rendita_Clienti::GetData() {
     // Without a fee there is nothing to share the cost of: no figure.
     const QVariant rendita =
         forfait == 0 ? QVariant() : QVariant(stored(Money::round2(1 - Money::round2((forfait - costo) / forfait))));
-    if (auto error = inserisci->exec(
-            {DAL::NullToStr(clienti.Fields(QStringLiteral("RAGIONE_SOCIALE")), DAL::vbString),
-             stored(forfait), stored(costo), stored(fisso), rendita}))
-      throw *error;
+    const QVariantList riga{DAL::NullToStr(clienti.Fields(QStringLiteral("RAGIONE_SOCIALE")), DAL::vbString),
+                            stored(forfait), stored(costo), stored(fisso), rendita};
+    if (auto error = inserisci->exec(riga)) throw *error;
+    for (const QVariant &v : riga) scritte.addValue(v);
+    scritte.endRow();
   }
   if (auto error = inserisci->finish()) throw *error;
+  righe_ = scritte.finish();
 }
 
 void Rendita_Clienti::Stampa() {
   Analyses::StampaRendita &s = Analyses::stampaRendita();
   try {
     const Report::BusyCursor busy;  // five years of reports take a moment; boxes come after
-    // The work table is shared by every operator: refilled and read in one transaction, the
-    // report holds this run's rows only, and a failed run leaves the previous one in place.
+    // The work table is shared by every operator: refilled in one transaction, a failed run
+    // leaves the previous one in place.
     DAL::Transaction t;
     GetData();
     s.dte.ApplyFilter();
-    s.report().Refresh();
+    // This run's rows as written, whatever another desk writes into the table meanwhile.
+    s.report().setData(Report::ReportData(righe_));
     t.commit();
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <memory>
 
+#include "dal/recordset.h"
 #include "reports.h"
 #include "ui/form.h"
 
@@ -62,6 +63,9 @@ class Rendita_Clienti : public Ui::Form {
   // Empties RENDITA_CLIENTI and fills it again for the chosen type and period. Throws
   // DAL::DbError on the first statement that fails (its box already shown for a write).
   void GetData();
+  // The rows of the last GetData, as it wrote them: what the print shows. Every desk shares the
+  // table, and another desk's fill may land in it before this one reads it back.
+  const DAL::Recordset &righe() const { return righe_; }
   // GetData and the report's reading of the rows in one transaction, then the report shown.
   // A failure rolls the work table back to the previous run and prints nothing.
   void Stampa();
@@ -71,4 +75,5 @@ class Rendita_Clienti : public Ui::Form {
 
  private:
   void periodo(QDate &dal, QDate &al) const;
+  DAL::Recordset righe_;
 };

@@ -77,10 +77,7 @@ void Attivita_Ricorrenti::btnOk_Click() {
     return;
   }
   const int n = genera(false);
-  if (n > Ricorrenza::kMassimo) {
-    troppi(kTitolo);
-    return;
-  }
+  if (!ammessa(n, kTitolo)) return;
   if (Ui::MsgBox(QStringLiteral("Verranno generate %1,Continuare?").arg(n), Ui::Buttons::YesNo, kTitolo,
                  Ui::Icon::Question) != Ui::Answer::Yes)
     return;

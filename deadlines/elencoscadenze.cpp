@@ -57,3 +57,12 @@ void ElencoScadenze::Refresh_Click() {
     Ui::showQueryError(e);
   }
 }
+
+QString ElencoScadenze::daScadenze() {
+  return QStringLiteral(
+      " FROM ((((Scadenze AS S INNER JOIN Tipi_Scadenze AS Ts ON S.Tipo = Ts.Tipi_Scadenze_Id) "
+      "INNER JOIN CLIENTI AS C ON C.CLIENTI_ID = S.Cliente) "
+      "LEFT JOIN EMPLOYEE AS E ON S.Eseguita_Da = E.EMPLOYEE_ID) "
+      "LEFT JOIN EMPLOYEE AS R ON S.Responsabile = R.EMPLOYEE_ID) "
+      "LEFT JOIN EMPLOYEE AS V ON S.Verificata_Da = V.EMPLOYEE_ID");
+}

@@ -28,6 +28,10 @@ class ElencoScadenze : public RegistryEditor {
   enum class Limite { Da, A };  // DataIni as the first or the last day
   ElencoScadenze(const QString &name, const QString &caption, const QString &dataCaption, Limite limite);
   void loadStep() override;
+  // " FROM ..." of the lists: each deadline with its type and client (both required) and the
+  // employees who executed, verified and answer for it. The deadlines come first, so that the
+  // rows are read in their order of entry on a server as on the file, whatever happens to a row.
+  static QString daScadenze();
 
  private:
   Limite limite_;

@@ -149,10 +149,7 @@ void Scadenze_Generazione_Automatica::btnOk_Click() {
   const qint64 date = genera(false);
   const QList<qint32> insieme = clienti();  // read once: every date writes for the same clients
   const qint64 n = date * insieme.size();
-  if (n > Ricorrenza::kMassimo) {
-    troppi(kTitolo);
-    return;
-  }
+  if (!ammessa(n, kTitolo)) return;
   Barra->setMaximum(static_cast<int>(n) + 1);
   scritte_ = Barra->value();
   passo_ = std::max(1, (Barra->maximum() - Barra->minimum()) / 20);

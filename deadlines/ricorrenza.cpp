@@ -1,12 +1,24 @@
 #include "ricorrenza.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Ricorrenza {
 
 namespace {
 
-bool pieno(const QList<QDate> &out) { return out.size() > kMassimo; }
+std::atomic<int> calcolate{0};
+
+// A series ends at its date past the last day, or just past the longest a count allows.
+bool pieno(const QList<QDate> &out) { return out.size() > kMassimo || oltreUltimaData(out); }
+
+// The first day of the month `mesi` months after d's month. Computed from the months' count:
+// Qt's own month arithmetic walks the distance, which a step of years repeated thousands of
+// times makes endless.
+QDate primoDopo(const QDate &d, qint64 mesi) {
+  const qint64 n = qint64(d.year()) * 12 + (d.month() - 1) + mesi;
+  return QDate(static_cast<int>(n / 12), static_cast<int>(n % 12) + 1, 1);
+}
 
 // The Sunday that starts d's week.
 QDate domenica(const QDate &d) { return d.addDays(-(d.dayOfWeek() % 7)); }
@@ -35,6 +47,7 @@ qint64 mesi(const QDate &da, const QDate &a) {
 }
 
 QList<QDate> giornaliera(const Schema &s, Confronto) {
+  ++calcolate;
   QList<QDate> out;
   QDate d = s.inizio;
   // The start date itself is never part of the series.
@@ -48,6 +61,7 @@ QList<QDate> giornaliera(const Schema &s, Confronto) {
 }
 
 QList<QDate> settimanale(const Schema &s, Confronto c) {
+  ++calcolate;
   QList<QDate> out;
   if (s.giorni.isEmpty()) return out;
   QDate d = s.inizio;
@@ -58,7 +72,8 @@ QList<QDate> settimanale(const Schema &s, Confronto c) {
   };
   for (int i = 0; (!s.perOccorrenze || i < s.occorrenze) && continua(d);
        ++i, d = d.addDays(7 * s.ogniSettimane))
-    for (int wd : s.giorni) out.append(GetWeekDayinDate(d, wd));
+    for (int wd : s.giorni)
+      if (!oltreUltimaData(out)) out.append(GetWeekDayinDate(d, wd));
   return out;
 }
 
@@ -68,14 +83,14 @@ QDate giornoOUltimo(int anno, int mese, int giorno) {
 }
 
 QList<QDate> mensile(const Schema &s, Confronto c) {
+  ++calcolate;
   QList<QDate> out;
   // Each month is counted from the start's month, so a short month does not carry its last day
   // into the months after it.
-  const QDate primo(s.inizio.year(), s.inizio.month(), 1);
   QDate d;
-  int mesiDopo = 0;
+  qint64 mesiDopo = 0;
   const auto avanza = [&] {
-    const QDate mese = primo.addMonths(mesiDopo);
+    const QDate mese = primoDopo(s.inizio, mesiDopo);
     d = s.ultimoDelMese ? GetUltimoDelMese(mese.year(), mese.month())
                         : giornoOUltimo(mese.year(), mese.month(), s.giornoMese);
     mesiDopo += s.ogniMesi;
@@ -98,5 +113,7 @@ QList<QDate> date(const Schema &s, Confronto c) {
   }
   return {};
 }
+
+int serieCalcolate() { return calcolate; }
 
 }  // namespace Ricorrenza

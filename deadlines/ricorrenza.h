@@ -18,6 +18,9 @@ enum class Confronto { Calendario, Giorni };
 // Counts are 16-bit: a series longer than this is refused.
 inline constexpr int kMassimo = 32767;
 
+// The last day the office's dates can hold.
+inline QDate ultimaData() { return QDate(9999, 12, 31); }
+
 struct Schema {
   Criterio criterio = Criterio::Giornaliero;
   int ogniGiorni = 1;
@@ -46,11 +49,17 @@ qint64 settimane(const QDate &da, const QDate &a);
 qint64 mesi(const QDate &da, const QDate &a);
 
 // The dates of each criterion in the order they are written. Steps must be at least 1. A series
-// stops after kMassimo + 1 dates, so a caller sees it is too long without building all of it.
+// stops after kMassimo + 1 dates, so a caller sees it is too long without building all of it, and
+// at its first date past ultimaData(), its last then (oltreUltimaData): each costs a few steps
+// whatever its distance from the start.
 QList<QDate> giornaliera(const Schema &s, Confronto c);
 QList<QDate> settimanale(const Schema &s, Confronto c);
 QList<QDate> mensile(const Schema &s, Confronto c);
 // The dates of the schema's own criterion.
 QList<QDate> date(const Schema &s, Confronto c);
+// A series that would go past the last day the office can hold.
+inline bool oltreUltimaData(const QList<QDate> &serie) { return !serie.isEmpty() && serie.last() > ultimaData(); }
+// Series computed so far in this process: a window computes each of its series once.
+int serieCalcolate();
 
 }  // namespace Ricorrenza

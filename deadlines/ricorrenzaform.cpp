@@ -185,19 +185,37 @@ std::optional<Ricorrenza::Schema> RicorrenzaForm::schema() {
   s.inizio = DataInizio->date();
   s.fine = DataFine->date();
   corrente_ = s;
+  serie_.reset();
   return s;
 }
 
-void RicorrenzaForm::troppi(const QString &titolo) {
-  Ui::MsgBox(QStringLiteral("Impossibile generare più di 32767 elementi"), Ui::Buttons::Ok, titolo,
-             Ui::Icon::Critical);
+bool RicorrenzaForm::ammessa(qint64 righe, const QString &titolo) const {
+  QString testo;
+  if (serie_ && Ricorrenza::oltreUltimaData(*serie_))
+    testo = QStringLiteral("La ricorrenza va oltre il %1, l'ultima data che lo studio può registrare: "
+                           "ridurre le occorrenze o l'intervallo")
+                .arg(Ricorrenza::ultimaData().toString(QStringLiteral("dd/MM/yyyy")));
+  else if (righe > Ricorrenza::kMassimo)
+    testo = QStringLiteral("Impossibile generare più di 32767 elementi");
+  else
+    return true;
+  Ui::MsgBox(testo, Ui::Buttons::Ok, titolo, Ui::Icon::Critical);
+  return false;
 }
 
-int RicorrenzaForm::scrivi(const QList<QDate> &tutte, bool scrivi) {
-  QList<QDate> date;
-  for (const QDate &d : tutte)
-    if (!skips(d)) date << d;
+int RicorrenzaForm::conta(QList<QDate> (*criterio)(const Ricorrenza::Schema &, Ricorrenza::Confronto),
+                          bool scrivi) {
+  if (!corrente_) return 0;
+  // Counted once; the writing takes the dates counted.
+  if (!scrivi || !serie_ || serieDi_ != criterio) {
+    serieDi_ = criterio;
+    serie_.emplace();
+    for (const QDate &d : criterio(*corrente_, confronto_))
+      if (!skips(d)) serie_->append(d);
+  }
+  const QList<QDate> date = *serie_;
   if (!scrivi) return static_cast<int>(date.size());
+  serie_.reset();
   fallita_ = false;
   int n = 0;
   inCorsa_ = true;
@@ -233,17 +251,11 @@ bool RicorrenzaForm::esegui(const QString &comando, const QVariantList &valori) 
   return ok;
 }
 
-int RicorrenzaForm::GeneraGiornaliera(bool scrivi) {
-  return corrente_ ? this->scrivi(Ricorrenza::giornaliera(*corrente_, confronto_), scrivi) : 0;
-}
+int RicorrenzaForm::GeneraGiornaliera(bool scrivi) { return conta(Ricorrenza::giornaliera, scrivi); }
 
-int RicorrenzaForm::GeneraSettimanale(bool scrivi) {
-  return corrente_ ? this->scrivi(Ricorrenza::settimanale(*corrente_, confronto_), scrivi) : 0;
-}
+int RicorrenzaForm::GeneraSettimanale(bool scrivi) { return conta(Ricorrenza::settimanale, scrivi); }
 
-int RicorrenzaForm::GeneraMensile(bool scrivi) {
-  return corrente_ ? this->scrivi(Ricorrenza::mensile(*corrente_, confronto_), scrivi) : 0;
-}
+int RicorrenzaForm::GeneraMensile(bool scrivi) { return conta(Ricorrenza::mensile, scrivi); }
 
 int RicorrenzaForm::genera(bool scrivi) {
   if (!corrente_) return 0;

@@ -63,8 +63,9 @@ class RicorrenzaForm : public Ui::Form {
   // `fineDopo`: the caption of the option ending after a number of occurrences.
   RicorrenzaForm(const QString &fineDopo, Ricorrenza::Confronto confronto);
 
-  // The criterion's generators: the count of dates (capped just above Ricorrenza::kMassimo);
-  // writing, every date through WriteOnDb until one fails (fallita() then tells).
+  // The criterion's generators: counting, the count of dates (capped just above
+  // Ricorrenza::kMassimo), the series kept for the writing that follows; writing, every date of
+  // that series through WriteOnDb until one fails (fallita() then tells).
   int GeneraGiornaliera(bool scrivi);
   int GeneraSettimanale(bool scrivi);
   int GeneraMensile(bool scrivi);
@@ -80,18 +81,21 @@ class RicorrenzaForm : public Ui::Form {
   std::optional<Ricorrenza::Schema> schema();
   // The daily criterion with its frame, the other two hidden.
   void selezionaGiornaliero();
-  // The box of a series too long, titled `titolo`.
-  static void troppi(const QString &titolo);
+  // False, after its box titled `titolo`, when the series just counted goes past the last day the
+  // office can hold or `righe` (the rows it would write) are too many.
+  bool ammessa(qint64 righe, const QString &titolo) const;
 
   QVBoxLayout *corpo = nullptr;  // the window's layout, the pattern already on it
 
  private:
-  int scrivi(const QList<QDate> &date, bool scrivi);
+  int conta(QList<QDate> (*criterio)(const Ricorrenza::Schema &, Ricorrenza::Confronto), bool scrivi);
   void mostraFrame();
 
   QStackedWidget *pagine_ = nullptr;  // the three criteria's frames
   Ricorrenza::Confronto confronto_;
   std::optional<Ricorrenza::Schema> corrente_;
+  std::optional<QList<QDate>> serie_;  // the dates counted, written as they are
+  QList<QDate> (*serieDi_)(const Ricorrenza::Schema &, Ricorrenza::Confronto) = nullptr;  // their criterion
   bool fallita_ = false;
   bool inCorsa_ = false;                    // the generators are writing
   std::unique_ptr<DAL::Prepared> comando_;  // the run's command, made on its first date

@@ -51,14 +51,8 @@ QString Scadenze_Eliminazione::listQuery() const {
       " C.RAGIONE_SOCIALE as [CLIENTE], S.Eseguita_Il,"
       " E.COGNOME AS [ESEGUITA DA], S.Verificata_Il, "
       "V.COGNOME AS [VERIFICATA DA], "
-      "R.COGNOME AS [RESPONSABILE] FROM (((CLIENTI AS C "
-      "INNER JOIN (Scadenze AS S INNER JOIN Tipi_Scadenze "
-      "AS Ts ON S.Tipo = Ts.Tipi_Scadenze_Id) "
-      "ON C.CLIENTI_ID = S.Cliente) "
-      "LEFT JOIN EMPLOYEE AS E ON S.Eseguita_Da "
-      "= E.EMPLOYEE_ID) LEFT JOIN EMPLOYEE AS R "
-      "ON S.Responsabile = R.EMPLOYEE_ID) LEFT "
-      "JOIN EMPLOYEE AS V ON S.Verificata_Da = V.EMPLOYEE_ID");
+      "R.COGNOME AS [RESPONSABILE]") +
+         daScadenze();
 }
 
 void Scadenze_Eliminazione::tick(bool on) {

@@ -42,14 +42,15 @@ QString RitardoFiltro::where() const {
 
 bool dteScadenzeRitardo::ApplyFilter() {
   if (DAL::ExecuteSQL(QStringLiteral("DELETE FROM SCADENZE_RITARDO"))) return false;
-  if (DAL::ExecuteSQL(
-          QStringLiteral("INSERT INTO SCADENZE_RITARDO(TIPO,RITARDO_MEDIO) "
-                         "SELECT TS.Descrizione AS [TIPO], "
-                         "ROUND(AVG(DateDiff(\"d\",DATA,Date())),2)  AS [Ritardo_medio] "
-                         "FROM (CLIENTI AS C INNER JOIN Scadenze AS S ON C.CLIENTI_ID = S.Cliente) "
-                         "INNER JOIN Tipi_Scadenze AS TS ON S.Tipo = TS.Tipi_Scadenze_Id ") +
-          where() + QStringLiteral(" GROUP BY TS.DESCRIZIONE ")))
-    return false;
+  righe_ = DAL::OpenRecordset(QStringLiteral("SELECT TS.Descrizione AS [TIPO], "
+                                             "ROUND(AVG(DateDiff(\"d\",DATA,Date())),2)  AS [Ritardo_medio] "
+                                             "FROM (CLIENTI AS C INNER JOIN Scadenze AS S ON C.CLIENTI_ID = S.Cliente) "
+                                             "INNER JOIN Tipi_Scadenze AS TS ON S.Tipo = TS.Tipi_Scadenze_Id ") +
+                              where() + QStringLiteral(" GROUP BY TS.DESCRIZIONE ORDER BY TS.DESCRIZIONE"));
+  const std::unique_ptr<DAL::Prepared> inserisci =
+      DAL::connection().prepare(QStringLiteral("INSERT INTO SCADENZE_RITARDO(TIPO,RITARDO_MEDIO) VALUES (?,?)"));
+  for (DAL::Recordset r = righe_; !r.Eof(); r.MoveNext())
+    if (DAL::ExecutePrepared(*inserisci, {r.Fields(0), r.Fields(1)})) return false;
   setCommandText(QStringLiteral("SELECT * FROM SCADENZE_RITARDO"));
   return true;
 }
@@ -186,10 +187,11 @@ void Scadenze_Ritardo::Refresh_Click() {
       if (!filtra(dte)) return;
       Report::ReportData rows;
       {
-        // Emptied, refilled and read at once, so two runs never mix their rows.
+        // Emptied and refilled at once; the print shows the rows of this fill, whatever another
+        // desk writes into the table meanwhile.
         DAL::Transaction t;
         if (!dte.ApplyFilter()) return;
-        rows = dte.open();
+        rows = Report::ReportData(dte.righe());
         t.commit();
       }
       auto r = std::make_unique<dtrScadenzeRitardo>();

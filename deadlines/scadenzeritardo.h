@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "dal/recordset.h"
 #include "report/report.h"
 #include "ui/form.h"
 
@@ -29,9 +30,15 @@ struct RitardoFiltro {
 // The average delay per deadline type, through the work table SCADENZE_RITARDO.
 class dteScadenzeRitardo : public Report::DataCommand, public RitardoFiltro {
  public:
-  // Empties and refills the work table (the caller holds the transaction that also reads it).
-  // False when a statement failed; its box has been shown.
+  // Empties and refills the work table (in the caller's transaction) and keeps the rows it wrote.
+  // False when a write failed; its box has been shown. Throws DAL::DbError when the reading fails.
   bool ApplyFilter();
+  // The rows of the last fill, in the order of the types: what the print shows. Every desk shares
+  // the table, and another desk's fill may land in it before this one reads it back.
+  const DAL::Recordset &righe() const { return righe_; }
+
+ private:
+  DAL::Recordset righe_;
 };
 
 // The average delay per responsible employee, split by type.

@@ -134,7 +134,7 @@ void DocumentiEditor::afterSave() { Main::ErrOnSave = false; }
 
 void DocumentiEditor::ScegliFile() {
   for (;;) {
-    const QString scelto = Ui::getOpenFileName(this, QString(), DirectoryArchivio());
+    const QString scelto = Ui::getOpenFileName(this, QString(), DAL::CartellaArchivio());
     if (scelto.isEmpty()) return;
     if (DAL::IsInArchivio(scelto)) {
       Percorso->setText(DAL::PercorsoArchivio(scelto));

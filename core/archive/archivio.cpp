@@ -37,7 +37,7 @@ std::optional<QString> resolved(const QString &path) {
 }
 
 std::optional<QString> archiveRoot() {
-  const QString dir = DirectoryArchivio().trimmed();
+  const QString dir = CartellaArchivio().trimmed();
   if (dir.isEmpty()) return std::nullopt;
   const QFileInfo info(dir);
   if (!info.isDir()) return std::nullopt;
@@ -62,6 +62,17 @@ bool relativeSetting(const QString &setting) {
 }
 
 }  // namespace
+
+QString CartellaArchivio() {
+  RunState &state = RunState::instance();
+  if (state.leggiImpostazioneArchivio)
+    if (const std::optional<QString> impostazione = state.leggiImpostazioneArchivio();
+        impostazione && *impostazione != state.impostazioneArchivio) {
+      state.impostazioneArchivio = *impostazione;
+      state.directoryArchivio = CartellaArchivioDa(*impostazione);
+    }
+  return state.directoryArchivio;
+}
 
 QString CartellaArchivioDa(const QString &impostazione) {
   const QString setting = impostazione.trimmed();

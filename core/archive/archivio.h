@@ -8,6 +8,10 @@
 // Every path is resolved (".." and links) and must lie below the archive folder to be accepted.
 namespace DAL {
 
+// The archive folder as the office sets it now (DirectoryArchivio, brought up to date when the
+// setting can be read again).
+QString CartellaArchivio();
+
 // True when the file lies below the archive folder (the folder itself is not below it).
 bool IsInArchivio(const QString &percorso);
 

@@ -302,6 +302,20 @@ QString nulRefused() {
                         "toglierlo e riprovare");
 }
 
+std::optional<QString> dateRefused(const QVariant &value) {
+  QDate d;
+  if (value.typeId() == QMetaType::QDate)
+    d = value.toDate();
+  else if (value.typeId() == QMetaType::QDateTime)
+    d = value.toDateTime().date();
+  if (!d.isValid() || (d.year() >= 100 && d.year() <= 9999)) return std::nullopt;
+  return QStringLiteral("La data %1/%2/%3 è fuori dalle date che il database può memorizzare (dal 01/01/0100 al "
+                        "31/12/9999): correggerla e riprovare")
+      .arg(d.day(), 2, 10, QLatin1Char('0'))
+      .arg(d.month(), 2, 10, QLatin1Char('0'))
+      .arg(d.year());
+}
+
 struct Connection::LogScan : LogState {};
 
 Connection::Connection(const QString &path, bool create) : path_(path), logScan_(std::make_unique<LogScan>()) {
@@ -1045,8 +1059,10 @@ Prepared::~Prepared() {
 std::optional<DbError> Prepared::finish() { return db_.pg_ ? db_.pg_->settle() : std::nullopt; }
 
 std::optional<DbError> Prepared::exec(const QVariantList &values) {
-  for (const QVariant &v : values)
+  for (const QVariant &v : values) {
     if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0))) return DbError(0, nulRefused(), sql_);
+    if (auto refused = dateRefused(v)) return DbError(0, *refused, sql_);
+  }
   if (db_.pg_) {
     if (values.size() != parameters_)
       return DbError(SQLITE_RANGE,

@@ -97,14 +97,42 @@ bool caricaStudio() {
 
 }  // namespace
 
-void ApplicaConfigurazioneTxt(const QString &text) {
-  const QStringList entries = text.split(QLatin1Char(';'));
-  for (const QString &entry : entries) {
+namespace {
+
+// The entries of "Configurazione.Txt", key and value, in the file's order.
+QList<std::pair<QString, QString>> vociTxt(const QString &text) {
+  QList<std::pair<QString, QString>> out;
+  for (const QString &entry : text.split(QLatin1Char(';'))) {
     const QStringList parts = entry.split(QLatin1Char('='));
-    const QString key = withoutLineBreaks(parts.at(0));
-    const QString value = parts.size() > 1 ? withoutLineBreaks(parts.at(1)).trimmed() : QString();
-    Configurazione().setItem(key, value);
+    out.append({withoutLineBreaks(parts.at(0)),
+                parts.size() > 1 ? withoutLineBreaks(parts.at(1)).trimmed() : QString()});
   }
+  return out;
+}
+
+const QString kArchivio = QStringLiteral("Directory_Encyclopedia");
+
+// The archive folder setting as a load would find it now: the table's row, unless the override
+// file names one. Nothing when the table cannot be read.
+std::optional<QString> impostazioneArchivio() {
+  QString impostazione;
+  try {
+    const DAL::Recordset rs =
+        DAL::OpenRecordset(QStringLiteral("SELECT VALORE FROM CONF_APPLICATION WHERE NOME=") + DAL::SqlString(kArchivio));
+    if (!rs.Eof()) impostazione = DAL::NullToStr(rs.Fields(0), DAL::vbString);
+  } catch (const DAL::DbError &) {
+    return std::nullopt;
+  }
+  if (const auto text = TextFile::read(TextFile::inWorkingDir(kConfigurazioneTxt)))
+    for (const auto &[key, value] : vociTxt(*text))
+      if (key == kArchivio) impostazione = value;
+  return impostazione;
+}
+
+}  // namespace
+
+void ApplicaConfigurazioneTxt(const QString &text) {
+  for (const auto &[key, value] : vociTxt(text)) Configurazione().setItem(key, value);
 }
 
 void LeggiConfigurazioneTxt() {
@@ -141,7 +169,9 @@ bool CaricaConfigurazione() {
   try {
     caricaTabella();
     LeggiConfigurazioneTxt();
-    DirectoryArchivio() = DAL::CartellaArchivioDa(Configurazione().text(QStringLiteral("Directory_Encyclopedia")));
+    RunState::instance().impostazioneArchivio = Configurazione().text(kArchivio);
+    DirectoryArchivio() = DAL::CartellaArchivioDa(Configurazione().text(kArchivio));
+    RunState::instance().leggiImpostazioneArchivio = impostazioneArchivio;
     caricaLogo();
     if (!Configurazione().Exists(QStringLiteral("Versione")) ||
         Configurazione().text(QStringLiteral("Versione")) != VersioneDB) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <optional>
 
 // The program's state for the run, in one object: the configuration, the current operator and
 // the reminders, the values every configuration load sets, the record "Allega" shows and the
@@ -43,6 +45,11 @@ struct RunState {
   Dictionary operatoreCorrente;
   Dictionary promemoria;
   QString directoryArchivio;
+  // Reads the archive folder setting the office holds now (nothing when it cannot be read), so
+  // that a folder the supervisor changes reaches the desks already running; set by the
+  // configuration load, with the setting it found.
+  std::function<std::optional<QString>()> leggiImpostazioneArchivio;
+  QString impostazioneArchivio;  // the setting directoryArchivio was made from
   double percentualeCassa = 0;
   double percentualeRa = 0;
   qint32 allegaId = 0;            // the record whose attachments "Allega" shows

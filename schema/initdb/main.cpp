@@ -45,6 +45,7 @@ QString askPassword(const QString &prompt) {
 
 struct NewOffice {
   QString adminName, password, demoPassword;
+  QString archive;  // the demo documents' folder, absolute; empty: beside the database
   bool demo = false, grow = false;
   Schema::OfficeScale scale;
 };
@@ -56,7 +57,7 @@ void makeOfficeFile(const QString &path, const NewOffice &o) {
   {
     DAL::Connection db(path);
     Schema::createOperator(db, o.adminName, QString(), o.password, true, true);
-    if (o.demo) Schema::addDemoOffice(db, o.demoPassword);
+    if (o.demo) Schema::addDemoOffice(db, o.demoPassword, o.archive);
   }
   if (o.demo) {
     // The billing code writes through the program's own connection.
@@ -131,8 +132,14 @@ int main(int argc, char **argv) {
                               QStringLiteral("con --server: copia sul server lo studio di questa cartella "
                                              "(o di questo file) invece di crearne uno nuovo"),
                               QStringLiteral("cartella-o-file"));
+  QCommandLineOption archive(
+      QStringLiteral("archivio"),
+      QStringLiteral("con --demo: la cartella dell'archivio documenti dimostrativo; con --server, che non ha una "
+                     "cartella dello studio, ogni postazione deve raggiungerla allo stesso percorso "
+                     "(predefinita: Archivio nella cartella corrente)"),
+      QStringLiteral("cartella"));
   p.addOptions({adminName, password, demo, demoPassword, officeScale, seed, scale, validated, openActivities, server,
-                copyFrom});
+                copyFrom, archive});
   p.process(app);
 
   QTextStream err(stderr);
@@ -150,9 +157,17 @@ int main(int argc, char **argv) {
     err << "Con --demo serve --demo-password.\n";
     return 2;
   }
+  if (p.isSet(archive) && !p.isSet(demo)) {
+    err << "--archivio vuole --demo.\n";
+    return 2;
+  }
   NewOffice office;
   office.adminName = p.value(adminName);
   office.demo = p.isSet(demo);
+  // A server office's archive is one folder for every desk, named by its full path.
+  if (office.demo && (onServer || p.isSet(archive)))
+    office.archive = QDir::cleanPath(QDir::current().absoluteFilePath(p.value(archive).isEmpty() ? QStringLiteral("Archivio")
+                                                                                                    : p.value(archive)));
   office.demoPassword = p.value(demoPassword);
   office.grow = p.isSet(officeScale);
   if (office.grow) {
@@ -220,6 +235,10 @@ int main(int argc, char **argv) {
   office.password = pw;
   try {
     makeOfficeFile(path, office);
+    if (!office.archive.isEmpty())
+      err << "Archivio documenti dimostrativo: " << office.archive
+          << "\n(ogni postazione deve raggiungere questa cartella allo stesso percorso; si cambia in "
+             "Configurazione Applicazione).\n";
     if (onServer) return copyToServer(path, p.value(server), true);
   } catch (const DAL::DbError &e) {
     err << "Errore: " << e.description << "\n";

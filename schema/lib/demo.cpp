@@ -152,7 +152,7 @@ const DemoOperator *demoOperators(int *count) {
   return kOperators;
 }
 
-void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
+void addDemoOffice(DAL::Connection &db, const QString &demoPassword, const QString &archivio) {
   std::mt19937 rng(20061);  // the same office every time
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const QDate today = Clock::today();
@@ -378,7 +378,7 @@ void addDemoOffice(DAL::Connection &db, const QString &demoPassword) {
     addDemoActivities(db);
     addDemoCases(db);
     addDemoStopwatches(db);
-    addDemoDocuments(db);
+    addDemoDocuments(db, archivio);
     addDemoAgenda(db, employees, n);
     addDemoDesktop(db);
     db.commit();

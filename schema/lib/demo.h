@@ -19,7 +19,8 @@ const DemoOperator *demoOperators(int *count);
 
 // Fills a new database with a small office: divisions, employees, clients, service items,
 // rooms, activities and a few hundred time reports over the last three months.
-void addDemoOffice(DAL::Connection &db, const QString &demoPassword);
+// `archivio`: the documents' folder when not beside the database (addDemoDocuments).
+void addDemoOffice(DAL::Connection &db, const QString &demoPassword, const QString &archivio = {});
 // Today's and the last days' time reports of the demo operators (demo_timereports.cpp).
 void addDemoTimereports(DAL::Connection &db);
 

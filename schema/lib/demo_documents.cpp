@@ -48,8 +48,9 @@ const Documento kDocumenti[] = {
 
 }  // namespace
 
-void addDemoDocuments(DAL::Connection &db) {
-  const QString archivio = QFileInfo(db.path()).absolutePath() + QStringLiteral("/Archivio");
+void addDemoDocuments(DAL::Connection &db, const QString &cartella) {
+  const QString archivio =
+      cartella.isEmpty() ? QFileInfo(db.path()).absolutePath() + QStringLiteral("/Archivio") : cartella;
   QDir().mkpath(archivio + QStringLiteral("/Clienti"));
   for (const Documento &doc : kDocumenti) {
     const QString path = archivio + QLatin1Char('/') +
@@ -58,8 +59,8 @@ void addDemoDocuments(DAL::Connection &db) {
     if (!file.exists() && file.open(QIODevice::WriteOnly)) file.write(doc.testo);
   }
   // Relative to the office's folder: the office copied or moved elsewhere keeps its archive.
-  run(db, QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Directory_Encyclopedia',"
-                         "'Archivio')"));
+  run(db, QStringLiteral("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Directory_Encyclopedia',%1)")
+              .arg(q(cartella.isEmpty() ? QStringLiteral("Archivio") : cartella)));
 
   int ordine = 1;
   for (const char *tipo : {"Bilancio", "Circolare", "Contratto", "Dichiarazione"})

@@ -13,6 +13,7 @@
 #include "controls/lookup.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
+#include "dal/pgsession.h"
 #include "services/costicliente.h"
 #include "ui/mainwindow.h"
 #include "ui/runstate.h"
@@ -182,6 +183,43 @@ TEST_F(RenditaClientiTest, EachRunHoldsOnlyItsOwnClientsAndAFailedRunKeepsThePre
   EXPECT_TRUE(boxes.last().text.contains("disco pieno"));
   EXPECT_EQ(nomi(), QStringList{"Grande Spa"});
   EXPECT_EQ(previews.previews.size(), 2);
+}
+
+// Every desk fills the same work table: another desk's rows landing in it between this desk's
+// fill and its print are not this desk's print.
+TEST_F(RenditaClientiTest, ThePrintShowsTheRowsOfItsOwnFill) {
+  cliente("Uno Srl", "100");
+  db.followWrites("INSERT", "RENDITA_CLIENTI",
+                  "INSERT INTO RENDITA_CLIENTI (RAGIONE_SOCIALE,FORFAIT,COSTO,COSTO_FISSO,RENDITA) "
+                  "VALUES ('ALTRA POSTAZIONE',99,99,0,1)",
+                  "NEW.RAGIONE_SOCIALE <> 'ALTRA POSTAZIONE'");
+  stampa("Piccole imprese", k2006Ini, k2006Fine);
+  ASSERT_EQ(previews.previews.size(), 1);
+  EXPECT_TRUE(stampato().contains("Uno Srl"));
+  EXPECT_FALSE(stampato().contains("ALTRA POSTAZIONE"));
+  EXPECT_EQ(nomi(), (QStringList{"ALTRA POSTAZIONE", "Uno Srl"}));
+}
+
+// On a server another desk's fill may be committed while this desk's is still open (the file
+// lets one desk write at a time): its rows are in the table when this desk would read it back.
+TEST_F(RenditaClientiTest, AnotherDeskFillingOnTheServerMeanwhileIsNotPrinted) {
+  if (TestDb::engine() != DAL::Engine::Postgres) GTEST_SKIP() << "the file lets one desk write at a time";
+  cliente("Uno Srl", "100");
+  DAL::Connection &altra = db.anotherDesk();
+  bool riempita = false;
+  const QRegularExpression clienti("FROM\\s+CLIENTI\\s+WHERE", QRegularExpression::CaseInsensitiveOption);
+  DAL::PgSession::setBeforeSending([&](const DAL::PgSession::Sending &s) {
+    if (riempita || !clienti.match(QString::fromUtf8(s.statement)).hasMatch()) return;
+    riempita = true;
+    EXPECT_FALSE(altra.exec("INSERT INTO RENDITA_CLIENTI (RAGIONE_SOCIALE,FORFAIT,COSTO,COSTO_FISSO,RENDITA) "
+                            "VALUES ('ALTRA POSTAZIONE',99,99,0,1)"));
+  });
+  stampa("Piccole imprese", k2006Ini, k2006Fine);
+  DAL::PgSession::setBeforeSending(nullptr);
+  EXPECT_TRUE(riempita);
+  ASSERT_EQ(previews.previews.size(), 1);
+  EXPECT_TRUE(stampato().contains("Uno Srl"));
+  EXPECT_FALSE(stampato().contains("ALTRA POSTAZIONE"));
 }
 
 // The run reads every client's hours and amounts in one grouped statement: each client's figures

@@ -8,10 +8,12 @@
 #include <atomic>
 #include <thread>
 
+#include "archive/api_window_interface.h"
 #include "archive/archivio.h"
 #include "dal/dal.h"
 #include "faultydisk.h"
 #include "schematext.h"
+#include "seam_fakes.h"
 #include "startup/configurazione.h"
 #include "startup/login.h"
 #include "startup/textfile.h"
@@ -77,6 +79,28 @@ TEST_F(ConfigTest, OfficeParametersAndTheirReload) {
   EXPECT_EQ(Configurazione().Item("Percentuale_Ra").toDouble(), 20.0);
 }
 
+// The supervisor moves the archive while another desk runs: that desk opens and accepts the
+// documents of the folder the office holds now; an archive set in the override file stays its own.
+TEST_F(ConfigTest, ADeskFollowsTheArchiveFolderTheOfficeHoldsNow) {
+  const QString office = QDir(db.dir()).canonicalPath();
+  ASSERT_TRUE(QDir(office).mkpath("vecchio") && QDir(office).mkpath("nuovo/Clienti"));
+  writeFile("vecchio/x.txt", "x");
+  writeFile("nuovo/Clienti/a.txt", "a");
+  db.exec("INSERT INTO CONF_APPLICATION (NOME,VALORE) VALUES ('Directory_Encyclopedia','" + office + "/vecchio')");
+  ASSERT_TRUE(CaricaConfigurazione());
+  EXPECT_EQ(DAL::CartellaArchivio(), office + "/vecchio");
+  ASSERT_FALSE(db.anotherDesk().exec("UPDATE CONF_APPLICATION SET VALORE='" + office + "/nuovo' WHERE NOME='Directory_Encyclopedia'"));
+  FakeDesktop desktop;
+  EXPECT_TRUE(API_WINDOW_INTERFACE::ApriFileCondiviso("Clienti\\a.txt"));
+  EXPECT_EQ(desktop.opened(), QList<QUrl>{QUrl::fromLocalFile(office + "/nuovo/Clienti/a.txt")});
+  EXPECT_TRUE(DAL::IsInArchivio(office + "/nuovo/Clienti/a.txt"));
+  EXPECT_FALSE(DAL::IsInArchivio(office + "/vecchio/x.txt"));
+  EXPECT_EQ(boxes.count(), 0);
+
+  writeFile("Configurazione.Txt", ("Directory_Encyclopedia=" + office + "/vecchio").toUtf8());
+  EXPECT_EQ(DAL::CartellaArchivio(), office + "/vecchio");
+}
+
 TEST_F(ConfigTest, OfficeKeysWinOverTheOverrideFile) {
   db.exec("UPDATE STUDIO SET Percentuale_Ra=15");
   writeFile("Configurazione.Txt", "Percentuale_Ra=99;Directory_Encyclopedia= /srv/archivio ");
@@ -110,7 +134,8 @@ TEST_F(ConfigTest, AnArchiveFolderInsideTheOfficeFolderIsFoundWhereverTheProgram
   }
   // The program run from another folder still finds the office's archive.
   writeFile("Archivio/Clienti/a.pdf", "x");
-  DirectoryArchivio() = DAL::CartellaArchivioDa("Archivio");
+  db.exec("UPDATE CONF_APPLICATION SET VALORE='Archivio' WHERE NOME='Directory_Encyclopedia'");
+  EXPECT_EQ(DAL::CartellaArchivio(), office + "/Archivio");
   QDir::setCurrent(QDir::tempPath());
   EXPECT_TRUE(DAL::IsInArchivio(office + "/Archivio/Clienti/a.pdf"));
   EXPECT_EQ(DAL::PercorsoCompletoArchivio("Clienti\\a.pdf"),

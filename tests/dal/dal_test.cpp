@@ -232,6 +232,28 @@ TEST(Dal, ATextWithANulCharacterIsRefusedInItalian) {
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE").toInt(), 1);
 }
 
+// A date past 31/12/9999 (or before the year 100) given to a prepared command is refused in the
+// office's words on either engine, nothing written; the last day itself is kept as a date.
+TEST(Dal, ADatePastTheYear9999IsRefusedInItalian) {
+  TestDb t;
+  auto insert = connection().prepare("INSERT INTO SCADENZE (DATA,TIPO,CLIENTE,DESCRIZIONE) VALUES (?,1,1,?)");
+  const struct {
+    QVariant data;
+    const char *detto;
+  } refused[] = {{QDate(10006, 12, 20), "La data 20/12/10006 è fuori dalle date"},
+                 {QDateTime(QDate(10000, 1, 1), QTime(9, 30)), "La data 01/01/10000 è fuori dalle date"},
+                 {QDate(99, 12, 31), "La data 31/12/99 è fuori dalle date"}};
+  for (const auto &r : refused) {
+    SCOPED_TRACE(r.detto);
+    const auto err = insert->exec({r.data, QStringLiteral("oltre")});
+    ASSERT_TRUE(err);
+    EXPECT_TRUE(err->description.startsWith(QString::fromUtf8(r.detto))) << err->description.toStdString();
+  }
+  EXPECT_FALSE(insert->exec({QDate(9999, 12, 31), QStringLiteral("ultima")}));
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM SCADENZE").toInt(), 1);
+  EXPECT_EQ(t.scalar("SELECT DATA FROM SCADENZE WHERE DATA >= DateSerial(2030,1,1)").toDate(), QDate(9999, 12, 31));
+}
+
 // Hours summed grouped by time give what adding each report's hours one by one gives, to the
 // hundredth, blank times counting nothing.
 TEST(Dal, HoursSummedByTimeEqualTheRowByRowSum) {

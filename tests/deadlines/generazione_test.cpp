@@ -15,6 +15,7 @@
 #include "controls/help.h"
 #include "dal/literals.h"
 #include "deadlines/generazioneautomatica.h"
+#include "deadlines/ricorrenza.h"
 #include "deadlines/insiemeclienti.h"
 #include "deadlines_fixture.h"
 
@@ -163,7 +164,9 @@ TEST_F(GenerazioneTest, OneDeadlinePerDateAndClientOfTheSet) {
 
   boxes.answer(Ui::Answer::Yes);
   boxes.answer(Ui::Answer::Ok);
+  const int calcolate = Ricorrenza::serieCalcolate();
   g->btnOk->click();
+  EXPECT_EQ(Ricorrenza::serieCalcolate() - calcolate, 1);  // the dates counted are the dates written
   ASSERT_EQ(boxes.count(), 2);
   EXPECT_EQ(boxes.shown()[0].text, "Verranno generate 12,Continuare?");
   EXPECT_EQ(boxes.shown()[0].title, "Generazione Automatica Scadenze");
@@ -317,6 +320,27 @@ TEST_F(GenerazioneTest, MissingPartsStopTheRunBeforeAnyRow) {
     boxes.clear();
     ASSERT_TRUE(WindowRegistry::instance().unload("Scadenze_Generazione_Automatica"));
   }
+}
+
+// Every 120 months 1,000 times: the dates after 9999 are refused before the question.
+TEST_F(GenerazioneTest, ASeriesPastTheLastDayIsRefusedBeforeItsQuestion) {
+  Scadenze_Generazione_Automatica *g = apri();
+  ASSERT_TRUE(g);
+  treClienti(g);
+  schema(g, "1", "1000");
+  g->opMensile->setChecked(true);
+  g->OgniXMesi->setText("120");
+  g->alGiorno->setChecked(true);
+  g->GiornoMese->setText("20");
+  g->Descrizione->setText("Versamento");
+  g->Tipo->SetValue(tipo("Liquidazione IVA"));
+  boxes.answer(Ui::Answer::Ok);
+  g->btnOk->click();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().text, "La ricorrenza va oltre il 31/12/9999, l'ultima data che lo studio può registrare: "
+                               "ridurre le occorrenze o l'intervallo");
+  EXPECT_EQ(boxes.last().title, "Generazione Automatica Scadenze");
+  EXPECT_EQ(count("SCADENZE"), 0);
 }
 
 TEST_F(GenerazioneTest, OpenedFromTheMenuActivationSelectsDailyAndKeepsTheStartTyped) {

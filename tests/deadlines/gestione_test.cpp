@@ -246,6 +246,32 @@ TEST_F(GestioneTest, ModificaEditsTheDeadlineShownOrJustSavedAndNothingWithoutOn
   EXPECT_EQ(count("SCADENZE"), 2);
 }
 
+// The list reads in the order of entry, on the file and on a server alike, and a row keeps its
+// place when it is executed or edited (a server moves an updated row to the end of its table).
+TEST_F(GestioneTest, TheListKeepsTheOrderOfEntryWhateverHappensToARow) {
+  const qint32 beta = cliente("Beta Snc");
+  const qint32 a1 = scadenza(alfa, iva, QDate(2024, 5, 10), "Primo");
+  const qint32 b1 = scadenza(beta, iva, QDate(2024, 3, 1), "Beta");
+  const qint32 a2 = scadenza(alfa, iva, QDate(2024, 1, 5), "Secondo");
+  const qint32 a3 = scadenza(alfa, iva, QDate(2024, 2, 1), "Terzo");
+  auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");
+  const QList<qint32> inOrdine{a1, b1, a2, a3};
+  const auto elenco = [w] {
+    QList<qint32> ids;
+    for (const CListItem &item : w->CList1->Items())
+      if (item.Id() != 0) ids << item.Id();
+    return ids;
+  };
+  w->Refresh->click();
+  EXPECT_EQ(elenco(), inOrdine);
+  db.exec(QString("UPDATE SCADENZE SET ESEGUITA_DA=%1,ESEGUITA_IL=DateSerial(2024,3,10) WHERE SCADENZE_ID=%2")
+              .arg(dipendente)
+              .arg(a1));
+  db.exec(QString("UPDATE SCADENZE SET DESCRIZIONE='Secondo, corretto' WHERE SCADENZE_ID=%1").arg(a2));
+  w->Refresh->click();
+  EXPECT_EQ(elenco(), inOrdine);
+}
+
 TEST_F(GestioneTest, TheSearchFiltersByDateResponsibleAndTheClientsClassification) {
   const qint32 ordinaria = insert("INSERT INTO TIPI_CONTABILITA (DESCRIZIONE) VALUES ('Ordinaria')");
   const qint32 beta = cliente("Beta Snc");

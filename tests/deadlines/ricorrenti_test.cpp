@@ -10,6 +10,7 @@
 
 #include "controls/dtpicker.h"
 #include "deadlines/attivitaricorrenti.h"
+#include "deadlines/ricorrenza.h"
 #include "deadlines_fixture.h"
 
 namespace {
@@ -81,7 +82,9 @@ TEST_F(RicorrentiTest, DailyCopiesCarryTheSourceOnTheirOwnDates) {
 
   boxes.answer(Ui::Answer::Yes);
   boxes.answer(Ui::Answer::Ok);
+  const int calcolate = Ricorrenza::serieCalcolate();
   w->btnOk->click();
+  EXPECT_EQ(Ricorrenza::serieCalcolate() - calcolate, 1);  // the dates counted are the dates written
   ASSERT_EQ(boxes.count(), 2);
   EXPECT_EQ(boxes.shown()[0].text, "Verranno generate 3,Continuare?");
   EXPECT_EQ(boxes.shown()[0].title, "Generazione Attivita");
@@ -162,6 +165,17 @@ TEST_F(RicorrentiTest, PatternsThatYieldNothingOrCannotBeUsedWriteNothing) {
        nonValido.arg("Fine Dopo"), "Dato non valido"},
       {"too many", [](Attivita_Ricorrenti *w) { w->nOccorrenze->setText("40000"); },
        "Impossibile generare più di 32767 elementi", "Generazione Attivita"},
+      {"every 120 months 1000 times: past 9999",
+       [](Attivita_Ricorrenti *w) {
+         w->opMensile->setChecked(true);
+         w->OgniXMesi->setText("120");
+         w->alGiorno->setChecked(true);
+         w->GiornoMese->setText("20");
+         w->nOccorrenze->setText("1000");
+       },
+       "La ricorrenza va oltre il 31/12/9999, l'ultima data che lo studio può registrare: ridurre le "
+       "occorrenze o l'intervallo",
+       "Generazione Attivita"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.caso);

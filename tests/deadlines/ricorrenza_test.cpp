@@ -126,4 +126,46 @@ TEST(RicorrenzaDate, ASeriesTooLongStopsJustPastTheLimit) {
   EXPECT_EQ(date(s, Confronto::Calendario).size(), 32766);
 }
 
+// A series stops at its first date past 31/12/9999, however far its step takes it (every 7776
+// months, 648 years, the fourteenth date from 2024 is past it).
+TEST(RicorrenzaDate, ASeriesStopsAtItsFirstDatePastTheLastDay) {
+  const auto mensile = [](int ogni, int n) {
+    Schema s;
+    s.criterio = Criterio::Mensile;
+    s.ogniMesi = ogni;
+    s.giornoMese = 20;
+    s.inizio = g(2024, 1, 1);
+    s.occorrenze = n;
+    return s;
+  };
+  Schema giorni;
+  giorni.inizio = g(9999, 12, 1);
+  giorni.ogniGiorni = 10;
+  giorni.occorrenze = 5;
+  Schema settimane;
+  settimane.criterio = Criterio::Settimanale;
+  settimane.giorni = {5, 1};
+  settimane.inizio = g(9999, 12, 28);  // a Tuesday: Friday 31 fits, the Monday after does not
+  settimane.occorrenze = 2;
+  const struct {
+    const char *caso;
+    Schema schema;
+    qsizetype date;
+    bool oltre;
+  } cases[] = {
+      {"every 120 months 1000 times", mensile(120, 1000), 799, true},
+      {"every 7776 months 25384 times", mensile(7776, 25384), 14, true},
+      {"every 120 months 797 times", mensile(120, 797), 797, false},
+      {"daily from 1 December 9999", giorni, 4, true},
+      {"weekly in the last week", settimane, 2, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.caso);
+    const QList<QDate> serie = date(c.schema, Confronto::Calendario);
+    EXPECT_EQ(serie.size(), c.date);
+    EXPECT_EQ(oltreUltimaData(serie), c.oltre);
+    for (qsizetype i = 0; i + 1 < serie.size(); ++i) EXPECT_LE(serie[i], ultimaData());
+  }
+}
+
 }  // namespace

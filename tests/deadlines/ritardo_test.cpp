@@ -2,9 +2,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "controls/help.h"
 #include "dal/dal.h"
+#include "dal/pgsession.h"
 #include "deadlines/scadenzeritardo.h"
 #include "deadlines_fixture.h"
 #include "report_rows.h"
@@ -77,6 +79,41 @@ TEST_F(ScadenzeRitardoTest, AveragesPerTypeFromTodayHalvesToEven) {
   ASSERT_EQ(rec.previews.size(), 2);
   EXPECT_TRUE(detailLines(rec.previews.last().pages).isEmpty());
   EXPECT_TRUE(rec.previews.last().pages.pages[0].findText("Lista Ritardi Scadenze"));
+}
+
+// Every desk fills the same work table: another desk's rows landing in it between this desk's
+// fill and its print are not this desk's print.
+TEST_F(ScadenzeRitardoTest, ThePrintShowsTheRowsOfItsOwnFill) {
+  scadenzaIn(iva, 10);
+  db.followWrites("INSERT", "SCADENZE_RITARDO",
+                  "INSERT INTO SCADENZE_RITARDO (TIPO,RITARDO_MEDIO) VALUES ('ALTRA POSTAZIONE',99)",
+                  "NEW.TIPO <> 'ALTRA POSTAZIONE'");
+  w->Refresh->click();
+  EXPECT_EQ(boxes.count(), 0);
+  ASSERT_EQ(rec.previews.size(), 1);
+  EXPECT_EQ(detailLines(rec.previews.last().pages), QStringList{"IVA|10,00"});
+  EXPECT_EQ(tabella(), (QStringList{"ALTRA POSTAZIONE=99", "IVA=10"}));
+}
+
+// On a server another desk's fill may be committed while this desk's is still open (the file
+// lets one desk write at a time): its rows are in the table when this desk would read it back.
+TEST_F(ScadenzeRitardoTest, AnotherDeskFillingOnTheServerMeanwhileIsNotPrinted) {
+  if (TestDb::engine() != DAL::Engine::Postgres) GTEST_SKIP() << "the file lets one desk write at a time";
+  scadenzaIn(iva, 10);
+  DAL::Connection &altra = db.anotherDesk();
+  bool riempita = false;
+  const QRegularExpression riempimento("AVG\\(", QRegularExpression::CaseInsensitiveOption);  // this desk's figures
+  DAL::PgSession::setBeforeSending([&](const DAL::PgSession::Sending &s) {
+    if (riempita || !riempimento.match(QString::fromUtf8(s.statement)).hasMatch()) return;
+    riempita = true;
+    EXPECT_FALSE(altra.exec("INSERT INTO SCADENZE_RITARDO (TIPO,RITARDO_MEDIO) VALUES ('ALTRA POSTAZIONE',99)"));
+  });
+  w->Refresh->click();
+  DAL::PgSession::setBeforeSending(nullptr);
+  EXPECT_TRUE(riempita);
+  EXPECT_EQ(boxes.count(), 0);
+  ASSERT_EQ(rec.previews.size(), 1);
+  EXPECT_EQ(detailLines(rec.previews.last().pages), QStringList{"IVA|10,00"});
 }
 
 TEST_F(ScadenzeRitardoTest, YearIsCheckedAndCompleted) {

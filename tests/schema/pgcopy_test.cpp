@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "dal/connection.h"
@@ -279,13 +280,18 @@ TEST(InitDbOnServer, RefusesADatabaseNotInUtf8) {
 TEST(InitDbOnServer, MakesTheDemoOffice) {
   SKIP_WITHOUT_SERVER();
   ServerDb office;
+  QTemporaryDir condivisa;
+  const QString archivio = condivisa.filePath("Archivio");
   QString errors;
-  ASSERT_EQ(
-      runInitdb({"--server", office.conninfo(), "--demo", "--password", "demo", "--demo-password", "demo"},
-                {}, &errors),
-      0)
+  ASSERT_EQ(runInitdb({"--server", office.conninfo(), "--demo", "--password", "demo", "--demo-password", "demo",
+                       "--archivio", archivio},
+                      {}, &errors),
+            0)
       << errors.toStdString();
   Schema::ServerSession pg = office.session();
+  // No desk has the office's folder: the archive is one folder every desk reaches at one path.
+  EXPECT_EQ(pg.query("SELECT valore FROM conf_application WHERE nome = 'Directory_Encyclopedia'").text(0, 0), archivio);
+  EXPECT_TRUE(QFileInfo(archivio + "/Clienti/Contratto consulenza.txt").isFile());
   EXPECT_EQ(pg.query("SELECT count(*) FROM clienti WHERE tipo_anagrafica = 'cliente'").text(0, 0), "20");
   EXPECT_GE(pg.query("SELECT count(*) FROM rapportini").text(0, 0).toInt(), 200);
   EXPECT_EQ(pg.query("SELECT count(*) FROM riunioni_employee_rt").text(0, 0), "3");
