@@ -1,5 +1,6 @@
 #include "windowregistry.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -180,6 +181,12 @@ void WindowRegistry::setMdiArea(QMdiArea *area) {
   mdi_ = area;
   lastActivated_ = nullptr;
   if (area) connect(area, &QMdiArea::subWindowActivated, this, &WindowRegistry::onSubWindowActivated);
+  // The frame's own memory of a window's control is kept only until that window is next clicked:
+  // each control that takes the keyboard is noted here instead.
+  if (area && !followingFocus_ && qApp) {
+    followingFocus_ = true;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { noteFocus(now); });
+  }
 }
 
 QMdiArea *WindowRegistry::mdiArea() const { return mdi_; }
@@ -258,6 +265,16 @@ void WindowRegistry::onSubWindowActivated(QMdiSubWindow *subWindow) {
   activate(subWindow);
 }
 
+void WindowRegistry::noteFocus(QWidget *now) {
+  for (QWidget *w = now; w && w->parentWidget(); w = w->parentWidget())
+    if (qobject_cast<QMdiSubWindow *>(w->parentWidget())) {
+      if (w != now) lastFocus_.insert(w, now);
+      return;
+    }
+}
+
+QWidget *WindowRegistry::lastFocus(const QWidget *window) const { return lastFocus_.value(window); }
+
 void WindowRegistry::activate(QMdiSubWindow *subWindow) {
   lastActivated_ = subWindow;
   QWidget *w = subWindow->widget();
@@ -307,6 +324,7 @@ void WindowRegistry::reset() {
   QList<QPointer<QWidget>> windows;
   for (auto &e : entries_) windows << e.window;
   entries_.clear();
+  lastFocus_.clear();
   accessCheck_ = nullptr;
   for (auto &w : windows) {
     if (!w) continue;
