@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 #include "ui/form.h"
 #include "ui/toolbar.h"
@@ -266,9 +267,29 @@ void WindowRegistry::onSubWindowActivated(QMdiSubWindow *subWindow) {
 }
 
 void WindowRegistry::noteFocus(QWidget *now) {
+  // A click on a window's frame (its title bar) gives the frame the focus, and the frame hands it
+  // to the control it remembers, which may be long out of date: the control noted here takes it
+  // back once the click is over.
+  if (auto *frame = qobject_cast<QMdiSubWindow *>(now)) {
+    framePassingFocus_ = frame;
+    return;
+  }
+  const QPointer<QMdiSubWindow> passing = std::exchange(framePassingFocus_, nullptr);
   for (QWidget *w = now; w && w->parentWidget(); w = w->parentWidget())
     if (qobject_cast<QMdiSubWindow *>(w->parentWidget())) {
-      if (w != now) lastFocus_.insert(w, now);
+      if (w == now) return;
+      QPointer<QWidget> last = lastFocus_.value(w);
+      if (passing == w->parentWidget() && last && last != now) {
+        QMetaObject::invokeMethod(
+            this,
+            [last, now = QPointer<QWidget>(now)] {
+              if (last && now && QApplication::focusWidget() == now && last->isVisible() && last->isEnabled())
+                last->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+        return;
+      }
+      lastFocus_.insert(w, now);
       return;
     }
 }

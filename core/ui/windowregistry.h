@@ -135,4 +135,5 @@ class WindowRegistry : public QObject {
   QPointer<QMdiSubWindow> lastActivated_;
   QHash<const QObject *, QPointer<QWidget>> lastFocus_;
   bool followingFocus_ = false;
+  QPointer<QMdiSubWindow> framePassingFocus_;
 };

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -270,6 +271,20 @@ TEST_F(VirtualDesktopTest, TheKeyboardIsBackInTheNoteWhenTheDesktopComesForwardA
   EXPECT_EQ(QApplication::focusWidget(), w->Appunti);
   typeKeys(w, " domani");
   EXPECT_EQ(w->Appunti->toPlainText(), "chiamare beta domani");
+
+  // A click on its title bar, the desktop in front or behind another window, gives the frame the
+  // focus first.
+  auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+  ASSERT_TRUE(frame);
+  for (bool behind : {false, true}) {
+    SCOPED_TRACE(behind ? "behind" : "in front");
+    if (behind) bringForward(posta);
+    frame->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w->Appunti);
+  }
+  typeKeys(w, " alle dieci");
+  EXPECT_EQ(w->Appunti->toPlainText(), "chiamare beta domani alle dieci");
 }
 
 TEST_F(VirtualDesktopTest, AFailedNoteWriteSaysSoAndKeepsTheText) {
