@@ -176,6 +176,13 @@ class DateBox : public QDateTimeEdit {
     QDateTimeEdit::keyPressEvent(e);
   }
 
+  // Tab leaves the box, as it leaves any other box: a date or time is typed whole, so the stock
+  // editor's stops on each part only held the keyboard there for the next box's typing.
+  bool focusNextPrevChild(bool next) override {
+    if (entry == Entry::Parts) return QDateTimeEdit::focusNextPrevChild(next);
+    return QAbstractSpinBox::focusNextPrevChild(next);
+  }
+
   void focusInEvent(QFocusEvent *e) override {
     QDateTimeEdit::focusInEvent(e);  // shows the value again
     if (!typing_) return;

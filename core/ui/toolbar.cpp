@@ -336,7 +336,15 @@ void ShowChildForm(QWidget *window, bool canEdit) {
   if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Allega"), false);
   // Like a form's own SetFocus, a control of the window that has the focus keeps it: the window
   // may be coming forward because that control was clicked, and its handlers ask who has it.
-  if (window && window->isVisible() && !window->isAncestorOf(QApplication::focusWidget())) window->setFocus();
+  if (!window || !window->isVisible() || window->isAncestorOf(QApplication::focusWidget())) return;
+  // Otherwise the control that had the keyboard when the window went back takes it again: the
+  // typing goes on where it stopped.
+  QWidget *last = WindowRegistry::instance().lastFocus(window);
+  if (last && window->isAncestorOf(last) && last->isVisible() && last->isEnabled() &&
+      last->focusPolicy() != Qt::NoFocus)
+    last->setFocus(Qt::OtherFocusReason);
+  else
+    window->setFocus();
 }
 
 void AbilitaAllega(qint32 recordId, qint32 kind) {

@@ -1,5 +1,6 @@
 #include "windowregistry.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 #include "ui/form.h"
 #include "ui/toolbar.h"
@@ -180,6 +182,12 @@ void WindowRegistry::setMdiArea(QMdiArea *area) {
   mdi_ = area;
   lastActivated_ = nullptr;
   if (area) connect(area, &QMdiArea::subWindowActivated, this, &WindowRegistry::onSubWindowActivated);
+  // The frame's own memory of a window's control is kept only until that window is next clicked:
+  // each control that takes the keyboard is noted here instead.
+  if (area && !followingFocus_ && qApp) {
+    followingFocus_ = true;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { noteFocus(now); });
+  }
 }
 
 QMdiArea *WindowRegistry::mdiArea() const { return mdi_; }
@@ -258,6 +266,36 @@ void WindowRegistry::onSubWindowActivated(QMdiSubWindow *subWindow) {
   activate(subWindow);
 }
 
+void WindowRegistry::noteFocus(QWidget *now) {
+  // A click on a window's frame (its title bar) gives the frame the focus, and the frame hands it
+  // to the control it remembers, which may be long out of date: the control noted here takes it
+  // back once the click is over.
+  if (auto *frame = qobject_cast<QMdiSubWindow *>(now)) {
+    framePassingFocus_ = frame;
+    return;
+  }
+  const QPointer<QMdiSubWindow> passing = std::exchange(framePassingFocus_, nullptr);
+  for (QWidget *w = now; w && w->parentWidget(); w = w->parentWidget())
+    if (qobject_cast<QMdiSubWindow *>(w->parentWidget())) {
+      if (w == now) return;
+      QPointer<QWidget> last = lastFocus_.value(w);
+      if (passing == w->parentWidget() && last && last != now) {
+        QMetaObject::invokeMethod(
+            this,
+            [last, now = QPointer<QWidget>(now)] {
+              if (last && now && QApplication::focusWidget() == now && last->isVisible() && last->isEnabled())
+                last->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+        return;
+      }
+      lastFocus_.insert(w, now);
+      return;
+    }
+}
+
+QWidget *WindowRegistry::lastFocus(const QWidget *window) const { return lastFocus_.value(window); }
+
 void WindowRegistry::activate(QMdiSubWindow *subWindow) {
   lastActivated_ = subWindow;
   QWidget *w = subWindow->widget();
@@ -307,6 +345,7 @@ void WindowRegistry::reset() {
   QList<QPointer<QWidget>> windows;
   for (auto &e : entries_) windows << e.window;
   entries_.clear();
+  lastFocus_.clear();
   accessCheck_ = nullptr;
   for (auto &w : windows) {
     if (!w) continue;

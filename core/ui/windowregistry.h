@@ -97,6 +97,9 @@ class WindowRegistry : public QObject {
   // Puts a child window into the frame, not shown, at the size the window was built with.
   QMdiSubWindow *adopt(QWidget *window);
   QWidget *activeChild() const;  // the frame's active child window, or nullptr
+  // The control of a child window that had the keyboard last, or nullptr: the window gives it
+  // back when it comes forward again.
+  QWidget *lastFocus(const QWidget *window) const;
   // Brings a window (its frame, for a child window) out of the minimized or maximized state.
   static void setNormal(QWidget *window);
 
@@ -116,6 +119,7 @@ class WindowRegistry : public QObject {
   void activate(QMdiSubWindow *subWindow);
   void followWindowInFront();
   void keepInside(QMdiSubWindow *frame);
+  void noteFocus(QWidget *now);
 
   struct Entry {
     Factory factory;
@@ -129,4 +133,7 @@ class WindowRegistry : public QObject {
   std::function<bool(const QString &)> accessCheck_;
   QPointer<QMdiArea> mdi_;
   QPointer<QMdiSubWindow> lastActivated_;
+  QHash<const QObject *, QPointer<QWidget>> lastFocus_;
+  bool followingFocus_ = false;
+  QPointer<QMdiSubWindow> framePassingFocus_;
 };

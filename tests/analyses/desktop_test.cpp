@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -251,6 +253,38 @@ TEST_F(VirtualDesktopTest, ANoteBeingWrittenSurvivesAnotherWindowAndTheMinutesAl
   expectBox("Appunti Salvati", "Conferma Salvataggio", Ui::Icon::Information);
   EXPECT_EQ(scalar("SELECT TESTO FROM APPUNTI").toString(), "Vecchia nota e chiamare beta domani alle dieci");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 1);
+}
+
+// Brought forward again, by the "Finestre" menu as by Ctrl+Tab or a click on its frame, the
+// desktop gives the keyboard back to the note being written: what is typed next goes on in it.
+TEST_F(VirtualDesktopTest, TheKeyboardIsBackInTheNoteWhenTheDesktopComesForwardAgain) {
+  VirtualDesktop *w = start();
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(main);
+  w->NomeUtente->setFocus();  // where the keyboard was when another window came in front
+  QWidget *posta = open<QWidget>("Posta_Ricevuta");
+  w->Appunti->setFocus(Qt::MouseFocusReason);  // a click in the note brings the desktop forward
+  bringForward(w);
+  typeInto(w->Appunti, "chiamare beta");
+  bringForward(posta);
+  bringForward(w);
+  EXPECT_EQ(QApplication::focusWidget(), w->Appunti);
+  typeKeys(w, " domani");
+  EXPECT_EQ(w->Appunti->toPlainText(), "chiamare beta domani");
+
+  // A click on its title bar, the desktop in front or behind another window, gives the frame the
+  // focus first.
+  auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+  ASSERT_TRUE(frame);
+  for (bool behind : {false, true}) {
+    SCOPED_TRACE(behind ? "behind" : "in front");
+    if (behind) bringForward(posta);
+    frame->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w->Appunti);
+  }
+  typeKeys(w, " alle dieci");
+  EXPECT_EQ(w->Appunti->toPlainText(), "chiamare beta domani alle dieci");
 }
 
 TEST_F(VirtualDesktopTest, AFailedNoteWriteSaysSoAndKeepsTheText) {

@@ -75,7 +75,13 @@ TEST_F(ToolbarTest, BringingAWindowForwardLeavesTheFocusOnTheControlThatHasIt) {
   // the focus, so the window's handlers can tell which control it was.
   ShowChildForm(w, true);
   EXPECT_EQ(QApplication::focusWidget(), lista);
+  // Gone back without the focus, the window gives it to the control that had it last; when that
+  // control is no longer shown, the window takes it itself.
   lista->clearFocus();
+  ShowChildForm(w, true);
+  EXPECT_EQ(QApplication::focusWidget(), lista);
+  lista->clearFocus();
+  lista->hide();
   ShowChildForm(w, true);
   EXPECT_TRUE(w->hasFocus());
 }

@@ -141,6 +141,40 @@ TEST_F(RapportiniTest, TabReachesEveryShownBoxInReadingOrder) {
             "Importo_Fatturazione da_fatturare Note_Estese");
 }
 
+// Tab leaves a date or time box at once, wherever its cursor stood and whether or not a value
+// was typed: the next key belongs to the next box, never to a part of the date or time left.
+TEST_F(RapportiniTest, TabLeavesADateOrTimeBoxForTheNextBox) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(main);
+  click("Nuovo");
+  w->Clienti_Id->SetValue(alfa);
+  w->Rapportini_Voci_Id->SetValue(oraria);
+  const struct {
+    DTPicker *box;
+    int at;  // where the click puts the cursor
+    QString typed;
+    QWidget *next;
+  } cases[] = {
+      {w->Data_Creazione, 0, "18/12/2026", w->Clienti_Id},
+      {w->Data_Creazione, 3, "", w->Clienti_Id},
+      {w->Tempo_Impiegato, 0, "01:15", w->Importo},
+      {w->Tempo_Impiegato, 0, "", w->Importo},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE((c.box->objectName() + " " + QString::number(c.at) + " " + c.typed).toStdString());
+    clickInText(c.box->editor(), c.at);
+    typeInto(c.box->editor(), c.typed);
+    pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == c.next || c.next->isAncestorOf(focus)) << (focus ? focus->objectName().toStdString() : "");
+  }
+  typeKeys(w, "7");
+  EXPECT_EQ(w->Tempo_Impiegato->time(), QTime(1, 15));
+  EXPECT_EQ(w->Data_Creazione->date(), QDate(2026, 12, 18));
+  EXPECT_EQ(w->Importo_Fatturazione->text(), "75");  // 1.25 hours at 60
+}
+
 TEST_F(RapportiniTest, TheTimeTypedFromTheStartOfItsBoxIsTheTimePriced) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
