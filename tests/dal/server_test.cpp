@@ -377,6 +377,16 @@ TEST_F(ServerTest, ACommitLostWhileTheServerIsAwaySaysWhatTheServerKeptOnceItIsB
       {"the COMMIT lost, the server back in 2 s", SHUT_RDWR, 2000, 20000, "nessuna modifica è stata salvata", false},
       {"the server away longer than the desk waits", SHUT_RD, 4000, 1000, "non è stato possibile sapere", true},
   };
+  // The server answers the COMMIT only after a pause, so the socket shut for reading finds no
+  // answer already waiting there, however late the desk gets to read it.
+  {
+    DAL::Connection setup = desk();
+    for (const char *sql : {"CREATE FUNCTION commit_lento() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$BEGIN PERFORM pg_sleep(0.3); RETURN NULL; END$$",
+                            "CREATE CONSTRAINT TRIGGER commit_lento AFTER INSERT ON clienti DEFERRABLE INITIALLY "
+                            "DEFERRED FOR EACH ROW EXECUTE FUNCTION commit_lento()"})
+      ASSERT_FALSE(setup.execNative(sql)) << sql;
+  }
   std::vector<bool> waiting;
   DAL::PgSession::setOnWaiting([&](bool w) { waiting.push_back(w); });
   int numero = 0;
