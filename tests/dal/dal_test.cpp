@@ -1269,9 +1269,9 @@ TEST(Cursor, AReadWhileACursorIsOpenGivesBothTheirRows) {
     std::shared_ptr<Cursor> cursor = connection().openCursor(kKindsQuery);
     EXPECT_EQ(cursor->fetch(256), 256);
     c.read();
-    // On a server nothing of these waits for the list to be read to its end: each list is a
-    // cursor of its own on the lists' session.
-    if (TestDb::engine() == Engine::Postgres) EXPECT_FALSE(cursor->atEnd());
+    // Nothing of these waits for the list to be read to its end: on a server each list is a
+    // cursor of its own on the lists' session, on the file it reads on a handle of its own.
+    EXPECT_FALSE(cursor->atEnd());
     cursor->finish();
     EXPECT_FALSE(cursor->error());
     expectSameRows(before, *cursor);
