@@ -203,7 +203,8 @@ QString quoteId(const QString &name) {
 }
 
 constexpr int kBusyTimeoutMs = 30000;
-constexpr size_t kReaders = 4;  // lists read apart at once
+// Lists read apart at once: the desktop and the windows preloaded behind it keep up to nine reading.
+constexpr size_t kReaders = 12;
 constexpr int kLogHeaderSize = 32;
 
 // One of the engine's open files (the database, or its log), null when not open.

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -1144,15 +1145,16 @@ TEST(Cursor, AListOpenInsideATransactionSeesItsWrites) {
   EXPECT_EQ(t.scalar("SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID=1").toString(), "dopo");
 }
 
-// Many lists read at once: each gives all its rows; on the file, past a few lists read apart, the
-// oldest is read to its end for a new one, and its holder is told.
+// Many lists read at once: each gives all its rows; on the file, past the lists it reads apart, the
+// oldest are read to their end for new ones, and their holders are told.
 TEST(Cursor, ManyListsOpenAtOnceEachGiveTheirRows) {
   TestDb t;
   makeKindsTable(t, 700);
   const Recordset before = OpenRecordset(kKindsQuery);
   std::vector<std::shared_ptr<Cursor>> lists;
-  std::vector<int> told(8, 0);
-  for (int i = 0; i < 8; ++i) {
+  constexpr int kLists = 16;
+  std::vector<int> told(kLists, 0);
+  for (int i = 0; i < kLists; ++i) {
     lists.push_back(connection().openCursor(kKindsQuery));
     lists.back()->setOnFinished([&told, i] { ++told[i]; });
     EXPECT_EQ(lists.back()->fetch(100), 100);
@@ -1160,8 +1162,14 @@ TEST(Cursor, ManyListsOpenAtOnceEachGiveTheirRows) {
   ASSERT_FALSE(t.anotherDesk().exec("UPDATE PROVA_CURSORE SET T='altra' WHERE PROVA_CURSORE_ID=1"));
   ASSERT_FALSE(ExecuteSQL("UPDATE PROVA_CURSORE SET T='nostra' WHERE PROVA_CURSORE_ID=2"));
   if (TestDb::engine() == Engine::SQLite) {
-    EXPECT_EQ(told, (std::vector<int>{1, 1, 1, 1, 0, 0, 0, 0}));
-    for (int i = 4; i < 8; ++i) EXPECT_EQ(lists[i]->fetched(), 100);
+    const int finished = static_cast<int>(std::count(told.begin(), told.end(), 1));
+    EXPECT_GT(finished, 0);
+    EXPECT_LT(finished, kLists / 2);
+    for (int i = 0; i < kLists; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(told[i], i < finished ? 1 : 0);  // the oldest
+      EXPECT_EQ(lists[i]->fetched(), i < finished ? 700 : 100);
+    }
   }
   for (const auto &list : lists) {
     list->finish();
