@@ -752,7 +752,8 @@ sqlite3 *Connection::freeReader() {
   // A file replaced under this desk is not read through a handle opened on its path now.
   if (moved_ || !fileStillOurs(std::nullopt)) return nullptr;
   const auto busy = [this](sqlite3 *reader) {
-    return std::any_of(cursors_.begin(), cursors_.end(), [reader](Cursor *c) { return c->reader_ == reader; });
+    return std::any_of(cursors_.begin(), cursors_.end(),
+                       [reader](Cursor *c) { return c->reader_ == reader; });
   };
   for (sqlite3 *reader : readers_)
     if (!busy(reader)) return reader;
@@ -823,7 +824,8 @@ void Connection::finishOpenCursors(bool all) {
 }
 
 void Connection::finishOwnCursors() {
-  if (std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return !c->reader_; })) finishOpenCursors(false);
+  if (std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return !c->reader_; }))
+    finishOpenCursors(false);
 }
 
 std::optional<DbError> Connection::execNative(const QString &sql) {
@@ -971,7 +973,8 @@ void Connection::emptyLog() {
       sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // A list of this desk's being read keeps it: emptied once the list has been read.
-  logHeldBack_ = !emptied && std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return c->reader_; });
+  logHeldBack_ =
+      !emptied && std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return c->reader_; });
 }
 
 void Connection::begin() {

@@ -167,7 +167,7 @@ class Connection {
   // from the path while this desk still reads it.
   int logFile_ = -1;
   std::unique_ptr<LogScan> logScan_;  // what has been read of the log so far
-  std::vector<Cursor *> cursors_;  // open cursors, their statements still pending, oldest first
+  std::vector<Cursor *> cursors_;     // open cursors, their statements still pending, oldest first
   // On the file a list opened outside a transaction reads on a handle of its own: its snapshot
   // then holds back neither this desk's writes nor the other desks'.
   std::vector<sqlite3 *> readers_;

@@ -1112,12 +1112,14 @@ TEST(Cursor, AListOpenAcrossAWriteGivesItsRowsAsTheyWere) {
     expectSameRows(before, *cursor);  // the rows as they were when it was opened
     if (c.writesT) {
       EXPECT_EQ(t.scalar("SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID=1").toString(), "nostra");
-      std::shared_ptr<Cursor> after = connection().openCursor("SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID<=2 "
-                                                              "ORDER BY PROVA_CURSORE_ID");
+      std::shared_ptr<Cursor> after = connection().openCursor(
+          "SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID<=2 "
+          "ORDER BY PROVA_CURSORE_ID");
       after->finish();
       ASSERT_EQ(after->fetched(), 2);
       EXPECT_EQ(after->row(0)[0].toString(), "nostra");
-      std::shared_ptr<Cursor> others = connection().openCursor("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE='altra'");
+      std::shared_ptr<Cursor> others =
+          connection().openCursor("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE='altra'");
       others->finish();
       EXPECT_GE(others->row(0)[0].toInt(), 1);  // the other desk's write
       // The log the list kept at the commit is emptied once the list has been read.
