@@ -547,7 +547,7 @@ class Driver : public QObject {
     // The engine's own timing is the file's: an office on a server has no SQLite handle.
     if (qEnvironmentVariableIsSet(kSqlEnv) && DAL::connection().handle()) {
       limit = qEnvironmentVariable(kSqlEnv).toDouble();
-      sqlite3_trace_v2(DAL::connection().handle(), SQLITE_TRACE_PROFILE, traceSql, &limit);
+      DAL::connection().traceStatements(SQLITE_TRACE_PROFILE, traceSql, &limit);
     }
     if (!loginOnly_) {
       const std::vector<Operation> ops = operations();

@@ -203,6 +203,8 @@ QString quoteId(const QString &name) {
 }
 
 constexpr int kBusyTimeoutMs = 30000;
+// Lists read apart at once: the desktop and the windows preloaded behind it keep up to nine reading.
+constexpr size_t kReaders = 12;
 constexpr int kLogHeaderSize = 32;
 
 // One of the engine's open files (the database, or its log), null when not open.
@@ -365,6 +367,7 @@ void Connection::openFile(bool create) {
 }
 
 void Connection::closeHandle() {
+  closeReaders();
   sqlite3_finalize(schemaVersion_.statement);
   schemaVersion_.statement = nullptr;
   sqlite3_close_v2(db_);
@@ -452,7 +455,7 @@ std::optional<Connection::Header> Connection::fileHeader() const {
 
 Connection::Connection(const ServerOffice &server)
     : pg_(std::make_unique<PgSession>(server.conninfo, server.mustHoldOffice)), path_(server.conninfo) {
-  pg_->setOnInterrupt([this] { finishOpenCursors(); });
+  pg_->setOnInterrupt([this] { finishOpenCursors(true); });
 }
 
 Connection::~Connection() {
@@ -535,8 +538,11 @@ Recordset Connection::query(const QString &sql) {
 
 std::optional<DbError> Connection::exec(const QString &sql) {
   // A server's lists go over a session of their own, whose cursors hold only what a definition
-  // (ALTER, DROP) would wait for.
-  if (!pg_ || !pg_->streamsApart() || isSchemaChange(sql)) finishCursors();
+  // (ALTER, DROP) would wait for; so do the file's lists read apart.
+  if (isSchemaChange(sql))
+    finishCursors();
+  else if (!pg_ || !pg_->streamsApart())
+    finishOwnCursors();
   QString native;
   try {
     const EntryOrder order(entryKeysOf(pg_.get()));
@@ -636,7 +642,10 @@ Recordset Connection::queryNative(const QString &sql) {
     throw engineError(db_, sql);
   if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), sql);
   const bool writes = !sqlite3_stmt_readonly(st.p);
-  if (writes) finishCursors();
+  if (writes && isSchemaChange(sql))
+    finishCursors();
+  else if (writes)
+    finishOwnCursors();
   if (!rulesCurrent_ && writes) {  // a write through a query
     sqlite3_finalize(st.p);
     st.p = nullptr;
@@ -684,14 +693,19 @@ std::shared_ptr<Cursor> Connection::openCursor(const QString &sql) {
   const QString native = translateJet(sql);
   followSchema();
   const QByteArray text = native.toUtf8();
+  // Inside a transaction the list must see the transaction's own writes.
+  sqlite3 *reader = inTransaction() ? nullptr : freeReader();
+  sqlite3 *db = reader ? reader : db_;
   Stmt st;
-  if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st.p, nullptr) != SQLITE_OK)
-    throw engineError(db_, native);
+  if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &st.p, nullptr) != SQLITE_OK)
+    throw engineError(db, native);
   if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), native);
   if (!sqlite3_stmt_readonly(st.p)) {
+    sqlite3_finalize(std::exchange(st.p, nullptr));
     cursor->rows_ = queryNative(native);
     return cursor;
   }
+  cursor->reader_ = reader;
   cursor->builder_ = builderFor(st.p, cursor->kinds_);
   cursor->rows_ = cursor->builder_->snapshot();
   cursor->sql_ = native;
@@ -714,7 +728,7 @@ int Connection::readCursor(Cursor &cursor, int more) {
   while (read < more) {
     const int rc = sqlite3_step(cursor.statement_);
     if (rc != SQLITE_ROW) {
-      if (rc != SQLITE_DONE) cursor.error_ = engineError(db_, cursor.sql_);
+      if (rc != SQLITE_DONE) cursor.error_ = engineError(cursor.reader_ ? cursor.reader_ : db_, cursor.sql_);
       cursor.rows_ = cursor.builder_->snapshot();
       cursor.close();
       return read;
@@ -729,6 +743,55 @@ int Connection::readCursor(Cursor &cursor, int more) {
 void Connection::closeCursor(Cursor &cursor) {
   cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), &cursor), cursors_.end());
   if (pg_) pg_->dropStream(cursor.stream_);
+  if (cursor.reader_ && logHeldBack_ && cursors_.empty() && !inTransaction()) emptyLog();
+}
+
+// A reader is free when no open cursor reads on it: its snapshot is then taken afresh by the next
+// statement, and sees every write committed by then, this desk's and the others'.
+sqlite3 *Connection::freeReader() {
+  // A file replaced under this desk is not read through a handle opened on its path now.
+  if (moved_ || !fileStillOurs(std::nullopt)) return nullptr;
+  const auto busy = [this](sqlite3 *reader) {
+    return std::any_of(cursors_.begin(), cursors_.end(),
+                       [reader](Cursor *c) { return c->reader_ == reader; });
+  };
+  for (sqlite3 *reader : readers_)
+    if (!busy(reader)) return reader;
+  if (readers_.size() < kReaders) {
+    sqlite3 *reader = nullptr;
+    if (sqlite3_open_v2(sqlite3_db_filename(db_, "main"), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        !registerJetFunctions(reader) ||
+        sqlite3_exec(reader, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(reader);
+      return nullptr;  // read on this connection, as it always can
+    }
+    sqlite3_extended_result_codes(reader, 1);
+    sqlite3_busy_timeout(reader, kBusyTimeoutMs);
+    sqlite3_db_config(reader, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (trace_.callback) sqlite3_trace_v2(reader, trace_.mask, trace_.callback, trace_.context);
+    readers_.push_back(reader);
+    return reader;
+  }
+  // As many lists as readers are being read: the oldest is read to its end for the new one.
+  Cursor *oldest = *std::find_if(cursors_.begin(), cursors_.end(), [](Cursor *c) { return c->reader_; });
+  sqlite3 *reader = oldest->reader_;
+  auto told = oldest->onFinished_;  // the holder may drop the cursor when told
+  oldest->finish();
+  if (told) told();
+  return busy(reader) ? nullptr : reader;
+}
+
+void Connection::closeReaders() {
+  for (sqlite3 *reader : readers_) sqlite3_close_v2(reader);
+  readers_.clear();
+}
+
+void Connection::traceStatements(unsigned mask, Trace callback, void *context) {
+  trace_ = {callback ? mask : 0u, callback, context};
+  if (!db_) return;
+  sqlite3_trace_v2(db_, trace_.mask, callback, context);
+  for (sqlite3 *reader : readers_) sqlite3_trace_v2(reader, trace_.mask, callback, context);
 }
 
 // A read outside a transaction streams its rows; null when the statement is read whole.
@@ -748,17 +811,25 @@ std::unique_ptr<RecordsetBuilder> Connection::streamServer(const QString &sql, i
   return rows;
 }
 
-void Connection::finishOpenCursors() {
-  while (!cursors_.empty()) {
-    Cursor *cursor = cursors_.back();
+void Connection::finishOpenCursors(bool all) {
+  const auto finishing = [all](Cursor *c) { return all || !c->reader_; };
+  while (true) {  // newest first
+    const auto it = std::find_if(cursors_.rbegin(), cursors_.rend(), finishing);
+    if (it == cursors_.rend()) return;
+    Cursor *cursor = *it;
     auto told = cursor->onFinished_;  // the holder may drop the cursor when told
     cursor->finish();
     if (told) told();
   }
 }
 
+void Connection::finishOwnCursors() {
+  if (std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return !c->reader_; }))
+    finishOpenCursors(false);
+}
+
 std::optional<DbError> Connection::execNative(const QString &sql) {
-  finishCursors();
+  finishOwnCursors();
   if (pg_) return pg_->execScript(sql);
   const QByteArray text = sql.toUtf8();
   const char *p = text.constData();
@@ -785,6 +856,7 @@ std::optional<DbError> Connection::execNative(const QString &sql) {
     if (!st.p) break;  // only blanks or comments left
     const bool writes = sqlite3_stmt_readonly(st.p) == 0;
     const bool schemaChange = writes && isSchemaChange(QString::fromUtf8(p, static_cast<int>(tail - p)));
+    if (schemaChange) finishCursors();
     if (schemaChange && !rulesDown) {
       rulesDown = true;
       if (auto err = dropStorageRules()) return restore(err);
@@ -890,14 +962,19 @@ bool Connection::fileStillOurs(std::optional<qint32> committed) {
 // emptying takes their lock, for a moment. A copy begun since the commit is left alone.
 void Connection::emptyLog() {
   if (pg_) return;
+  logHeldBack_ = false;
   const auto head = fileHeader();
   int moved = 0;
   sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
   if (!head || moved || (identity_ != 0 && head->identity != identity_) || head->stamp < rawStamp_) return;
   sqlite3_busy_timeout(db_, 0);
-  if (sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
-    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  const bool emptied =
+      sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK &&
+      sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // A list of this desk's being read keeps it: emptied once the list has been read.
+  logHeldBack_ =
+      !emptied && std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return c->reader_; });
 }
 
 void Connection::begin() {
@@ -976,7 +1053,7 @@ std::optional<DbError> Connection::dropStorageRules() {
 // and sorting work. Temporary triggers follow the schema the file has now.
 void Connection::installStorageRules() {
   if (pg_) return;
-  finishCursors();
+  finishOwnCursors();  // the triggers are this handle's own: lists read apart know nothing of them
   // Read first: a change made while the triggers are built shows at the next statement.
   schemaVersion_.seen = readSchemaVersion();
   if (auto err = dropStorageRules()) throw *err;
@@ -1022,7 +1099,7 @@ void Connection::installStorageRules() {
 }
 
 std::unique_ptr<Prepared> Connection::prepare(const QString &sql, Outcome outcome) {
-  if (!pg_ || !pg_->streamsApart()) finishCursors();
+  if (!pg_ || !pg_->streamsApart()) finishOwnCursors();
   QString native;
   try {
     const EntryOrder order(entryKeysOf(pg_.get()));
@@ -1071,7 +1148,7 @@ std::optional<DbError> Prepared::exec(const QVariantList &values) {
     return db_.pg_->execPrepared(serverName_, values, sql_, later_);
   }
   sqlite3 *db = db_.db_;
-  db_.finishCursors();
+  db_.finishOwnCursors();
   try {
     db_.followSchema();
     db_.ensureStorageRules();

@@ -56,9 +56,9 @@ class Connection {
   // statement that writes runs at once as query() runs it. Throws DbError.
   std::shared_ptr<Cursor> openCursor(const QString &sql);
   // Reads every open cursor to its end, so that no statement holds a read snapshot of the file.
-  // On a server whose lists go over a session of their own, writes need not call it.
+  // Writes need not call it: a list read apart from this connection holds nothing of theirs.
   void finishCursors() {
-    if (!cursors_.empty()) finishOpenCursors();
+    if (!cursors_.empty()) finishOpenCursors(true);
   }
   bool readingCursors() const { return !cursors_.empty(); }  // some cursor has rows still unread
   std::optional<DbError> execNative(const QString &sql);
@@ -85,6 +85,10 @@ class Connection {
   qint64 changes() const;  // rows the last statement changed, triggers' writes left out
   QString path() const { return path_; }  // the file, or the server's connection string
   sqlite3 *handle() const { return db_; }
+  // Every statement the engine runs for this connection, on its own handle and on those its lists
+  // read on, goes to `callback` as sqlite3_trace_v2 gives it (a null callback stops it). File only.
+  using Trace = int (*)(unsigned, void *, void *, void *);
+  void traceStatements(unsigned mask, Trace callback, void *context);
 
   void begin();
   void commit();
@@ -125,7 +129,14 @@ class Connection {
   friend class Prepared;
   friend class Cursor;
   int readCursor(Cursor &cursor, int more);
-  void finishOpenCursors();
+  // `all`: the lists read apart too; otherwise those on this connection's own handle, whose
+  // unfinished statements would hold the snapshot a write needs to be the latest.
+  void finishOpenCursors(bool all);
+  void finishOwnCursors();
+  // A handle of the file's, for reading only and with no statement open, for a list read apart;
+  // null when the list reads on this connection.
+  sqlite3 *freeReader();
+  void closeReaders();
   void closeCursor(Cursor &cursor);
   Recordset queryServer(const QString &sql);
   std::unique_ptr<RecordsetBuilder> streamServer(const QString &sql, int &stream);
@@ -156,7 +167,16 @@ class Connection {
   // from the path while this desk still reads it.
   int logFile_ = -1;
   std::unique_ptr<LogScan> logScan_;  // what has been read of the log so far
-  std::vector<Cursor *> cursors_;  // open cursors, their statements still pending
+  std::vector<Cursor *> cursors_;     // open cursors, their statements still pending, oldest first
+  // On the file a list opened outside a transaction reads on a handle of its own: its snapshot
+  // then holds back neither this desk's writes nor the other desks'.
+  std::vector<sqlite3 *> readers_;
+  bool logHeldBack_ = false;  // a list's snapshot kept the log from being emptied at a commit
+  struct {
+    unsigned mask = 0;
+    Trace callback = nullptr;
+    void *context = nullptr;
+  } trace_;
 };
 
 // A prepared command: each exec binds the values, in order, to its "?" marks (a QDate, QTime or

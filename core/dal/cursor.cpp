@@ -21,9 +21,10 @@ void Cursor::finish() {
 }
 
 void Cursor::close() {
-  if (connection_) std::exchange(connection_, nullptr)->closeCursor(*this);
+  // The statement first: its handle is free, and its snapshot gone, once the connection hears of it.
   sqlite3_finalize(statement_);
   statement_ = nullptr;
+  if (connection_) std::exchange(connection_, nullptr)->closeCursor(*this);
   builder_.reset();  // the rows stay with rows_
 }
 

@@ -8,6 +8,7 @@
 #include "dberror.h"
 #include "recordset.h"
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace DAL {
@@ -22,9 +23,12 @@ class Connection;
 //   for (int r = 0; r < c->fetched(); ++r) use(c->row(r)[1]);
 //   c->finish();                         // the rest, at the latest on the next event-loop turn
 //
-// An unfinished cursor keeps the file's read snapshot open: no other desk's write shows on the
-// connection and no checkpoint passes it. So its holder finishes it soon, and the connection
-// finishes every open cursor itself before a write, a BEGIN, a schema change and when it closes.
+// An unfinished cursor keeps a read snapshot of the file open: no checkpoint passes it. So its
+// holder finishes it soon. On the file a cursor opened outside a transaction reads on a handle of
+// its own, and gives its rows as they were when it was opened whatever is written meanwhile; one
+// opened inside a transaction reads on the connection (it sees the transaction's writes), which
+// finishes it before its next write, BEGIN or COMMIT. The connection finishes every open cursor
+// before a schema change and when it closes.
 // A failure while reading ends the cursor with the rows read so far and is kept in error().
 // On a server the rows stream over a session of its own, a cursor there for each list: reads and
 // writes sent meanwhile, and other lists, wait for no list to be read to its end. (Where the
@@ -50,7 +54,8 @@ class Cursor {
   const Recordset &rows() const { return rows_; }
   // What ended the reading early, if anything.
   const std::optional<DbError> &error() const { return error_; }
-  // Called once the connection has finished the cursor on its own (before a write), so that its
+  // Called once the connection has finished the cursor on its own (before a write or a schema
+  // change, or for a newer list when too many are being read at once), so that its
   // holder can show the rows read and any failure.
   void setOnFinished(std::function<void()> fn) { onFinished_ = std::move(fn); }
 
@@ -61,6 +66,7 @@ class Cursor {
 
   Connection *connection_ = nullptr;  // while the statement is open
   sqlite3_stmt *statement_ = nullptr;  // on the file
+  sqlite3 *reader_ = nullptr;          // on the file: the handle read apart on, if any
   int stream_ = 0;                     // on a server: the session's stream
   QString sql_;  // as the caller wrote it, for the error
   std::unique_ptr<RecordsetBuilder> builder_;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -1048,10 +1049,10 @@ TEST(Cursor, ReadInPiecesGivesTheRowsOfTheWholeResult) {
 }
 
 // An unfinished statement keeps its read snapshot: writing on that connection after another desk
-// has written would fail, and a checkpoint could not pass it.
-// On the file the connection reads an open list to its end before it writes (the list's snapshot
-// would keep the write from the file); on a server the list reads on over its own session. Either
-// way the list gives its rows as they were when it was opened.
+// has written would fail, and a checkpoint could not pass it. A list opened outside a transaction
+// reads apart from the writes, on the file as on a server: a write waits for no list to be read to
+// its end, the list gives its rows as they were when it was opened, and a list opened after the
+// write sees it. A schema change and closing still read every list to its end.
 TEST(Cursor, AListOpenAcrossAWriteGivesItsRowsAsTheyWere) {
   TestDb t;
   makeKindsTable(t, 700);
@@ -1098,18 +1099,84 @@ TEST(Cursor, AListOpenAcrossAWriteGivesItsRowsAsTheyWere) {
     // Another desk writes in between.
     ASSERT_FALSE(t.anotherDesk().exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('altra')"));
     c.write();
-    if (TestDb::engine() == Engine::SQLite || !c.writesT) {
+    if (!c.writesT) {
       EXPECT_TRUE(cursor->atEnd());
       EXPECT_EQ(told, 1);
     } else {
       EXPECT_FALSE(cursor->atEnd());
+      EXPECT_EQ(cursor->fetched(), 256);
+      EXPECT_EQ(told, 0);
     }
     cursor->finish();
     EXPECT_FALSE(cursor->error());
     expectSameRows(before, *cursor);  // the rows as they were when it was opened
     if (c.writesT) {
       EXPECT_EQ(t.scalar("SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID=1").toString(), "nostra");
+      std::shared_ptr<Cursor> after = connection().openCursor(
+          "SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID<=2 "
+          "ORDER BY PROVA_CURSORE_ID");
+      after->finish();
+      ASSERT_EQ(after->fetched(), 2);
+      EXPECT_EQ(after->row(0)[0].toString(), "nostra");
+      std::shared_ptr<Cursor> others =
+          connection().openCursor("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE='altra'");
+      others->finish();
+      EXPECT_GE(others->row(0)[0].toInt(), 1);  // the other desk's write
+      // The log the list kept at the commit is emptied once the list has been read.
+      if (TestDb::engine() == Engine::SQLite) EXPECT_EQ(QFileInfo(t.path() + "-wal").size(), 0);
     }
+  }
+}
+
+// Inside a transaction a list sees the transaction's own writes; it is read to its end before the
+// transaction's next write.
+TEST(Cursor, AListOpenInsideATransactionSeesItsWrites) {
+  TestDb t;
+  makeKindsTable(t, 700);
+  Transaction tx;
+  ASSERT_FALSE(ExecuteSQL("UPDATE PROVA_CURSORE SET T='nostra' WHERE PROVA_CURSORE_ID<=2"));
+  std::shared_ptr<Cursor> cursor = connection().openCursor(kKindsQuery);
+  cursor->fetch(256);
+  ASSERT_FALSE(ExecuteSQL("UPDATE PROVA_CURSORE SET T='dopo' WHERE PROVA_CURSORE_ID=1"));
+  EXPECT_TRUE(cursor->atEnd());
+  EXPECT_FALSE(cursor->error());
+  ASSERT_EQ(cursor->fetched(), 700);
+  EXPECT_EQ(cursor->row(698)[1].toString(), "nostra");  // id 2, as the transaction left it then
+  EXPECT_EQ(cursor->row(699)[1].toString(), "nostra");
+  tx.commit();
+  EXPECT_EQ(t.scalar("SELECT T FROM PROVA_CURSORE WHERE PROVA_CURSORE_ID=1").toString(), "dopo");
+}
+
+// Many lists read at once: each gives all its rows; on the file, past the lists it reads apart, the
+// oldest are read to their end for new ones, and their holders are told.
+TEST(Cursor, ManyListsOpenAtOnceEachGiveTheirRows) {
+  TestDb t;
+  makeKindsTable(t, 700);
+  const Recordset before = OpenRecordset(kKindsQuery);
+  std::vector<std::shared_ptr<Cursor>> lists;
+  constexpr int kLists = 16;
+  std::vector<int> told(kLists, 0);
+  for (int i = 0; i < kLists; ++i) {
+    lists.push_back(connection().openCursor(kKindsQuery));
+    lists.back()->setOnFinished([&told, i] { ++told[i]; });
+    EXPECT_EQ(lists.back()->fetch(100), 100);
+  }
+  ASSERT_FALSE(t.anotherDesk().exec("UPDATE PROVA_CURSORE SET T='altra' WHERE PROVA_CURSORE_ID=1"));
+  ASSERT_FALSE(ExecuteSQL("UPDATE PROVA_CURSORE SET T='nostra' WHERE PROVA_CURSORE_ID=2"));
+  if (TestDb::engine() == Engine::SQLite) {
+    const int finished = static_cast<int>(std::count(told.begin(), told.end(), 1));
+    EXPECT_GT(finished, 0);
+    EXPECT_LT(finished, kLists / 2);
+    for (int i = 0; i < kLists; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(told[i], i < finished ? 1 : 0);  // the oldest
+      EXPECT_EQ(lists[i]->fetched(), i < finished ? 700 : 100);
+    }
+  }
+  for (const auto &list : lists) {
+    list->finish();
+    EXPECT_FALSE(list->error());
+    expectSameRows(before, *list);
   }
 }
 
@@ -1212,9 +1279,9 @@ TEST(Cursor, AReadWhileACursorIsOpenGivesBothTheirRows) {
     std::shared_ptr<Cursor> cursor = connection().openCursor(kKindsQuery);
     EXPECT_EQ(cursor->fetch(256), 256);
     c.read();
-    // On a server nothing of these waits for the list to be read to its end: each list is a
-    // cursor of its own on the lists' session.
-    if (TestDb::engine() == Engine::Postgres) EXPECT_FALSE(cursor->atEnd());
+    // Nothing of these waits for the list to be read to its end: on a server each list is a
+    // cursor of its own on the lists' session, on the file it reads on a handle of its own.
+    EXPECT_FALSE(cursor->atEnd());
     cursor->finish();
     EXPECT_FALSE(cursor->error());
     expectSameRows(before, *cursor);
