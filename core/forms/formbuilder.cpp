@@ -65,9 +65,6 @@ void collectInReadingOrder(QWidget *container, QList<QWidget *> &out) {
   }
 }
 
-// Keeps a window's tab order in its visual order: controls are made in whatever order suits the
-// code, and frames shown later (a detail area) are placed only then; so the order is set again
-// whenever the window or one of its form containers is shown.
 // A control made of parts that hands its focus to one of them (a date or record picker) takes the
 // focus as that part does, so that it moves in the tab order as one stop with its parts: Tab
 // stops on such a control by its part's policy wherever the control itself sits in the chain.
@@ -78,6 +75,9 @@ void takesTabAsOneStop(QWidget *control) {
   control->setFocusPolicy(part->focusPolicy());  // handed on to the part, which keeps it
 }
 
+// Keeps a window's tab order in its visual order: controls are made in whatever order suits the
+// code, and frames shown later (a detail area) are placed only then; so the order is set again
+// whenever the window or one of its form containers is shown.
 class VisualTabOrder : public QObject {
  public:
   explicit VisualTabOrder(QWidget *root) : QObject(root), root_(root) {
