@@ -353,11 +353,13 @@ void HideForm(QWidget *window) {
 
 std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, const QString &keyColumn,
                                   qint32 id) {
-  const QString sql = id == 0 ? BuildSQL(fields, sqlInsert, table)
-                              : BuildSQL(fields, sqlUpdate, table) + QStringLiteral(" WHERE ") + keyColumn +
-                                    QLatin1Char('=') + QString::number(id);
-  if (id != 0) return ExecuteOnRecord(sql) ? std::optional<qint32>(id) : std::nullopt;
-  if (ExecuteSQL(sql)) {  // its box has been shown
+  if (id != 0) {
+    if (!ExecuteOnRecord(BuildSQL(fields, sqlUpdate, table) + QStringLiteral(" WHERE ") + keyColumn +
+                         QLatin1Char('=') + QString::number(id)))
+      return std::nullopt;
+    return id;
+  }
+  if (ExecuteSQL(BuildSQL(fields, sqlInsert, table))) {  // its box has been shown
     Main::ErrOnSave = true;
     return std::nullopt;
   }
