@@ -67,11 +67,15 @@ QString CartellaArchivio() {
   RunState &state = RunState::instance();
   if (state.leggiImpostazioneArchivio)
     if (const std::optional<QString> impostazione = state.leggiImpostazioneArchivio();
-        impostazione && *impostazione != state.impostazioneArchivio) {
-      state.impostazioneArchivio = *impostazione;
-      state.directoryArchivio = CartellaArchivioDa(*impostazione);
-    }
+        impostazione && *impostazione != state.impostazioneArchivio)
+      AdottaImpostazioneArchivio(*impostazione);
   return state.directoryArchivio;
+}
+
+void AdottaImpostazioneArchivio(const QString &impostazione) {
+  RunState &state = RunState::instance();
+  state.impostazioneArchivio = impostazione;
+  state.directoryArchivio = CartellaArchivioDa(impostazione);
 }
 
 QString CartellaArchivioDa(const QString &impostazione) {

@@ -11,6 +11,8 @@ namespace DAL {
 // The archive folder as the office sets it now (DirectoryArchivio, brought up to date when the
 // setting can be read again).
 QString CartellaArchivio();
+// DirectoryArchivio made from that setting, which CartellaArchivio then compares with the office's.
+void AdottaImpostazioneArchivio(const QString &impostazione);
 
 // True when the file lies below the archive folder (the folder itself is not below it).
 bool IsInArchivio(const QString &percorso);

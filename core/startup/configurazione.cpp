@@ -169,8 +169,7 @@ bool CaricaConfigurazione() {
   try {
     caricaTabella();
     LeggiConfigurazioneTxt();
-    RunState::instance().impostazioneArchivio = Configurazione().text(kArchivio);
-    DirectoryArchivio() = DAL::CartellaArchivioDa(Configurazione().text(kArchivio));
+    DAL::AdottaImpostazioneArchivio(Configurazione().text(kArchivio));
     RunState::instance().leggiImpostazioneArchivio = impostazioneArchivio;
     caricaLogo();
     if (!Configurazione().Exists(QStringLiteral("Versione")) ||
