@@ -339,9 +339,7 @@ void ShowChildForm(QWidget *window, bool canEdit) {
   if (!window || !window->isVisible() || window->isAncestorOf(QApplication::focusWidget())) return;
   // Otherwise the control that had the keyboard when the window went back takes it again: the
   // typing goes on where it stopped.
-  QWidget *last = WindowRegistry::instance().lastFocus(window);
-  if (last && window->isAncestorOf(last) && last->isVisible() && last->isEnabled() &&
-      last->focusPolicy() != Qt::NoFocus)
+  if (QWidget *last = WindowRegistry::instance().lastFocus(window))
     last->setFocus(Qt::OtherFocusReason);
   else
     window->setFocus();

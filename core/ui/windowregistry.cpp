@@ -278,13 +278,13 @@ void WindowRegistry::noteFocus(QWidget *now) {
   for (QWidget *w = now; w && w->parentWidget(); w = w->parentWidget())
     if (qobject_cast<QMdiSubWindow *>(w->parentWidget())) {
       if (w == now) return;
-      QPointer<QWidget> last = lastFocus_.value(w);
-      if (passing == w->parentWidget() && last && last != now) {
+      if (const QPointer<QWidget> last = lastFocus_.value(w);
+          passing == w->parentWidget() && last && last != now) {
         QMetaObject::invokeMethod(
             this,
-            [last, now = QPointer<QWidget>(now)] {
-              if (last && now && QApplication::focusWidget() == now && last->isVisible() && last->isEnabled())
-                last->setFocus(Qt::OtherFocusReason);
+            [this, window = QPointer<QWidget>(w), now = QPointer<QWidget>(now)] {
+              if (now && QApplication::focusWidget() == now)
+                if (QWidget *last = lastFocus(window)) last->setFocus(Qt::OtherFocusReason);
             },
             Qt::QueuedConnection);
         return;
@@ -294,7 +294,13 @@ void WindowRegistry::noteFocus(QWidget *now) {
     }
 }
 
-QWidget *WindowRegistry::lastFocus(const QWidget *window) const { return lastFocus_.value(window); }
+QWidget *WindowRegistry::lastFocus(const QWidget *window) const {
+  QWidget *last = window ? lastFocus_.value(window) : nullptr;
+  if (last && window->isAncestorOf(last) && last->isVisible() && last->isEnabled() &&
+      last->focusPolicy() != Qt::NoFocus)
+    return last;
+  return nullptr;
+}
 
 void WindowRegistry::activate(QMdiSubWindow *subWindow) {
   lastActivated_ = subWindow;

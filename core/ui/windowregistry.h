@@ -97,8 +97,9 @@ class WindowRegistry : public QObject {
   // Puts a child window into the frame, not shown, at the size the window was built with.
   QMdiSubWindow *adopt(QWidget *window);
   QWidget *activeChild() const;  // the frame's active child window, or nullptr
-  // The control of a child window that had the keyboard last, or nullptr: the window gives it
-  // back when it comes forward again.
+  // The control of a child window that had the keyboard last, or nullptr (also when it can no
+  // longer take it: hidden, disabled, moved elsewhere): the window gives it back when it comes
+  // forward again.
   QWidget *lastFocus(const QWidget *window) const;
   // Brings a window (its frame, for a child window) out of the minimized or maximized state.
   static void setNormal(QWidget *window);
