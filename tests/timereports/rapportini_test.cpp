@@ -646,11 +646,7 @@ TEST_F(RapportiniTest, AnnullaOnANewReportLeavesNoRowHighlightedOverAHiddenDetai
   const qint32 id = report(rossi);
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
-  w->CList1->setRecordID(id);
-  ASSERT_TRUE(w->Dettaglio->isVisible());
-  pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
-  ASSERT_EQ(recordButtons(), "0011");
-  click("Annulla");
+  ASSERT_NO_FATAL_FAILURE(newOverRowThenAnnulla(w->CList1, w->Dettaglio, id));
   const qint32 evidenziato = w->CList1->RecordID();
   EXPECT_EQ(w->Dettaglio->isVisible(), evidenziato != 0);
   if (evidenziato != 0) {
