@@ -66,7 +66,7 @@ class Rendita_Clienti : public Ui::Form {
   // The rows of the last GetData, as it wrote them: what the print shows. Every desk shares the
   // table, and another desk's fill may land in it before this one reads it back.
   const DAL::Recordset &righe() const { return righe_; }
-  // GetData and the report's reading of the rows in one transaction, then the report shown.
+  // GetData in one transaction, the rows it wrote given to the report, then the report shown.
   // A failure rolls the work table back to the previous run and prints nothing.
   void Stampa();
 
