@@ -61,7 +61,7 @@ class Rendita_Clienti : public Ui::Form {
   // The cost of the client's time reports in the window's period; 0 without any.
   void CostoCliente(qint32 clienteId, double &costo);
   // Empties RENDITA_CLIENTI and fills it again for the chosen type and period. Throws
-  // DAL::DbError on the first statement that fails (its box already shown for a write).
+  // DAL::DbError on the first statement that fails, no box shown: the caller shows it.
   void GetData();
   // The rows of the last GetData, as it wrote them: what the print shows. Every desk shares the
   // table, and another desk's fill may land in it before this one reads it back.
