@@ -61,12 +61,12 @@ class Rendita_Clienti : public Ui::Form {
   // The cost of the client's time reports in the window's period; 0 without any.
   void CostoCliente(qint32 clienteId, double &costo);
   // Empties RENDITA_CLIENTI and fills it again for the chosen type and period. Throws
-  // DAL::DbError on the first statement that fails (its box already shown for a write).
+  // DAL::DbError on the first statement that fails, no box shown: the caller shows it.
   void GetData();
   // The rows of the last GetData, as it wrote them: what the print shows. Every desk shares the
   // table, and another desk's fill may land in it before this one reads it back.
   const DAL::Recordset &righe() const { return righe_; }
-  // GetData and the report's reading of the rows in one transaction, then the report shown.
+  // GetData in one transaction, the rows it wrote given to the report, then the report shown.
   // A failure rolls the work table back to the previous run and prints nothing.
   void Stampa();
 

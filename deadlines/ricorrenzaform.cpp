@@ -203,8 +203,7 @@ bool RicorrenzaForm::ammessa(qint64 righe, const QString &titolo) const {
   return false;
 }
 
-int RicorrenzaForm::conta(QList<QDate> (*criterio)(const Ricorrenza::Schema &, Ricorrenza::Confronto),
-                          bool scrivi) {
+int RicorrenzaForm::conta(Generatore criterio, bool scrivi) {
   if (!corrente_) return 0;
   // Counted once; the writing takes the dates counted.
   if (!scrivi || !serie_ || serieDi_ != criterio) {

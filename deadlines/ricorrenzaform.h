@@ -88,14 +88,15 @@ class RicorrenzaForm : public Ui::Form {
   QVBoxLayout *corpo = nullptr;  // the window's layout, the pattern already on it
 
  private:
-  int conta(QList<QDate> (*criterio)(const Ricorrenza::Schema &, Ricorrenza::Confronto), bool scrivi);
+  using Generatore = QList<QDate> (*)(const Ricorrenza::Schema &, Ricorrenza::Confronto);
+  int conta(Generatore criterio, bool scrivi);
   void mostraFrame();
 
   QStackedWidget *pagine_ = nullptr;  // the three criteria's frames
   Ricorrenza::Confronto confronto_;
   std::optional<Ricorrenza::Schema> corrente_;
-  std::optional<QList<QDate>> serie_;  // the dates counted, written as they are
-  QList<QDate> (*serieDi_)(const Ricorrenza::Schema &, Ricorrenza::Confronto) = nullptr;  // their criterion
+  std::optional<QList<QDate>> serie_;       // the dates counted, written as they are
+  Generatore serieDi_ = nullptr;            // their criterion
   bool fallita_ = false;
   bool inCorsa_ = false;                    // the generators are writing
   std::unique_ptr<DAL::Prepared> comando_;  // the run's command, made on its first date

@@ -63,20 +63,10 @@ void Divisioni::SaveRow() {
     Dettaglio->hide();  // the detail goes, refused or not
     return;
   }
-  const QString descrizione = DAL::SqlValueTextBox(Descrizione);
-  if (id_ != 0) {
-    // A division deleted meanwhile: the box says so and what was typed stays.
-    if (!DAL::ExecuteOnRecord(QStringLiteral("UPDATE DIVISION SET DESCRIZIONE=") + descrizione +
-                              QStringLiteral("WHERE DIVISION_ID=") + QString::number(id_)))
-      return;
-  } else {
-    if (DAL::ExecuteSQL(QStringLiteral("INSERT INTO DIVISION (DESCRIZIONE)VALUES(") + descrizione +
-                        QLatin1Char(')'))) {
-      Main::ErrOnSave = true;
-      return;
-    }
-    id_ = static_cast<qint32>(DAL::LastInsertId());
-  }
+  DAL::FieldSet fields;
+  fields.Add(QStringLiteral("DESCRIZIONE"), DAL::SqlValueTextBox(Descrizione));
+  // A division deleted meanwhile: the box says so and what was typed stays.
+  if (!writeRow(fields)) return;
   finishSave();
 }
 

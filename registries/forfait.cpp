@@ -156,10 +156,10 @@ Forfait::Forfait() {
   DataGrid1->verticalHeader()->setDefaultSectionSize(DataGrid1->fontMetrics().height() + 8);
   DataGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
-  // Only the fee is typed: a click anywhere on a client's row puts the cursor on its fee, so what
-  // is typed next goes there.
   connect(DataGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
           [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) { cellaChiusa(hint); });
+  // Only the fee is typed: a click anywhere on a client's row puts the cursor on its fee, so what
+  // is typed next goes there.
   connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current) {
             if (current.isValid() && current.column() != kColForfait)

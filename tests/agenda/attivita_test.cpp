@@ -510,11 +510,7 @@ TEST_F(AvvisoTest, AnnullaOnANewRecordLeavesNoRowHighlightedOverAHiddenDetail) {
     auto *w = openFromMenu<RegistryEditor>(c.entry, c.window);
     ASSERT_TRUE(w);
     w->CList1->Refresh();  // the frame loaded it before the row was written
-    w->CList1->setRecordID(id);
-    ASSERT_TRUE(w->Dettaglio->isVisible());
-    pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
-    ASSERT_EQ(recordButtons(), "0011");
-    click("Annulla");
+    ASSERT_NO_FATAL_FAILURE(newOverRowThenAnnulla(w->CList1, w->Dettaglio, id));
     EXPECT_FALSE(w->Dettaglio->isVisible());
     EXPECT_EQ(w->CList1->RecordID(), 0);
   }

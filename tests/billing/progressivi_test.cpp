@@ -199,13 +199,7 @@ TEST_F(ProgressiviTest, ACounterDeletedMeanwhileIsNotReportedSaved) {
   w->CList1->setRecordID(2024);
   click("Modifica");
   w->Progressivo->setText("20");
-  ASSERT_FALSE(db.anotherDesk().exec("DELETE FROM NUMERI_FATTURE WHERE ANNO=2024"));
-  boxExpected();
-  click("Salva");
-  expectRecordDeletedBox();
-  EXPECT_TRUE(Main::ErrOnSave);
-  EXPECT_EQ(recordButtons(), "0011");
-  EXPECT_FALSE(w->Dettaglio->isHidden());
+  ASSERT_NO_FATAL_FAILURE(expectSaveRefusedAsDeleted(w->Dettaglio, "DELETE FROM NUMERI_FATTURE WHERE ANNO=2024"));
   EXPECT_EQ(w->Progressivo->text(), "20");
   EXPECT_TRUE(contatori("NUMERI_FATTURE").isEmpty());
 }

@@ -75,11 +75,7 @@ class ConsegnaDocumentiTest : public MessagesTest {
 TEST_F(ConsegnaDocumentiTest, AnnullaOnANewHandOverLeavesNoRowHighlightedOverAHiddenDetail) {
   const qint32 id = consegna("Bilancio", alfa, Clock::today(), rossi);
   auto *w = reopen<ConsegnaDocumenti>("ConsegnaDocumenti");
-  w->CList1->setRecordID(id);
-  ASSERT_TRUE(w->Dettaglio->isVisible());
-  pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
-  ASSERT_EQ(recordButtons(), "0011");
-  click("Annulla");
+  ASSERT_NO_FATAL_FAILURE(newOverRowThenAnnulla(w->CList1, w->Dettaglio, id));
   EXPECT_FALSE(w->Dettaglio->isVisible());
   EXPECT_EQ(w->CList1->RecordID(), 0);
 }

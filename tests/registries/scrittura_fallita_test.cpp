@@ -119,7 +119,7 @@ TEST_F(ScritturaFallitaTest, ARecordDeletedByAnotherDeskIsNotReportedSaved) {
   }
 }
 
-// The same in registries that write their own statement and in those the framework writes.
+// The same in a registry with its own save and in one the framework saves.
 TEST_F(ScritturaFallitaTest, AnEditOfARowDeletedByAnotherDeskStaysInEdit) {
   const struct {
     const char *window, *table;
@@ -132,13 +132,8 @@ TEST_F(ScritturaFallitaTest, AnEditOfARowDeletedByAnotherDeskStaysInEdit) {
     click("Modifica");
     auto *box = w->findChild<QLineEdit *>("Descrizione");
     box->setText("Paghe e contributi");
-    ASSERT_FALSE(db.anotherDesk().exec(QString("DELETE FROM %1 WHERE %1_ID=%2").arg(c.table).arg(id)));
-    boxExpected();
-    click("Salva");
-    expectRecordDeletedBox();
-    EXPECT_TRUE(Main::ErrOnSave);
-    EXPECT_EQ(recordButtons(), "0011");
-    EXPECT_FALSE(w->Dettaglio->isHidden());
+    ASSERT_NO_FATAL_FAILURE(
+        expectSaveRefusedAsDeleted(w->Dettaglio, QString("DELETE FROM %1 WHERE %1_ID=%2").arg(c.table).arg(id)));
     EXPECT_EQ(box->text(), "Paghe e contributi");
     EXPECT_FALSE(box->isReadOnly());
     EXPECT_EQ(w->currentId(), id);

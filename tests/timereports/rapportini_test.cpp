@@ -34,6 +34,12 @@ class RapportiniTest : public TimereportsTest {
     w->CList1->setRecordID(id);
     return w->EditRow();
   }
+  // "Nuovo", then the client and the item: the start of most reports typed here.
+  void newReport(Rapportini *w, qint32 item) {
+    click("Nuovo");
+    w->Clienti_Id->SetValue(alfa);
+    w->Rapportini_Voci_Id->SetValue(item);
+  }
   // Lists every report from `days` days ago on, of everybody (a supervisor's search).
   static void searchAll(Rapportini *w, int days = -30) {
     w->SrcDipendente->SetValue(0);
@@ -131,9 +137,7 @@ TEST_F(RapportiniTest, TabReachesEveryShownBoxInReadingOrder) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
   QApplication::setActiveWindow(main);
-  click("Nuovo");
-  w->Clienti_Id->SetValue(alfa);
-  w->Rapportini_Voci_Id->SetValue(quantita);  // its quantity box is shown now
+  newReport(w, quantita);  // its quantity box is shown now
   w->da_fatturare->setChecked(true);          // and the amount to bill
   QCoreApplication::processEvents();
   EXPECT_EQ(tabOrder(w).join(' ').toStdString(),
@@ -147,9 +151,7 @@ TEST_F(RapportiniTest, TabLeavesADateOrTimeBoxForTheNextBox) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
   QApplication::setActiveWindow(main);
-  click("Nuovo");
-  w->Clienti_Id->SetValue(alfa);
-  w->Rapportini_Voci_Id->SetValue(oraria);
+  newReport(w, oraria);
   const struct {
     DTPicker *box;
     int at;  // where the click puts the cursor
@@ -178,9 +180,7 @@ TEST_F(RapportiniTest, TabLeavesADateOrTimeBoxForTheNextBox) {
 TEST_F(RapportiniTest, TheTimeTypedFromTheStartOfItsBoxIsTheTimePriced) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
-  click("Nuovo");
-  w->Clienti_Id->SetValue(alfa);
-  w->Rapportini_Voci_Id->SetValue(oraria);
+  newReport(w, oraria);
   for (const QTime shown : {QTime(0, 0), QTime(3, 45)}) {
     SCOPED_TRACE(shown.toString().toStdString());
     w->Tempo_Impiegato->setValue(shown);
@@ -205,9 +205,7 @@ TEST_F(RapportiniTest, TheTimeTypedFromTheStartOfItsBoxIsTheTimePriced) {
 TEST_F(RapportiniTest, ADayThatDoesNotExistTypedBeforeSalvaIsRefusedNotReplaced) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
-  click("Nuovo");
-  w->Clienti_Id->SetValue(alfa);
-  w->Rapportini_Voci_Id->SetValue(oraria);
+  newReport(w, oraria);
   w->Tempo_Impiegato->setValue(QTime(1, 0));
   QDateTimeEdit *data = w->Data_Creazione->editor();
   clickInText(data, 3);
@@ -240,9 +238,7 @@ TEST_F(RapportiniTest, ADayThatDoesNotExistTypedBeforeSalvaIsRefusedNotReplaced)
 TEST_F(RapportiniTest, ADateAndATimeTypedWithShiftAreTheReportsOwn) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
-  click("Nuovo");
-  w->Clienti_Id->SetValue(alfa);
-  w->Rapportini_Voci_Id->SetValue(oraria);
+  newReport(w, oraria);
   w->Tempo_Impiegato->setValue(QTime(9, 30));
   clickInText(w->Data_Creazione->editor(), 0);
   typeInto(w->Data_Creazione->editor(), "18/12/2026");
@@ -266,9 +262,7 @@ TEST_F(RapportiniTest, EscWhileADateIsTypedTakesBackTheTypingOnly) {
   QLineEdit *line = data->findChild<QLineEdit *>();
   for (const char *typed : {"20122026", "31022027"}) {
     SCOPED_TRACE(typed);
-    click("Nuovo");
-    w->Clienti_Id->SetValue(alfa);
-    w->Rapportini_Voci_Id->SetValue(oraria);
+    newReport(w, oraria);
     w->Tempo_Impiegato->setValue(QTime(1, 0));
     w->Data_Creazione->setValue(QDate(2026, 12, 15));
     clickInText(data, 3);
@@ -301,9 +295,7 @@ TEST_F(RapportiniTest, EscWhileADateIsTypedTakesBackTheTypingOnly) {
   EXPECT_EQ(recordButtons(), "1000");
 
   // Taken back, the date shown is the one saved.
-  click("Nuovo");
-  w->Clienti_Id->SetValue(alfa);
-  w->Rapportini_Voci_Id->SetValue(oraria);
+  newReport(w, oraria);
   w->Tempo_Impiegato->setValue(QTime(1, 0));
   w->Data_Creazione->setValue(QDate(2026, 12, 15));
   clickInText(data, 3);
@@ -321,9 +313,7 @@ TEST_F(RapportiniTest, EscWhileADateIsTypedTakesBackTheTypingOnly) {
 TEST_F(RapportiniTest, ADateTypedAfterARefusalReplacesTheRefusedOne) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
-  click("Nuovo");
-  w->Clienti_Id->SetValue(alfa);
-  w->Rapportini_Voci_Id->SetValue(oraria);
+  newReport(w, oraria);
   w->Tempo_Impiegato->setValue(QTime(1, 0));
   w->Data_Creazione->setValue(QDate(2026, 12, 15));
   QDateTimeEdit *data = w->Data_Creazione->editor();
@@ -362,9 +352,7 @@ TEST_F(RapportiniTest, TheTimeTypedAfterAClickAnywhereInItsBoxIsTheTimePricedAnd
   } clicks[] = {{"right of the text", -1}, {"between the hour digits", 1}, {"in the minutes", 4}};
   for (const auto &c : clicks) {
     SCOPED_TRACE(c.where);
-    click("Nuovo");
-    w->Clienti_Id->SetValue(alfa);
-    w->Rapportini_Voci_Id->SetValue(oraria);
+    newReport(w, oraria);
     w->Tempo_Impiegato->setValue(QTime(9, 30));
     QDateTimeEdit *tempo = w->Tempo_Impiegato->editor();
     clickInText(tempo, c.at);
@@ -382,9 +370,7 @@ TEST_F(RapportiniTest, AQuantityBoxIsNotLeftWithoutANumber) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
   QApplication::setActiveWindow(main);
-  click("Nuovo");
-  w->Clienti_Id->SetValue(alfa);
-  w->Rapportini_Voci_Id->SetValue(quantita);
+  newReport(w, quantita);
   ASSERT_TRUE(w->Quantita->isVisible());
   const struct {
     const char *text;
@@ -660,11 +646,7 @@ TEST_F(RapportiniTest, AnnullaOnANewReportLeavesNoRowHighlightedOverAHiddenDetai
   const qint32 id = report(rossi);
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
-  w->CList1->setRecordID(id);
-  ASSERT_TRUE(w->Dettaglio->isVisible());
-  pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
-  ASSERT_EQ(recordButtons(), "0011");
-  click("Annulla");
+  ASSERT_NO_FATAL_FAILURE(newOverRowThenAnnulla(w->CList1, w->Dettaglio, id));
   const qint32 evidenziato = w->CList1->RecordID();
   EXPECT_EQ(w->Dettaglio->isVisible(), evidenziato != 0);
   if (evidenziato != 0) {
