@@ -819,10 +819,7 @@ void Connection::finishOpenCursors(bool all) {
   }
 }
 
-void Connection::finishOwnCursors() {
-  if (std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return !c->reader_; }))
-    finishOpenCursors(false);
-}
+void Connection::finishOwnCursors() { finishOpenCursors(false); }
 
 std::optional<DbError> Connection::execNative(const QString &sql) {
   finishOwnCursors();
