@@ -957,9 +957,7 @@ void Connection::emptyLog() {
   if (pg_) return;
   logHeldBack_ = false;
   const auto head = fileHeader();
-  int moved = 0;
-  sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
-  if (!head || moved || (identity_ != 0 && head->identity != identity_) || head->stamp < rawStamp_) return;
+  if (!head || head->stamp < rawStamp_ || !fileStillOurs(std::nullopt)) return;
   sqlite3_busy_timeout(db_, 0);
   const bool emptied =
       sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK &&
