@@ -293,13 +293,9 @@ std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
   return known.found;
 }
 
-}  // namespace
-
-QString nulRefused() {
-  return QStringLiteral("Il testo contiene un carattere nullo (codice 0), che il database non può memorizzare: "
-                        "toglierlo e riprovare");
-}
-
+// Why a value is refused when it is a date (or date-time) outside the years 100 to 9999, the
+// office's dates: past them the file would keep a text that no date filter or order reads as a
+// date. Nothing for any other value.
 std::optional<QString> dateRefused(const QVariant &value) {
   QDate d;
   if (value.typeId() == QMetaType::QDate)
@@ -312,6 +308,13 @@ std::optional<QString> dateRefused(const QVariant &value) {
       .arg(d.day(), 2, 10, QLatin1Char('0'))
       .arg(d.month(), 2, 10, QLatin1Char('0'))
       .arg(d.year());
+}
+
+}  // namespace
+
+QString nulRefused() {
+  return QStringLiteral("Il testo contiene un carattere nullo (codice 0), che il database non può memorizzare: "
+                        "toglierlo e riprovare");
 }
 
 struct Connection::LogScan : LogState {};
