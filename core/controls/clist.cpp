@@ -830,8 +830,8 @@ void CList::showMore(int more) const {
 }
 
 void CList::showRead(int from) {
-  // Rows the connection has read already (it finished the cursor before a write) are shown a
-  // slice at a time too.
+  // Rows the connection has read already (it finished the cursor on its own, see
+  // Cursor::setOnFinished) are shown a slice at a time too.
   const int to = std::min(model_->cursor()->fetched(), from + kMoreRows);
   if (to <= from) return;
   model_->showUpTo(to);

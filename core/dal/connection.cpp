@@ -214,10 +214,6 @@ sqlite3_file *fileOf(sqlite3 *db, int which) {
   return file;
 }
 
-quint32 bigEndian32(const unsigned char *p) {
-  return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
-
 std::optional<QByteArray> logHeaderOf(sqlite3_file *log) {
   QByteArray head(kLogHeaderSize, '\0');
   if (!log) return head;
@@ -253,23 +249,23 @@ std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
     known = LogState{};
     return size < kLogHeaderSize ? std::optional<LogCommits>(LogCommits{}) : std::nullopt;
   }
-  const quint32 magic = bigEndian32(head);
+  const quint32 magic = qFromBigEndian<quint32>(head);
   const bool bigEndianSums = magic & 1;
   const auto sum = [bigEndianSums](const unsigned char *p, int n, quint32 &s0, quint32 &s1) {
     for (int i = 0; i + 8 <= n; i += 8) {
-      const quint32 a = bigEndianSums ? bigEndian32(p + i) : qFromLittleEndian<quint32>(p + i);
-      const quint32 b = bigEndianSums ? bigEndian32(p + i + 4) : qFromLittleEndian<quint32>(p + i + 4);
+      const quint32 a = bigEndianSums ? qFromBigEndian<quint32>(p + i) : qFromLittleEndian<quint32>(p + i);
+      const quint32 b = bigEndianSums ? qFromBigEndian<quint32>(p + i + 4) : qFromLittleEndian<quint32>(p + i + 4);
       s0 += a + s1;
       s1 += b + s0;
     }
   };
-  const int pageSize = static_cast<int>(bigEndian32(head + 8));
+  const int pageSize = static_cast<int>(qFromBigEndian<quint32>(head + 8));
   if (headBytes != known.head) {
     known = LogState{};
     known.head = headBytes;
     sum(head, 24, known.s0, known.s1);
-    known.valid = (magic & 0xfffffffe) == 0x377f0682 && known.s0 == bigEndian32(head + 24) &&
-                  known.s1 == bigEndian32(head + 28) && pageSize >= 512 && pageSize <= 65536;
+    known.valid = (magic & 0xfffffffe) == 0x377f0682 && known.s0 == qFromBigEndian<quint32>(head + 24) &&
+                  known.s1 == qFromBigEndian<quint32>(head + 28) && pageSize >= 512 && pageSize <= 65536;
   }
   if (!known.valid) return LogCommits{};  // never written: empty
   QByteArray frame(24 + pageSize, '\0');
@@ -279,14 +275,14 @@ std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
   std::optional<qint32> pendingStamp;
   for (sqlite3_int64 at = known.next; at + frame.size() <= size; at += frame.size()) {
     if (log->pMethods->xRead(log, f, static_cast<int>(frame.size()), at) != SQLITE_OK) return std::nullopt;
-    if (bigEndian32(f) == 0 || std::memcmp(f + 8, head + 16, 8) != 0) break;
+    if (qFromBigEndian<quint32>(f) == 0 || std::memcmp(f + 8, head + 16, 8) != 0) break;
     sum(f, 8, s0, s1);
     sum(f + 24, pageSize, s0, s1);
-    if (s0 != bigEndian32(f + 16) || s1 != bigEndian32(f + 20)) break;
+    if (s0 != qFromBigEndian<quint32>(f + 16) || s1 != qFromBigEndian<quint32>(f + 20)) break;
     ++read;
-    if (bigEndian32(f) == 1 && !known.found.firstStamp && !pendingStamp)
-      pendingStamp = static_cast<qint32>(bigEndian32(f + 24 + 60));
-    if (bigEndian32(f + 4) != 0) {  // the frame that ends a commit
+    if (qFromBigEndian<quint32>(f) == 1 && !known.found.firstStamp && !pendingStamp)
+      pendingStamp = static_cast<qint32>(qFromBigEndian<quint32>(f + 24 + 60));
+    if (qFromBigEndian<quint32>(f + 4) != 0) {  // the frame that ends a commit
       known.next = at + frame.size();
       known.s0 = s0;
       known.s1 = s1;
@@ -297,13 +293,9 @@ std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
   return known.found;
 }
 
-}  // namespace
-
-QString nulRefused() {
-  return QStringLiteral("Il testo contiene un carattere nullo (codice 0), che il database non può memorizzare: "
-                        "toglierlo e riprovare");
-}
-
+// Why a value is refused when it is a date (or date-time) outside the years 100 to 9999, the
+// office's dates: past them the file would keep a text that no date filter or order reads as a
+// date. Nothing for any other value.
 std::optional<QString> dateRefused(const QVariant &value) {
   QDate d;
   if (value.typeId() == QMetaType::QDate)
@@ -316,6 +308,13 @@ std::optional<QString> dateRefused(const QVariant &value) {
       .arg(d.day(), 2, 10, QLatin1Char('0'))
       .arg(d.month(), 2, 10, QLatin1Char('0'))
       .arg(d.year());
+}
+
+}  // namespace
+
+QString nulRefused() {
+  return QStringLiteral("Il testo contiene un carattere nullo (codice 0), che il database non può memorizzare: "
+                        "toglierlo e riprovare");
 }
 
 struct Connection::LogScan : LogState {};
@@ -450,7 +449,7 @@ std::optional<Connection::Header> Connection::fileHeader() const {
   unsigned char b[12] = {};
   const int rc = file->pMethods->xRead(file, b, sizeof b, 60);
   if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return std::nullopt;
-  return Header{static_cast<qint32>(bigEndian32(b)), static_cast<qint32>(bigEndian32(b + 8))};
+  return Header{static_cast<qint32>(qFromBigEndian<quint32>(b)), static_cast<qint32>(qFromBigEndian<quint32>(b + 8))};
 }
 
 Connection::Connection(const ServerOffice &server)
@@ -823,10 +822,7 @@ void Connection::finishOpenCursors(bool all) {
   }
 }
 
-void Connection::finishOwnCursors() {
-  if (std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return !c->reader_; }))
-    finishOpenCursors(false);
-}
+void Connection::finishOwnCursors() { finishOpenCursors(false); }
 
 std::optional<DbError> Connection::execNative(const QString &sql) {
   finishOwnCursors();
@@ -964,9 +960,7 @@ void Connection::emptyLog() {
   if (pg_) return;
   logHeldBack_ = false;
   const auto head = fileHeader();
-  int moved = 0;
-  sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
-  if (!head || moved || (identity_ != 0 && head->identity != identity_) || head->stamp < rawStamp_) return;
+  if (!head || head->stamp < rawStamp_ || !fileStillOurs(std::nullopt)) return;
   sqlite3_busy_timeout(db_, 0);
   const bool emptied =
       sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK &&

@@ -26,9 +26,10 @@ class Connection;
 // An unfinished cursor keeps a read snapshot of the file open: no checkpoint passes it. So its
 // holder finishes it soon. On the file a cursor opened outside a transaction reads on a handle of
 // its own, and gives its rows as they were when it was opened whatever is written meanwhile; one
-// opened inside a transaction reads on the connection (it sees the transaction's writes), which
-// finishes it before its next write, BEGIN or COMMIT. The connection finishes every open cursor
-// before a schema change and when it closes.
+// opened inside a transaction (it sees the transaction's writes), or where no handle of its own
+// can be had, reads on the connection, which finishes it before its next write, BEGIN or COMMIT.
+// A new list finishes the oldest one read apart when the connection has no handle left for it.
+// The connection finishes every open cursor before a schema change and when it closes.
 // A failure while reading ends the cursor with the rows read so far and is kept in error().
 // On a server the rows stream over a session of its own, a cursor there for each list: reads and
 // writes sent meanwhile, and other lists, wait for no list to be read to its end. (Where the

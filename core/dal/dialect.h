@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
-#include <optional>
 
 struct sqlite3;
 
@@ -24,10 +22,6 @@ QString translateJet(const QString &sql, JoinOrder joins = JoinOrder::LeftToRigh
 // Why a text holding the character of code 0 is refused: neither engine keeps it (the server
 // refuses it, the file would cut the text there).
 QString nulRefused();
-// Why a value is refused when it is a date (or date-time) outside the years 100 to 9999, the
-// office's dates: past them the file would keep a text that no date filter or order reads as a
-// date. Nothing for any other value.
-std::optional<QString> dateRefused(const QVariant &value);
 
 // Registers on a connection every function, collation and operator helper the translated
 // statements and the storage rules need. Returns false when registration failed.
