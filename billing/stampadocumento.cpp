@@ -74,10 +74,12 @@ bool pieno(const DAL::Recordset &rs, std::initializer_list<const char *> campi) 
 namespace Billing {
 
 QString destinatario(const DAL::Recordset &cli) {
-  if (pieno(cli, {"RAGIONE_SOCIALE_SPED", "INDIRIZZO_SPED", "CAP_SPED", "CITTA_SPED"}))
-    return testo(cli, "RAGIONE_SOCIALE_SPED") + kCrLf + testo(cli, "INDIRIZZO_SPED") + kCrLf +
-           citta(cli, QStringLiteral("_SPED"));
-  QString t = testo(cli, "RAGIONE_SOCIALE") + kCrLf + testo(cli, "INDIRIZZO") + kCrLf + citta(cli, QString());
+  // The addressee of an invoice is the client, whose VAT number it carries wherever it is sent.
+  const bool spedizione = pieno(cli, {"RAGIONE_SOCIALE_SPED", "INDIRIZZO_SPED", "CAP_SPED", "CITTA_SPED"});
+  QString t = spedizione ? testo(cli, "RAGIONE_SOCIALE_SPED") + kCrLf + testo(cli, "INDIRIZZO_SPED") + kCrLf +
+                               citta(cli, QStringLiteral("_SPED"))
+                         : testo(cli, "RAGIONE_SOCIALE") + kCrLf + testo(cli, "INDIRIZZO") + kCrLf +
+                               citta(cli, QString());
   const QString partitaIva = testo(cli, "PARTITA_IVA").trimmed();
   if (!partitaIva.isEmpty()) t += kCrLf + QStringLiteral("P.IVA ") + partitaIva;
   return t;
@@ -369,8 +371,10 @@ void dtrBozzeFatture::SetTotali() {
   auto campo = [&](const char *nome) {
     return rs.Eof() ? 0.0 : numero(rs.Fields(QString::fromLatin1(nome)));
   };
+  // The contribution as printed, also for a document saved with it unrounded: its VAT row is made
+  // from the printed figure.
   const double t = campo("TOTALE_DOCUMENTO"), v = campo("TOTALE_IVA"), r = campo("RITENUTA_ACCONTO"),
-               c = campo("CASSA_PREVIDENZA");
+               c = Money::round2(campo("CASSA_PREVIDENZA"));
   const double f = GetTotaleFondi();
   const double lordo = t + v;
   const double netto = lordo - (r + f);
@@ -461,19 +465,22 @@ void dtrBozzeFatture::SetIva(double cassa) {
   }
   int n = 0;
   bool collocata = false;
+  const auto stampaRiga = [this](int riga, const Billing::RigaIva &r) {
+    rigaIva(riga, r.codice, r.descrizione, r.imponibile, r.importo);
+  };
   for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
     ++n;
     const QString codice = DAL::NullToStr(rs.Fields(0), DAL::vbString);
-    double imponibile = numero(rs.Fields(3)), iva = numero(rs.Fields(4));
+    double imponibile = numero(rs.Fields(3));
     if (!codiceCassa.isEmpty() && codice.trimmed() == codiceCassa.trimmed()) {
       imponibile += cassa;
-      iva += cassa / 100 * numero(rs.Fields(2));
       collocata = true;
     }
-    rigaIva(n, codice, DAL::NullToStr(rs.Fields(1), DAL::vbString), imponibile, iva);
+    stampaRiga(n, Billing::rigaIva(codice, DAL::NullToStr(rs.Fields(1), DAL::vbString), imponibile,
+                                   numero(rs.Fields(2))));
   }
   if (!codiceCassa.isEmpty() && !collocata)
-    rigaIva(n + 1, codiceCassa, descrizioneCassa, cassa, cassa / 100 * percentualeCassa);
+    stampaRiga(n + 1, Billing::rigaIva(codiceCassa, descrizioneCassa, cassa, percentualeCassa));
 }
 
 namespace {

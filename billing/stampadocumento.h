@@ -22,8 +22,8 @@ class Recordset;
 
 namespace Billing {
 // The addressee block of a printed document, from the client's row: the shipping name and
-// address, else the client's own name, address and VAT number, so a client saved without a
-// shipping address is never printed without an addressee.
+// address, else the client's own name and address, so a client saved without a shipping address
+// is never printed without an addressee; the client's VAT number under either.
 QString destinatario(const DAL::Recordset &cliente);
 // Whether the client has a shipping address or an address of its own. Throws DAL::DbError.
 bool haIndirizzo(qint32 cliente);

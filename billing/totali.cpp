@@ -2,6 +2,7 @@
 
 #include "dal/dal.h"
 #include "dal/literals.h"
+#include "dal/money.h"
 #include "services/costicliente.h"
 
 namespace Billing {
@@ -52,30 +53,31 @@ bool GetTotaliIva(const Selezione &s, Totali &t) {
     return true;
   }
   bool matched = false;
+  const auto aggiungi = [&t](const RigaIva &r) {
+    t.imponibile = Money::round2(t.imponibile + r.imponibile);
+    t.iva = Money::round2(t.iva + r.importo);
+    t.righeIva << r;
+  };
   for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-    RigaIva r{DAL::NullToStr(rs.Fields(0), DAL::vbString), DAL::NullToStr(rs.Fields(1), DAL::vbString),
-              numero(rs.Fields(3)), numero(rs.Fields(4))};
-    if (r.codice.trimmed() == k.trimmed()) {
+    const QString codice = DAL::NullToStr(rs.Fields(0), DAL::vbString);
+    double imponibile = numero(rs.Fields(3));
+    if (codice.trimmed() == k.trimmed()) {
       matched = true;
-      r.imponibile += t.cassa;
-      r.importo += (t.cassa / 100) * numero(rs.Fields(2));
+      imponibile += t.cassa;
     }
-    t.imponibile += r.imponibile;
-    t.iva += r.importo;
-    t.righeIva << r;
+    aggiungi(rigaIva(codice, DAL::NullToStr(rs.Fields(1), DAL::vbString), imponibile, numero(rs.Fields(2))));
   }
-  if (codiceCassa && !matched) {
-    RigaIva r = *codiceCassa;
-    r.imponibile = t.cassa;
-    r.importo = (t.cassa / 100) * percentualeCassaIva;
-    t.imponibile += r.imponibile;
-    t.iva += r.importo;
-    t.righeIva << r;
-  }
+  if (codiceCassa && !matched)
+    aggiungi(rigaIva(codiceCassa->codice, codiceCassa->descrizione, t.cassa, percentualeCassaIva));
   return true;
 }
 
 }  // namespace
+
+RigaIva rigaIva(const QString &codice, const QString &descrizione, double imponibile, double percentuale) {
+  const double base = Money::round2(imponibile);
+  return {codice, descrizione, base, Money::round2(base / 100 * percentuale)};
+}
 
 bool flag(const QString &key) {
   const QVariant v = Configurazione().Item(key);
@@ -121,7 +123,7 @@ Totali CalcolaTotali(const Selezione &s) {
   t.fondi = base.fondi;
   t.esclusioni = DAL::GetEsclusioniCliente(QString::number(s.cliente));
   if (!flag(QStringLiteral("Applica_Cassa"))) PercentualeCassa() = 0;
-  t.cassa = (base.imponibileCassa / 100) * PercentualeCassa();
+  t.cassa = Money::round2((base.imponibileCassa / 100) * PercentualeCassa());
   if (!escluso(t.esclusioni, QStringLiteral("EscludiIva")) && !GetTotaliIva(s, t)) {
     t.esito = Totali::Esito::CodiceCassaMancante;
     t.righeIva.clear();
@@ -132,9 +134,9 @@ Totali CalcolaTotali(const Selezione &s) {
     PercentualeRa() = 0;
   else
     PercentualeRa() = numero(Configurazione().Item(QStringLiteral("Percentuale_Ra")));
-  t.imponibileRa = conCassa(base.imponibileRa, t.cassa);
-  t.ritenuta = (t.imponibileRa / 100) * PercentualeRa();
-  t.totaleDocumento = t.prestazioni + t.spese + t.fondi + t.cassa;
+  t.imponibileRa = Money::round2(conCassa(base.imponibileRa, t.cassa));
+  t.ritenuta = Money::round2((t.imponibileRa / 100) * PercentualeRa());
+  t.totaleDocumento = Money::round2(t.prestazioni + t.spese + t.fondi + t.cassa);
   return t;
 }
 

@@ -8,8 +8,9 @@
 
 // The totals of a billing document from its ticked time reports: fees, expenses and funds by the
 // item's type, the pension-fund contribution, the VAT rows (the contribution joins the row of its
-// own VAT code), the withholding tax and the document total. Values stay unrounded; only what is
-// shown is rounded to the cent.
+// own VAT code), the withholding tax and the document total. Each amount is the one the document
+// prints, to the cent, and the next figures are computed from it: the contribution joins the VAT
+// base to the cent, the VAT is that of the printed base.
 //
 //   Billing::Selezione s = ...;  s.scelti = {4, 7, 9};
 //   Billing::Totali t = Billing::CalcolaTotali(s);
@@ -50,6 +51,11 @@ struct Totali {
 bool flag(const QString &key);
 // "True" for a client's exclusion flag.
 bool escluso(const Dictionary &esclusioni, const QString &key);
+
+// One VAT row as printed: the taxable amount to the cent and the VAT of that amount at the
+// code's percentage, to the cent. The wizard's totals and the printed document make their rows
+// here, so the two agree line by line.
+RigaIva rigaIva(const QString &codice, const QString &descrizione, double imponibile, double percentuale);
 
 double GetTotaliPrestazione(const Selezione &s);
 double GetTotaliSpese(const Selezione &s);

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -114,7 +115,8 @@ TEST_F(StampaDocumentoTest, LetterheadOnlyWhenTheOfficeAsksAndTheClientsAddress)
 }
 
 // A client saved with its seat's data only: the document is addressed to the seat, with the
-// VAT number, on the page and in the PDF; shipping data, where present, win.
+// VAT number, on the page and in the PDF; shipping data, where present, win, the client's VAT
+// number still under them.
 TEST_F(StampaDocumentoTest, WithoutAShippingAddressTheClientsOwnAddressAndVatNumberArePrinted) {
   const qint32 sede = insert(
       "INSERT INTO CLIENTI (TIPO_ANAGRAFICA,RAGIONE_SOCIALE,PARTITA_IVA,INDIRIZZO,CAP,CITTA,PROVINCIA) "
@@ -127,7 +129,7 @@ TEST_F(StampaDocumentoTest, WithoutAShippingAddressTheClientsOwnAddressAndVatNum
   } cases[] = {
       {"NULL", "Gamma Snc\nCorso Italia 5\n20100 Milano(MI)\nP.IVA 09876543210"},
       {"''", "Gamma Snc\nCorso Italia 5\n20100 Milano(MI)\nP.IVA 09876543210"},
-      {"'Magazzino'", "Gamma Snc\nMagazzino\n "},
+      {"'Magazzino'", "Gamma Snc\nMagazzino\n \nP.IVA 09876543210"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.spedizione);
@@ -339,6 +341,57 @@ TEST_F(StampaDocumentoTest, ANoteLongerThanAPageStopsAboveTheTotals) {
     }
   }
   EXPECT_EQ(testo(m.pages.last(), "lblTotNetto"), "€ 18,00");
+}
+
+// Fees of 468,60 with a 4% contribution on the 22% code: the contribution is 18,744, printed
+// 18,74, and it is 18,74 that joins the VAT base; the VAT is 22% of the printed 487,34. The
+// wizard's step 3, the stored totals and the printed document show the same figures, each
+// following from those printed before it.
+TEST_F(StampaDocumentoTest, EachPrintedAmountIsTheOneTheNextFiguresAreComputedFrom) {
+  const qint32 iva22 = codiceIva("22", 22);
+  const qint32 fee = voce("Prestazione", iva22, true, true, "Consulenza fiscale");
+  impostazioni(true, 4, true, 20, false, iva22);
+  rapportino(cli, fee, 400);
+  rapportino(cli, fee, 68.60);
+  QAction *entry = main->menuItem("mnParcellazione");
+  ASSERT_TRUE(entry);
+  entry->trigger();
+  auto *w = qobject_cast<Wizard_Parcellazione *>(WindowRegistry::instance().existing("Wizard_Parcellazione"));
+  ASSERT_TRUE(w);
+  w->Cliente->SetValue(cli);
+  w->NextStep_Click();
+  w->NextStep_Click();
+  ASSERT_EQ(w->currentStep(), 3);
+  const struct {
+    QLabel *label;
+    const char *text;
+  } passo3[] = {{w->lblPrestazioni, "€ 468,60"}, {w->lblCassa, "€ 18,74"},     {w->lblImpIva[0], "€ 487,34"},
+                {w->lblImportoIva[0], "€ 107,21"}, {w->lblTotIva, "€ 107,21"}, {w->lblTotDoc, "€ 487,34"},
+                {w->lblTotLordo, "€ 594,55"},     {w->lblRa, "€ 93,72"},       {w->lblTotNetto, "€ 500,83"}};
+  for (const auto &a : passo3) {
+    SCOPED_TRACE(a.label->objectName().toStdString());
+    EXPECT_EQ(a.label->text(), QString::fromUtf8(a.text));
+  }
+  w->btnStampa_Click();
+  EXPECT_EQ(boxes.count(), 0);
+  const QString totali = "FROM FATTURE_TOTALI";
+  EXPECT_DOUBLE_EQ(db.scalar("SELECT CASSA_PREVIDENZA " + totali).toDouble(), 18.74);
+  EXPECT_DOUBLE_EQ(db.scalar("SELECT TOTALE_IMPONIBILE " + totali).toDouble(), 487.34);
+  EXPECT_DOUBLE_EQ(db.scalar("SELECT TOTALE_IVA " + totali).toDouble(), 107.21);
+  EXPECT_DOUBLE_EQ(db.scalar("SELECT TOTALE_DOCUMENTO " + totali).toDouble(), 487.34);
+  EXPECT_DOUBLE_EQ(db.scalar("SELECT RITENUTA_ACCONTO " + totali).toDouble(), 93.72);
+  ASSERT_EQ(previews.previews.size(), 1);
+  const Report::Page &p = previews.previews[0].pages.pages.value(0);
+  const struct {
+    const char *name, *text;
+  } stampati[] = {{"lblPrestazioni", "€ 468,60"}, {"lblCassa", "€ 18,74"},       {"CIva1", "22"},
+                  {"ImpIva1", "€ 487,34"},       {"ImportoIva1", "€ 107,21"},   {"CIva2", ""},
+                  {"lblTotDocumento", "€ 487,34"}, {"lblTotIva", "€ 107,21"},   {"lblTotLordo", "€ 594,55"},
+                  {"lblImpRa", "€ 468,60"},      {"lblRitenutaImp", "€ 93,72"}, {"lblTotNetto", "€ 500,83"}};
+  for (const auto &a : stampati) {
+    SCOPED_TRACE(a.name);
+    EXPECT_EQ(testo(p, a.name), QString::fromUtf8(a.text));
+  }
 }
 
 TEST_F(StampaDocumentoTest, TheWizardPrintsWhatItSavedAndCloses) {

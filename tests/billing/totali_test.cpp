@@ -244,14 +244,44 @@ TEST_F(TotaliTest, ClientExclusionsAndSettingsThatSwitchPartsOff) {
   }
 }
 
-TEST_F(TotaliTest, CentsAreKeptUnroundedInTheValues) {
+// Each value is the amount the document prints, to the cent, and the next figures come from it:
+// the contribution joins the VAT base to the cent, the VAT is that of the printed base, the
+// withholding that of its printed base.
+TEST_F(TotaliTest, EachAmountIsToTheCentAndTheNextFiguresFollowFromIt) {
   const qint32 iva22 = codiceIva("22", 22);
-  const qint32 fee = rapportino(cli, voce("Prestazione", iva22, true, true), 79.80);
-  impostazioni(true, 4, false, 0, false, iva22);
-  const Totali t = calcola(cli, {fee});
-  EXPECT_NEAR(t.cassa, 3.192, 1e-12);
-  EXPECT_NEAR(t.iva, 18.25824, 1e-12);
-  EXPECT_NEAR(t.imponibile, 82.992, 1e-12);
+  const qint32 fee22 = voce("Prestazione", iva22, true, true);
+  const qint32 spesa22 = voce("Spesa", iva22, false, false);
+  struct Caso {
+    const char *nome;
+    QList<double> importi;  // fees, the last one an expense when `spesa`
+    bool spesa;
+    double ra;
+    double cassa, imponibile, iva, ritenuta, totale;
+  } casi[] = {
+      // 4% of 79,80 is 3,192; 22% of 82,992 would be 18,258.
+      {"fee of 79,80", {79.80}, false, 0, 3.19, 82.99, 18.26, 0, 82.99},
+      // 4% of 468,60 is 18,744; 22% of 487,344 would be 107,22, of 487,34 it is 107,21.
+      {"fees of 468,60", {400, 68.60}, false, 20, 18.74, 487.34, 107.21, 93.72, 487.34},
+      // An expense outside the contribution on the same code: 22% of 100,10 + 31,20 + 4,00.
+      {"fee and expense", {100.10, 31.20}, true, 20, 4.00, 135.30, 29.77, 20.02, 135.30},
+  };
+  for (const Caso &c : casi) {
+    SCOPED_TRACE(c.nome);
+    impostazioni(true, 4, c.ra != 0, c.ra, false, iva22);
+    const qint32 cl = cliente(c.nome);
+    QList<qint32> ids;
+    for (int i = 0; i < c.importi.size(); ++i)
+      ids << rapportino(cl, c.spesa && i == c.importi.size() - 1 ? spesa22 : fee22, c.importi[i]);
+    const Totali t = calcola(cl, ids);
+    EXPECT_EQ(t.cassa, c.cassa);
+    EXPECT_EQ(t.imponibile, c.imponibile);
+    EXPECT_EQ(t.iva, c.iva);
+    EXPECT_EQ(t.ritenuta, c.ritenuta);
+    EXPECT_EQ(t.totaleDocumento, c.totale);
+    ASSERT_EQ(t.righeIva.size(), 1);
+    EXPECT_EQ(t.righeIva[0].imponibile, c.imponibile);
+    EXPECT_EQ(t.righeIva[0].importo, c.iva);
+  }
 }
 
 // The totals read their five amounts together: each equals its own reading, whatever the mix of

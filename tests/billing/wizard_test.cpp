@@ -372,7 +372,7 @@ TEST_F(WizardTest, NumbersAreProposedCheckedAndIssuedOnce) {
   }
 }
 
-TEST_F(WizardTest, TheSaveStoresUnroundedTotalsAndAnEditReplacesThem) {
+TEST_F(WizardTest, TheSaveStoresTheTotalsToTheCentAndAnEditReplacesThem) {
   const qint32 iva22 = codiceIva("22", 22);
   impostazioni(true, 4, false, 0, false, iva22);
   const qint32 v = voce("Prestazione", iva22, true, false);
@@ -392,8 +392,10 @@ TEST_F(WizardTest, TheSaveStoresUnroundedTotalsAndAnEditReplacesThem) {
   EXPECT_EQ(w->Tipo->Modo(), 0);
   EXPECT_TRUE(w->Frame1->isHidden());
   EXPECT_EQ(rapportini->creatoDaParcellazione, 0);
-  EXPECT_DOUBLE_EQ(db.scalar("SELECT CASSA_PREVIDENZA FROM FATTURE_TOTALI").toDouble(), 3.192);
-  EXPECT_DOUBLE_EQ(db.scalar("SELECT TOTALE_IVA FROM FATTURE_TOTALI").toDouble(), 18.25824);
+  // 4% of 79,80 is 3,192: 3,19 joins the VAT base, 22% of 82,99.
+  EXPECT_DOUBLE_EQ(db.scalar("SELECT CASSA_PREVIDENZA FROM FATTURE_TOTALI").toDouble(), 3.19);
+  EXPECT_DOUBLE_EQ(db.scalar("SELECT TOTALE_IMPONIBILE FROM FATTURE_TOTALI").toDouble(), 82.99);
+  EXPECT_DOUBLE_EQ(db.scalar("SELECT TOTALE_IVA FROM FATTURE_TOTALI").toDouble(), 18.26);
   EXPECT_EQ(db.scalar("SELECT EMESSA_DA FROM FATTURE").toInt(), 7);
   EXPECT_EQ(count("FATTURE_RAPPORTINI_RT", QString("RAPPORTINO=%1").arg(a)), 1);
   EXPECT_EQ(count("FATTURE_RAPPORTINI_RT"), 1);
@@ -415,7 +417,7 @@ TEST_F(WizardTest, TheSaveStoresUnroundedTotalsAndAnEditReplacesThem) {
   EXPECT_EQ(count("FATTURE"), 1);
   EXPECT_EQ(count("FATTURE_RAPPORTINI_RT", QString("FATTURA=%1").arg(id)), 2);
   EXPECT_EQ(count("FATTURE_TOTALI"), 1);
-  EXPECT_DOUBLE_EQ(db.scalar("SELECT CASSA_PREVIDENZA FROM FATTURE_TOTALI").toDouble(), 3.992);
+  EXPECT_DOUBLE_EQ(db.scalar("SELECT CASSA_PREVIDENZA FROM FATTURE_TOTALI").toDouble(), 3.99);
   EXPECT_EQ(progressivo("NUMERI_BOZZE").toInt(), 1);
 }
 
