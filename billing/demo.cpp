@@ -91,6 +91,7 @@ qint64 emetti(const QString &tipo, const Selezione &regole) {
   d.totaleIva = t.iva;
   d.ritenutaAcconto = t.ritenuta;
   d.cassaPrevidenza = t.cassa;
+  d.letti = t.letti;
   DAL::Recordset op = DAL::OpenRecordset(
       QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE Supervisore ORDER BY EMPLOYEE_ID"));
   if (!op.Eof()) d.emessaDa = op.Fields(0);

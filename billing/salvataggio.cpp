@@ -61,6 +61,16 @@ int rapportiniCambiati(DAL::Connection &db, const Documento &d) {
   return static_cast<int>(cambiati.size());
 }
 
+// The ticked reports whose stored figures are no longer those the totals were computed from.
+int rapportiniModificati(DAL::Connection &db, const Documento &d) {
+  if (!d.letti) return 0;
+  const RapportiniLetti ora = leggiRapportini(db, d.rapportini);
+  int modificati = 0;
+  for (auto it = ora.cbegin(); it != ora.cend(); ++it)
+    if (!d.letti->contains(it.key()) || d.letti->value(it.key()) != it.value()) ++modificati;
+  return modificati;
+}
+
 }  // namespace
 
 QString tipoNumerazione(const QString &tipo) {
@@ -100,13 +110,22 @@ QString messaggioNumeroUsato(const QString &tipo) {
          QStringLiteral(" già utilizzato,impossibile duplicare bozze o fatture");
 }
 
-QString messaggioRapportiniCambiati(int quanti) {
-  const QString cosa = quanti == 1
-                           ? QStringLiteral("1 rapportino selezionato è stato fatturato o eliminato")
-                           : QString::number(quanti) +
-                                 QStringLiteral(" rapportini selezionati sono stati fatturati o eliminati");
+namespace {
+QString rifiuto(int quanti, const QString &singolare, const QString &plurale) {
+  const QString cosa = quanti == 1 ? QStringLiteral("1 rapportino selezionato è stato ") + singolare
+                                   : QString::number(quanti) +
+                                         QStringLiteral(" rapportini selezionati sono stati ") + plurale;
   return cosa + QStringLiteral(" da un altro operatore: il documento non è stato salvato, la lista dei "
                                "rapportini verrà ricaricata.");
+}
+}  // namespace
+
+QString messaggioRapportiniCambiati(int quanti) {
+  return rifiuto(quanti, QStringLiteral("fatturato o eliminato"), QStringLiteral("fatturati o eliminati"));
+}
+
+QString messaggioRapportiniModificati(int quanti) {
+  return rifiuto(quanti, QStringLiteral("modificato"), QStringLiteral("modificati"));
 }
 
 QString NumeroSql(double value) {
@@ -136,8 +155,20 @@ EsitoSalvataggio SalvaDocumento(const Documento &d, DAL::Connection &db) {
       esito.stato = EsitoSalvataggio::NumeroUsato;
       return esito;  // rolled back
     }
+    // The reports' rows are written first: from here to the commit no other desk can change or
+    // delete them on the server (the file holds every other desk's writes off already), so the
+    // reports checked below are the ones the document is saved with. They lose the mark of
+    // "created from the wizard", as every report the document takes does.
+    if (!d.rapportini.isEmpty())
+      esegui(db, QStringLiteral("UPDATE RAPPORTINI SET CREATO_DA_PARCELLAZIONE=0 ") +
+                     QStringLiteral("WHERE RAPPORTINI_ID IN(") + idList(d.rapportini) + QStringLiteral(")"));
     if (const int n = rapportiniCambiati(db, d); n > 0) {
       esito.stato = EsitoSalvataggio::RapportiniCambiati;
+      esito.cambiati = n;
+      return esito;
+    }
+    if (const int n = rapportiniModificati(db, d); n > 0) {
+      esito.stato = EsitoSalvataggio::RapportiniModificati;
       esito.cambiati = n;
       return esito;
     }
@@ -180,10 +211,6 @@ EsitoSalvataggio SalvaDocumento(const Documento &d, DAL::Connection &db) {
                      QStringLiteral("SELECT ") + doc + QStringLiteral(",RAPPORTINI_ID FROM RAPPORTINI ") +
                      QStringLiteral("WHERE RAPPORTINI_ID IN(") + idList(d.rapportini) + QStringLiteral(")"));
     esegui(db, DAL::BuildSQL(f, DAL::sqlInsert, QStringLiteral("FATTURE_TOTALI")));
-    esegui(db, QStringLiteral("UPDATE RAPPORTINI SET CREATO_DA_PARCELLAZIONE=0 ") +
-                   QStringLiteral("WHERE RAPPORTINI_ID IN") +
-                   QStringLiteral("(SELECT RAPPORTINO FROM FATTURE_RAPPORTINI_RT ") +
-                   QStringLiteral("WHERE FATTURA=") + doc + QStringLiteral(")"));
     tx.commit();
     esito.stato = EsitoSalvataggio::Salvato;
     esito.id = id;

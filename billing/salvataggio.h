@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "billing/selezione.h"
 #include "dal/dberror.h"
 
 namespace DAL {
@@ -32,16 +33,21 @@ struct Documento {
   QVariant emessaDa;  // the operator's employee id; null when none
   QList<qint32> rapportini;
   double totaleDocumento = 0, totaleImponibile = 0, totaleIva = 0, ritenutaAcconto = 0, cassaPrevidenza = 0;
+  // The reports as the totals were computed from them (Totali::letti): the save goes on only
+  // while the stored reports are still these.
+  std::optional<RapportiniLetti> letti;
 };
 
 struct EsitoSalvataggio {
   // RapportiniCambiati: since the list was read, some of the reports went into another invoice
   // (another desk billed them) or were deleted.
+  // RapportiniModificati: since the totals were computed, another desk changed what some of the
+  // reports bring to the document (amount, item, quantity or time).
   // Eliminato: the document being edited was deleted meanwhile.
-  enum Stato { Salvato, NumeroUsato, RapportiniCambiati, Eliminato, Errore };
+  enum Stato { Salvato, NumeroUsato, RapportiniCambiati, RapportiniModificati, Eliminato, Errore };
   Stato stato = Errore;
   qint32 id = 0;
-  int cambiati = 0;                    // how many reports, for RapportiniCambiati
+  int cambiati = 0;                    // how many reports, for RapportiniCambiati and RapportiniModificati
   std::optional<DAL::DbError> errore;  // the refused statement, for Errore
 };
 
@@ -60,6 +66,8 @@ bool numeroUsato(const QString &tipo, qint64 numero, qint32 escluso, const QDate
 QString messaggioNumeroUsato(const QString &tipo);
 // "3 rapportini ... la lista verrà ricaricata": the refusal of RapportiniCambiati.
 QString messaggioRapportiniCambiati(int quanti);
+// "1 rapportino selezionato è stato modificato ...": the refusal of RapportiniModificati.
+QString messaggioRapportiniModificati(int quanti);
 
 // A value as SQL text: up to 15 significant digits, decimal point, never rounded to cents.
 QString NumeroSql(double value);
@@ -67,9 +75,9 @@ QString NumeroSql(double value);
 // Writes the document in one transaction: header (a new one advances its year's counter by
 // one), links to its reports (each once), its totals row, and clears the reports' mark of
 // "created from the wizard". A number used meanwhile, a report deleted meanwhile, for an invoice
-// a report that another invoice holds, an edited document deleted meanwhile, or a refused
-// statement writes nothing. A report may stand
-// in several drafts. `db` is the desk's connection (the program's own by default).
+// a report that another invoice holds, a report changed since `letti` was read, an edited
+// document deleted meanwhile, or a refused statement writes nothing. A report may stand in
+// several drafts. `db` is the desk's connection (the program's own by default).
 EsitoSalvataggio SalvaDocumento(const Documento &d);
 EsitoSalvataggio SalvaDocumento(const Documento &d, DAL::Connection &db);
 

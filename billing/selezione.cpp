@@ -113,4 +113,27 @@ Somme somme(const Selezione &s) {
   return {valore(rs, 0), valore(rs, 1), valore(rs, 2), valore(rs, 3), valore(rs, 4)};
 }
 
+namespace {
+bool stessoValore(const QVariant &a, const QVariant &b) {
+  if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+  return a == b;
+}
+}  // namespace
+
+bool operator==(const RapportinoLetto &a, const RapportinoLetto &b) {
+  return stessoValore(a.importo, b.importo) && stessoValore(a.voce, b.voce) &&
+         stessoValore(a.quantita, b.quantita) && stessoValore(a.tempo, b.tempo);
+}
+
+RapportiniLetti leggiRapportini(DAL::Connection &db, const QList<qint32> &ids) {
+  RapportiniLetti letti;
+  if (ids.isEmpty()) return letti;
+  DAL::Recordset rs = db.query(
+      QStringLiteral("SELECT RAPPORTINI_ID,IMPORTO_FATTURAZIONE,RAPPORTINI_VOCI_ID,QUANTITA,TEMPO_IMPIEGATO ") +
+      QStringLiteral("FROM RAPPORTINI WHERE RAPPORTINI_ID IN(") + idList(ids) + QStringLiteral(")"));
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+    letti.insert(rs.Fields(0).toInt(), {rs.Fields(1), rs.Fields(2), rs.Fields(3), rs.Fields(4)});
+  return letti;
+}
+
 }  // namespace Billing

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <optional>
+
+namespace DAL {
+class Connection;
+}
 
 // The time reports a billing document may take: the rules of the wizard's first step turned into
 // the candidate statement, without any window, so the totals, the save and the demo office use
@@ -48,5 +54,18 @@ struct Somme {
   double prestazioni = 0, spese = 0, fondi = 0, imponibileCassa = 0, imponibileRa = 0;
 };
 Somme somme(const Selezione &s);
+
+// What a report brings to its document: the billable amount, the item (its type and VAT code)
+// and the quantity or time its line prints. Read with the totals and again inside the save's
+// transaction, so a report another desk changed in between is never saved with totals made
+// without its change.
+struct RapportinoLetto {
+  QVariant importo, voce, quantita, tempo;
+  friend bool operator==(const RapportinoLetto &a, const RapportinoLetto &b);
+};
+using RapportiniLetti = QHash<qint32, RapportinoLetto>;
+// The reports of `ids` as `db` holds them now; a report that no longer exists is not there.
+// Throws DAL::DbError.
+RapportiniLetti leggiRapportini(DAL::Connection &db, const QList<qint32> &ids);
 
 }  // namespace Billing

@@ -115,6 +115,9 @@ double GetImponibileRa(const Selezione &s, double cassa) {
 
 Totali CalcolaTotali(const Selezione &s) {
   Totali t;
+  // Read before the sums: a change made in between then shows at the save as a difference, never
+  // as totals that already hold it beside figures that do not.
+  if (s.scelti) t.letti = leggiRapportini(DAL::connection(), *s.scelti);
   // One reading of the five amounts GetTotaliPrestazione, GetTotaliSpese, GetTotaleFondi,
   // GetImponibileCassa and GetImponibileRa give one by one.
   const Somme base = somme(s);

@@ -42,6 +42,7 @@ struct Totali {
   double totaleDocumento = 0;                    // T
   QVector<RigaIva> righeIva;
   Dictionary esclusioni;  // "EscludiIva", "EscludiRA" of the client
+  RapportiniLetti letti;  // the ticked reports as the computation read them
 
   double lordo() const { return totaleDocumento + iva; }
   double netto() const { return totaleDocumento + iva - (fondi + ritenuta); }

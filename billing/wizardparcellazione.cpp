@@ -630,6 +630,7 @@ void Wizard_Parcellazione::btnStampa_Click() {
   d.totaleIva = totali_.iva;
   d.ritenutaAcconto = totali_.ritenuta;
   d.cassaPrevidenza = totali_.cassa;
+  d.letti = totali_.letti;
   const Billing::EsitoSalvataggio esito = Billing::SalvaDocumento(d);
   if (esito.stato == Billing::EsitoSalvataggio::NumeroUsato) {
     Main::ErrOnSave = true;
@@ -637,11 +638,14 @@ void Wizard_Parcellazione::btnStampa_Click() {
                Ui::Icon::Critical);
     return;
   }
-  if (esito.stato == Billing::EsitoSalvataggio::RapportiniCambiati) {
+  if (esito.stato == Billing::EsitoSalvataggio::RapportiniCambiati ||
+      esito.stato == Billing::EsitoSalvataggio::RapportiniModificati) {
     Main::ErrOnSave = true;
-    Ui::MsgBox(Billing::messaggioRapportiniCambiati(esito.cambiati), Ui::Buttons::Ok,
-               QStringLiteral("Parcellazione"), Ui::Icon::Exclamation);
-    // Back to the list as it now stands, to choose again.
+    Ui::MsgBox(esito.stato == Billing::EsitoSalvataggio::RapportiniCambiati
+                   ? Billing::messaggioRapportiniCambiati(esito.cambiati)
+                   : Billing::messaggioRapportiniModificati(esito.cambiati),
+               Ui::Buttons::Ok, QStringLiteral("Parcellazione"), Ui::Icon::Exclamation);
+    // Back to the list as it now stands, to choose again: the totals are made again from it.
     prevStep_Click();
     Refresh_LstRapportini();
     return;

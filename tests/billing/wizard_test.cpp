@@ -1,4 +1,5 @@
 #include <QAction>
+#include <algorithm>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -6,6 +7,8 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QStyle>
+#include <QSet>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "billing/salvataggio.h"
@@ -13,8 +16,10 @@
 #include "billing_fixture.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
+#include "controls/looks.h"
 #include "controls/lookup.h"
 #include "dal/dal.h"
+#include "dal/money.h"
 #include "dal/pgsession.h"
 
 namespace {
@@ -711,4 +716,91 @@ TEST_F(WizardTest, EditingAnInvoiceHidesTheDraftsRuleWithTheOthers) {
   for (QWidget *rule : std::initializer_list<QWidget *>{w->flBozze, w->NumeroDa, w->NumeroA, w->flRap})
     EXPECT_FALSE(rule->isVisibleTo(w)) << rule->objectName().toStdString();
   EXPECT_EQ(boxes.count(), 0);
+}
+
+// Desk A reaches step 3 with the totals of a client's reports; desk B then changes one of them
+// (allowed: it is in no document yet). What the document's lines and totals are made of (amount,
+// item, quantity, time) refuses A's save: nothing is written, the list is read again with B's
+// figures, and the next save holds totals that are what its lines give. A change of the note alone
+// is no reason to refuse.
+TEST_F(WizardTest, AReportChangedByAnotherDeskAfterTheTotalsRefusesTheSaveUntilTheyAreMadeAgain) {
+  impostazioni(true, 4, true, 20, false, iva20);
+  const qint32 altraVoce = voce("Prestazione", iva20, false, false, "Spese generali");
+  const struct {
+    const char *caso;
+    const char *modifica;  // SET clause desk B writes on the first report (%1: another item)
+    bool rifiutato;
+    const char *importo;  // the first report's amount as step 2 lists it again
+  } casi[] = {
+      {"amount and time", "TEMPO_IMPIEGATO='02:00:00',IMPORTO_FATTURAZIONE=110", true, "110"},
+      {"quantity", "QUANTITA=3", true, nullptr},
+      {"time alone", "TEMPO_IMPIEGATO='01:30:00'", true, nullptr},
+      {"item", "RAPPORTINI_VOCI_ID=%1", true, nullptr},
+      {"note alone", "NOTE_ESTESE='Telefonata del lunedì'", false, nullptr},
+  };
+  DAL::Connection &scrivaniaB = db.anotherDesk();
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.caso);
+    const qint32 cl = cliente(QString("Cliente %1").arg(c.caso));
+    // The first report made from the wizard: its mark must survive a refused save.
+    const QList<qint32> r{rapportino(cl, onorari, 45.65, QDate(2024, 5, 2), true, true),
+                          rapportino(cl, onorari, 1204.75), rapportino(cl, onorari, 1100)};
+    db.exec(QString("UPDATE RAPPORTINI SET TEMPO_IMPIEGATO='01:00:00' WHERE RAPPORTINI_ID=%1").arg(r[0]));
+    Wizard_Parcellazione *w = apri();
+    aStep2(w, cl);
+    w->NextStep_Click();
+    ASSERT_EQ(w->currentStep(), 3);
+    ASSERT_EQ(w->lblPrestazioni->text(), "€ 2.350,40");
+
+    ASSERT_FALSE(scrivaniaB.exec(QString("UPDATE RAPPORTINI SET ") +
+                                 QString::fromUtf8(c.modifica).replace("%1", QString::number(altraVoce)) +
+                                 QString(" WHERE RAPPORTINI_ID=%1").arg(r[0])));
+    const qint64 documenti = count("FATTURE");
+    const QVariant contatore = progressivo("NUMERI_BOZZE");
+    if (c.rifiutato) {
+      boxExpected();
+      w->btnStampa_Click();
+      expectBox(Billing::messaggioRapportiniModificati(1), "Parcellazione", Ui::Icon::Exclamation);
+      EXPECT_EQ(count("FATTURE"), documenti);
+      EXPECT_EQ(count("FATTURE_RAPPORTINI_RT", QString("RAPPORTINO=%1").arg(r[0])), 0);
+      EXPECT_EQ(count("FATTURE_TOTALI"), documenti);
+      EXPECT_EQ(progressivo("NUMERI_BOZZE"), contatore);
+      EXPECT_EQ(count("RAPPORTINI", QString("CREATO_DA_PARCELLAZIONE=-1 AND RAPPORTINI_ID=%1").arg(r[0])), 1);
+      EXPECT_TRUE(Main::ErrOnSave);
+      EXPECT_EQ(w->Fatture_Id(), 0);
+      // The list as it now stands, B's amount in it.
+      ASSERT_EQ(w->currentStep(), 2);
+      QList<int> elencati = ids(w->LstRapportini);
+      std::sort(elencati.begin(), elencati.end());
+      EXPECT_EQ(elencati, QList<int>(r.begin(), r.end()));
+      if (c.importo)
+        EXPECT_EQ(w->LstRapportini->topLevelItem(static_cast<int>(ids(w->LstRapportini).indexOf(r[0])))->text(4),
+                  c.importo);
+      w->NextStep_Click();
+      ASSERT_EQ(w->currentStep(), 3);
+    }
+    w->btnStampa_Click();
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(count("FATTURE"), documenti + 1);
+    // The stored totals are those of the stored lines: fees, 4% contribution, VAT 20% on both,
+    // withholding 20% on the fees.
+    const qint32 id = db.scalar(QString("SELECT FATTURE_ID FROM FATTURE WHERE CLIENTE=%1").arg(cl)).toInt();
+    const QString linee = QString("FROM RAPPORTINI R INNER JOIN RAPPORTINI_VOCI RV ON "
+                                  "R.RAPPORTINI_VOCI_ID=RV.RAPPORTINI_VOCI_ID WHERE R.RAPPORTINI_ID IN "
+                                  "(SELECT RAPPORTINO FROM FATTURE_RAPPORTINI_RT WHERE FATTURA=%1)")
+                              .arg(id);
+    const double p = db.scalar("SELECT SUM(R.IMPORTO_FATTURAZIONE) " + linee).toDouble();
+    const double base = db.scalar("SELECT SUM(R.IMPORTO_FATTURAZIONE) " + linee + " AND RV.IMPONIBILE_CASSA=-1")
+                            .toDouble();
+    const double ra = db.scalar("SELECT SUM(R.IMPORTO_FATTURAZIONE) " + linee + " AND RV.IMPONIBILE_RA=-1")
+                          .toDouble();
+    const double cassa = Money::round2(base * 4 / 100);
+    const QString totali = QString("FROM FATTURE_TOTALI WHERE FATTURA=%1").arg(id);
+    EXPECT_EQ(count("FATTURE_RAPPORTINI_RT", QString("FATTURA=%1").arg(id)), 3);
+    EXPECT_NEAR(db.scalar("SELECT CASSA_PREVIDENZA " + totali).toDouble(), cassa, 1e-9);
+    EXPECT_NEAR(db.scalar("SELECT TOTALE_DOCUMENTO " + totali).toDouble(), Money::round2(p + cassa), 1e-9);
+    EXPECT_NEAR(db.scalar("SELECT TOTALE_IVA " + totali).toDouble(), Money::round2((p + cassa) * 20 / 100),
+                1e-9);
+    EXPECT_NEAR(db.scalar("SELECT RITENUTA_ACCONTO " + totali).toDouble(), Money::round2(ra * 20 / 100), 1e-9);
+  }
 }
