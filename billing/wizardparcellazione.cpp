@@ -5,11 +5,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -93,6 +95,27 @@ QLabel *titoloStep(QWidget *step, const QString &name, const QString &text) {
 
 QString testo(const QVariant &v) { return DAL::NullToStr(v, DAL::vbString); }
 
+// Space ticks or unticks the highlighted row of a list of check boxes, whichever of its cells
+// highlighted it: the list itself would toggle only when that cell is the check box's own.
+class SpazioSpunta : public QObject {
+ public:
+  explicit SpazioSpunta(QTreeWidget *list) : QObject(list), list_(list) { list->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() != Qt::Key_Space && key->key() != Qt::Key_Select) || key->modifiers() != Qt::NoModifier)
+      return false;
+    if (QTreeWidgetItem *item = list_->currentItem())
+      item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    return true;
+  }
+
+ private:
+  QTreeWidget *list_;
+};
+
 }  // namespace
 
 Wizard_Parcellazione::Wizard_Parcellazione() {
@@ -143,6 +166,7 @@ Wizard_Parcellazione::Wizard_Parcellazione() {
                {1540, 500, 5000, 1440, 1440, 500});
   // The designed widths overrun the list at the window's size: the columns share its width.
   ColumnWidths::keepFitted(LstRapportini);
+  new SpazioSpunta(LstRapportini);
   auto *step2 = new QVBoxLayout(TabStep2);
   step2->addWidget(titoloStep(TabStep2, QStringLiteral("lblStep2"), QStringLiteral("Step 2:Lista Prestazioni")));
   step2->addWidget(LstRapportini, 1);
@@ -215,9 +239,11 @@ Wizard_Parcellazione::Wizard_Parcellazione() {
 
   // Reactions of step 1.
   connect(Tipo, &Lookup::onChange, this, [this] {
-    frmBozze->setVisible(Tipo->GetValue() == kFattura);
+    // A type typed in any letter case counts as the list's value it names.
+    const QString tipo = tipoDellElenco();
+    frmBozze->setVisible(tipo == kFattura);
     try {
-      Numero_Documento->setText(QString::number(Billing::GetProgressivo(Tipo->GetValue())));
+      Numero_Documento->setText(QString::number(Billing::GetProgressivo(tipo)));
     } catch (const DAL::DbError &e) {
       Ui::showQueryError(e);
     }
@@ -233,7 +259,9 @@ Wizard_Parcellazione::Wizard_Parcellazione() {
     for (QLineEdit *box : {NumeroDa, NumeroA}) {
       box->setReadOnly(!on);
       Looks::setEditableLook(box, on);
+      box->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);  // locked: no stop for Tab
     }
+    Forms::orderTabsByPosition(this);  // unlocked again, they take their place in the order
   });
   Input::validateOnLeave(Numero_Documento, [this] { return controllaNumero(); });
 
@@ -461,6 +489,7 @@ void Wizard_Parcellazione::NextStep_Click() {
     }
   }
   if (currentStep() == 1 && CheckField()) {
+    if (!controllaTipo()) return;
     // The number as on leaving its box: a click or a shortcut on "Avanti" need not leave it first.
     if (!controllaNumero()) {
       Numero_Documento->setFocus();
@@ -592,6 +621,31 @@ void Wizard_Parcellazione::avvisaSenzaIndirizzo() {
              Ui::Buttons::Ok, QStringLiteral("Parcellazione"), Ui::Icon::Exclamation);
 }
 
+QString Wizard_Parcellazione::tipoDellElenco() const {
+  const QString testo = Tipo->GetValue().trimmed();
+  const int i = testo.isEmpty() ? -1 : Tipo->Combo()->findText(testo, Qt::MatchFixedString);
+  return i < 0 ? QString() : Tipo->Combo()->itemText(i);
+}
+
+bool Wizard_Parcellazione::controllaTipo() {
+  const QString tipo = tipoDellElenco();
+  if (tipo.isEmpty()) {
+    QStringList valori;
+    for (int i = 0; i < Tipo->Combo()->count(); ++i) valori << Tipo->Combo()->itemText(i);
+    Ui::MsgBox(QStringLiteral("Il tipo di documento deve essere uno dei valori dell'elenco (") +
+                   valori.join(QStringLiteral(", ")) + QStringLiteral(")."),
+               Ui::Buttons::Ok, QStringLiteral("Parcellazione"), Ui::Icon::Critical);
+    Tipo->setFocus();
+    return false;
+  }
+  if (Tipo->GetValue() != tipo) {
+    // The number and the drafts' frame already follow the type it names.
+    const QSignalBlocker quiet(Tipo);
+    Tipo->SetValue(tipo);
+  }
+  return true;
+}
+
 bool Wizard_Parcellazione::controllaNumero() {
   QVariant numero;
   try {
@@ -602,13 +656,13 @@ bool Wizard_Parcellazione::controllaNumero() {
   }
   if (numero.isNull()) return true;  // the step's required-field check asks for it
   try {
-    if (!Billing::numeroUsato(Tipo->GetValue(), numero.toLongLong(), fattureId_, Data_Documento->date()))
+    if (!Billing::numeroUsato(tipoDellElenco(), numero.toLongLong(), fattureId_, Data_Documento->date()))
       return true;
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
     return false;
   }
-  Ui::MsgBox(Billing::messaggioNumeroUsato(Tipo->GetValue()), Ui::Buttons::Ok,
+  Ui::MsgBox(Billing::messaggioNumeroUsato(tipoDellElenco()), Ui::Buttons::Ok,
              QStringLiteral("Errore Progressivo"), Ui::Icon::Critical);
   return false;
 }

@@ -116,6 +116,10 @@ class Wizard_Parcellazione : public Ui::Form {
   void CalcolaTotali();
   void svuotaTotali();
   bool controllaNumero();  // the number box on leaving: a whole number not used yet
+  // The value of the list "Fatture_Tipo" that the text of Tipo names, whatever its letter case;
+  // empty when it names none.
+  QString tipoDellElenco() const;
+  bool controllaTipo();  // at "Avanti": a type of the list, written as the list writes it
   void avvisaSenzaIndirizzo();  // a notice, not a stop: the print would have no address
   Billing::Selezione selezione() const;
   QList<qint32> checkedIds() const;

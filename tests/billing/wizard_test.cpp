@@ -804,3 +804,127 @@ TEST_F(WizardTest, AReportChangedByAnotherDeskAfterTheTotalsRefusesTheSaveUntilT
     EXPECT_NEAR(db.scalar("SELECT RITENUTA_ACCONTO " + totali).toDouble(), Money::round2(ra * 20 / 100), 1e-9);
   }
 }
+
+// "Tipo" typed as the keyboard does: a text that is none of the list's values is refused at
+// "Avanti" and nothing is saved; a value typed in another letter case is that value, written as
+// the list writes it, with its own counter and frame.
+TEST_F(WizardTest, ATypedTypeIsOneOfTheListsValuesOrIsRefusedAtAvanti) {
+  const struct {
+    const char *digitato;
+    const char *tipo;  // nullptr: refused
+    const char *contatore;
+  } casi[] = {
+      {"Nota di credito", nullptr, nullptr},
+      {"bozza", "Bozza", "NUMERI_BOZZE"},
+      {"FATTURA", "Fattura", "NUMERI_FATTURE"},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.digitato);
+    const qint32 cl = cliente(QString("Cliente %1").arg(c.digitato));
+    rapportino(cl, onorari, 100);
+    Wizard_Parcellazione *w = apri();
+    QLineEdit *tipo = w->Tipo->Combo()->lineEdit();
+    clickInText(tipo, 0);
+    pressKey(tipo, Qt::Key_A, Qt::ControlModifier);
+    typeInto(tipo, c.digitato);
+    pressKey(tipo, Qt::Key_Tab);
+    w->Cliente->SetValue(cl);
+    if (!c.tipo) {
+      boxExpected();
+      clickAt(w->NextStep, w->NextStep->rect().center());
+      expectBox("Il tipo di documento deve essere uno dei valori dell'elenco (Bozza, Fattura).", "Parcellazione");
+      EXPECT_EQ(w->currentStep(), 1);
+      EXPECT_EQ(count("FATTURE"), 0);
+      continue;
+    }
+    clickAt(w->NextStep, w->NextStep->rect().center());
+    ASSERT_EQ(w->currentStep(), 2);
+    EXPECT_EQ(w->Tipo->GetValue(), c.tipo);
+    const qint64 numero = Billing::GetProgressivo(c.tipo);
+    EXPECT_EQ(w->Numero_Documento->text(), QString::number(numero));
+    w->NextStep_Click();
+    w->btnStampa_Click();
+    EXPECT_EQ(boxes.count(), 0);
+    // Read back as stored, letter for letter.
+    DAL::Recordset rs = db.db().query(QString("SELECT TIPO,NUMERO_DOCUMENTO FROM FATTURE WHERE CLIENTE=%1").arg(cl));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(0).toString(), QString(c.tipo));
+    EXPECT_EQ(rs.Fields(1).toLongLong(), numero);
+    EXPECT_EQ(progressivo(c.contatore).toLongLong(), numero);
+  }
+}
+
+// The wizard with the keyboard alone: Space ticks and unticks the highlighted report of step 2,
+// and the drafts' number bounds take a Tab stop only while they can be typed in.
+TEST_F(WizardTest, SpaceTicksTheHighlightedReportAndLockedBoundsTakeNoTabStop) {
+  const QList<qint32> r{rapportino(cli, onorari, 100), rapportino(cli, onorari, 200),
+                        rapportino(cli, onorari, 300)};
+  Wizard_Parcellazione *w = apri();
+  w->Tipo->SetValue("Fattura");
+  w->Cliente->SetValue(cli);
+  // Every stop Tab makes from "Tipo" round the window.
+  const auto fermate = [&] {
+    QSet<QWidget *> viste;
+    QApplication::setActiveWindow(main);
+    w->Tipo->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 40; ++i) {
+      QWidget *f = QApplication::focusWidget();
+      if (!f) break;
+      viste.insert(f);
+      QTest::keyClick(f, Qt::Key_Tab);
+    }
+    return viste;
+  };
+  ASSERT_FALSE(w->frmBozze->isHidden());
+  ASSERT_TRUE(w->flBozze->isChecked());
+  QSet<QWidget *> viste = fermate();
+  EXPECT_TRUE(viste.contains(w->NumeroDa));
+  EXPECT_TRUE(viste.contains(w->NumeroA));
+  w->flBozze->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(w->flBozze, Qt::Key_Space);
+  ASSERT_FALSE(w->flBozze->isChecked());
+  viste = fermate();
+  EXPECT_FALSE(viste.contains(w->NumeroDa));
+  EXPECT_FALSE(viste.contains(w->NumeroA));
+  w->flBozze->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(w->flBozze, Qt::Key_Space);
+  viste = fermate();
+  EXPECT_TRUE(viste.contains(w->NumeroDa));
+
+  // "Avanti" with the keyboard, then Tab to the list.
+  QApplication::setActiveWindow(main);
+  w->NextStep->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(w->NextStep, Qt::Key_Space);
+  ASSERT_EQ(w->currentStep(), 2);
+  QTreeWidget *lista = w->LstRapportini;
+  for (int i = 0; i < 10 && QApplication::focusWidget() != lista; ++i)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), lista);
+  QTest::keyClick(lista, Qt::Key_Down);
+  ASSERT_EQ(lista->currentItem(), lista->topLevelItem(1));
+  QTest::keyClick(lista, Qt::Key_Space);
+  EXPECT_EQ(lista->topLevelItem(1)->checkState(0), Qt::Unchecked);
+  QTest::keyClick(lista, Qt::Key_Space);
+  EXPECT_EQ(lista->topLevelItem(1)->checkState(0), Qt::Checked);
+  QTest::keyClick(lista, Qt::Key_Up);
+  QTest::keyClick(lista, Qt::Key_Space);
+  EXPECT_EQ(lista->topLevelItem(0)->checkState(0), Qt::Unchecked);
+  // A row highlighted by a click on its description.
+  const QRect descrizione = lista->visualItemRect(lista->topLevelItem(2));
+  const int x = lista->header()->sectionViewportPosition(2) + lista->header()->sectionSize(2) / 2;
+  clickAt(lista->viewport(), QPoint(x, descrizione.center().y()));
+  ASSERT_EQ(lista->currentItem(), lista->topLevelItem(2));
+  ASSERT_EQ(lista->topLevelItem(2)->checkState(0), Qt::Checked);
+  QTest::keyClick(lista, Qt::Key_Space);
+  EXPECT_EQ(lista->topLevelItem(2)->checkState(0), Qt::Unchecked);
+  QTest::keyClick(lista, Qt::Key_Space);
+  EXPECT_EQ(lista->topLevelItem(2)->checkState(0), Qt::Checked);
+  QTest::keyClick(lista, Qt::Key_Space);
+  EXPECT_EQ(lista->topLevelItem(0)->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(lista->topLevelItem(1)->checkState(0), Qt::Checked);
+  EXPECT_EQ(lista->topLevelItem(2)->checkState(0), Qt::Unchecked);
+  w->NextStep_Click();
+  ASSERT_EQ(w->currentStep(), 3);
+  EXPECT_EQ(w->lblPrestazioni->text(), "€ 200,00");
+  EXPECT_EQ(boxes.count(), 0);
+}
