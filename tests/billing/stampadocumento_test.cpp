@@ -71,6 +71,13 @@ class StampaDocumentoTest : public BillingTest {
     totali(d, 1020, 204, 200, 20);
     return d;
   }
+  // The billing wizard, opened from its menu entry.
+  Wizard_Parcellazione *wizard() {
+    QAction *entry = main->menuItem("mnParcellazione");
+    EXPECT_TRUE(entry);
+    if (entry) entry->trigger();
+    return qobject_cast<Wizard_Parcellazione *>(WindowRegistry::instance().existing("Wizard_Parcellazione"));
+  }
   qint32 iva20 = 0, onorari = 0, cli = 0;
 };
 
@@ -353,10 +360,7 @@ TEST_F(StampaDocumentoTest, EachPrintedAmountIsTheOneTheNextFiguresAreComputedFr
   impostazioni(true, 4, true, 20, false, iva22);
   rapportino(cli, fee, 400);
   rapportino(cli, fee, 68.60);
-  QAction *entry = main->menuItem("mnParcellazione");
-  ASSERT_TRUE(entry);
-  entry->trigger();
-  auto *w = qobject_cast<Wizard_Parcellazione *>(WindowRegistry::instance().existing("Wizard_Parcellazione"));
+  Wizard_Parcellazione *w = wizard();
   ASSERT_TRUE(w);
   w->Cliente->SetValue(cli);
   w->NextStep_Click();
@@ -398,10 +402,7 @@ TEST_F(StampaDocumentoTest, TheWizardPrintsWhatItSavedAndCloses) {
   studio("-1");
   impostazioni(true, 2, true, 20, false, iva20);
   rapportino(cli, onorari, 1000);
-  QAction *entry = main->menuItem("mnParcellazione");
-  ASSERT_TRUE(entry);
-  entry->trigger();
-  auto *w = qobject_cast<Wizard_Parcellazione *>(WindowRegistry::instance().existing("Wizard_Parcellazione"));
+  Wizard_Parcellazione *w = wizard();
   ASSERT_TRUE(w);
   w->Tipo->SetValue("Bozza");
   w->Cliente->SetValue(cli);
