@@ -2,6 +2,7 @@
 
 #include "literals.h"
 #include "pgsession.h"
+#include "textfile.h"
 
 #include <sqlite3.h>
 
@@ -64,12 +65,18 @@ std::optional<QString> serverOffice() {
   if (configuredServer()) return configuredServer();
   if (!configuredPath().isEmpty()) return std::nullopt;  // a file named by a test or a tool
   const QString name = QDir::current().filePath(QString::fromLatin1(kServerSettingFile));
-  QFile file(name);
-  if (!file.exists()) return std::nullopt;
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+  if (!QFile::exists(name)) return std::nullopt;
+  // A pipe or a device would hold the start: named, never read.
+  QString notRead;
+  const std::optional<QString> text = TextFile::read(name, &notRead);
+  if (!notRead.isEmpty()) throw DbError(SQLITE_CANTOPEN, QStringLiteral("Il file %1 %2").arg(name, notRead));
+  if (!text) {
+    QFile file(name);
+    (void)file.open(QIODevice::ReadOnly);  // for the reason
     throw DbError(SQLITE_CANTOPEN, QStringLiteral("Impossibile leggere il file %1: %2").arg(name, file.errorString()));
+  }
   std::optional<QString> conninfo;
-  for (const QString &raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+  for (const QString &raw : text->split(QLatin1Char('\n'))) {
     const QString line = raw.trimmed();
     if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';'))) continue;
     const int eq = line.indexOf(QLatin1Char('='));

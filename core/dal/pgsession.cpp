@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
@@ -36,6 +37,10 @@ enum : Oid {
 // transaction at a time, so a number read and then used, or a report checked and then billed,
 // cannot be taken by another desk in between. Readers never wait for it.
 constexpr qint64 kWriterLock = 0x43616c7661;
+
+// The session's own table of the marks its writing transactions leave (see PgSession::mark_).
+// Marks older than a day are of sessions long ended: a lost COMMIT is asked after within a minute.
+constexpr char kMarks[] = "public.calv_salvataggi";
 
 // Commands queued before their outcomes are read: their answers must fit the socket's buffers
 // while the program is still sending, or both sides would wait on each other.
@@ -73,6 +78,20 @@ struct Waiting {
 quint64 newSession() {
   static std::atomic<quint64> last{0};
   return ++last;
+}
+
+// A statement that changes rows (as the translator writes them): outside a transaction it is a
+// save of its own.
+bool isWrite(const QString &sql) {
+  static const QRegularExpression write(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  return write.match(sql).hasMatch();
+}
+
+QByteArray newMark() {
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  return QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex();
 }
 
 bool isRead(const QString &sql) {
@@ -320,6 +339,39 @@ void PgSession::setUp() {
           "SET tcp_keepalives_interval TO 5; SET tcp_keepalives_count TO 3; SET tcp_user_timeout TO 30000")
                                 .arg(currentLimits().idleInTransactionMs)))
     throw *err;
+  Result who;
+  who.p = PQexec(conn_, (QByteArray("SELECT pg_backend_pid(), (SELECT backend_start::text FROM pg_stat_activity "
+                                    "WHERE pid = pg_backend_pid()), to_regclass('") +
+                         kMarks + "') IS NOT NULL, to_regclass('public.conf_application') IS NOT NULL")
+                            .constData());
+  if (PQresultStatus(who.p) != PGRES_TUPLES_OK || PQntuples(who.p) != 1) throw failure(who.p, QStringLiteral("SET"));
+  backendPid_ = std::atoi(PQgetvalue(who.p, 0, 0));
+  backendStart_ = QByteArray(PQgetvalue(who.p, 0, 1));
+  marks_ = PQgetvalue(who.p, 0, 2)[0] == 't';
+  // Made by the first desk of this version that opens the office (never in a database that
+  // holds no office: the office is made there in an empty one).
+  if (!marks_ && PQgetvalue(who.p, 0, 3)[0] == 't') saveMarkTable();
+  if (marks_)
+    PQclear(PQexec(conn_, (QByteArray("DELETE FROM ") + kMarks + " WHERE fatto < now() - interval '1 day'").constData()));
+}
+
+// A login that may not make the table works on: its lost COMMITs are then left unknown.
+void PgSession::saveMarkTable() {
+  PQclear(PQexec(conn_, (QByteArray("CREATE TABLE IF NOT EXISTS ") + kMarks +
+                         " (segno text PRIMARY KEY, fatto timestamptz NOT NULL DEFAULT now())")
+                            .constData()));
+  Result made;  // two desks making it at once: one of them fails, and finds it made
+  made.p = PQexec(conn_, (QByteArray("SELECT to_regclass('") + kMarks + "') IS NOT NULL").constData());
+  marks_ = PQresultStatus(made.p) == PGRES_TUPLES_OK && PQntuples(made.p) == 1 && PQgetvalue(made.p, 0, 0)[0] == 't';
+}
+
+// The mark of the transaction about to commit, and the deletion of the one before it: only a
+// transaction that wrote (the server has given it a number) leaves one, so that one that only
+// read commits as cheaply as before.
+QByteArray PgSession::saveMark() const {
+  return QByteArray("WITH gone AS (DELETE FROM ") + kMarks + " WHERE segno = '" + previousMark_ +
+         "' AND pg_current_xact_id_if_assigned() IS NOT NULL) INSERT INTO " + kMarks + " (segno) SELECT '" + mark_ +
+         "' WHERE pg_current_xact_id_if_assigned() IS NOT NULL";
 }
 
 bool PgSession::reconnectIfLost() {
@@ -847,6 +899,8 @@ void PgSession::finishStream() {
 }
 
 std::optional<DbError> PgSession::exec(const QString &sql) {
+  settledKey_.reset();
+  if (marks_ && !inTransaction() && isWrite(sql)) return execSaved(sql);
   std::optional<DbError> err;
   PQclear(run(sql, err));
   return err;
@@ -880,6 +934,7 @@ std::optional<DbError> PgSession::prepare(const QString &name, const QString &sq
 
 std::optional<DbError> PgSession::execPrepared(const QString &name, const QVariantList &values,
                                                const QString &shown, bool later) {
+  settledKey_.reset();
   later = later && inTransaction();
   if (!later || queuedFailure_) {
     // A write after a failed one is not sent: the caller learns of the failure now.
@@ -1013,6 +1068,7 @@ std::optional<quint64> PgSession::announcedChanges(const QString &table) {
 }
 
 qint64 PgSession::lastInsertId() {
+  if (settledKey_) return *settledKey_;
   drain();
   if (transaction_ && PQstatus(conn_) != CONNECTION_OK)
     throw failure(nullptr, QStringLiteral("SELECT lastval()"));
@@ -1034,20 +1090,16 @@ qint64 PgSession::lastInsertId() {
 }
 
 void PgSession::begin() {
-  transactionId_ = 0;
+  settledKey_.reset();
   if (auto err = exec(QStringLiteral("BEGIN"))) throw *err;
   transaction_ = true;
-  // The transaction's number, to ask the server whether it committed when the answer to its
-  // COMMIT is lost.
   std::optional<DbError> err;
   Result res;
-  res.p = run(QStringLiteral("SELECT pg_advisory_xact_lock(%1), txid_current()").arg(kWriterLock), err);
+  res.p = run(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriterLock), err);
   if (err) {
     rollback();
     throw *err;
   }
-  transactionId_ = std::strtoll(PQgetvalue(res.p, 0, 1), nullptr, 10);
-  transactionPid_ = PQbackendPID(conn_);
 }
 
 void PgSession::commit() {
@@ -1055,71 +1107,199 @@ void PgSession::commit() {
     rollback();
     throw *failed;
   }
+  mark_ = newMark();
+  const QString commit = QStringLiteral("COMMIT");
+  // A transaction with a failed statement can only be undone: no mark is asked of it.
+  const bool failedBefore = PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR;
+  const bool marked = marks_ && !failedBefore;
   std::optional<DbError> err;
-  Result res;
-  res.p = run(QStringLiteral("COMMIT"), err);
+  QByteArray status;
+  if (!marked) {
+    Result res;
+    res.p = run(commit, err);
+    if (res.p) status = PQcmdStatus(res.p);
+  } else if (!(err = ready(commit))) {
+    sending(QByteArrayLiteral("COMMIT"));
+    // The mark goes with the COMMIT, in one exchange: it costs no wait of its own.
+    if (!PQsendQuery(conn_, (saveMark() + "; COMMIT").constData())) err = failure(nullptr, commit);
+    while (PGresult *res = PQgetResult(conn_)) {
+      if (PQresultStatus(res) == PGRES_COMMAND_OK) status = PQcmdStatus(res);
+      else if (!err) err = failure(res, commit);
+      PQclear(res);
+    }
+  }
   const bool lost = err && PQstatus(conn_) != CONNECTION_OK;
   transaction_ = false;  // whatever the answer, the transaction is over
-  if (lost) return settleLostCommit(primaryMessage(nullptr, conn_));
-  if (err) throw *err;
+  if (lost) {
+    if (failedBefore) throw notSaved(primaryMessage(nullptr, conn_));
+    settleLostCommit(primaryMessage(nullptr, conn_));
+    previousMark_ = mark_;
+    return;
+  }
+  if (err) {
+    rollback();  // the mark refused: the COMMIT was not run
+    throw *err;
+  }
+  if (marked) previousMark_ = mark_;
   // A transaction with a failed statement is rolled back by COMMIT, which does not fail.
-  if (qstrcmp(PQcmdStatus(res.p), "ROLLBACK") == 0)
+  if (status == "ROLLBACK")
     throw DbError(SQLITE_ABORT,
-                  QStringLiteral("Una delle istruzioni non è riuscita: nessuna modifica è stata scritta"),
-                  QStringLiteral("COMMIT"));
+                  QStringLiteral("Una delle istruzioni non è riuscita: nessuna modifica è stata scritta"), commit);
+}
+
+// A write outside a transaction, in a transaction of its own that carries its mark, so that a
+// lost answer is settled as a COMMIT's is. Sent in one exchange with its BEGIN, mark and COMMIT.
+std::optional<DbError> PgSession::execSaved(const QString &sql) {
+  if (auto failed = settle()) return failed;
+  if (auto lost = ready(sql)) return lost;
+  mark_ = newMark();
+  const QByteArray text = sql.toUtf8(), mark = saveMark();
+  sending(text);
+  std::optional<DbError> err;
+  QByteArray status;
+  if (!PQenterPipelineMode(conn_)) return failure(nullptr, sql);
+  bool sent = true;
+  for (const char *step : {"BEGIN", text.constData(), mark.constData(), "COMMIT"})
+    sent = sent && PQsendQueryParams(conn_, step, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  if (!sent || !PQpipelineSync(conn_)) {
+    err = failure(nullptr, sql);
+  } else {
+    int step = 0;
+    bool endOfOne = false;  // one null follows each step's results; two, nothing more comes
+    while (true) {
+      PGresult *res = PQgetResult(conn_);
+      if (!res) {
+        if (endOfOne || PQstatus(conn_) != CONNECTION_OK) {
+          if (!err) err = failure(nullptr, sql);
+          break;
+        }
+        endOfOne = true;
+        ++step;
+        continue;
+      }
+      endOfOne = false;
+      const auto st = PQresultStatus(res);
+      if (st == PGRES_PIPELINE_SYNC) {
+        PQclear(res);
+        break;
+      }
+      if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+        if (step == 1) changes_ = std::strtoll(PQcmdTuples(res), nullptr, 10);
+        if (step == 3) status = PQcmdStatus(res);
+      } else if (st != PGRES_PIPELINE_ABORTED && !err) {
+        err = failure(res, sql);
+      }
+      PQclear(res);
+    }
+  }
+  PQexitPipelineMode(conn_);
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    try {
+      const QByteArray number = settleLostCommit(primaryMessage(nullptr, conn_));
+      previousMark_ = mark_;
+      readBackSaved(sql, number);
+      return std::nullopt;
+    } catch (const DbError &e) {
+      return DbError(e.number, e.description, sql);
+    }
+  }
+  // A step refused leaves the transaction to be undone.
+  if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+  if (err) return err;
+  if (status != "COMMIT") return failure(nullptr, sql);
+  previousMark_ = mark_;
+  return std::nullopt;
+}
+
+// What a single statement whose lost answer the server holds did: the rows its transaction
+// wrote carry its number. A deletion leaves none: it removed at least one row (only a
+// transaction that wrote leaves a mark).
+void PgSession::readBackSaved(const QString &sql, const QByteArray &number) {
+  changes_ = 1;
+  static const QRegularExpression target(QStringLiteral("^\\s*(INSERT\\s+INTO|UPDATE)\\s+\"?([A-Za-z_][A-Za-z0-9_.]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  const auto m = target.match(sql);
+  if (!m.hasMatch()) return;
+  const QByteArray table = m.captured(2).toUtf8();
+  Result key;
+  key.p = PQexec(conn_, ("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass('" + table +
+                         "') AND attidentity <> '' AND NOT attisdropped")
+                            .constData());
+  const QByteArray column = PQresultStatus(key.p) == PGRES_TUPLES_OK && PQntuples(key.p) == 1
+                                ? QByteArray(PQgetvalue(key.p, 0, 0)).replace('"', "\"\"")
+                                : QByteArray();
+  Result rows;
+  rows.p = PQexec(conn_, ("SELECT count(*)" + (column.isEmpty() ? QByteArray() : ", max(\"" + column + "\")::int8") +
+                          " FROM " + table + " WHERE xmin = '" + number + "'::xid")
+                             .constData());
+  if (PQresultStatus(rows.p) != PGRES_TUPLES_OK || PQntuples(rows.p) != 1) return;
+  changes_ = std::strtoll(PQgetvalue(rows.p, 0, 0), nullptr, 10);
+  const bool insert = m.captured(1).startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive);
+  if (insert && !column.isEmpty() && !PQgetisnull(rows.p, 0, 1))
+    settledKey_ = std::strtoll(PQgetvalue(rows.p, 0, 1), nullptr, 10);
+}
+
+DbError PgSession::notSaved(const QString &engine) {
+  return DbError(SQLITE_IOERR,
+                 QStringLiteral("La connessione al server del database si è interrotta prima della fine del "
+                                "salvataggio: nessuna modifica è stata salvata (%1)")
+                     .arg(engine),
+                 QStringLiteral("COMMIT"));
 }
 
 // The connection was lost with the COMMIT sent, or about to be: the server may have stored the
-// transaction or not. It keeps each transaction's outcome, and a new session asks it which,
-// so that the desk is told what is true and does not write the same thing twice. A server that
-// is restarting, or a network that is back in a moment, is waited for.
-void PgSession::settleLostCommit(const QString &engine) {
-  const QString commit = QStringLiteral("COMMIT");
+// transaction or not. A new session looks for the transaction's mark once the session that
+// sent it is gone (until then its COMMIT may still land), so that the desk is told what is true
+// and does not write the same thing twice. A server that is restarting, or a network that is
+// back in a moment, is waited for.
+QByteArray PgSession::settleLostCommit(const QString &engine) {
   const auto unknown = [&] {
     return DbError(SQLITE_IOERR,
                    QStringLiteral("La connessione al server del database si è interrotta durante il salvataggio e "
                                   "non è stato possibile sapere se le modifiche sono state salvate: controllare "
                                   "i dati prima di ripetere l'operazione (%1)")
                        .arg(engine),
-                   commit);
+                   QStringLiteral("COMMIT"));
   };
-  if (!transactionId_) throw unknown();
+  if (!marks_) throw unknown();
   const Waiting waiting;
   const QDeadlineTimer deadline(currentLimits().lostCommitWaitMs);
-  const QByteArray ask = "SELECT txid_status(" + QByteArray::number(transactionId_) + ")";
-  // The old session may still be ending: its transaction is "in progress" until the server has
-  // stored it or undone it. One left waiting for a client that is gone is ended here.
-  QDeadlineTimer inProgress(QDeadlineTimer::Forever);
+  // The session that sent it, by its process and when that started: after a restart of the
+  // server another one may have the same process number.
+  const QByteArray sender = "pid = " + QByteArray::number(backendPid_) +
+                            (backendStart_.isEmpty() ? QByteArray()
+                                                     : " AND backend_start = '" + backendStart_ + "'::timestamptz");
+  const QByteArray present = "SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE " + sender + ")";
+  const QByteArray ask = QByteArray("SELECT xmin::text FROM ") + kMarks + " WHERE segno = '" + mark_ + "'";
+  // One still busy with it after a moment (waiting for a client that is gone) is ended here.
+  QDeadlineTimer grace(QDeadlineTimer::Forever);
   bool terminated = false;
   while (true) {
     if (reconnectIfLost()) {
-      Result res;
-      res.p = PQexec(conn_, ask.constData());
-      if (PQresultStatus(res.p) == PGRES_TUPLES_OK) {
-        // No answer: the server no longer knows a transaction that old.
-        if (PQntuples(res.p) != 1 || PQgetisnull(res.p, 0, 0)) throw unknown();
-        const QByteArray status(PQgetvalue(res.p, 0, 0));
-        if (status == "committed") return;
-        if (status != "in progress")
-          throw DbError(SQLITE_IOERR,
-                        QStringLiteral("La connessione al server del database si è interrotta prima della fine del "
-                                       "salvataggio: nessuna modifica è stata salvata (%1)")
-                            .arg(engine),
-                        commit);
-        if (inProgress.isForever()) inProgress.setRemainingTime(2000);
-        if (inProgress.hasExpired() && !terminated && transactionPid_) {
-          terminated = true;
-          PQclear(PQexec(conn_, ("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = " +
-                                 QByteArray::number(transactionPid_) + " AND backend_xid::text::int8 = " +
-                                 QByteArray::number(transactionId_) + " % 4294967296")
-                                    .constData()));
+      Result there;
+      there.p = PQexec(conn_, present.constData());
+      if (PQresultStatus(there.p) == PGRES_TUPLES_OK && PQntuples(there.p) == 1) {
+        if (PQgetvalue(there.p, 0, 0)[0] == 'f') {
+          Result res;
+          res.p = PQexec(conn_, ask.constData());
+          if (PQresultStatus(res.p) == PGRES_TUPLES_OK) {
+            if (PQntuples(res.p) == 1) return QByteArray(PQgetvalue(res.p, 0, 0));
+            throw notSaved(engine);
+          }
+          if (PQstatus(conn_) == CONNECTION_OK) throw unknown();  // the server answers, but not this
+        } else {
+          if (grace.isForever()) grace.setRemainingTime(2000);
+          if (grace.hasExpired() && !terminated) {
+            terminated = true;
+            PQclear(PQexec(conn_, ("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE " + sender).constData()));
+          }
         }
       } else if (PQstatus(conn_) == CONNECTION_OK) {
-        throw unknown();  // the server answers, but not this
+        throw unknown();
       }
     }
     if (deadline.hasExpired()) throw unknown();
-    QThread::msleep(inProgress.isForever() ? 250 : 100);
+    QThread::msleep(grace.isForever() ? 250 : 100);
   }
 }
 

@@ -85,7 +85,8 @@ class PgSession {
   qint64 changes() const { return changes_; }
   void begin();
   // A COMMIT whose answer is lost with the connection: returns when the server did commit, and
-  // throws DbError saying whether nothing was stored or whether that cannot be known.
+  // throws DbError saying whether nothing was stored or whether that cannot be known. So is a
+  // write sent by exec() outside a transaction: it runs in a transaction of its own.
   void commit();
   void rollback();
   // Also while a transaction lost with its connection has not been ended by commit or rollback:
@@ -135,7 +136,13 @@ class PgSession {
   std::optional<DbError> ready(const QString &sql);
   void sending(const QByteArray &statement);
   void sending(const QString &statement);  // made into bytes only for a hook
-  void settleLostCommit(const QString &engine);
+  // Returns the transaction's number on the server when the server did commit.
+  QByteArray settleLostCommit(const QString &engine);
+  std::optional<DbError> execSaved(const QString &sql);
+  void readBackSaved(const QString &sql, const QByteArray &number);
+  static DbError notSaved(const QString &engine);
+  void saveMarkTable();
+  QByteArray saveMark() const;
   struct Channel {
     bool announced = false;  // listened to, and the table has its announcing trigger
     quint64 changes = 0;
@@ -157,12 +164,21 @@ class PgSession {
   std::optional<DbError> queuedFailure_;
 
   PGconn *conn_ = nullptr;
-  // A transaction begun by begin() and not yet ended by commit() or rollback(), its number on the
-  // server and the server process that ran it.
+  // A transaction begun by begin() and not yet ended by commit() or rollback().
   bool transaction_ = false;
-  qint64 transactionId_ = 0;
-  int transactionPid_ = 0;
+  // Every writing transaction leaves a mark of its own in a table of the session's, written with
+  // its COMMIT and kept only if it committed: a COMMIT whose answer is lost is settled by looking
+  // for it (a transaction's number would not do: one never logged before a crash is given again).
+  // The mark of the COMMIT being sent, the one before it (deleted by the next writing
+  // transaction) and whether the office has the table.
+  QByteArray mark_, previousMark_;
+  bool marks_ = false;
+  // The server process serving the session, and when it started: the one a lost COMMIT went to,
+  // which must be gone before its outcome is read.
+  int backendPid_ = 0;
+  QByteArray backendStart_;
   qint64 changes_ = 0;
+  std::optional<qint64> settledKey_;  // the key of a row whose lost save the server holds
   quint64 session_ = 0;
   QHash<QByteArray, Channel> channels_;  // by the server's (lower case) table name
   QHash<quint64, Column> columns_;  // (table oid << 16 | attnum)

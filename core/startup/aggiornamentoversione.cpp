@@ -7,7 +7,7 @@
 
 #include "dal/dal.h"
 #include "forms/formbuilder.h"
-#include "startup/textfile.h"
+#include "dal/textfile.h"
 #include "startup/upgrade.h"
 #include "ui/msgbox.h"
 

@@ -11,7 +11,7 @@
 #include "schematext.h"
 #include "startup/login.h"
 #include "startup/startup.h"
-#include "startup/textfile.h"
+#include "dal/textfile.h"
 #include "startup/upgrade.h"
 #include "ui/msgbox.h"
 #include "ui/runstate.h"

@@ -4,7 +4,7 @@
 
 #include "dal/dal.h"
 #include "startup/aggiornamentoversione.h"
-#include "startup/textfile.h"
+#include "dal/textfile.h"
 #include "ui/msgbox.h"
 #include "ui/runstate.h"
 

@@ -16,7 +16,7 @@
 #include "seam_fakes.h"
 #include "startup/configurazione.h"
 #include "startup/login.h"
-#include "startup/textfile.h"
+#include "dal/textfile.h"
 #include "startup_fixture.h"
 
 namespace {

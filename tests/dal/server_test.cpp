@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 
 #include "dal/connection.h"
@@ -531,6 +534,59 @@ TEST(ServerSetting, UnusableServersAndSettingsAreRefusedInItalian) {
     EXPECT_FALSE(office.contains(QString::fromLatin1(DAL::kDatabaseFile)));
     EXPECT_FALSE(office.contains(QStringLiteral("segreta")));
   }
+  DAL::ChiudiConnessione();
+  QDir::setCurrent(old);
+}
+
+// A setting file that is a pipe, a device or huge would hold the start (a pipe waits for a
+// writer, /dev/zero never ends): it is named and refused at once, never read.
+TEST(ServerSetting, ASettingThatIsNoPlainFileIsNamedAndNotRead) {
+  QTemporaryDir dir;
+  const QString old = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  const QString name = dir.filePath(QString::fromLatin1(DAL::kServerSettingFile));
+  DAL::setDatabasePath(QString());
+  DAL::ChiudiConnessione();
+  const struct {
+    const char *caso;
+    std::function<bool()> make;
+    const char *said;
+  } cases[] = {
+      {"a pipe", [&] { return ::mkfifo(name.toLocal8Bit().constData(), 0600) == 0; }, "non è un file normale"},
+      {"a link to /dev/zero", [&] { return QFile::link(QStringLiteral("/dev/zero"), name); }, "non è un file normale"},
+      {"a file of 100 MB",
+       [&] {
+         QFile f(name);
+         return f.open(QIODevice::WriteOnly) && f.write("server = service=studio\n") > 0 && f.resize(100 << 20);
+       },
+       "è troppo grande"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.caso);
+    QFile::remove(name);
+    ASSERT_TRUE(c.make());
+    // Should the start hang on it, the test ends here rather than with the machine's memory.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+      for (int i = 0; i < 200 && !done; ++i) QThread::msleep(50);
+      if (!done) {
+        std::fprintf(stderr, "the start hangs on %s\n", c.caso);
+        std::_Exit(1);
+      }
+    });
+    try {
+      DAL::ApriConnessione();
+      ADD_FAILURE() << "opened";
+    } catch (const DAL::DbError &e) {
+      EXPECT_TRUE(e.description.contains(QString::fromUtf8(c.said))) << e.description.toStdString();
+      EXPECT_TRUE(e.description.contains(QString::fromLatin1(DAL::kServerSettingFile))) << e.description.toStdString();
+    }
+    done = true;
+    watchdog.join();
+    // The box names the office by its setting file.
+    EXPECT_TRUE(DAL::officeDescription().contains(QString::fromLatin1(DAL::kServerSettingFile)));
+  }
+  QFile::remove(name);
   DAL::ChiudiConnessione();
   QDir::setCurrent(old);
 }

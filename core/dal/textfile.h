@@ -4,8 +4,8 @@
 #include <QString>
 #include <optional>
 
-// The program's own text files (configuration override, upgrade statements) are written by hand
-// on office machines: some in a single-byte code page, some in UTF-8 or UTF-16.
+// The program's own text files (configuration override, upgrade statements, the server setting)
+// are written by hand on office machines: some in a single-byte code page, some in UTF-8 or UTF-16.
 namespace TextFile {
 
 // UTF-16 when the bytes open with its byte-order mark (either byte order); UTF-8 when they are
