@@ -18,7 +18,7 @@ QString testoPartecipanti(QList<std::pair<QString, QString>> nomiCognomi);
 
 // Books a meeting's room and participants for its interval inside the caller's transaction. Their
 // rows are held till the transaction ends, so two desks booking at once are checked one after the
-// other against what the first one stored. Gives what clashes, one line each, naming the room or
+// other against what the first one stored, whatever lock the transaction's own start takes. Gives what clashes, one line each, naming the room or
 // the participant and the meeting or activity it clashes with; empty when nothing does. The
 // meeting's own entries (riunione, 0 for a new one) are no clash; sala 0 books no room. Throws
 // DAL::DbError.

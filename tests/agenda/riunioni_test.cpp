@@ -6,8 +6,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 
 #include "agenda/attivita.h"
 #include "agenda/riunioni.h"
@@ -1047,6 +1049,46 @@ TEST_F(RiunioniTest, TheSecondDeskBookingARoomOrAParticipantAlreadyTakenIsRefuse
               1);
     EXPECT_EQ(count("ACTIVITY", "TITOLO='Riunione:Clienti'"), c.tick.size());
   }
+}
+
+// Two desks saving at the same moment: the second waits for the first's transaction and is then
+// checked against what it stored.
+TEST_F(RiunioniTest, TwoDesksSavingAtOnceAreCheckedOneAfterTheOther) {
+  const qint32 saletta = room("Saletta Clienti");
+  Riunioni *w = open();
+  ASSERT_TRUE(w);
+  click("Nuovo");
+  w->Argomento->setText("Clienti");
+  w->Data->setValue(QDate(2024, 12, 17));
+  w->Ora->setValue(QTime(15, 30));
+  pickRoom(w, "Saletta Clienti");
+  ASSERT_EQ(w->Sale_Riunioni_Id->text(), QString::number(saletta));
+
+  // The other desk's save is under way: its meeting written, not yet committed.
+  DAL::Connection &b = db.anotherDesk();
+  auto altrui = std::make_unique<DAL::Transaction>(b);
+  ASSERT_FALSE(b.exec(QString("UPDATE SALE_RIUNIONI SET SALE_RIUNIONI_ID=SALE_RIUNIONI_ID WHERE "
+                              "SALE_RIUNIONI_ID=%1")
+                          .arg(saletta)));
+  ASSERT_FALSE(b.exec(QString("INSERT INTO RIUNIONI (ARGOMENTO,DATA,ORA,DURATA_PREVISTA,SALE_RIUNIONI_ID,"
+                              "CREATA_DA) VALUES ('Budget','2024-12-17','15:00','01:00',%1,%2)")
+                          .arg(saletta)
+                          .arg(employees[2])));
+  std::unique_ptr<QThread> commit(QThread::create([&altrui] {
+    QThread::msleep(800);
+    altrui->commit();
+  }));
+  commit->start();
+  boxExpected();
+  click("Salva");
+  commit->wait();
+  altrui.reset();
+  expectBox("La sala \"Saletta Clienti\" è già occupata: riunione \"Budget\" (17/12/2024, 15:00-16:00).\n\n"
+            "La riunione non è stata salvata: cambiare data, ora, sala o partecipanti.",
+            "Riunione in conflitto");
+  EXPECT_EQ(count("RIUNIONI"), 1);
+  EXPECT_EQ(count("RIUNIONI", "ARGOMENTO='Budget'"), 1);
+  EXPECT_EQ(w->Argomento->text(), "Clienti");
 }
 
 // "Modifica" on a booked meeting: its own booking leaves its room free for it, in the picker and
