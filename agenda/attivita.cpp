@@ -246,11 +246,7 @@ void Attivita::ExtNew(const QDateTime &data, const QDateTime &ora, QObject *call
   SetShortMode();
   extData_Pianificata = data;
   extOra_Pianificata = ora;
-  try {
-    Employee_Id->SetValue(employeeId);
-  } catch (const DAL::DbError &e) {
-    Ui::showQueryError(e);
-  }
+  extEmployee_ = employeeId;
   opener_ = caller;
   NewRow();
 }
@@ -351,8 +347,12 @@ bool Attivita::EditRow() {
 void Attivita::NewRow() {
   id_ = 0;
   AbilitaAllega(0, 0);
-  const qint32 preset = Employee_Id->GetValue();
-  const qint32 assignee = preset != 0 ? preset : operatore();
+  // Never the assignee of the record shown before: the opener's in the compact layout; in the
+  // full one the employee the list is filtered on, for a supervisor, who sees whom he assigns to.
+  qint32 assignee = shortMode_ ? extEmployee_ : 0;
+  if (!shortMode_ && OperatoreCorrente().Item(QStringLiteral("Supervisore")).toBool())
+    assignee = Dipendente->GetValue();
+  if (assignee == 0) assignee = operatore();
   Dettaglio->show();
   DAL::SetFormEditMode(this, 1);
   Tempo_Anticipo->setCurrentIndex(-1);

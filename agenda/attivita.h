@@ -113,6 +113,7 @@ class Attivita : public RegistryEditor {
 
   QPointer<QObject> opener_;
   bool shortMode_ = false;
+  qint32 extEmployee_ = 0;  // the assignee ExtNew presets for the compact layout; 0 = none
   bool openedOnRecord_ = false;
   int savedHeight_ = 0;
 };

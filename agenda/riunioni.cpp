@@ -246,6 +246,15 @@ bool Riunioni::EditRow() {
 
 bool Riunioni::scriviRiunione(const DAL::FieldSet &fields) {
   DAL::Transaction tx;
+  // Room and participants are checked again here, against what other desks stored meanwhile.
+  const qint32 sala = fields.Item(QStringLiteral("Sale_Riunioni_Id")).toInt();  // "NULL": 0
+  const auto prenota = [&](qint32 salaDaPrenotare, const QList<qint32> &partecipanti) {
+    const QString conflitti = prenotaRiunione(id_, Data->date(), Ora->time(), Durata_Prevista->time(),
+                                              salaDaPrenotare, partecipanti);
+    if (conflitti.isEmpty()) return true;
+    rifiutaPrenotazione(conflitti);
+    return false;
+  };
   if (id_ != 0) {
     std::optional<bool> suo;
     try {
@@ -263,16 +272,25 @@ bool Riunioni::scriviRiunione(const DAL::FieldSet &fields) {
       return false;
     }
     const QString id = QString::number(id_);
+    const DAL::Recordset stored = DAL::OpenRecordset(
+        QStringLiteral("SELECT DATA,ORA,DURATA_PREVISTA,SALE_RIUNIONI_ID FROM RIUNIONI WHERE RIUNIONI_ID=") + id);
+    const bool moved = !stored.Eof() && (stored.Fields(0).toDate() != Data->date() ||
+                                         stored.Fields(1).toTime() != Ora->time() ||
+                                         stored.Fields(2).toTime() != Durata_Prevista->time());
+    // A save that books nothing anew (same time, same room) is not held up by an old clash.
+    const bool nuovaSala = moved || stored.Eof() || stored.Fields(3).toInt() != sala;
+    QList<qint32> partecipanti;
+    if (moved) {
+      DAL::Recordset rs = DAL::OpenRecordset(
+          QStringLiteral("SELECT EMPLOYEE_ID FROM RIUNIONI_EMPLOYEE_RT WHERE RIUNIONI_ID=") + id);
+      for (; !rs.Eof(); rs.MoveNext()) partecipanti << rs.Fields(0).toInt();
+    }
+    if (!prenota(nuovaSala ? sala : 0, partecipanti)) return false;
     if (!esegui(QStringLiteral("UPDATE ACTIVITY SET SALE_RIUNIONI_ID=") +
                 fields.Item(QStringLiteral("Sale_Riunioni_Id")) + QStringLiteral(" WHERE RIUNIONI_ID=") + id))
       return false;
     // A meeting moved in day, time or length takes its participants' entries with it; entries
     // of a meeting saved unmoved keep what their owners changed in them.
-    const DAL::Recordset stored = DAL::OpenRecordset(
-        QStringLiteral("SELECT DATA,ORA,DURATA_PREVISTA FROM RIUNIONI WHERE RIUNIONI_ID=") + id);
-    const bool moved = !stored.Eof() && (stored.Fields(0).toDate() != Data->date() ||
-                                         stored.Fields(1).toTime() != Ora->time() ||
-                                         stored.Fields(2).toTime() != Durata_Prevista->time());
     if (moved && !esegui(QStringLiteral("UPDATE ACTIVITY SET DATA_PIANIFICATA=%1,DATA_SCADENZA=%1,"
                                         "ORA_PIANIFICATA=%2,TEMPO_STIMATO=%3 WHERE RIUNIONI_ID=%4")
                              .arg(fields.Item(QStringLiteral("Data")), fields.Item(QStringLiteral("Ora")),
@@ -282,9 +300,13 @@ bool Riunioni::scriviRiunione(const DAL::FieldSet &fields) {
                               QStringLiteral(" WHERE Riunioni_Id=") + id))
       return false;
   } else {
+    auto *picker = qobject_cast<Riunioni_Partecipanti *>(WindowRegistry::instance().existing(kPartecipanti));
+    QList<qint32> partecipanti;
+    if (picker && picker->tempList())
+      for (const QString &e : *picker->tempList()) partecipanti << e.toInt();
+    if (!prenota(sala, partecipanti)) return false;
     if (!esegui(DAL::BuildSQL(fields, DAL::sqlInsert, QStringLiteral("RIUNIONI")))) return false;
     const auto nuova = static_cast<qint32>(DAL::LastInsertId());
-    auto *picker = qobject_cast<Riunioni_Partecipanti *>(WindowRegistry::instance().existing(kPartecipanti));
     if (picker && !picker->SaveFromNew(nuova)) return false;
   }
   tx.commit();
@@ -332,6 +354,7 @@ void Riunioni::occupaSala() {
   QWidget *picker = registry.open(kSale);
   if (!picker) return;
   picker->setProperty("Tipo", 0);  // the meetings window asks
+  picker->setProperty("Riunioni_Id", id_);  // its own booking leaves the room free for it
   registry.showModal(kSale);
 }
 

@@ -60,7 +60,66 @@ Intervallo intervalloDi(QWidget *window, const char *data, const char *ora, cons
 
 QString siNo(bool on) { return on ? QStringLiteral("Si") : QStringLiteral("No"); }
 
+// The clashing entry as the refusal names it: the meeting's topic, or the activity's subject, and
+// when it is.
+QString descrivi(const DAL::Impegno &i) {
+  QString quando = i.inizio.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", ") +
+                   i.inizio.time().toString(QStringLiteral("HH:mm"));
+  if (i.termine > i.inizio) quando += QLatin1Char('-') + i.termine.time().toString(QStringLiteral("HH:mm"));
+  if (i.riunioneId != 0) {
+    const DAL::Recordset rs = DAL::OpenRecordset(
+        QStringLiteral("SELECT ARGOMENTO FROM RIUNIONI WHERE RIUNIONI_ID=") + QString::number(i.riunioneId));
+    if (!rs.Eof())
+      return QStringLiteral("riunione \"%1\" (%2)")
+          .arg(DAL::NullToStr(rs.Fields(0), DAL::vbString).trimmed(), quando);
+  }
+  return QStringLiteral("attività \"%1\" (%2)").arg(i.titolo.trimmed(), quando);
+}
+
+QString nomeDi(const QString &sql) {
+  DAL::Recordset rs = DAL::OpenRecordset(sql);
+  QStringList parti;
+  if (!rs.Eof())
+    for (int n = 0; n < rs.FieldCount(); ++n) parti << DAL::NullToStr(rs.Fields(n), DAL::vbString).trimmed();
+  parti.removeAll(QString());
+  return parti.join(QLatin1Char(' '));
+}
+
 }  // namespace
+
+QString prenotaRiunione(qint32 riunione, const QDate &data, const QTime &ora, const QTime &durata, qint32 sala,
+                        QList<qint32> partecipanti) {
+  // Always in one order, so two desks holding rows never wait for each other in a ring.
+  std::sort(partecipanti.begin(), partecipanti.end());
+  partecipanti.erase(std::unique(partecipanti.begin(), partecipanti.end()), partecipanti.end());
+  if (sala != 0)
+    esegui(QStringLiteral("UPDATE SALE_RIUNIONI SET SALE_RIUNIONI_ID=SALE_RIUNIONI_ID WHERE SALE_RIUNIONI_ID=") +
+           QString::number(sala));
+  for (const qint32 e : partecipanti)
+    esegui(QStringLiteral("UPDATE EMPLOYEE SET EMPLOYEE_ID=EMPLOYEE_ID WHERE EMPLOYEE_ID=") + QString::number(e));
+  QStringList righe;
+  if (sala != 0)
+    if (const auto i = DAL::ImpegnoSala(data, ora, durata, sala, riunione))
+      righe << QStringLiteral("La sala \"%1\" è già occupata: %2.")
+                   .arg(nomeDi(QStringLiteral("SELECT DESCRIZIONE FROM SALE_RIUNIONI WHERE SALE_RIUNIONI_ID=") +
+                               QString::number(sala)),
+                        descrivi(*i));
+  for (const qint32 e : partecipanti)
+    if (const auto i = DAL::ImpegnoDipendente(data, ora, durata, e, {0, riunione}, DAL::SingleEntry::Compared))
+      righe << QStringLiteral("%1 ha già un impegno: %2.")
+                   .arg(nomeDi(QStringLiteral("SELECT NOME,COGNOME FROM EMPLOYEE WHERE EMPLOYEE_ID=") +
+                               QString::number(e)),
+                        descrivi(*i));
+  return righe.join(QLatin1Char('\n'));
+}
+
+void rifiutaPrenotazione(const QString &conflitti) {
+  DAL::AfterTransaction([conflitti] {
+    Ui::MsgBox(conflitti + QStringLiteral("\n\nLa riunione non è stata salvata: cambiare data, ora, sala o "
+                                          "partecipanti."),
+               Ui::Buttons::Ok, QStringLiteral("Riunione in conflitto"), Ui::Icon::Critical);
+  });
+}
 
 // ---- Riunioni_Partecipanti -------------------------------------------------------------------
 
@@ -204,6 +263,26 @@ bool Riunioni_Partecipanti::scrivi() {
     if (!DAL::ExecuteOnRecord(
             QStringLiteral("UPDATE RIUNIONI SET RIUNIONI_ID=RIUNIONI_ID WHERE RIUNIONI_ID=") + id))
       return false;
+    // A participant added now is booked at the stored meeting's time like one of a new meeting.
+    QList<qint32> aggiunti;
+    for (int n = 0; n < Lista->topLevelItemCount(); ++n) {
+      const QTreeWidgetItem *item = Lista->topLevelItem(n);
+      if (item->checkState(0) == Qt::Checked) aggiunti << item->data(0, Qt::UserRole).toInt();
+    }
+    for (DAL::Recordset rs = DAL::OpenRecordset(
+             QStringLiteral("SELECT EMPLOYEE_ID FROM RIUNIONI_EMPLOYEE_RT WHERE RIUNIONI_ID=") + id);
+         !rs.Eof(); rs.MoveNext())
+      aggiunti.removeAll(rs.Fields(0).toInt());
+    if (!aggiunti.isEmpty()) {
+      const DAL::Recordset m =
+          DAL::OpenRecordset(QStringLiteral("SELECT DATA,ORA,DURATA_PREVISTA FROM RIUNIONI WHERE RIUNIONI_ID=") + id);
+      const QString conflitti = prenotaRiunione(Riunioni_Id, m.Fields(0).toDate(), m.Fields(1).toTime(),
+                                                m.Fields(2).toTime(), 0, aggiunti);
+      if (!conflitti.isEmpty()) {
+        rifiutaPrenotazione(conflitti);
+        return false;
+      }
+    }
     // All or nothing: a failure leaves the participants and their entries as they were.
     if (DAL::ExecuteSQL(QStringLiteral("DELETE FROM RIUNIONI_EMPLOYEE_RT WHERE RIUNIONI_ID=") + id) ||
         DAL::ExecuteSQL(QStringLiteral("DELETE FROM ACTIVITY WHERE RIUNIONI_ID=") + id))
@@ -289,7 +368,7 @@ void Selezione_Sala_Riunioni::Refresh_List() {
     }
     for (; !rs.Eof(); rs.MoveNext()) {
       const qint32 sala = rs.Fields(QStringLiteral("SALE_RIUNIONI_ID")).toInt();
-      if (!DAL::VerificaDisponibilitaSala(Data, Ora, Durata, sala)) continue;
+      if (DAL::ImpegnoSala(Data, Ora, Durata, sala, Tipo == 0 ? Riunioni_Id : 0)) continue;
       auto *item = new QTreeWidgetItem(
           Lista, {DAL::NullToStr(rs.Fields(QStringLiteral("DESCRIZIONE")), DAL::vbString),
                   DAL::NullToStr(rs.Fields(QStringLiteral("POSTI_DISPONIBILI")), DAL::vbString)});

@@ -16,6 +16,17 @@ class QTreeWidgetItem;
 // name or surname standing for nothing. Pairs are {nome, cognome}.
 QString testoPartecipanti(QList<std::pair<QString, QString>> nomiCognomi);
 
+// Books a meeting's room and participants for its interval inside the caller's transaction. Their
+// rows are held till the transaction ends, so two desks booking at once are checked one after the
+// other against what the first one stored, whatever lock the transaction's own start takes. Gives what clashes, one line each, naming the room or
+// the participant and the meeting or activity it clashes with; empty when nothing does. The
+// meeting's own entries (riunione, 0 for a new one) are no clash; sala 0 books no room. Throws
+// DAL::DbError.
+QString prenotaRiunione(qint32 riunione, const QDate &data, const QTime &ora, const QTime &durata, qint32 sala,
+                        QList<qint32> partecipanti);
+// The box of a refused booking, shown once the transaction is over.
+void rifiutaPrenotazione(const QString &conflitti);
+
 // "Selezione Partecipanti": ticks a meeting's participants among all employees, showing who
 // confirmed and who is free at the day, time and length on the meetings window's screen. For a
 // stored meeting "Ok" rebuilds its participants and their agenda entries at once; for a meeting
@@ -62,14 +73,17 @@ class Riunioni_Partecipanti : public Ui::Form {
 
 // "Selezione Sala Riunioni": the rooms free in the interval being edited by its caller (Tipo 0:
 // the meetings window, else the activity window), then "Nessuna Sala"; a click writes the room's
-// key and name into the caller's Sale_Riunioni_Id and Sala and hides the picker.
+// key and name into the caller's Sale_Riunioni_Id and Sala and hides the picker. A meeting being
+// edited (Riunioni_Id, read when Tipo is 0) does not make its own room busy.
 class Selezione_Sala_Riunioni : public Ui::Form {
   Q_OBJECT
   Q_PROPERTY(int Tipo MEMBER Tipo)
+  Q_PROPERTY(int Riunioni_Id MEMBER Riunioni_Id)
  public:
   Selezione_Sala_Riunioni();
 
   int Tipo = 0;
+  int Riunioni_Id = 0;
   QDate Data;
   QTime Ora;
   QTime Durata;

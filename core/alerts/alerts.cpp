@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
@@ -167,23 +168,53 @@ void rimandaDopoDigitazione(Main *main, qint64 quiet) {
 
 }  // namespace
 
-void CaricaPromemoria() {
+namespace {
+
+// Whom and what Promemoria was last read for. On a server that announces the writes to ACTIVITY,
+// a list read since the last announcement still holds what is stored; otherwise (the file, or a
+// write since) the minute's check reads it again, so reminders written or moved by another desk
+// ring at their time.
+struct PromemoriaLetti {
+  std::optional<qint32> operatore;
+  std::optional<QList<DAL::ChangeMark>> marks;
+};
+PromemoriaLetti &promemoriaLetti() {
+  static PromemoriaLetti letti;
+  return letti;
+}
+
+bool promemoriaDaRileggere(const QDate &today) {
+  if (promemoriaDay() != today) return true;
+  const PromemoriaLetti &letti = promemoriaLetti();
+  if (!letti.marks || letti.operatore != operatore()) return true;
+  const auto marks = changeMarks({QStringLiteral("ACTIVITY")});
+  return !marks || *marks != *letti.marks;
+}
+
+// The reminders that rang in this run, with the alarm they rang for: one whose flag could not be
+// cleared does not ring again, one moved to another time does.
+QHash<QString, QDateTime> &suonati() {
+  static QHash<QString, QDateTime> rung;
+  return rung;
+}
+
+// CaricaPromemoria; throws DAL::DbError.
+void leggiPromemoria() {
   Dictionary &promemoria = Promemoria();
   promemoria.RemoveAll();
   const QDate today = Clock::today();
+  if (promemoriaDay() != today) suonati().clear();
   promemoriaDay() = today;
   const auto id = operatore();
+  promemoriaLetti() = {id, std::nullopt};
   if (!id) return;
-  DAL::Recordset rs;
-  try {
-    rs = DAL::OpenRecordset(
-        QStringLiteral("SELECT ACTIVITY_ID,ORA_PIANIFICATA,TEMPO_ANTICIPO FROM ACTIVITY WHERE ") +
-        QStringLiteral(" DATA_PIANIFICATA = ") + DAL::SqlDate(today) +
-        QStringLiteral(" AND AVVISO AND EMPLOYEE_ID=") + idText(*id));
-  } catch (const DAL::DbError &e) {
-    Ui::showQueryError(e);
-    return;
-  }
+  // Taken before reading: a write committed after the statement's reading is announced after it.
+  const auto marks = changeMarks({QStringLiteral("ACTIVITY")});
+  DAL::Recordset rs = DAL::OpenRecordset(
+      QStringLiteral("SELECT ACTIVITY_ID,ORA_PIANIFICATA,TEMPO_ANTICIPO FROM ACTIVITY WHERE ") +
+      QStringLiteral(" DATA_PIANIFICATA = ") + DAL::SqlDate(today) +
+      QStringLiteral(" AND AVVISO AND EMPLOYEE_ID=") + idText(*id));
+  promemoriaLetti().marks = marks;
   for (; !rs.Eof(); rs.MoveNext()) {
     // Without a planned time no alarm can be computed; without an advance it rings at that time.
     const QVariant ora = rs.Fields(1);
@@ -198,7 +229,18 @@ void CaricaPromemoria() {
     const qint64 anticipo = rs.Fields(2).isNull() ? 0 : rs.Fields(2).toLongLong();
     // Kept as a full moment: an advance reaching back before midnight rings at once, not tonight.
     const QDateTime alarm = QDateTime(today, time).addSecs(-anticipo * 60);
-    promemoria.setItem(QString::number(rs.Fields(0).toInt()), alarm);
+    const QString key = QString::number(rs.Fields(0).toInt());
+    if (suonati().value(key) != alarm) promemoria.setItem(key, alarm);
+  }
+}
+
+}  // namespace
+
+void CaricaPromemoria() {
+  try {
+    leggiPromemoria();
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
   }
 }
 
@@ -258,7 +300,8 @@ void ControllaPromemoria() {
   // Errors here are not the operator's business: a failed step is skipped and the next runs.
   try {
     const QDateTime now = Clock::now();
-    if (promemoriaDay() != now.date()) CaricaPromemoria();  // yesterday's list is no use today
+    // Yesterday's list is no use today, nor one read before another desk's write.
+    if (promemoriaDaRileggere(now.date())) leggiPromemoria();
     // Due once the clock, counted in whole minutes, has reached the alarm's minute.
     const auto minute = [](const QDateTime &t) {
       return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
@@ -269,6 +312,7 @@ void ControllaPromemoria() {
       const QDateTime alarm = Promemoria().Item(key).toDateTime();
       if (!alarm.isValid() || minute(alarm) > nowMinute) continue;
       fired << key;
+      suonati().insert(key, alarm);
       bool ok = false;
       const qint32 activity = key.toInt(&ok);
       if (ok)
@@ -280,9 +324,8 @@ void ControllaPromemoria() {
     if (chiedi(QStringLiteral("Sono stati rilevati dei promemoria sulle attività,si desidera aprire l'agenda?"),
                QStringLiteral("Nuova Attività")))
       showWithNews(QStringLiteral("Agenda"), true);
-    CaricaPromemoria();
     // A reminder rings once in the run even if clearing its flag failed.
-    for (const QString &key : fired) Promemoria().Remove(key);
+    leggiPromemoria();
   } catch (...) {
   }
 }

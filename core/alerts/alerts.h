@@ -22,7 +22,10 @@ void CaricaPromemoria();
 void ControllaNuoviMessaggi();    // NEWS_EMPLOYEE_RT rows flagged SHOWALERT for the operator
 void ControllaNuoveAttivita();    // activities (not phone calls) assigned by someone else
 void ControllaNuoveTelefonate();  // phone calls assigned by someone else
-void ControllaPromemoria();       // reminders whose alarm minute has come (reloaded on a new day)
+// Reminders whose alarm minute has come. Promemoria is read again first on a new day and whenever
+// ACTIVITY may have been written since it was read (on the file, every minute; on a server, after
+// its announcement), so a reminder written or moved by another desk rings at its time.
+void ControllaPromemoria();
 
 // One tick of Polling1: the four checks in order. Nothing runs while a box of an earlier tick
 // still waits, while a forced password change is pending, or while the frame is not shown. The

@@ -548,4 +548,38 @@ TEST_F(AttivitaTest, ListaAttivitaListsTheActivitySavedFromTheCaseWindow) {
   EXPECT_GT(w->CList1->IndexOf(id), 0);
 }
 
+// Ctrl+N in "Lista Attività" proposes the employee the list is filtered on, else the operator;
+// never the assignee of the activity saved before.
+TEST_F(AttivitaTest, CtrlNProposesTheFilteredEmployeeOrTheOperator) {
+  Attivita *w = open();
+  ASSERT_TRUE(w);
+  pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(recordButtons(), "0011");
+  EXPECT_EQ(w->Employee_Id->GetValue(), op);
+  clickInText(w->Titolo, -1);
+  typeInto(w->Titolo, "Per Bianchi");
+  w->Employee_Id->SetValue(employees[1]);
+  pressKey(w->Titolo, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(boxes.count(), 0);
+  ASSERT_EQ(count("ACTIVITY", QString("TITOLO='Per Bianchi' AND EMPLOYEE_ID=%1").arg(employees[1])), 1);
+
+  const struct {
+    const char *what;
+    qint32 filtro;
+    qint32 proposto;
+  } cases[] = {
+      {"the list of the operator's activities", op, op},
+      {"a colleague's list", employees[2], employees[2]},
+      {"no employee chosen", 0, op},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    w->Dipendente->SetValue(c.filtro);
+    pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(recordButtons(), "0011");
+    EXPECT_EQ(w->Employee_Id->GetValue(), c.proposto);
+    click("Annulla");
+  }
+}
+
 }  // namespace

@@ -6,8 +6,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 
 #include "agenda/attivita.h"
 #include "agenda/riunioni.h"
@@ -90,6 +92,36 @@ class RiunioniTest : public AgendaTest {
                  .arg(rs.Fields(2).toDate().toString(Qt::ISODate), rs.Fields(3).toTime().toString("HH:mm"),
                       rs.Fields(4).toString());
     return out;
+  }
+
+  // Shows the room picker from the meetings window, notes its entries as "room|seats" and picks
+  // the one named with "Ok" (none when no entry bears that name).
+  QStringList pickRoom(Riunioni *w, const QString &entry) {
+    QStringList shown;
+    boxes.answer(Ui::Answer::Ok);  // the check of day and time
+    QTimer::singleShot(0, [&shown, entry] {
+      auto *p = qobject_cast<Selezione_Sala_Riunioni *>(
+          WindowRegistry::instance().existing("Selezione_Sala_Riunioni"));
+      if (!p || !p->isVisible()) {
+        ADD_FAILURE() << "the room picker is not shown";
+        return;
+      }
+      EXPECT_EQ(p->windowTitle(), "Selezione Sala Riunioni");
+      for (int i = 0; i < p->Lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = p->Lista->topLevelItem(i);
+        shown << item->text(0) + "|" + item->text(1);
+        if (item->text(0) != entry) continue;
+        // A click marks the room and leaves the picker open; "Ok" takes it.
+        p->Lista->setCurrentItem(item);
+        emit p->Lista->itemClicked(item, 0);
+        EXPECT_TRUE(p->isVisible()) << "closed on a single click";
+        p->btnOk->click();
+      }
+      if (p->isVisible()) p->close();
+    });
+    w->Command1->click();
+    boxes.clear();
+    return shown;
   }
 
   // Answers the next opening of the participant picker: notes its rows as
@@ -753,34 +785,7 @@ TEST_F(RiunioniTest, RoomPickerListsTheFreeRoomsThenNessunaSala) {
   w->Ora->setValue(QTime(10, 30));
   w->Durata_Prevista->setValue(QTime(0, 30));
 
-  // Shows the picker from the meetings window, notes its entries and clicks the one named.
-  auto pick = [&](const QString &entry) {
-    QStringList shown;
-    boxes.answer(Ui::Answer::Ok);
-    QTimer::singleShot(0, [&shown, entry] {
-      auto *p = qobject_cast<Selezione_Sala_Riunioni *>(
-          WindowRegistry::instance().existing("Selezione_Sala_Riunioni"));
-      if (!p || !p->isVisible()) {
-        ADD_FAILURE() << "the room picker is not shown";
-        return;
-      }
-      EXPECT_EQ(p->windowTitle(), "Selezione Sala Riunioni");
-      for (int i = 0; i < p->Lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = p->Lista->topLevelItem(i);
-        shown << item->text(0) + "|" + item->text(1);
-        if (item->text(0) != entry) continue;
-        // A click marks the room and leaves the picker open; "Ok" takes it.
-        p->Lista->setCurrentItem(item);
-        emit p->Lista->itemClicked(item, 0);
-        EXPECT_TRUE(p->isVisible()) << "closed on a single click";
-        p->btnOk->click();
-      }
-      if (p->isVisible()) p->close();
-    });
-    w->Command1->click();
-    boxes.clear();
-    return shown;
-  };
+  const auto pick = [&](const QString &entry) { return pickRoom(w, entry); };
   EXPECT_EQ(pick("Libera"), (QStringList{"Libera|6", "Solo annullate|3", "Nessuna Sala|"}));
   EXPECT_EQ(w->Sale_Riunioni_Id->text(), QString::number(libera));
   EXPECT_EQ(w->Sala->text(), "Libera");
@@ -948,6 +953,189 @@ TEST_F(RiunioniTest, SavingTheMeetingUnchangedKeepsTheStoredConfirmation) {
   click("Salva");
   EXPECT_EQ(partecipanti(id), (QStringList{QString("%1:0").arg(employees[0]), QString("%1:0").arg(employees[1])}));
   EXPECT_EQ(boxes.count(), 0);
+}
+
+// A meeting another desk books while this desk's meeting is being typed: the save of the second
+// is checked again against what the first stored, and refused naming what clashes, nothing
+// written and the typing kept. Two desks on the same room at overlapping times, and the same
+// participant in two rooms.
+TEST_F(RiunioniTest, TheSecondDeskBookingARoomOrAParticipantAlreadyTakenIsRefused) {
+  const qint32 saletta = room("Saletta Clienti");
+  const qint32 grande = room("Sala Grande");
+  const QDate day(2024, 12, 17);
+  // The other desk's meeting, 15:00-16:00, as its save writes it: the meeting, then its
+  // participants and their entries in its room.
+  const auto altraScrivania = [&](qint32 sala, const QList<qint32> &chi) {
+    DAL::Connection &b = db.anotherDesk();
+    ASSERT_FALSE(b.exec(QString("INSERT INTO RIUNIONI (ARGOMENTO,DATA,ORA,DURATA_PREVISTA,SALE_RIUNIONI_ID,"
+                                "CREATA_DA) VALUES ('Budget','2024-12-17','15:00','01:00',%1,%2)")
+                            .arg(sala)
+                            .arg(employees[2])));
+    const auto id = static_cast<qint32>(b.lastInsertId());
+    for (const qint32 e : chi) {
+      ASSERT_FALSE(b.exec(QString("INSERT INTO RIUNIONI_EMPLOYEE_RT (RIUNIONI_ID,EMPLOYEE_ID,CONFERMATO) "
+                                  "VALUES (%1,%2,0)")
+                              .arg(id)
+                              .arg(e)));
+      ASSERT_FALSE(b.exec(QString("INSERT INTO ACTIVITY (TITOLO,TIPO,STATO,EMPLOYEE_ID,CREATA_DA,"
+                                  "DATA_PIANIFICATA,ORA_PIANIFICATA,TEMPO_STIMATO,RIUNIONI_ID,SALE_RIUNIONI_ID) "
+                                  "VALUES ('Riunione:Budget','Riunione','Pianificata',%1,%2,'2024-12-17','15:00',"
+                                  "'01:00',%3,%4)")
+                              .arg(e)
+                              .arg(employees[2])
+                              .arg(id)
+                              .arg(sala)));
+    }
+  };
+  const QString rifiuto = "\n\nLa riunione non è stata salvata: cambiare data, ora, sala o partecipanti.";
+  const struct {
+    const char *what;
+    qint32 salaAltrui;
+    QList<qint32> partecipantiAltrui;
+    const char *sala;     // picked here
+    QStringList tick;     // ticked here
+    QString conflitto;
+  } cases[] = {
+      {"the room, by a meeting without participants", saletta, {}, "Saletta Clienti", {},
+       "La sala \"Saletta Clienti\" è già occupata: riunione \"Budget\" (17/12/2024, 15:00-16:00)."},
+      {"the room, by a meeting and its entries", saletta, {employees[2]}, "Saletta Clienti", {},
+       "La sala \"Saletta Clienti\" è già occupata: riunione \"Budget\" (17/12/2024, 15:00-16:00)."},
+      {"a participant, in another room", grande, {employees[1]}, "Saletta Clienti", {"Bianchi", "Rossi"},
+       "Laura Bianchi ha già un impegno: riunione \"Budget\" (17/12/2024, 15:00-16:00)."},
+      {"room and participant", saletta, {employees[1]}, "Saletta Clienti", {"Bianchi"},
+       "La sala \"Saletta Clienti\" è già occupata: riunione \"Budget\" (17/12/2024, 15:00-16:00).\n"
+       "Laura Bianchi ha già un impegno: riunione \"Budget\" (17/12/2024, 15:00-16:00)."},
+  };
+  Riunioni *w = open();
+  ASSERT_TRUE(w);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    db.exec("DELETE FROM ACTIVITY");
+    db.exec("DELETE FROM RIUNIONI_EMPLOYEE_RT");
+    db.exec("DELETE FROM RIUNIONI");
+    click("Nuovo");
+    w->Argomento->setText("Clienti");
+    w->Data->setValue(day);
+    w->Ora->setValue(QTime(15, 30));
+    w->Durata_Prevista->setValue(QTime(1, 0));
+    // Both free when picked here.
+    pickRoom(w, c.sala);
+    ASSERT_EQ(w->Sala->text(), c.sala);
+    if (!c.tick.isEmpty()) {
+      boxes.answer(Ui::Answer::Ok);
+      onPartecipanti(c.tick);
+      w->Command2->click();
+      boxes.clear();
+    }
+    altraScrivania(c.salaAltrui, c.partecipantiAltrui);
+    Main::ErrOnSave = false;
+    boxExpected();
+    click("Salva");
+    expectBox(c.conflitto + rifiuto, "Riunione in conflitto");
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_EQ(count("RIUNIONI"), 1);  // the other desk's only
+    EXPECT_EQ(count("RIUNIONI", "ARGOMENTO='Clienti'"), 0);
+    EXPECT_EQ(count("ACTIVITY", "TITOLO='Riunione:Clienti'"), 0);
+    EXPECT_EQ(recordButtons().right(2), "11");  // still editing what was typed
+    EXPECT_EQ(w->Argomento->text(), "Clienti");
+    EXPECT_EQ(w->Sala->text(), c.sala);
+
+    // Moved to 16:00, where the other meeting has ended, the same typing is stored.
+    w->Ora->setValue(QTime(16, 0));
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("RIUNIONI", QString("ARGOMENTO='Clienti' AND ORA='16:00:00' AND SALE_RIUNIONI_ID=%1")
+                                    .arg(saletta)),
+              1);
+    EXPECT_EQ(count("ACTIVITY", "TITOLO='Riunione:Clienti'"), c.tick.size());
+  }
+}
+
+// Two desks saving at the same moment: the second waits for the first's transaction and is then
+// checked against what it stored.
+TEST_F(RiunioniTest, TwoDesksSavingAtOnceAreCheckedOneAfterTheOther) {
+  const qint32 saletta = room("Saletta Clienti");
+  Riunioni *w = open();
+  ASSERT_TRUE(w);
+  click("Nuovo");
+  w->Argomento->setText("Clienti");
+  w->Data->setValue(QDate(2024, 12, 17));
+  w->Ora->setValue(QTime(15, 30));
+  pickRoom(w, "Saletta Clienti");
+  ASSERT_EQ(w->Sale_Riunioni_Id->text(), QString::number(saletta));
+
+  // The other desk's save is under way: its meeting written, not yet committed.
+  DAL::Connection &b = db.anotherDesk();
+  auto altrui = std::make_unique<DAL::Transaction>(b);
+  ASSERT_FALSE(b.exec(QString("UPDATE SALE_RIUNIONI SET SALE_RIUNIONI_ID=SALE_RIUNIONI_ID WHERE "
+                              "SALE_RIUNIONI_ID=%1")
+                          .arg(saletta)));
+  ASSERT_FALSE(b.exec(QString("INSERT INTO RIUNIONI (ARGOMENTO,DATA,ORA,DURATA_PREVISTA,SALE_RIUNIONI_ID,"
+                              "CREATA_DA) VALUES ('Budget','2024-12-17','15:00','01:00',%1,%2)")
+                          .arg(saletta)
+                          .arg(employees[2])));
+  std::unique_ptr<QThread> commit(QThread::create([&altrui] {
+    QThread::msleep(800);
+    altrui->commit();
+  }));
+  commit->start();
+  boxExpected();
+  click("Salva");
+  commit->wait();
+  altrui.reset();
+  expectBox("La sala \"Saletta Clienti\" è già occupata: riunione \"Budget\" (17/12/2024, 15:00-16:00).\n\n"
+            "La riunione non è stata salvata: cambiare data, ora, sala o partecipanti.",
+            "Riunione in conflitto");
+  EXPECT_EQ(count("RIUNIONI"), 1);
+  EXPECT_EQ(count("RIUNIONI", "ARGOMENTO='Budget'"), 1);
+  EXPECT_EQ(w->Argomento->text(), "Clienti");
+}
+
+// "Modifica" on a booked meeting: its own booking leaves its room free for it, in the picker and
+// in the save that moves it within its old time; another meeting still counts.
+TEST_F(RiunioniTest, AMeetingsOwnBookingIsNoClashWithItself) {
+  const qint32 saletta = room("Saletta Clienti");
+  room("Sala Grande");
+  const qint32 id =
+      meeting("Budget", op, {{employees[0], true}, {employees[1], false}}, QString::number(saletta));
+  db.exec(QString("UPDATE ACTIVITY SET SALE_RIUNIONI_ID=%1 WHERE RIUNIONI_ID=%2").arg(saletta).arg(id));
+  Riunioni *w = open();
+  select(w, id);
+  click("Modifica");
+  EXPECT_EQ(pickRoom(w, "Saletta Clienti"),
+            (QStringList{"Saletta Clienti|4", "Sala Grande|4", "Nessuna Sala|"}));
+  EXPECT_EQ(w->Sale_Riunioni_Id->text(), QString::number(saletta));
+  w->Ora->setValue(QTime(15, 15));
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("RIUNIONI", QString("ORA='15:15:00' AND SALE_RIUNIONI_ID=%1").arg(saletta)), 1);
+  EXPECT_EQ(count("ACTIVITY", QString("ORA_PIANIFICATA='15:15:00' AND SALE_RIUNIONI_ID=%1").arg(saletta)), 2);
+
+  // A new meeting at that time finds the room taken; so does the participant picker's "Ok" that
+  // adds to another meeting someone already there.
+  click("Nuovo");
+  w->Argomento->setText("Altra");
+  w->Data->setValue(QDate(2024, 3, 11));
+  w->Ora->setValue(QTime(15, 45));
+  EXPECT_EQ(pickRoom(w, ""), (QStringList{"Sala Grande|4", "Nessuna Sala|"}));
+  click("Annulla");
+  const qint32 altra = meeting("Altra", op, {{employees[2], false}});
+  select(w, altra);
+  click("Modifica");
+  bool stayedOpen = false;
+  boxes.answer(Ui::Answer::Ok);  // the check of day and time
+  boxExpected();
+  onPartecipanti({"Verdi", "Bianchi"}, false, nullptr, &stayedOpen);
+  w->Command2->click();
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(boxes.count(), 2);
+  EXPECT_EQ(boxes.last().title, "Riunione in conflitto");
+  EXPECT_TRUE(boxes.last().text.startsWith(
+      "Laura Bianchi ha già un impegno: riunione \"Budget\" (11/03/2024, 15:15-16:15)."))
+      << boxes.last().text.toStdString();
+  boxes.clear();
+  EXPECT_EQ(partecipanti(altra), QStringList{QString("%1:0").arg(employees[2])});
+  click("Annulla");
 }
 
 }  // namespace

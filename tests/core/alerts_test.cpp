@@ -360,4 +360,52 @@ TEST_F(AlertsTest, RemindersFollowTheDay) {
   EXPECT_EQ(Promemoria().Count(), 0);
 }
 
+// A reminder another desk writes for the operator, or moves to another time, rings at its minute
+// here, though this desk read its reminders before.
+TEST_F(AlertsTest, RemindersWrittenOrMovedByAnotherDeskRingAtTheirMinute) {
+  const QString testo =
+      QString::fromUtf8("Sono stati rilevati dei promemoria sulle attività,si desidera aprire l'agenda?");
+  const qint32 spostata = addReminder("10:00:00", 0);
+  CaricaPromemoria();
+  ASSERT_EQ(Promemoria().Keys(), QStringList{QString::number(spostata)});
+  const auto avviso = [&](const QString &where) {
+    return db.scalar("SELECT COUNT(*) FROM ACTIVITY WHERE AVVISO AND " + where).toInt();
+  };
+
+  // Written by a supervisor elsewhere for 09:02, with Promemoria ticked.
+  otherDeskWrites("ACTIVITY",
+                  {QString("INSERT INTO ACTIVITY (TITOLO,TIPO,CREATA_DA,EMPLOYEE_ID,SHOWALERT,DATA_PIANIFICATA,"
+                           "ORA_PIANIFICATA,AVVISO,TEMPO_ANTICIPO) VALUES ('Altrui','Appuntamento',%1,%2,0,'%3',"
+                           "'09:02:00',-1,0)")
+                       .arg(kCollega)
+                       .arg(kOperatore)
+                       .arg(kToday.toString(Qt::ISODate))});
+  setNow(QTime(9, 1, 30));
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 0);
+  setNow(QTime(9, 2));
+  boxes.answer(Ui::Answer::No);
+  Polling1_Timer();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().text, testo);
+  boxes.clear();
+  EXPECT_EQ(avviso("TITOLO='Altrui'"), 0);
+
+  // The 10:00 one moved to 11:00 elsewhere: silent at 10:00, rings at 11:00.
+  otherDeskWrites("ACTIVITY",
+                  {QString("UPDATE ACTIVITY SET ORA_PIANIFICATA='11:00:00' WHERE ACTIVITY_ID=%1").arg(spostata)});
+  setNow(QTime(10, 0));
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(avviso(QString("ACTIVITY_ID=%1").arg(spostata)), 1);
+  setNow(QTime(11, 0));
+  boxes.answer(Ui::Answer::No);
+  Polling1_Timer();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().text, testo);
+  EXPECT_EQ(avviso(QString("ACTIVITY_ID=%1").arg(spostata)), 0);
+  Polling1_Timer();
+  EXPECT_EQ(boxes.count(), 1);  // once
+}
+
 }  // namespace

@@ -128,3 +128,39 @@ TEST(VerificaDisponibilitaSala, BookingWithoutDuration) {
   EXPECT_TRUE(VerificaDisponibilitaSala(kDay, at("10:00"), at("1:00"), kRoom));
   EXPECT_TRUE(VerificaDisponibilitaSala(kDay, at("11:00"), at("1:00"), kRoom));
 }
+
+// A meeting stored in a room holds it even before any participant has an entry; the meeting
+// being edited is no clash with itself, neither its row nor its entries; the clash named is the
+// earliest.
+TEST(ImpegnoSala, MeetingsHoldTheirRoomAndNeverClashWithThemselves) {
+  TestDb t;
+  t.exec(QStringLiteral("INSERT INTO RIUNIONI (ARGOMENTO,DATA,ORA,DURATA_PREVISTA,SALE_RIUNIONI_ID) VALUES "
+                        "('Budget',DateSerial(2006,5,4),'15:00','01:00',%1)")
+             .arg(kRoom));
+  const int riunione = t.scalar("SELECT MAX(RIUNIONI_ID) FROM RIUNIONI").toInt();
+  auto clash = ImpegnoSala(kDay, at("15:30"), at("1:00"), kRoom);
+  ASSERT_TRUE(clash);
+  EXPECT_EQ(clash->riunioneId, riunione);
+  EXPECT_EQ(clash->attivitaId, 0);
+  EXPECT_EQ(clash->titolo, QStringLiteral("Budget"));
+  EXPECT_EQ(clash->inizio.time(), at("15:00"));
+  EXPECT_EQ(clash->termine.time(), at("16:00"));
+  EXPECT_FALSE(VerificaDisponibilitaSala(kDay, at("15:30"), at("1:00"), kRoom));
+  EXPECT_TRUE(VerificaDisponibilitaSala(kDay, at("16:00"), at("1:00"), kRoom));
+  EXPECT_FALSE(ImpegnoSala(kDay, at("15:30"), at("1:00"), kRoom, riunione));
+
+  // Its participant's entry in the room, and an earlier activity there.
+  const int entry = addEntry(t, "15:00", "1:00", "Pianificata", kEmployee, kRoom);
+  t.exec(QStringLiteral("UPDATE ACTIVITY SET RIUNIONI_ID=%1 WHERE ACTIVITY_ID=%2").arg(riunione).arg(entry));
+  EXPECT_FALSE(ImpegnoSala(kDay, at("15:30"), at("1:00"), kRoom, riunione));
+  EXPECT_FALSE(ImpegnoDipendente(kDay, at("15:30"), at("1:00"), kEmployee, {0, riunione}, SingleEntry::Compared));
+  const auto own = ImpegnoDipendente(kDay, at("15:30"), at("1:00"), kEmployee, {}, SingleEntry::Compared);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->attivitaId, entry);
+  EXPECT_EQ(own->riunioneId, riunione);
+  const int prima = addEntry(t, "14:30", "1:30", "Pianificata", 0, kRoom);
+  clash = ImpegnoSala(kDay, at("15:30"), at("1:00"), kRoom, riunione);
+  ASSERT_TRUE(clash);
+  EXPECT_EQ(clash->attivitaId, prima);
+  EXPECT_EQ(clash->titolo, QStringLiteral("x"));
+}
