@@ -262,6 +262,8 @@ bool Riunioni::scriviRiunione(const DAL::FieldSet &fields) {
       erroreProtezione();
       return false;
     }
+    if (!DAL::StillAsLoaded(loadedRecord(QStringLiteral("RIUNIONI"), QStringLiteral("RIUNIONI_ID")), fields.Keys()))
+      return false;
     const QString id = QString::number(id_);
     if (!esegui(QStringLiteral("UPDATE ACTIVITY SET SALE_RIUNIONI_ID=") +
                 fields.Item(QStringLiteral("Sale_Riunioni_Id")) + QStringLiteral(" WHERE RIUNIONI_ID=") + id))
