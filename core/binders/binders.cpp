@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -427,15 +428,20 @@ QVariantMap storedRow(const LoadedRecord &record) {
   return row;
 }
 
-// After a write by key: the row as it now stands is what the window holds, so that its next save
-// (the window may stay open on it) compares with that and not with what was first loaded.
+// After a write by key: the row as the write left it is what the window holds once the write has
+// stayed, so that its next save (the window may stay open on it) compares with that and not with
+// what was first loaded. Whether it stayed is known once the transaction has ended: the row still
+// holds it. A write rolled back leaves the window's copy as it was.
 void rememberStored(const LoadedRecord &record) {
-  QVariantMap loaded = LoadedRow(record.window);
-  if (!isCopyOf(loaded, record)) return;
-  const QVariantMap row = storedRow(record);
-  // Columns the window read besides the table's own (a join's) stay as they were.
-  for (auto it = row.cbegin(); it != row.cend(); ++it) loaded.insert(it.key(), it.value());
-  record.window->setProperty(kLoadedRowProperty, loaded);
+  if (!isCopyOf(LoadedRow(record.window), record)) return;
+  AfterTransaction([record, guard = QPointer<QWidget>(record.window), written = storedRow(record)] {
+    if (!guard) return;
+    QVariantMap loaded = LoadedRow(record.window);
+    if (!isCopyOf(loaded, record) || storedRow(record) != written) return;
+    // Columns the window read besides the table's own (a join's) stay as they were.
+    for (auto it = written.cbegin(); it != written.cend(); ++it) loaded.insert(it.key(), it.value());
+    record.window->setProperty(kLoadedRowProperty, loaded);
+  });
 }
 
 // Runs `write` in one transaction (the caller's when one is open), a DbError reported once any
