@@ -266,6 +266,11 @@ void Attivita::extDetail(int activityId, QObject *caller) {
   AbilitaAllega(id_, 0);
 }
 
+void Attivita::rereadRow() {
+  // As "Modifica" opens it: the locks of the activity as it is stored now.
+  if (EditRow()) DAL::MarkUnchanged(this);
+}
+
 void Attivita::loadRecord() {
   try {
     const DAL::Recordset rs = DAL::OpenRecordset(rowQuery(id_));
@@ -438,6 +443,7 @@ bool Attivita::writeLocked(DAL::FieldSet fields) {
       if (!verified && !CanEditState()) fields.Remove(QStringLiteral("Stato"));
     }
     if (!verified) {
+      if (id_ != 0 && !DAL::StillAsLoaded(loadedRecord(table(), keyColumn()), fields.Keys())) return false;
       const QString sql = id_ == 0 ? DAL::BuildSQL(fields, DAL::sqlInsert, table())
                                    : DAL::BuildSQL(fields, DAL::sqlUpdate, table()) +
                                          QStringLiteral(" WHERE ACTIVITY_ID=") + QString::number(id_);

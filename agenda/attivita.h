@@ -91,6 +91,7 @@ class Attivita : public RegistryEditor {
   void Cerca();  // the search box's "Cerca"
 
  protected:
+  void rereadRow() override;
   void loadStep() override;
   void activateStep() override;
   QString listQuery() const override;

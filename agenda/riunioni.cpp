@@ -271,6 +271,8 @@ bool Riunioni::scriviRiunione(const DAL::FieldSet &fields) {
       erroreProtezione();
       return false;
     }
+    if (!DAL::StillAsLoaded(loadedRecord(QStringLiteral("RIUNIONI"), QStringLiteral("RIUNIONI_ID")), fields.Keys()))
+      return false;
     const QString id = QString::number(id_);
     const DAL::Recordset stored = DAL::OpenRecordset(
         QStringLiteral("SELECT DATA,ORA,DURATA_PREVISTA,SALE_RIUNIONI_ID FROM RIUNIONI WHERE RIUNIONI_ID=") + id);

@@ -225,22 +225,10 @@ bool VirtualDesktop::EditRow() {
 }
 
 void VirtualDesktop::SalvaAppunti() {
-  QString valore;
-  try {
-    valore = DAL::SqlValueTextBox(Appunti);
-  } catch (const DAL::ValueError &e) {
-    Ui::MsgBox(e.message, Ui::Buttons::Ok, QString(), Ui::Icon::Exclamation);
-    return;
-  }
-  const bool nuova = appunti_ == 0;
-  const QString sql = nuova ? QStringLiteral("INSERT INTO APPUNTI(EMPLOYEE_ID,TESTO)VALUES(") + operatore() +
-                                  QLatin1Char(',') + valore + QLatin1Char(')')
-                            : QStringLiteral("UPDATE APPUNTI SET TESTO=") + valore +
-                                  QStringLiteral(" WHERE APPUNTI_ID=") + QString::number(appunti_);
   // A failed write has shown its box: the typed note stays, and nothing says it was saved.
-  if (nuova ? DAL::ExecuteSQL(sql).has_value() : !DAL::ExecuteOnRecord(sql)) return;
-  if (nuova) appunti_ = static_cast<qint32>(DAL::LastInsertId());
-  NoteBox::saved(Appunti);
+  const auto id = NoteBox::write(Appunti, QStringLiteral("EMPLOYEE_ID"), operatore().toInt());
+  if (!id) return;
+  appunti_ = *id;
   Ui::MsgBox(QStringLiteral("Appunti Salvati"), Ui::Buttons::Ok, QStringLiteral("Conferma Salvataggio"),
              Ui::Icon::Information);
 }

@@ -484,6 +484,14 @@ CList *Desktop_Clienti::listaAttiva() const {
 
 void Desktop_Clienti::Detail() {
   if (listaAttiva() != lstClienti) return;
+  // Another client would replace a note being written: as a record window asks before it drops
+  // what is typed.
+  if (lstClienti->RecordID() != cliente_ && NoteBox::hasChanges(AppuntiCliente) &&
+      !Ui::ConfirmDiscard(this, QStringLiteral("Gli appunti non salvati andranno persi. "
+                                               "Passare comunque a un altro cliente?"))) {
+    lstClienti->setRecordID(cliente_);
+    return;
+  }
   cliente_ = lstClienti->RecordID();
   try {
     const DAL::Recordset rs = DAL::OpenRecordset(
@@ -522,23 +530,8 @@ void Desktop_Clienti::SalvaAppunti() {
                Ui::Icon::Exclamation);
     return;
   }
-  const QString id = QString::number(cliente_);
-  QString valore;
-  bool esiste = false;
-  try {
-    valore = DAL::SqlValueTextBox(AppuntiCliente);
-    esiste = !DAL::OpenRecordset(QStringLiteral("SELECT * FROM APPUNTI WHERE CLIENTI_ID=") + id).Eof();
-  } catch (const DAL::DbError &e) {
-    Ui::showQueryError(e);
-    return;
-  }
-  const QString sql = esiste ? QStringLiteral("UPDATE APPUNTI SET TESTO=") + valore +
-                                   QStringLiteral(" WHERE CLIENTI_ID=") + id
-                             : QStringLiteral("INSERT INTO APPUNTI(TESTO,CLIENTI_ID)VALUES(") + valore +
-                                   QStringLiteral(", ") + id + QStringLiteral(" ) ");
   // A failed write has shown its box: the typed note stays, and nothing says it was saved.
-  if (esiste ? !DAL::ExecuteOnRecord(sql) : DAL::ExecuteSQL(sql).has_value()) return;
-  NoteBox::saved(AppuntiCliente);
+  if (!NoteBox::write(AppuntiCliente, QStringLiteral("CLIENTI_ID"), cliente_)) return;
   Ui::MsgBox(QStringLiteral("Appunti Salvati"), Ui::Buttons::Ok, QStringLiteral("Conferma Salvataggio"),
              Ui::Icon::Exclamation);
 }

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -241,7 +242,13 @@ void dettaglio_contatti::SaveRow() {
   if (Ragione_Sociale->text().isEmpty()) Ragione_Sociale->setText(QStringLiteral("-"));
   const auto fields = DAL::FormToDictionaryOrWarn(this);
   if (!fields) return;
-  const auto id = DAL::WriteRecord(*fields, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTI_ID"), id_);
+  const QPointer<dettaglio_contatti> self(this);
+  const auto id =
+      DAL::WriteRecord(*fields, {this, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTI_ID"), id_, [self] {
+                                   if (!self) return;
+                                   self->EditRow();
+                                   DAL::MarkUnchanged(self);
+                                 }});
   if (!id) return;  // what was typed stays, still editable
   id_ = *id;
   nuovo_ = false;

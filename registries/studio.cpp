@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -105,7 +106,15 @@ void Studio::SaveRow() {
   }
   // The table holds the office's one row: no key needed.
   // Refused, or the row deleted meanwhile: its box says so.
-  if (!DAL::ExecuteOnRecord(DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("STUDIO")))) return;
+  // Written only while the row holds what the window showed.
+  const QPointer<Studio> self(this);
+  const DAL::LoadedRecord loaded{this, QStringLiteral("STUDIO"), QStringLiteral("STUDIO_ID"),
+                                 DAL::LoadedRow(this).value(QStringLiteral("STUDIO_ID")).toInt(), [self] {
+                                   if (self) self->loadStep();
+                                 }};
+  if (!DAL::ExecuteOnRecord(DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("STUDIO")), loaded,
+                            fields.Keys()))
+    return;
   CaricaConfigurazione();  // the new billing parameters apply at once
   hide();
 }

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "binders/binders.h"
@@ -102,8 +103,11 @@ void insPratica::SaveRow() {
   }
   const auto fields = DAL::FormToDictionaryOrWarn(this);
   if (!fields) return;
-  const auto saved =
-      DAL::WriteRecord(*fields, QStringLiteral("PRATICHE"), QStringLiteral("PRATICHE_ID"), id());
+  const QPointer<insPratica> self(this);
+  const auto saved = DAL::WriteRecord(
+      *fields, {this, QStringLiteral("PRATICHE"), QStringLiteral("PRATICHE_ID"), id(), [self, id = id()] {
+                  if (self) self->EditPratica(id);
+                }});
   if (!saved) return;  // the dialog stays open with what was typed
   Pratiche_Id = *saved;
   // The opener's tree too: a new case or a new title shows at once.

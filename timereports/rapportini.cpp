@@ -475,7 +475,7 @@ bool Rapportini::write(DAL::FieldSet fields) {
     } else if (!supervisor) {
       fields.setItem(QStringLiteral("Employee_Id"), QString::number(operatore()));
     }
-    const auto id = DAL::WriteRecord(fields, table(), keyColumn(), id_);
+    const auto id = DAL::WriteRecord(fields, loadedRecord(table(), keyColumn()));
     if (!id) return false;  // its box shown, ErrOnSave set
     if (id_ == 0 && IdCronometro != 0 &&
         DAL::ExecuteSQL(QStringLiteral("UPDATE CRONOMETRI SET STATO='Chiuso' WHERE ID=") +
@@ -491,6 +491,11 @@ bool Rapportini::write(DAL::FieldSet fields) {
     Main::ErrOnSave = true;
     return false;
   }
+}
+
+void Rapportini::rereadRow() {
+  // As "Modifica" opens it: the locks of the report as it is stored now.
+  if (EditRow()) DAL::MarkUnchanged(this);
 }
 
 void Rapportini::afterShortSave(qint32 cronometro) {

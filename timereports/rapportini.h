@@ -104,6 +104,7 @@ class Rapportini : public RegistryEditor {
   void unloadStep() override;
   QString listQuery() const override;
   bool checkRequired() override;
+  void rereadRow() override;
 
  private:
   void voceCambiata(qint32 id);

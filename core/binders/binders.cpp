@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -28,6 +29,7 @@ namespace {
 
 const char *const kEditModeProperty = "formEditMode";
 const char *const kUnchangedProperty = "formUnchangedValues";
+const char *const kLoadedRowProperty = "formLoadedRow";
 
 bool namedContainer(const QWidget *w) {
   const QString n = w->objectName();
@@ -243,7 +245,13 @@ void RecordToForm(QWidget *window, const Recordset &rs) {
   SetToolbarButtons(false, false, true, true, true);
   if (!window || rs.Eof()) return;
   QStringList columns;
-  for (int i = 0; i < rs.FieldCount(); ++i) columns << NormalizzaNome(rs.FieldName(i));
+  QVariantMap loaded;
+  for (int i = 0; i < rs.FieldCount(); ++i) {
+    columns << NormalizzaNome(rs.FieldName(i));
+    loaded.insert(columns.last(), rs.Fields(i));
+  }
+  // The row as read: a save by key compares the stored row with it.
+  window->setProperty(kLoadedRowProperty, loaded);
   for (QWidget *w : DataControls(window)) {
     const DataKind kind = dataKindOf(w);
     if (kind == DataKind::CommandButton) continue;
@@ -301,6 +309,7 @@ void SetFormEditMode(QWidget *window, int mode) {
   if (!window) return;
   window->setProperty(kEditModeProperty, mode == 1);
   window->setProperty(kUnchangedProperty, QVariant());
+  window->setProperty(kLoadedRowProperty, QVariant());
   for (QWidget *w : DataControls(window)) {
     // Each control on its own: one that refuses a step leaves the others to go on.
     try {
@@ -364,6 +373,163 @@ std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, 
     return std::nullopt;
   }
   return static_cast<qint32>(LastInsertId());
+}
+
+QVariantMap LoadedRow(const QWidget *window) {
+  return window ? window->property(kLoadedRowProperty).toMap() : QVariantMap();
+}
+
+namespace {
+bool isNumber(const QVariant &v) {
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double: return true;
+    default: return false;
+  }
+}
+bool isTemporal(const QVariant &v) {
+  const int t = v.typeId();
+  return t == QMetaType::QDate || t == QMetaType::QDateTime || t == QMetaType::QTime;
+}
+
+// The caption of the window's control bound to `column`, else the column's own name.
+QString columnCaption(QWidget *window, const QString &column) {
+  const QString name = NormalizzaNome(column);
+  if (window)
+    for (QWidget *w : DataControls(window))
+      if (dataKindOf(w) != DataKind::CommandButton && NormalizzaNome(w->objectName()) == name)
+        return FieldCaption(w);
+  return column;
+}
+
+// Whether a window's copy is of the record: its key column holds the record's key.
+bool isCopyOf(const QVariantMap &loaded, const LoadedRecord &record) {
+  if (!record.window || record.id == 0) return false;
+  const QVariant key = loaded.value(NormalizzaNome(record.keyColumn));
+  return key.isValid() && !key.isNull() && key.toLongLong() == record.id;
+}
+
+QVariantMap storedRow(const LoadedRecord &record) {
+  const Recordset rs =
+      OpenRecordset(QStringLiteral("SELECT * FROM ") + record.table + QStringLiteral(" WHERE ") +
+                    record.keyColumn + QLatin1Char('=') + QString::number(record.id));
+  QVariantMap row;
+  if (!rs.Eof())
+    for (int i = 0; i < rs.FieldCount(); ++i) row.insert(NormalizzaNome(rs.FieldName(i)), rs.Fields(i));
+  return row;
+}
+
+// After a write by key: the row as the write left it is what the window holds once the write has
+// stayed, so that its next save (the window may stay open on it) compares with that and not with
+// what was first loaded. Whether it stayed is known once the transaction has ended: the row still
+// holds it. A write rolled back leaves the window's copy as it was.
+void rememberStored(const LoadedRecord &record) {
+  if (!isCopyOf(LoadedRow(record.window), record)) return;
+  AfterTransaction([record, guard = QPointer<QWidget>(record.window), written = storedRow(record)] {
+    if (!guard) return;
+    QVariantMap loaded = LoadedRow(record.window);
+    if (!isCopyOf(loaded, record) || storedRow(record) != written) return;
+    // Columns the window read besides the table's own (a join's) stay as they were.
+    for (auto it = written.cbegin(); it != written.cend(); ++it) loaded.insert(it.key(), it.value());
+    record.window->setProperty(kLoadedRowProperty, loaded);
+  });
+}
+
+// Runs `write` in one transaction (the caller's when one is open), a DbError reported once any
+// transaction has ended; false when nothing stays.
+bool inTransaction(const std::function<bool()> &write) {
+  try {
+    Transaction transaction;
+    if (!write()) return false;
+    transaction.commit();
+    return true;
+  } catch (const DbError &e) {
+    Main::ErrOnSave = true;
+    AfterTransaction([e] { Ui::showQueryError(e); });
+    return false;
+  }
+}
+}  // namespace
+
+bool SameStoredValue(const QVariant &a, const QVariant &b) {
+  if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+  // One column of the file may hand back 80 as a whole number and 67.5 as a double.
+  if (isNumber(a) && isNumber(b)) return a.toDouble() == b.toDouble();
+  if (isTemporal(a) && isTemporal(b)) {
+    if (a.typeId() == QMetaType::QTime || b.typeId() == QMetaType::QTime) return a.toTime() == b.toTime();
+    return a.toDateTime() == b.toDateTime();
+  }
+  return a.toString() == b.toString();
+}
+
+bool StillAsLoaded(const LoadedRecord &record, const QStringList &columns) {
+  const QVariantMap loaded = LoadedRow(record.window);
+  // A copy of another record (or none) says nothing about this one.
+  if (!isCopyOf(loaded, record)) return true;
+  const QVariantMap stored = storedRow(record);
+  if (stored.isEmpty()) return true;  // gone: the write finds no row and says so
+  QStringList changed;
+  QStringList seen;
+  QStringList shown;  // what the window lets its user see and type; the rest is its own bookkeeping
+  for (QWidget *w : DataControls(record.window))
+    if (dataKindOf(w) != DataKind::CommandButton) shown << NormalizzaNome(w->objectName());
+  for (const QString &column : columns) {
+    const QString name = NormalizzaNome(column);
+    if (seen.contains(name) || !shown.contains(name) || !loaded.contains(name) || !stored.contains(name))
+      continue;
+    seen << name;
+    if (!SameStoredValue(loaded.value(name), stored.value(name)))
+      changed << columnCaption(record.window, column);
+  }
+  if (changed.isEmpty()) return true;
+  ShowRecordChanged(changed, record.reread);
+  return false;
+}
+
+void ShowRecordChanged(const QStringList &fields, std::function<void()> reread) {
+  Main::ErrOnSave = true;
+  AfterTransaction([fields, reread = std::move(reread)] {
+    QString text =
+        QStringLiteral("Il record è stato modificato da un altro operatore dopo che è stato aperto.");
+    if (!fields.isEmpty())
+      text += QStringLiteral("\nCampi modificati: ") + fields.join(QStringLiteral(", ")) + QLatin1Char('.');
+    text += QStringLiteral(
+        "\nI dati inseriti non sono stati salvati.\n\n"
+        "Rileggere il record com'è ora? I dati inseriti andranno persi.");
+    if (Ui::MsgBox(text, Ui::Buttons::YesNo, QStringLiteral("Record modificato"), Ui::Icon::Exclamation) ==
+            Ui::Answer::Yes &&
+        reread)
+      reread();
+  });
+}
+
+std::optional<qint32> WriteRecord(const FieldSet &fields, const LoadedRecord &record) {
+  if (record.id == 0) return WriteRecord(fields, record.table, record.keyColumn, 0);
+  std::optional<qint32> id;
+  const bool written = inTransaction([&] {
+    if (!StillAsLoaded(record, fields.Keys())) return false;
+    id = WriteRecord(fields, record.table, record.keyColumn, record.id);
+    if (id) rememberStored(record);
+    return id.has_value();
+  });
+  return written ? id : std::nullopt;
+}
+
+bool ExecuteOnRecord(const QString &sql, const LoadedRecord &record, const QStringList &columns) {
+  return inTransaction([&] {
+    if (!StillAsLoaded(record, columns) || !ExecuteOnRecord(sql)) return false;
+    rememberStored(record);
+    return true;
+  });
 }
 
 bool ExecuteOnRecord(const QString &sql) {

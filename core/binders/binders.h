@@ -69,6 +69,8 @@
 // data_creazione); FormToDictionary uses the control's objectName as written as the column name.
 
 #include <QString>
+#include <QVariantMap>
+#include <functional>
 #include <optional>
 
 #include "binders/fieldset.h"
@@ -101,12 +103,48 @@ FieldSet FormToDictionary(QWidget *window);
 // As FormToDictionary; on a FieldError shows the default box ("Dato non valido"), gives the
 // control the focus, sets Main::ErrOnSave and gives nullopt.
 std::optional<FieldSet> FormToDictionaryOrWarn(QWidget *window);
+// A record a window shows and writes back by key. The window's copy of the row is the current row
+// of the last result set RecordToForm filled it from (none after SetFormEditMode); a save of such
+// a record writes only while, inside its transaction, the stored row still holds that copy in
+// every column the save writes from a data control (columns the window fills in itself, such as
+// a stamp or an export flag, are its bookkeeping). Otherwise nothing is written, ErrOnSave is
+// set, what was typed stays, and once the transaction has ended a box ("Record modificato")
+// names the fields another operator changed and offers to read the record again: `reread` on
+// "Sì". After the write the copy is the row as stored, for a window that stays on it.
+struct LoadedRecord {
+  QWidget *window = nullptr;  // the one RecordToForm filled; its labels name the changed fields
+  QString table;
+  QString keyColumn;
+  qint32 id = 0;
+  std::function<void()> reread;  // shows the stored record again, editable
+};
+
+// The copy of the loaded row a window holds, by column (after NormalizzaNome): empty when the
+// window shows no record read by RecordToForm.
+QVariantMap LoadedRow(const QWidget *window);
+// Whether two values read from one column are the same: nulls equal only nulls, numbers compared
+// as read (exactly), dates and times as such, anything else as text.
+bool SameStoredValue(const QVariant &a, const QVariant &b);
+// Inside the caller's transaction: false when the stored row no longer holds, in those of
+// `columns` that a data control of the window shows, what `record.window` loaded (its box
+// follows, ErrOnSave set); true when it does, and when there is nothing to compare (no copy of
+// this record, or its row gone: the UPDATE then finds no row and says so). Throws DbError when
+// the row cannot be read.
+bool StillAsLoaded(const LoadedRecord &record, const QStringList &columns);
+// The box for a record changed by another operator since it was opened, `fields` naming what
+// changed (may be empty), and Main::ErrOnSave; `reread` runs on "Sì". Shown once any transaction
+// has ended.
+void ShowRecordChanged(const QStringList &fields, std::function<void()> reread);
+
 // Writes a record: INSERT for a new one (id 0), else UPDATE of the row whose keyColumn is id.
 // Gives the record's key (a new row's from the connection, never the largest key), or nullopt
 // when the database refused it or the record is gone: its box shown, Main::ErrOnSave set, the
 // detail left as typed.
 std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, const QString &keyColumn,
                                   qint32 id);
+// The same for a record the window loaded: an UPDATE goes through, in one transaction (the
+// caller's when one is open), only while the row is as loaded (see LoadedRecord).
+std::optional<qint32> WriteRecord(const FieldSet &fields, const LoadedRecord &record);
 // Runs the UPDATE (or DELETE) of one record by its key, a window's own write of a record it
 // edits: false when the database refused it (its box) or when it changed no row, the record
 // having been deleted by another operator meanwhile (UpdatedARow's box); Main::ErrOnSave is set
@@ -117,6 +155,12 @@ std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, 
 //   ...the rest of the save...
 //   tx.commit();
 bool ExecuteOnRecord(const QString &sql);
+// The same for a record the window loaded, `columns` being those the statement writes: run only
+// while the row still holds what was loaded there, in one transaction (the caller's when open).
+//
+//   DAL::ExecuteOnRecord("UPDATE CRONOMETRI SET NOTE='...' WHERE ID=4",
+//                        {this, "CRONOMETRI", "ID", 4, [this] { reread(); }}, {"NOTE"});
+bool ExecuteOnRecord(const QString &sql, const LoadedRecord &record, const QStringList &columns);
 // Right after the UPDATE of one record: false when it changed no row, the record having been
 // deleted by another operator meanwhile; the box says so (once any transaction has ended) and
 // Main::ErrOnSave is set. The caller leaves what was typed in the window.

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "binders/binders.h"
@@ -108,12 +109,38 @@ bool RegistryEditor::writeRow(const DAL::FieldSet &fields) {
   const bool ownTable = id_ != 0 && !rowTable_.isEmpty();
   const QString table = ownTable ? rowTable_ : table_;
   const QString key = ownTable ? rowKey_ : key_;
-  const auto id = DAL::WriteRecord(fields, table, key, id_);
+  const auto id = DAL::WriteRecord(fields, loadedRecord(table, key));
   if (!id) return false;  // the detail stays as typed
   id_ = *id;
   rowTable_ = table;
   rowKey_ = key;
   return true;
+}
+
+DAL::LoadedRecord RegistryEditor::loadedRecord(const QString &table, const QString &keyColumn) {
+  const QPointer<RegistryEditor> self(this);
+  return {this, table, keyColumn, id_, [self] {
+            if (self) self->rereadRow();
+          }};
+}
+
+void RegistryEditor::rereadRow() {
+  if (id_ == 0) return;
+  // As "Modifica" opens it, with the window's own steps, while its list still highlights it.
+  if (CList1->RecordID() == id_ && (rowTable_.isEmpty() || rowTable_ == table_)) {
+    if (EditRow()) DAL::MarkUnchanged(this);
+    return;
+  }
+  const QString table = rowTable_.isEmpty() ? table_ : rowTable_;
+  const QString key = rowKey_.isEmpty() ? key_ : rowKey_;
+  Dettaglio->show();
+  DAL::SetFormEditMode(this, 1);
+  if (!showRow(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key + QLatin1Char('=') +
+               QString::number(id_)))
+    return;
+  editingToolbar();
+  prepareEditing(false);
+  DAL::MarkUnchanged(this);
 }
 
 void RegistryEditor::refreshList() {

@@ -17,6 +17,7 @@ class help;
 
 namespace DAL {
 struct FieldError;
+struct LoadedRecord;
 }
 
 // The registry editors: a list of the table's rows (CList1) above a frame "Dettaglio/Modifica"
@@ -126,7 +127,13 @@ class RegistryEditor : public Ui::Form {
   std::optional<DAL::FieldSet> collectFields();  // nullopt: refused, box shown
   // INSERT for a new record (its key is then the current id), UPDATE of the current one
   // otherwise. False when the database refused it (its box shown, ErrOnSave set).
+  // An edited record is written only while its row still holds what the window loaded: else the
+  // box of a record changed meanwhile, whose "Sì" calls rereadRow.
   bool writeRow(const DAL::FieldSet &fields);
+  // The current record as the window loaded it from `table`, for a write of the window's own.
+  DAL::LoadedRecord loadedRecord(const QString &table, const QString &keyColumn);
+  // The current record read again from its table, editable, the window's presets applied.
+  virtual void rereadRow();
   void refreshList();  // a failing query shows its box
   void finishSave();   // list reloaded, the saved row highlighted and shown locked
   void hideDetail();   // no row highlighted either; the focus stays in the window

@@ -106,11 +106,15 @@ bool Form::event(QEvent *event) {
   return QWidget::event(event);
 }
 
+bool ConfirmDiscard(const QWidget *window, const QString &question) {
+  return MsgBox(question, Buttons::YesNo, window->windowTitle(), Icon::Question) == Answer::Yes;
+}
+
 void Form::closeEvent(QCloseEvent *event) {
   // The close box must not drop what is being typed without asking.
   if (DAL::HasChanges(this) &&
-      MsgBox(QStringLiteral("Le modifiche non salvate andranno perse. Chiudere comunque la finestra?"),
-             Buttons::YesNo, windowTitle(), Icon::Question) != Answer::Yes) {
+      !ConfirmDiscard(
+          this, QStringLiteral("Le modifiche non salvate andranno perse. Chiudere comunque la finestra?"))) {
     event->ignore();
     return;
   }

@@ -75,4 +75,7 @@ class Form : public QWidget {
   bool childWindow_ = true;
 };
 
+// Asks, in the window's name, before what was typed and not saved is dropped: true on "Sì".
+bool ConfirmDiscard(const QWidget *window, const QString &question);
+
 }  // namespace Ui

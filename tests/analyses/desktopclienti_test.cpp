@@ -446,6 +446,67 @@ TEST_F(DesktopClientiTest, TheClientsNoteBeingWrittenSurvivesAnotherWindow) {
             "Sollecitare il saldo");
 }
 
+// Two desks on one client's note: the one whose box still holds the note as it read it is told
+// that the other changed it, never "Appunti Salvati"; "Sì" shows the stored note, and the note
+// saved then keeps both. A click on another client asks before the typing goes.
+TEST_F(DesktopClientiTest, ANoteChangedAtAnotherDeskIsNeverOverwrittenUnseen) {
+  const QString lasciare = "Gli appunti non salvati andranno persi. Passare comunque a un altro cliente?";
+  insert(QString("INSERT INTO APPUNTI (CLIENTI_ID,TESTO) VALUES (%1,'Sollecitare')").arg(beta));
+  Desktop_Clienti *w = dashboard();
+  ASSERT_TRUE(w);
+  click(w->lstClienti, beta);
+  w->AppuntiCliente->setFocus(Qt::MouseFocusReason);
+  w->AppuntiCliente->moveCursor(QTextCursor::End);
+  typeInto(w->AppuntiCliente, " il saldo");
+  ASSERT_FALSE(db.anotherDesk().exec(
+      QString("UPDATE APPUNTI SET TESTO='Sollecitare e fatturare' WHERE CLIENTI_ID=%1").arg(beta)));
+  const QString stored = "SELECT TESTO FROM APPUNTI WHERE CLIENTI_ID=" + QString::number(beta);
+
+  boxes.answer(Ui::Answer::No);
+  w->Command1->click();
+  expectRecordChangedBox("");
+  EXPECT_EQ(w->AppuntiCliente->toPlainText(), "Sollecitare il saldo");
+  EXPECT_EQ(scalar(stored).toString(), "Sollecitare e fatturare");
+
+  boxes.answer(Ui::Answer::Yes);
+  w->Command1->click();
+  expectRecordChangedBox("");
+  EXPECT_EQ(w->AppuntiCliente->toPlainText(), "Sollecitare e fatturare");
+
+  w->AppuntiCliente->moveCursor(QTextCursor::End);
+  typeInto(w->AppuntiCliente, " il saldo");
+  boxes.answer(Ui::Answer::Ok);
+  w->Command1->click();
+  expectBox("Appunti Salvati", "Conferma Salvataggio", Ui::Icon::Exclamation);
+  EXPECT_EQ(scalar(stored).toString(), "Sollecitare e fatturare il saldo");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 1);
+
+  // A client with no note yet, given one at the other desk meanwhile: the same.
+  click(w->lstClienti, alfa);
+  ASSERT_TRUE(w->AppuntiCliente->toPlainText().isEmpty());
+  w->AppuntiCliente->setFocus(Qt::MouseFocusReason);
+  typeInto(w->AppuntiCliente, "Chiamare");
+  ASSERT_FALSE(db.anotherDesk().exec(
+      QString("INSERT INTO APPUNTI (CLIENTI_ID,TESTO) VALUES (%1,'Inviare il bilancio')").arg(alfa)));
+  boxes.answer(Ui::Answer::No);
+  w->Command1->click();
+  expectRecordChangedBox("");
+  EXPECT_EQ(scalar("SELECT TESTO FROM APPUNTI WHERE CLIENTI_ID=" + QString::number(alfa)).toString(),
+            "Inviare il bilancio");
+
+  // Another client: asked first; "No" stays on this one with what was typed.
+  boxes.answer(Ui::Answer::No);
+  click(w->lstClienti, beta);
+  expectBox(lasciare, "Desktop Clienti", Ui::Icon::Question);
+  EXPECT_EQ(w->clienteId(), alfa);
+  EXPECT_EQ(w->AppuntiCliente->toPlainText(), "Chiamare");
+  boxes.answer(Ui::Answer::Yes);
+  click(w->lstClienti, beta);
+  expectBox(lasciare, "Desktop Clienti", Ui::Icon::Question);
+  EXPECT_EQ(w->clienteId(), beta);
+  EXPECT_EQ(w->AppuntiCliente->toPlainText(), "Sollecitare e fatturare il saldo");
+}
+
 TEST_F(DesktopClientiTest, SearchAndDoubleClicksOpenTheClientActivityAndReport) {
   const qint32 oro = cliente("Bottega d'Oro");
   const qint32 lavoro = attivita(rossi, "Appuntamento", "'Pianificata'", QDate(2024, 3, 5), "NULL", oro);

@@ -143,6 +143,29 @@ TEST_F(ConsegnaDocumentiTest, TheDelivererAndTheOtherOperatorsRows) {
   EXPECT_FALSE(column("CONSEGNATO", id).toBool());
 }
 
+// A line added to a hand-over's notes at another desk while this one edits its title is not lost:
+// the save writes nothing and says that the notes changed.
+TEST_F(ConsegnaDocumentiTest, ALineAddedToTheNotesAtAnotherDeskIsNotLostBySave) {
+  const qint32 id = consegna("Bilancio", damico, Clock::today());
+  db.exec(QString("UPDATE CONSEGNE SET NOTE_ESTESE='Due copie firmate' WHERE CONSEGNE_ID=%1").arg(id));
+  auto *w = reopen<ConsegnaDocumenti>("ConsegnaDocumenti");
+  w->CList1->setRecordID(id);
+  click("Modifica");
+  w->Titolo->selectAll();
+  typeInto(w->Titolo, "Bilancio 2026");
+  ASSERT_FALSE(db.anotherDesk().exec(
+      QString("UPDATE CONSEGNE SET NOTE_ESTESE='Due copie firmate. Ritirate dal figlio' WHERE CONSEGNE_ID=%1")
+          .arg(id)));
+  boxes.answer(Ui::Answer::No);
+  click("Salva");
+  expectRecordChangedBox("Note");
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(w->Titolo->text(), "Bilancio 2026");
+  EXPECT_EQ(column("TITOLO", id).toString(), "Bilancio");
+  EXPECT_EQ(column("NOTE_ESTESE", id).toString(), "Due copie firmate. Ritirate dal figlio");
+  click("Annulla");
+}
+
 TEST_F(ConsegnaDocumentiTest, SaveAndPrintShowsTheNewRowAndItsReceipt) {
   auto *w = open<ConsegnaDocumenti>("ConsegnaDocumenti");
   block("INSERT", "CONSEGNE");

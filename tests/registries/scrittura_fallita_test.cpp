@@ -85,8 +85,8 @@ TEST_F(ScritturaFallitaTest, AClientSavedOnOneDeskIsFoundOnTheOther) {
   EXPECT_EQ(boxes.count(), 0);
 }
 
-// Another desk deletes the record this one is editing: the save writes nothing, says so and keeps
-// what was typed. Another desk's edit of the same record is simply overwritten by this save.
+// Another desk deletes the record this one is editing, or changes it: the save writes nothing,
+// says so and keeps what was typed.
 TEST_F(ScritturaFallitaTest, ARecordDeletedByAnotherDeskIsNotReportedSaved) {
   const qint32 id = insert("INSERT INTO EMPLOYEE (NOME, COGNOME, STATO) VALUES ('Mario', 'Rossi', -1)");
   auto *w = open<Dipendenti>("Dipendenti");
@@ -98,12 +98,14 @@ TEST_F(ScritturaFallitaTest, ARecordDeletedByAnotherDeskIsNotReportedSaved) {
     w->Cellulare->setText("333 1234567");
     ASSERT_FALSE(altra.exec(deleted ? QString("DELETE FROM EMPLOYEE WHERE EMPLOYEE_ID=%1").arg(id)
                                     : QString("UPDATE EMPLOYEE SET COGNOME='Bianchi' WHERE EMPLOYEE_ID=%1").arg(id)));
-    if (deleted) boxes.answer(Ui::Answer::Ok);
+    boxes.answer(deleted ? Ui::Answer::Ok : Ui::Answer::No);
     click("Salva");
     if (!deleted) {
-      EXPECT_EQ(boxes.count(), 0);
-      EXPECT_FALSE(Main::ErrOnSave);
-      EXPECT_EQ(db.scalar("SELECT COGNOME || '|' || CELLULARE FROM EMPLOYEE").toString(), "Rossi|333 1234567");
+      expectRecordChangedBox("Cognome");
+      EXPECT_TRUE(Main::ErrOnSave);
+      EXPECT_EQ(w->Cellulare->text(), "333 1234567");
+      EXPECT_EQ(db.scalar("SELECT COGNOME || '|' || COALESCE(CELLULARE,'-') FROM EMPLOYEE").toString(), "Bianchi|-");
+      click("Annulla");
       continue;
     }
     ASSERT_EQ(boxes.count(), 1);
@@ -138,6 +140,63 @@ TEST_F(ScritturaFallitaTest, AnEditOfARowDeletedByAnotherDeskStaysInEdit) {
     EXPECT_FALSE(box->isReadOnly());
     EXPECT_EQ(w->currentId(), id);
     EXPECT_EQ(count(c.table), 0);
+  }
+}
+
+// Another desk saves the record this one has open in edit: this save writes nothing, names what
+// the other changed and keeps the typing; "Sì" reads the record again, and the next save goes
+// through, keeping the other desk's change.
+TEST_F(ScritturaFallitaTest, ARecordChangedByAnotherDeskIsNeverOverwrittenUnseen) {
+  const struct {
+    const char *window, *table, *values, *change, *field, *reread;
+  } cases[] = {
+      {"Categorie", "CATEGORIE", "(DESCRIZIONE) VALUES ('Paghe')", "DESCRIZIONE='Contabilità'", "Descrizione",
+       "Contabilità"},
+      {"Divisioni", "DIVISION", "(DESCRIZIONE) VALUES ('Paghe')", "DESCRIZIONE='Contabilità'", "Descrizione",
+       "Contabilità"},
+      {"CostiFissi", "COSTI", "(DESCRIZIONE,COSTO) VALUES ('Paghe',1200.5)", "COSTO=1250.25", "Valore",
+       "Paghe"},
+  };
+  DAL::Connection &altra = db.anotherDesk();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.window);
+    const QString table = c.table;
+    const qint32 id = insert(QString("INSERT INTO %1 %2").arg(table, c.values));
+    const QString row = QString(" FROM %1 WHERE %1_ID=%2").arg(table).arg(id);
+    const QVariant costo = table == "COSTI" ? QVariant(1250.25) : QVariant();
+    auto *w = open<RegistryEditor>(c.window);
+    auto *box = w->findChild<QLineEdit *>("Descrizione");
+    clickRow(w, id);
+    click("Modifica");
+    box->selectAll();
+    typeInto(box, "Paghe e contributi");
+    ASSERT_FALSE(altra.exec(QString("UPDATE %1 SET %2 WHERE %1_ID=%3").arg(table, c.change).arg(id)));
+
+    boxes.answer(Ui::Answer::No);
+    click("Salva");
+    expectRecordChangedBox(c.field);
+    EXPECT_TRUE(Main::ErrOnSave);
+    EXPECT_EQ(recordButtons(), "0011");
+    EXPECT_EQ(box->text(), "Paghe e contributi");
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_EQ(db.scalar("SELECT DESCRIZIONE" + row).toString(), QString(c.reread));
+    if (costo.isValid()) EXPECT_EQ(db.scalar("SELECT COSTO" + row).toDouble(), costo.toDouble());
+
+    boxes.answer(Ui::Answer::Yes);
+    click("Salva");
+    expectRecordChangedBox(c.field);
+    EXPECT_EQ(box->text(), QString(c.reread));
+    EXPECT_FALSE(box->isReadOnly());
+    if (costo.isValid()) EXPECT_EQ(w->findChild<QLineEdit *>("Costo")->text(), "1250,25");
+
+    box->selectAll();
+    typeInto(box, "Paghe e contributi");
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(Main::ErrOnSave);
+    EXPECT_EQ(db.scalar("SELECT DESCRIZIONE" + row).toString(), "Paghe e contributi");
+    if (costo.isValid()) EXPECT_EQ(db.scalar("SELECT COSTO" + row).toDouble(), costo.toDouble());
+    EXPECT_TRUE(box->isReadOnly());
   }
 }
 

@@ -549,6 +549,45 @@ TEST_F(RapportiniTest, OnAValidatedOrSomeoneElsesReportASupervisorChangesOnlyThe
   EXPECT_TRUE(w->Importo_Fatturazione->isHidden());
 }
 
+// Two desks on one report: the supervisor sets its amount while its employee, whose form still
+// holds the report as opened, adds to the note. The employee's save writes nothing and says what
+// changed; "Sì" reads the report again, and the note saved then keeps the supervisor's amount.
+TEST_F(RapportiniTest, ASaveNeverPutsBackAnAmountAnotherDeskChangedMeanwhile) {
+  const qint32 id = report(bianchi);
+  auto *w = openAs(bianchi);
+  w->CList1->setRecordID(id);
+  click("Modifica");
+  ASSERT_EQ(recordButtons(), "0011");
+  clickInText(w->Note_Estese, -1);
+  typeInto(w->Note_Estese, " e telefonata");
+  ASSERT_FALSE(db.anotherDesk().exec(
+      QString("UPDATE RAPPORTINI SET IMPORTO_FATTURAZIONE=80 WHERE RAPPORTINI_ID=%1").arg(id)));
+
+  boxes.answer(Ui::Answer::No);
+  pressKey(w->Note_Estese, Qt::Key_S, Qt::ControlModifier);
+  expectRecordChangedBox("Importo");
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_EQ(w->Note_Estese->text(), "Nota e telefonata");
+  EXPECT_DOUBLE_EQ(column("IMPORTO_FATTURAZIONE", id).toDouble(), 80);
+  EXPECT_EQ(column("NOTE_ESTESE", id).toString(), "Nota");
+
+  boxes.answer(Ui::Answer::Yes);
+  pressKey(w->Note_Estese, Qt::Key_S, Qt::ControlModifier);
+  expectRecordChangedBox("Importo");
+  EXPECT_EQ(w->Note_Estese->text(), "Nota");
+  EXPECT_FALSE(w->Note_Estese->isReadOnly());
+  EXPECT_EQ(recordButtons(), "0011");
+
+  clickInText(w->Note_Estese, -1);
+  typeInto(w->Note_Estese, " e telefonata");
+  pressKey(w->Note_Estese, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_FALSE(Main::ErrOnSave);
+  EXPECT_EQ(column("NOTE_ESTESE", id).toString(), "Nota e telefonata");
+  EXPECT_DOUBLE_EQ(column("IMPORTO_FATTURAZIONE", id).toDouble(), 80);
+}
+
 // The supervisor's question on a validated report says so, and by whom, before it goes.
 TEST_F(RapportiniTest, DeletingAValidatedReportSaysWhoValidatedIt) {
   const qint32 id = report(bianchi, 0, QString::number(rossi));
