@@ -6,6 +6,7 @@
 
 #include "binders/binders.h"
 #include "controls/clist.h"
+#include "forms/formbuilder.h"
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
@@ -104,6 +105,10 @@ bool Form::event(QEvent *event) {
     if (!pending_.empty()) queuePendingStep();
   }
   return QWidget::event(event);
+}
+
+bool Form::focusNextPrevChild(bool next) {
+  return Forms::focusRound(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void Form::closeEvent(QCloseEvent *event) {

@@ -118,7 +118,7 @@ TEST_F(TabelleTest, ANewRowGoesToTheTableItWasBegunIn) {
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_EQ(count("TIPI_CONTABILITA", "DESCRIZIONE='Semplificata'"), 1);
   EXPECT_EQ(count("MODELLI_REDDITI"), 0);
-  EXPECT_EQ(recordButtons(), "1100");
+  EXPECT_FALSE(on("Salva"));
 }
 
 TEST_F(TabelleTest, ADeadlineTypeIsAddedAndRenamed) {

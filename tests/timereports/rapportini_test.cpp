@@ -145,7 +145,7 @@ TEST_F(RapportiniTest, TabReachesEveryShownBoxInReadingOrder) {
             "Importo_Fatturazione da_fatturare Note_Estese");
 }
 
-// Tab from the window's last control goes round to its first one, and Shift+Tab back.
+// Tab from the window's last control (the note) goes round to its first one, and Shift+Tab back.
 TEST_F(RapportiniTest, TabFromTheLastControlGoesRoundToTheFirst) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
@@ -156,9 +156,8 @@ TEST_F(RapportiniTest, TabFromTheLastControlGoesRoundToTheFirst) {
   pressKey(w->Note_Estese, Qt::Key_Tab);
   QWidget *first = QApplication::focusWidget();
   ASSERT_TRUE(first);
-  EXPECT_TRUE(w->isAncestorOf(first)) << first->objectName().toStdString() << " "
-                                      << (first->parentWidget() ? first->parentWidget()->objectName().toStdString() : "");
-  EXPECT_EQ(first->objectName(), "Ragione_Soc");
+  // The search's "Collaboratore", first in the window.
+  EXPECT_TRUE(first == w->SrcDipendente || w->SrcDipendente->isAncestorOf(first)) << first->objectName().toStdString();
   pressKey(first, Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget(), w->Note_Estese);
 }
