@@ -40,7 +40,12 @@ class ListaForfait : public QTreeWidget {
     // The keypad's decimal key types '.' on some keyboard maps: it is the decimal comma here.
     const bool keypadPoint = e->text() == QLatin1String(".") && (e->modifiers() & Qt::KeypadModifier);
     const QString text = keypadPoint ? QStringLiteral(",") : e->text();
-    if (text.size() == 1 && (text[0].isDigit() || text[0] == QLatin1Char(','))) {
+    const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // A fee begins with a digit or a decimal sign; once begun, every character typed is part of it
+    // (the number reader judges it whole) and never the list's search by initial letter.
+    const bool printable = text.size() == 1 && text[0].isPrint() && !text[0].isSpace() && !command;
+    const bool starts = printable && (text[0].isDigit() || text[0] == QLatin1Char(',') || text[0] == QLatin1Char('.'));
+    if (starts || (printable && window_->typingFee())) {
       window_->carattere(text);
       return;
     }
@@ -126,6 +131,7 @@ void Clienti_Forfait::activateStep() {
 }
 
 void Clienti_Forfait::Refresh_Lista(DAL::Recordset &rs) {
+  typedOn_ = nullptr;
   Lista->clear();
   for (; !rs.Eof(); rs.MoveNext()) {
     auto *item = new QTreeWidgetItem(Lista);
@@ -155,8 +161,11 @@ void Clienti_Forfait::cerca() {
 
 void Clienti_Forfait::carattere(const QString &text) {
   if (text == QLatin1String(",") && Forfait->text().contains(QLatin1Char(','))) return;
+  if (Forfait->text().isEmpty()) typedOn_ = Lista->currentItem();
   Forfait->setText(Forfait->text() + text);
 }
+
+bool Clienti_Forfait::typingFee() const { return !Forfait->text().isEmpty(); }
 
 void Clienti_Forfait::tasto(int key, int rowBefore) {
   QTreeWidgetItem *current = Lista->currentItem();
@@ -168,7 +177,8 @@ void Clienti_Forfait::tasto(int key, int rowBefore) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (row < 0) return;
-      Lista_SelChange(0);
+      // A fee refused stays on its row, to be typed again there.
+      if (!Lista_SelChange(0)) return;
       if (row < Lista->topLevelItemCount() - 1) Lista->setCurrentItem(Lista->topLevelItem(row + 1));
       break;
     case Qt::Key_Up:
@@ -181,40 +191,48 @@ void Clienti_Forfait::tasto(int key, int rowBefore) {
   }
 }
 
-void Clienti_Forfait::Lista_SelChange(int offset) {
+bool Clienti_Forfait::Lista_SelChange(int offset) {
   QTreeWidgetItem *current = Lista->currentItem();
-  if (!current) return;
+  if (!current) return true;
   QTreeWidgetItem *item = Lista->topLevelItem(Lista->indexOfTopLevelItem(current) + offset);
-  if (!item) return;
+  if (!item) return true;
   if (!Forfait->text().isEmpty()) {
+    // The fee goes to the row it was typed on, wherever the selection stands now.
+    if (typedOn_ && Lista->indexOfTopLevelItem(typedOn_) >= 0) item = typedOn_;
     item->setText(1, Forfait->text());
     ClearForfait();
   }
-  UpdateValue(offset);
+  return writeFee(item);
 }
 
 void Clienti_Forfait::UpdateValue(int offset, int) {
   QTreeWidgetItem *current = Lista->currentItem();
   if (!current) return;
-  QTreeWidgetItem *item = Lista->topLevelItem(Lista->indexOfTopLevelItem(current) + offset);
-  if (!item) return;
+  if (QTreeWidgetItem *item = Lista->topLevelItem(Lista->indexOfTopLevelItem(current) + offset)) writeFee(item);
+}
+
+bool Clienti_Forfait::writeFee(QTreeWidgetItem *item) {
   const QString text = item->text(1);
-  if (text.isEmpty()) return;  // no fee yet, none typed
+  if (text.isEmpty()) return true;  // no fee yet, none typed
   double fee = 0;
   if (!DAL::parseNumber(text, fee)) {
     Ui::MsgBox(QStringLiteral("Forfait deve contenere valori numerici"), Ui::Buttons::Ok,
                Ui::applicationTitle(), Ui::Icon::None);
     item->setText(1, feeText(item->data(1, kStored)));
-    return;
+    return false;
   }
   const qint32 id = item->data(0, Qt::UserRole).toInt();
   if (!DAL::ExecuteOnRecord(QStringLiteral("Update CLIENTI SET FORFAIT=") + QString::number(fee, 'g', 15) +
                             QStringLiteral(" WHERE CLIENTI_ID=") + QString::number(id))) {
     item->setText(1, feeText(item->data(1, kStored)));  // its box has been shown
-    return;
+    return false;
   }
   item->setData(1, kStored, fee);
   item->setText(1, feeText(fee));
+  return true;
 }
 
-void Clienti_Forfait::ClearForfait() { Forfait->clear(); }
+void Clienti_Forfait::ClearForfait() {
+  Forfait->clear();
+  typedOn_ = nullptr;
+}

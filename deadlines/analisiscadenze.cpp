@@ -57,12 +57,7 @@ Analisi_Scadenze::Analisi_Scadenze() {
   Anno->setMaxLength(4);
   Input::setRule(Anno, kAnnoRule);
   Input::checkOnLeave(Anno, [this] { annoNonValido(); });
-  connect(Refresh, &QPushButton::clicked, this, [this] {
-    // A year refused on leaving its box keeps the grid shown until it is corrected.
-    if (!WhereClauseScadenze()) return;
-    ClearTimeSheet();
-    MakeTimeSheet();
-  });
+  connect(Refresh, &QPushButton::clicked, this, &Analisi_Scadenze::rileggi);
 
   TabStrip = new QTabWidget(this);
   TabStrip->setObjectName(QStringLiteral("TabStrip"));
@@ -260,6 +255,23 @@ void Analisi_Scadenze::MakeTimeSheet() {
   }
 }
 
+bool Analisi_Scadenze::rileggi() {
+  // A year refused on leaving its box keeps the grid shown until it is corrected.
+  if (!WhereClauseScadenze()) return false;
+  ClearTimeSheet();
+  MakeTimeSheet();
+  return true;
+}
+
+void Analisi_Scadenze::dimentica(qint32 scadenzeId) {
+  for (int r = 0; r < ids_.size(); ++r)
+    for (int c = 0; c < ids_[r].size(); ++c)
+      if (ids_[r][c] == scadenzeId) {
+        ids_[r][c] = 0;
+        delete DG->takeItem(r, c);
+      }
+}
+
 qint32 Analisi_Scadenze::idAt(int row, int column) const {
   if (row < 0 || row >= ids_.size() || column < 0 || column >= ids_[row].size()) return 0;
   return ids_[row][column];
@@ -279,7 +291,11 @@ void Analisi_Scadenze::Refresh_Cell(int scadenzeId) {
   try {
     const DAL::Recordset rs = DAL::OpenRecordset(QStringLiteral("Select * from scadenze where Scadenze_ID=") +
                                                  QString::number(scadenzeId));
-    if (rs.Eof()) return;
+    if (rs.Eof()) {
+      // Deleted meanwhile: the grid is read again, so that no cell leads to it.
+      if (!rileggi()) dimentica(scadenzeId);
+      return;
+    }
     colore = GetColor(rs);
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);

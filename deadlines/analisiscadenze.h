@@ -40,7 +40,8 @@ class Analisi_Scadenze : public Ui::Form {
   Analisi_Scadenze();
   QSize sizeHint() const override;
 
-  // Recolours the cell of that deadline from what the database holds; its text stays.
+  // Recolours the cell of that deadline from what the database holds; its text stays. A deadline
+  // no longer there has the grid read again.
   Q_INVOKABLE void Refresh_Cell(int scadenzeId);
 
   // The steps of a build.
@@ -63,5 +64,7 @@ class Analisi_Scadenze : public Ui::Form {
 
  private:
   void annoNonValido();
+  bool rileggi();  // the "Refresh" button: false, nothing done, while the year is not valid
+  void dimentica(qint32 scadenzeId);  // the deadline's cell emptied
   QVector<QVector<qint32>> ids_;  // by grid row and column
 };

@@ -45,12 +45,6 @@ bool Divisioni::EditRow() {
   return true;
 }
 
-void Divisioni::NewRow() {
-  Dettaglio->show();
-  DAL::SetFormEditMode(this, 1);
-  id_ = 0;
-}
-
 bool Divisioni::checkRequired() {
   if (!isEmpty(Descrizione)) return true;
   Ui::MsgBox(QStringLiteral("Campo descrizione obbligatorio"), Ui::Buttons::Ok,

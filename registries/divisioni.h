@@ -13,7 +13,6 @@ class Divisioni : public RegistryEditor {
 
   Q_INVOKABLE bool EditRow() override;
   Q_INVOKABLE void Detail() override;  // the clicked row, without making it the current one
-  Q_INVOKABLE void NewRow() override;  // no control takes the focus
   Q_INVOKABLE void SaveRow() override;
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -56,12 +57,25 @@ bool isCommand(const QKeyEvent *e) {
   return held && (held != (Qt::ControlModifier | Qt::AltModifier) || e->text().isEmpty());
 }
 
+// Keys that edit a text at its caret or move the caret, as in any text box.
+bool isTextEditingKey(const QKeyEvent *e) {
+  switch (e->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: return false;
+  }
+}
+
 // The box of a date or time picker. The stock editor types into one part at a time: it clamps
-// the day to the month still shown, and ignores digits typed anywhere but at the start of a part,
-// so dates and times typed in full came out wrong or not at all. Here a digit starts a fresh
-// entry of the whole value, wherever the cursor stands; a date is read on Enter or when the box
-// is left, a time also as it is typed. Arrows, the wheel and the calendar pop-up keep working on
-// the parts.
+// the day to the month still shown and ignores digits typed anywhere but at the start of a part.
+// Here the box is a text box while it is typed in: keys, clicks and selections change the text at
+// the caret, and the whole text is read as a date or a time when the box is left, on Enter or by a
+// save (a time also as it is typed, so what depends on it follows). The arrow keys Up and Down,
+// the wheel and the calendar pop-up keep working on the parts.
 class DateBox : public QDateTimeEdit {
  public:
   enum class Entry { Parts, Date, Time };
@@ -69,7 +83,7 @@ class DateBox : public QDateTimeEdit {
   // and the message (a save), the text kept and nothing said (a reading).
   enum class OnRefusal { Restore, Keep, KeepQuiet };
 
-  explicit DateBox(QWidget *parent) : QDateTimeEdit(parent) {}
+  explicit DateBox(QWidget *parent) : QDateTimeEdit(parent) { lineEdit()->installEventFilter(&mouse_); }
 
   Entry entry = Entry::Parts;
   bool typing() const { return typing_; }
@@ -104,8 +118,7 @@ class DateBox : public QDateTimeEdit {
       const QScopedValueRollback<bool> telling(telling_, true);
       tell(reason);
     }
-    showTyped();
-    lineEdit()->selectAll();  // what is typed next replaces it
+    showTyped();  // selected whole: what is typed next replaces it
     return reason;
   }
 
@@ -142,36 +155,24 @@ class DateBox : public QDateTimeEdit {
     if (onlyChangesOtherKeys(e)) return typing_ ? e->accept() : QDateTimeEdit::keyPressEvent(e);
     const QString text = e->text();
     const QString separators = entry == Entry::Date ? QStringLiteral("/-. ") : QStringLiteral(":.,- ");
-    const bool valueChar = text.size() == 1 && (text[0].isDigit() || separators.contains(text[0]));
-    if (valueChar && (typing_ || text[0].isDigit()) && !isCommand(e)) {
+    const bool valueChar = text.size() == 1 && (text[0].isDigit() || separators.contains(text[0])) && !isCommand(e);
+    const bool editing = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
+    if (valueChar || (editing && !isCommand(e))) {
       if (!typing_) startTyping();
-      typeOver(text);
-      showTyped();
-      followTyping();
+      editText(e);
       return;
     }
     if (typing_) {
-      switch (e->key()) {
-        case Qt::Key_Backspace:
-          typeOver({});
-          showTyped();
-          followTyping();
-          return;
-        case Qt::Key_Escape: cancelTyped(); return;
-        default:
-          if (e->matches(QKeySequence::SelectAll)) {
-            lineEdit()->selectAll();
-            return;
-          }
-          // A key with Ctrl or Alt belongs to the window (Ctrl+S saves, and reads the typing then).
-          if (isCommand(e)) {
-            e->ignore();
-            return;
-          }
-          // Enter and any other key (arrows, …) first settle what was typed.
-          if (!commitTyped(OnRefusal::Restore).isEmpty()) return;
-          break;
-      }
+      // The caret moves, and selects with Shift, as in any text box.
+      if (isTextEditingKey(e)) return editText(e);
+      if (e->key() == Qt::Key_Escape) return cancelTyped();
+      if (e->matches(QKeySequence::SelectAll)) return lineEdit()->selectAll();
+      // A key with Ctrl or Alt belongs to the window (Ctrl+S saves, and reads the typing then).
+      if (isCommand(e)) return e->ignore();
+      // Any other character is no part of a date or a time.
+      if (!text.isEmpty() && text[0].isPrint()) return e->accept();
+      // Enter and the keys that step a part (Up, Down, …) first settle what was typed.
+      if (!commitTyped(OnRefusal::Restore).isEmpty()) return;
     }
     QDateTimeEdit::keyPressEvent(e);
   }
@@ -185,9 +186,17 @@ class DateBox : public QDateTimeEdit {
 
   void focusInEvent(QFocusEvent *e) override {
     QDateTimeEdit::focusInEvent(e);  // shows the value again
-    if (!typing_) return;
-    showTyped();
-    lineEdit()->selectAll();  // typed over as a whole
+    if (entry == Entry::Parts) return;
+    if (typing_) {
+      showTyped();  // a refused text is typed over as a whole
+      return;
+    }
+    // Reached with the keyboard, the box is selected whole as a text box is; a click puts the caret.
+    const auto reason = e->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+      const QSignalBlocker quiet(lineEdit());
+      lineEdit()->selectAll();
+    }
   }
 
   void focusOutEvent(QFocusEvent *e) override {
@@ -196,33 +205,53 @@ class DateBox : public QDateTimeEdit {
   }
 
  private:
+  // While the box is typed in, clicks and drags reach its text as in any text box, unheard by the
+  // stock editor, which would put its value back or move the caret to a part.
+  class MouseOnText : public QObject {
+   public:
+    explicit MouseOnText(DateBox *box) : box_(box) {}
+
+   protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+      switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+          if (!box_->typing_) return false;
+          {
+            const QSignalBlocker quiet(watched);
+            watched->event(event);
+          }
+          box_->typed_ = box_->lineEdit()->text();
+          return true;
+        default: return false;
+      }
+    }
+
+   private:
+    DateBox *box_;
+  };
+
   void startTyping() {
     typing_ = true;
-    typed_.clear();
     before_ = dateTime();
-    // One or two digits typed from the start of a part of a time are that part ("20" typed at the
-    // minutes of 3:45 is 3:20); a whole time ("10:00", "1000") is read from the hour wherever the
-    // typing began.
-    const QString shown = lineEdit()->text();
-    const int at = lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
-    const bool partStart = lineEdit()->hasSelectedText() ||
-                           (at < shown.size() && shown.at(at).isDigit() && (at == 0 || !shown.at(at - 1).isDigit()));
-    fromPart_ = 0;
-    if (partStart)
-      for (int i = 1; i <= at; ++i)
-        if (shown.at(i - 1).isDigit() && (i == shown.size() || !shown.at(i).isDigit())) ++fromPart_;
+    typed_ = lineEdit()->text();
+    // A date shown in words (a long date) is no text to correct: it is typed afresh.
+    if (entry == Entry::Date && !DTPicker::parseTypedDate(typed_, date()).isValid()) {
+      const QSignalBlocker quiet(lineEdit());
+      lineEdit()->selectAll();
+    }
   }
-  // The text typed with `text` typed at the cursor (none: Backspace): over the selection of what
-  // is shown, afresh when the box shows something else than the typing (the stock editor put
-  // its value back).
-  void typeOver(const QString &text) {
-    const QLineEdit *line = lineEdit();
-    if (line->text() != typed_) typed_.clear();
-    if (line->hasSelectedText() && !typed_.isEmpty())
-      typed_.remove(line->selectionStart(), line->selectedText().size());
-    else if (text.isEmpty())
-      typed_.chop(1);
-    if (typed_.size() < 10) typed_ += text;
+  // The key edits the text at the caret as a text box does, unheard by the stock editor.
+  void editText(QKeyEvent *e) {
+    {
+      const QSignalBlocker quiet(lineEdit());
+      QCoreApplication::sendEvent(lineEdit(), e);
+    }
+    typed_ = lineEdit()->text();
+    followTyping();
+    e->accept();
   }
   void endTyping() {
     typing_ = false;
@@ -232,7 +261,7 @@ class DateBox : public QDateTimeEdit {
   QString readTyped(QDateTime *value) const {
     if (entry == Entry::Time) {
       const int parts = displayedSections() & SecondSection ? 3 : 2;
-      const QTime t = DTPicker::parseTypedTime(typed_, time(), fromPart_, parts);
+      const QTime t = DTPicker::parseTypedTime(typed_, parts);
       if (t.isValid()) {
         *value = wall(date(), t);
         return {};
@@ -259,21 +288,45 @@ class DateBox : public QDateTimeEdit {
     if (entry != Entry::Time) return;
     QDateTime value;
     if (!readTyped(&value).isEmpty() || value == dateTime()) return;
-    setDateTime(value);
-    showTyped();
+    const LineState kept = lineState();
+    setDateTime(value);  // the stock editor shows the value, moving the caret
+    showTyped(kept);
   }
-  void showTyped() {
-    // Unheard by the stock editor, which would put its value back when the cursor changes section.
-    const QSignalBlocker quiet(lineEdit());
-    lineEdit()->setText(typed_);
-    lineEdit()->setCursorPosition(typed_.size());
+  // Where the caret and the selection stand in the box.
+  struct LineState {
+    int position = 0;
+    int selStart = -1;
+    int selLength = 0;
+    bool all = false;
+  };
+  LineState lineState() const {
+    const QLineEdit *line = lineEdit();
+    return {line->cursorPosition(), line->selectionStart(), int(line->selectedText().size()), false};
+  }
+  // Puts the text typed back in the box, the caret and the selection as given (by default the
+  // whole text selected), unheard by the stock editor, which would put its value back.
+  void showTyped(const LineState &state = {0, -1, 0, true}) {
+    QLineEdit *line = lineEdit();
+    const QSignalBlocker quiet(line);
+    line->setText(typed_);
+    if (state.all) {
+      line->selectAll();
+    } else if (state.selStart >= 0 && state.selLength > 0) {
+      // Selected towards the caret, as the user made it.
+      if (state.position == state.selStart)
+        line->setSelection(state.selStart + state.selLength, -state.selLength);
+      else
+        line->setSelection(state.selStart, state.selLength);
+    } else {
+      line->setCursorPosition(state.position);
+    }
   }
   bool typing_ = false;
   bool telling_ = false;
   bool refused_ = false;
   QString typed_;
   QDateTime before_;
-  int fromPart_ = 0;
+  MouseOnText mouse_{this};
 };
 }  // namespace
 
@@ -297,35 +350,27 @@ QDate DTPicker::parseTypedDate(const QString &typed, const QDate &shown, QString
   return date;
 }
 
-QTime DTPicker::parseTypedTime(const QString &typed, const QTime &shown, int fromPart, int parts) {
+QTime DTPicker::parseTypedTime(const QString &typed, int parts) {
   static const QRegularExpression separator(QStringLiteral("[:.,\\- ]"));
   static const QRegularExpression digits(QStringLiteral("^\\d{1,2}$"));
   const QString text = typed.trimmed();
   QStringList pieces;
-  bool whole = true;
   if (text.contains(separator)) {
     pieces = text.split(separator);
     if (pieces.size() > 1 && pieces.last().isEmpty()) pieces.removeLast();  // "10:" on the way to "10:00"
   } else if (text.size() <= 2) {
     pieces = {text};
-    whole = false;
   } else if (text.size() <= 4) {
     pieces = {text.left(text.size() - 2), text.right(2)};
   } else if (text.size() <= 6) {
     pieces = {text.left(text.size() - 4), text.mid(text.size() - 4, 2), text.right(2)};
   }
+  if (pieces.isEmpty() || pieces.size() > parts) return QTime();
   for (const QString &piece : pieces)
     if (!digits.match(piece).hasMatch()) return QTime();
-  // A whole time: the parts not typed are 0; a part alone: the others stay as shown.
+  // Read from the hour; the parts not typed are 0.
   int value[3] = {0, 0, 0};
-  const int start = whole ? 0 : qBound(0, fromPart, parts - 1);
-  if (!whole) {
-    value[0] = shown.hour();
-    value[1] = shown.minute();
-    value[2] = shown.second();
-  }
-  if (pieces.isEmpty() || start + pieces.size() > parts) return QTime();
-  for (int i = 0; i < pieces.size(); ++i) value[start + i] = pieces[i].toInt();
+  for (int i = 0; i < pieces.size(); ++i) value[i] = pieces[i].toInt();
   if (value[0] > 23 || value[1] > 59 || value[2] > 59) return QTime();
   return QTime(value[0], value[1], value[2]);
 }

@@ -52,19 +52,19 @@ class DTPicker : public QWidget, public BoundControl {
 
   QDateTimeEdit *editor() const { return edit_; }
 
-  // A date or a time is typed in full, wherever the cursor stands: a date is read when the box
-  // is left or on Enter, a time as it is typed. A save reads what is still being typed first
-  // (commitTypedIn): false when the text is no date or time; the user was told, the text stays in
-  // the box to be corrected and the box has the focus.
+  // The box is edited as a text box (keys, clicks and selections change the text at the caret)
+  // and its whole text is read as a date or a time when the box is left or on Enter, a time also
+  // as it is typed. A save reads what is still being typed first (commitTypedIn): false when the
+  // text is no date or time; the user was told, the text stays in the box selected whole to be
+  // typed over or corrected, and the box has the focus.
   bool commitTyped();
   bool isTyping() const;
   // "31/12/2026", "31122026", "31/12/26", "31/12" (the year of shown). Invalid when no date;
   // *missingDay gets "31/02/2027" for a day that does not exist, stays empty for other text.
   static QDate parseTypedDate(const QString &text, const QDate &shown, QString *missingDay = nullptr);
-  // "10:00", "10.00", "1000", "930" (of `parts` parts, 2 or 3 with the seconds: "1:10:05"), read
-  // from the hour, the parts not typed 0. One or two digits alone are the part `fromPart` (0 the
-  // hour, 1 the minutes, 2 the seconds), the others as in shown. Invalid when no time.
-  static QTime parseTypedTime(const QString &text, const QTime &shown, int fromPart, int parts);
+  // "10:00", "10.00", "1000", "930", "10", "10:" (of `parts` parts, 2 or 3 with the seconds:
+  // "1:10:05"), read from the hour, the parts not typed 0. Invalid when no time.
+  static QTime parseTypedTime(const QString &text, int parts);
 
   QVariant boundValue() const override { return Value(); }
   // A null column unticks the tick box; without one the picker shows day zero (a date) or

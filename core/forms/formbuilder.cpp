@@ -164,6 +164,21 @@ void orderTabsByPosition(QWidget *root) {
   for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
+bool focusRound(QWidget *root, bool next) {
+  QWidget *focus = QApplication::focusWidget();
+  if (!focus || !root->isAncestorOf(focus)) return false;
+  QList<QWidget *> chain;
+  collectInReadingOrder(root, chain);
+  QList<QWidget *> stops;
+  for (QWidget *w : chain)
+    if (w->isVisibleTo(root) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) stops << w;
+  if (stops.size() < 2) return false;
+  QWidget *end = next ? stops.last() : stops.first();
+  if (focus != end && !end->isAncestorOf(focus)) return false;
+  (next ? stops.first() : stops.last())->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
 Field::Made Field::create(QWidget *parent) const {
   if (kind_ != Kind::Control) return {};
   VisualTabOrder *order = followVisualOrder(parent);

@@ -182,4 +182,9 @@ void setDefaultButton(QWidget *window, QPushButton *button);
 // or one of their form containers are shown; a window laid out otherwise may call it itself.
 void orderTabsByPosition(QWidget *root);
 
+// Tab on the last control of a window goes round to its first, Shift+Tab on the first to its last,
+// as in a dialog: the window's frame would otherwise take the focus out of it (every window does
+// this through Ui::Form). True when the focus went round; false when it is not at that end.
+bool focusRound(QWidget *root, bool next);
+
 }  // namespace Forms

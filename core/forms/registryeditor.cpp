@@ -106,7 +106,7 @@ void RegistryEditor::setTable(const QString &table, const QString &keyColumn) {
 }
 
 bool RegistryEditor::writeRow(const DAL::FieldSet &fields) {
-  const bool ownTable = id_ != 0 && !rowTable_.isEmpty();
+  const bool ownTable = !rowTable_.isEmpty();
   const QString table = ownTable ? rowTable_ : table_;
   const QString key = ownTable ? rowKey_ : key_;
   const auto id = DAL::WriteRecord(fields, loadedRecord(table, key));
@@ -195,6 +195,9 @@ void RegistryEditor::Detail() {
 
 void RegistryEditor::NewRow() {
   id_ = 0;
+  // A new record goes to the table shown when it was begun, whatever the list shows at its save.
+  rowTable_ = table_;
+  rowKey_ = key_;
   Dettaglio->show();
   DAL::SetFormEditMode(this, 1);
   prepareEditing(true);

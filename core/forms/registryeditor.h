@@ -111,8 +111,9 @@ class RegistryEditor : public Ui::Form {
   void loadStep() override;  // current id 0, detail hidden, list loaded
 
   // The table of the list and of new records. A window that edits several tables of the same
-  // shape switches it; the record already shown or edited is still written to the table it was
-  // read from, so a switch never overwrites the row with the same key in another table.
+  // shape switches it; the record already shown, edited or begun with "Nuovo" is still written to
+  // the table it was read from or begun in, so a switch never overwrites the row with the same key
+  // in another table nor sends a new row elsewhere.
   void setTable(const QString &table, const QString &keyColumn);
 
   // Steps the operations are made of.

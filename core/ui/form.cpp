@@ -6,6 +6,7 @@
 
 #include "binders/binders.h"
 #include "controls/clist.h"
+#include "forms/formbuilder.h"
 #include "ui/msgbox.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
@@ -108,6 +109,10 @@ bool Form::event(QEvent *event) {
 
 bool ConfirmDiscard(const QWidget *window, const QString &question) {
   return MsgBox(question, Buttons::YesNo, window->windowTitle(), Icon::Question) == Answer::Yes;
+}
+
+bool Form::focusNextPrevChild(bool next) {
+  return Forms::focusRound(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void Form::closeEvent(QCloseEvent *event) {

@@ -62,6 +62,7 @@ class Form : public QWidget {
   virtual void unloadStep() {}
   void closeEvent(QCloseEvent *event) override;
   bool event(QEvent *event) override;
+  bool focusNextPrevChild(bool next) override;  // Tab goes round the window's own controls
 
  private:
   void runPendingStep();  // one piece of the pending work, the rest on a later turn

@@ -386,7 +386,7 @@ TEST_F(RiunioniTest, TheCreatorsSaveMovesTheEntriesToTheNewRoomOnly) {
       db.scalar(QString("SELECT SALE_RIUNIONI_ID FROM RIUNIONI WHERE RIUNIONI_ID=%1").arg(id)).isNull());
 }
 
-// The time typed into "Ora" is the meeting's time, wherever the click put the cursor in the box.
+// The time typed over "Ora" (selected whole after a click anywhere in it) is the meeting's time.
 TEST_F(RiunioniTest, TheTimeTypedAfterAClickAnywhereInOraIsTheTimeStored) {
   const qint32 id = meeting("Budget", op);
   Riunioni *w = open();
@@ -410,6 +410,7 @@ TEST_F(RiunioniTest, TheTimeTypedAfterAClickAnywhereInOraIsTheTimeStored) {
     w->Ora->setValue(QTime(8, 45));
     QDateTimeEdit *ora = w->Ora->editor();
     clickInText(ora, c.at);
+    pressKey(ora, Qt::Key_A, Qt::ControlModifier);  // typed over whole
     typeInto(ora, c.typed);  // Shift pressed alone before ':'
     if (c.byKey)
       pressKey(ora, Qt::Key_S, Qt::ControlModifier);
@@ -425,6 +426,7 @@ TEST_F(RiunioniTest, TheTimeTypedAfterAClickAnywhereInOraIsTheTimeStored) {
   click("Modifica");
   w->Ora->setValue(QTime(9, 30));
   clickInText(w->Ora->editor(), -1);
+  pressKey(w->Ora->editor(), Qt::Key_A, Qt::ControlModifier);
   typeInto(w->Ora->editor(), "25:00");
   boxExpected();
   main->Toolbar1()->button("Salva")->trigger();

@@ -115,6 +115,7 @@ TEST_F(RiassegnazioneAttivitaTest, ADayThatDoesNotExistTypedBeforeRiassegnaStops
   w->DataIni->setValue(QDate(2024, 2, 1));
   QDateTimeEdit *fine = w->DataFine->editor();
   clickInText(fine, 0);
+  pressKey(fine, Qt::Key_A, Qt::ControlModifier);
   typeInto(fine, "30022024");
   // The click takes the focus from the box, which reads the date as leaving it does.
   boxExpected();
@@ -123,6 +124,7 @@ TEST_F(RiassegnazioneAttivitaTest, ADayThatDoesNotExistTypedBeforeRiassegnaStops
   EXPECT_EQ(column("EMPLOYEE_ID", id).toInt(), origine);
 
   clickInText(fine, 0);
+  pressKey(fine, Qt::Key_A, Qt::ControlModifier);
   typeInto(fine, "29022024");
   boxes.answer(Ui::Answer::Yes);
   QTest::mouseClick(w->Command1, Qt::LeftButton);

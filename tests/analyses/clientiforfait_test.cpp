@@ -76,7 +76,6 @@ TEST_F(ClientiForfaitTest, DigitsAndOneCommaThenEnterWritesTheRowAndMovesDown) {
   EXPECT_EQ((QStringList{cell(0), cell(2), cell(3)}), (QStringList{"100", "", "50"}));
   select(0);
   type("12,5,");
-  key(Qt::Key_A, "a");
   EXPECT_EQ(w->Forfait->text(), "12,5");
   key(Qt::Key_Return);
   EXPECT_DOUBLE_EQ(fee(alfa).toDouble(), 12.5);
@@ -120,6 +119,43 @@ TEST_F(ClientiForfaitTest, AFeeTypedOnTheKeypadIsTheFeeStored) {
   pad(Qt::Key_Enter);
   EXPECT_DOUBLE_EQ(fee(beta).toDouble(), 12.5);
   EXPECT_EQ(row(), 2);
+}
+
+// A fee typed on the keyboard is read whole as every number is, and lands on the row it was typed
+// on or nowhere: a text that is no number is refused there, letters typed in it never move the list.
+TEST_F(ClientiForfaitTest, ATypedFeeIsReadWholeAndStoredOnItsOwnRow) {
+  const qint32 edil = insert("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA,FORFAIT) VALUES "
+                             "('Edil Nord Snc','CLIENTE',300)");
+  w->cerca();
+  ASSERT_EQ(names().last(), "Edil Nord Snc");
+  const struct {
+    const char *typed;
+    double stored;  // Beta's fee afterwards; 200 when refused
+    bool refused;
+  } cases[] = {
+      {"85.5", 85.5, false},   {"1.250", 1250, false}, {"2.500,5", 2500.5, false}, {"12,5", 12.5, false},
+      {"1,250.5", 200, true}, {"1.2,5", 200, true},   {"12x", 200, true},         {"1e3", 200, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    db.exec(QString("UPDATE CLIENTI SET FORFAIT=200 WHERE CLIENTI_ID=%1").arg(beta));
+    w->cerca();
+    const int before = writes();
+    select(1);
+    typeInto(lista, c.typed);
+    EXPECT_EQ(row(), 1) << "the list stays on the row typed on";
+    EXPECT_EQ(w->Forfait->text(), c.typed);
+    if (c.refused) boxExpected();
+    key(Qt::Key_Return);
+    if (c.refused) expectBox("Forfait deve contenere valori numerici", Ui::applicationTitle(), Ui::Icon::None);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_DOUBLE_EQ(fee(beta).toDouble(), c.stored);
+    EXPECT_EQ(writes() - before, c.refused ? 0 : 1);
+    EXPECT_EQ(row(), c.refused ? 1 : 2);
+    EXPECT_DOUBLE_EQ(fee(edil).toDouble(), 300);
+    EXPECT_DOUBLE_EQ(fee(alfa).toDouble(), 100);
+    boxes.clear();
+  }
 }
 
 TEST_F(ClientiForfaitTest, UpAndDownStoreIntoTheRowTheyLeave) {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -55,6 +56,23 @@ void pickClient(help *field, std::function<void(HelpDialog *, QWidget *focus)> d
   });
   guard.start(3000);
   field->Bottone()->click();
+}
+
+// Tab from the deadline's date, the window's last control, goes round to its first one (the search
+// date); Shift+Tab there comes back to the date.
+TEST_F(GestioneTest, TabFromTheDateGoesRoundToTheFirstControl) {
+  auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(main);
+  click("Nuovo");
+  QCoreApplication::processEvents();
+  w->Data->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), w->Data->editor());
+  QTest::keyClick(w->Data->editor(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w->DataIni->editor());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), w->Data->editor());
+  EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(GestioneTest, TheClientPickerFiltersWhatIsTypedAndPicksTheRowSeen) {

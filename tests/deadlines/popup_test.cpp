@@ -235,6 +235,15 @@ TEST_F(PopUpTest, AnActionOnADeadlineDeletedSinceItWasShownSaysSo) {
   EXPECT_FALSE(p->isVisible());
   auto *r = qobject_cast<RapportiniStub *>(WindowRegistry::instance().existing("Rapportini"));
   EXPECT_TRUE(!r || r->chiamate.isEmpty());
+
+  // The grid is read again: no cell leads to the deadline, and a double click where it stood
+  // opens nothing.
+  for (int r = 0; r < grid->DG->rowCount(); ++r)
+    for (int c = 0; c < grid->DG->columnCount(); ++c) EXPECT_NE(grid->idAt(r, c), a) << r << "," << c;
+  EXPECT_EQ(grid->DG->rowCount(), 1);
+  emit grid->DG->cellDoubleClicked(row, column);
+  EXPECT_FALSE(p->isVisible());
+  EXPECT_EQ(boxes.count(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include "controls/clist.h"
 #include "deadlines/tabelle.h"
@@ -98,6 +100,25 @@ TEST_F(TabelleTest, NewRowsGoToTheTableChosenAndAnEditedRowStaysInItsOwnTable) {
   EXPECT_EQ(count("MODELLI_REDDITI"), 1);
   EXPECT_EQ(count("PERIODI_LIQUIDAZIONE"), 1);
   EXPECT_EQ(elencate(w->CList1), QStringList{"Redditi PF"});
+}
+
+// A row begun with Ctrl+N and typed is saved into the table shown when it was begun, whatever
+// option is clicked before Ctrl+S.
+TEST_F(TabelleTest, ANewRowGoesToTheTableItWasBegunIn) {
+  auto *w = open<Dati_StatCliente>("Dati_StatCliente");
+  QApplication::setActiveWindow(main);
+  QTest::mouseClick(w->cbTabella[0], Qt::LeftButton);
+  ASSERT_TRUE(w->cbTabella[0]->isChecked());
+  pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(QApplication::focusWidget(), w->Descrizione);
+  typeKeys(w, "Semplificata");
+  QTest::mouseClick(w->cbTabella[2], Qt::LeftButton);
+  ASSERT_TRUE(w->cbTabella[2]->isChecked());
+  pressKey(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("TIPI_CONTABILITA", "DESCRIZIONE='Semplificata'"), 1);
+  EXPECT_EQ(count("MODELLI_REDDITI"), 0);
+  EXPECT_FALSE(on("Salva"));
 }
 
 TEST_F(TabelleTest, ADeadlineTypeIsAddedAndRenamed) {

@@ -29,6 +29,12 @@ void leave(QWidget *w) {
   QApplication::sendEvent(w, &out);
 }
 
+// The box reached with Tab: its whole text selected, so what is typed replaces it.
+void tabInto(QWidget *w) {
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(w, &in);
+}
+
 enum class End { Enter, Leave };
 
 // A date typed as a whole, from a box that already shows another date.
@@ -60,6 +66,7 @@ TEST(DTPickerTyping, WholeDatesAreReadAsTypedAndMissingDaysRefused) {
     DTPicker picker;
     picker.setValue(c.shown);
     QDateTimeEdit *box = picker.editor();
+    tabInto(box);
     type(box, c.typed);
     EXPECT_EQ(box->findChild<QLineEdit *>()->text(), c.typed) << "the typed text is shown as typed";
     if (c.end == End::Enter)
@@ -83,9 +90,11 @@ TEST(DTPickerTyping, WholeDatesAreReadAsTypedAndMissingDaysRefused) {
 TEST(DTPickerTyping, ATypedDateNotYetLeftIsWhatIsWritten) {
   DTPicker picker;
   picker.setValue(QDate(2026, 11, 15));
+  tabInto(picker.editor());
   type(picker.editor(), "31122026");
   EXPECT_EQ(picker.boundLiteral(), "DateSerial(2026,12,31)");
 
+  tabInto(picker.editor());
   type(picker.editor(), "31022027");
   EXPECT_THROW(picker.boundLiteral(), DAL::ValueError);
   EXPECT_EQ(picker.date(), QDate(2026, 12, 31)) << "a refused day leaves the old value";
@@ -95,6 +104,7 @@ TEST(DTPickerTyping, EscapeDropsTheTypingAndArrowsStillStep) {
   DTPicker picker;
   picker.setValue(QDate(2026, 11, 15));
   QDateTimeEdit *box = picker.editor();
+  tabInto(box);
   type(box, "0101");
   key(box, Qt::Key_Escape);
   EXPECT_EQ(box->text(), "15/11/2026");
@@ -103,34 +113,81 @@ TEST(DTPickerTyping, EscapeDropsTheTypingAndArrowsStillStep) {
   EXPECT_NE(picker.date(), QDate(2026, 11, 15)) << "the arrows step the section as before";
 }
 
-// A time typed in a time box: a whole time is read from the hour wherever the cursor stood; one
-// or two digits typed from the start of a part are that part.
-TEST(DTPickerTyping, TimesAreReadWholeWhereverTheTypingBegins) {
+// Typed over the whole box (reached with Tab), a time is read from the hour: "10:00", "1000",
+// "930", the seconds when the box shows them.
+TEST(DTPickerTyping, ATimeTypedOverTheBoxIsReadWhole) {
   struct Case {
     const char *format;
-    int cursor;  // -1: the part under the cursor selected, as a double click leaves it
     const char *typed;
     const char *expected;  // the time afterwards, as the box shows it
   };
   const Case cases[] = {
-      {"H:mm", 4, "10:00", "10:00"},     {"H:mm", 1, "10:00", "10:00"},  {"H:mm", 2, "10.15", "10:15"},
-      {"H:mm", 0, "1000", "10:00"},      {"H:mm", 3, "930", "9:30"},     {"H:mm", 2, "45", "9:45"},
-      {"H:mm", 0, "7", "7:30"},          {"HH:mm", 1, "01:10", "01:10"}, {"HH:mm", 5, "10:", "10:00"},
-      {"HH:mm:ss", 8, "1:10", "01:10:00"}, {"HH:mm:ss", 6, "5", "09:30:05"}, {"HH:mm:ss", 2, "011005", "01:10:05"},
+      {"H:mm", "10:00", "10:00"},  {"H:mm", "10.15", "10:15"},       {"H:mm", "1000", "10:00"},
+      {"H:mm", "930", "9:30"},     {"H:mm", "7", "7:00"},            {"HH:mm", "01:10", "01:10"},
+      {"HH:mm", "10:", "10:00"},   {"HH:mm:ss", "1:10", "01:10:00"}, {"HH:mm:ss", "011005", "01:10:05"},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(QString("%1 at %2 in %3").arg(c.typed).arg(c.cursor).arg(c.format).toStdString());
+    SCOPED_TRACE(QString("%1 in %2").arg(c.typed, c.format).toStdString());
     DTPicker picker(DTPicker::dtpCustom);
     picker.setCustomFormat(c.format);
     picker.setValue(QTime(9, 30));
     QLineEdit *line = picker.editor()->findChild<QLineEdit *>();
-    line->deselect();
-    line->setCursorPosition(c.cursor);
+    tabInto(picker.editor());
     type(picker.editor(), c.typed);
     EXPECT_EQ(line->text(), c.typed) << "the typed text is shown as typed";
     EXPECT_EQ(picker.time().toString(c.format), c.expected) << "the time follows the typing";
     leave(picker.editor());
     EXPECT_EQ(picker.editor()->text(), c.expected);
+  }
+}
+
+// A date or a time is corrected as any text is: the keys edit the text at the caret, and the
+// whole text is read when the box is left. Keys: '<' Backspace, '>' Delete, '^' Home, '$' End,
+// '{' Left, '}' Right, '[' Shift+Left; the others are typed.
+TEST(DTPickerTyping, ADateOrATimeIsCorrectedAtTheCaret) {
+  struct Case {
+    bool time;
+    const char *keys;
+    const char *text;      // the box's text before leaving it
+    const char *expected;  // the value afterwards, as the box shows it
+  };
+  const Case cases[] = {
+      {false, "$<<<<2027", "21/12/2027", "21/12/2027"}, {false, "^>>15", "15/12/2026", "15/12/2026"},
+      {false, "${{{{{<1", "21/11/2026", "21/11/2026"},  {false, "$[[[[2030", "21/12/2030", "21/12/2030"},
+      {true, "$<<05", "02:05", "02:05"},                {true, "^}>3", "03:45", "03:45"},
+      {true, "$[[30", "02:30", "02:30"},                {true, "$<<", "02:", "02:00"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.keys);
+    RecordingBoxes boxes;  // none is expected
+    DTPicker picker(c.time ? DTPicker::dtpCustom : DTPicker::dtpShortDate);
+    if (c.time) {
+      picker.setCustomFormat("HH:mm");
+      picker.setValue(QTime(2, 45));
+    } else {
+      picker.setValue(QDate(2026, 12, 21));
+    }
+    QDateTimeEdit *box = picker.editor();
+    for (const QChar k : QString(c.keys)) {
+      switch (k.unicode()) {
+        case '<': key(box, Qt::Key_Backspace); break;
+        case '>': key(box, Qt::Key_Delete); break;
+        case '^': key(box, Qt::Key_Home); break;
+        case '$': key(box, Qt::Key_End); break;
+        case '{': key(box, Qt::Key_Left); break;
+        case '}': key(box, Qt::Key_Right); break;
+        case '[': {
+          QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::ShiftModifier);
+          QApplication::sendEvent(box, &press);
+          break;
+        }
+        default: type(box, QString(k));
+      }
+    }
+    EXPECT_EQ(box->findChild<QLineEdit *>()->text(), c.text);
+    leave(box);
+    EXPECT_EQ(box->text(), c.expected);
+    EXPECT_EQ(boxes.count(), 0);
   }
 }
 
@@ -141,6 +198,7 @@ TEST(DTPickerTyping, ATimeThatIsNoneIsRefused) {
   QWidget window;
   auto *picker = new DTPicker(DTPicker::dtpTime, &window);
   picker->setValue(QTime(9, 30));
+  tabInto(picker->editor());
   type(picker->editor(), "25:00");
   EXPECT_THROW(picker->boundLiteral(), DAL::ValueError);
   boxes.answer(Ui::Answer::Ok);
@@ -177,6 +235,7 @@ TEST(DTPickerTyping, KeysPressedAloneToChangeTheOthersEndNoTyping) {
     SCOPED_TRACE(a.name);
     DTPicker time(DTPicker::dtpTime);
     time.setValue(QTime(9, 30));
+    tabInto(time.editor());
     type(time.editor(), "01");
     key(time.editor(), a.key);
     type(time.editor(), ":15");
@@ -185,6 +244,7 @@ TEST(DTPickerTyping, KeysPressedAloneToChangeTheOthersEndNoTyping) {
 
     DTPicker date;
     date.setValue(QDate(2026, 11, 15));
+    tabInto(date.editor());
     type(date.editor(), "18");
     key(date.editor(), a.key);
     type(date.editor(), "/12/2026");
@@ -197,6 +257,7 @@ TEST(DTPickerTyping, KeysPressedAloneToChangeTheOthersEndNoTyping) {
   // The keypad's digits and separators (Num Lock on) type as the others do.
   DTPicker date;
   date.setValue(QDate(2026, 11, 15));
+  tabInto(date.editor());
   for (const QChar c : QString("18/12/2026")) {
     QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_Slash, Qt::KeypadModifier,
                     QString(c));
@@ -217,6 +278,7 @@ TEST(DTPickerTyping, ARefusedTextIsTypedOverWhole) {
   QLineEdit *line = picker->editor()->findChild<QLineEdit *>();
   for (const Qt::FocusReason back : {Qt::OtherFocusReason, Qt::MouseFocusReason, Qt::ActiveWindowFocusReason}) {
     SCOPED_TRACE(back);
+    tabInto(picker->editor());
     type(picker->editor(), "31022027");
     boxes.answer(Ui::Answer::Ok);
     EXPECT_FALSE(commitTypedIn(&window));
@@ -254,6 +316,7 @@ TEST(DTPickerZone, TheDayTheClockSkipsMidnightIsKept) {
   EXPECT_EQ(picker.date(), changeDay);
 
   picker.setValue(QDate(2020, 9, 1));
+  tabInto(picker.editor());
   type(picker.editor(), "06092020");
   key(picker.editor(), Qt::Key_Return);
   EXPECT_EQ(picker.date(), changeDay);

@@ -27,9 +27,16 @@ void cursorAt(DTPicker &picker, int position) {
   line->setCursorPosition(position);
 }
 
+// The whole text selected, as Tab into the box or Ctrl+A leaves it.
+void selectAll(DTPicker &picker) {
+  QLineEdit *line = picker.editor()->findChild<QLineEdit *>();
+  ASSERT_TRUE(line);
+  line->selectAll();
+}
+
 }  // namespace
 
-TEST(TypingOver, ATimeTypedFromTheStartReplacesWhatTheBoxShows) {
+TEST(TypingOver, ATimeTypedOverTheWholeBoxReplacesWhatItShows) {
   const struct {
     int format;
     const char *custom;
@@ -51,27 +58,29 @@ TEST(TypingOver, ATimeTypedFromTheStartReplacesWhatTheBoxShows) {
     if (c.custom) picker.setCustomFormat(c.custom);
     picker.setValue(c.shown);
     picker.show();
-    cursorAt(picker, 0);
+    selectAll(picker);
     type(picker, c.typed);
     EXPECT_EQ(picker.time().toString(), c.expected.toString());
   }
 }
 
-TEST(TypingOver, TypingWithinAPartOrADateKeepsItsOwnWay) {
-  // The minutes alone, typed from the start of their part.
+TEST(TypingOver, TypingAtTheCaretOrOverADateKeepsItsOwnWay) {
+  // Digits typed at the caret go in there: the minutes retyped after their first digit is gone.
   DTPicker time(DTPicker::dtpCustom);
   time.setCustomFormat("HH:mm");
   time.setValue(QTime(3, 45));
   time.show();
-  cursorAt(time, 3);
-  type(time, "20");
-  EXPECT_EQ(time.time().toString(), "03:20:00");
+  cursorAt(time, 4);
+  QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(time.editor(), &back);
+  type(time, "2");
+  EXPECT_EQ(time.time().toString(), "03:25:00");
 
   // A whole date typed over another one, separators included.
   DTPicker date;
   date.setValue(QDate(2024, 3, 11));
   date.show();
-  cursorAt(date, 0);
+  selectAll(date);
   type(date, "05/12/2023");
   EXPECT_EQ(date.date().toString(Qt::ISODate), "2023-12-05");
 }

@@ -184,6 +184,19 @@ TEST_F(RegistriTest, DivisioniWritesItsOwnStatements) {
   EXPECT_EQ(w->CList1->count(), 2);
 }
 
+// Ctrl+N puts the keyboard in the description: what is typed then is the division saved by Ctrl+S.
+TEST_F(RegistriTest, ADivisionTypedAfterCtrlNIsTheOneSaved) {
+  auto *w = open<Divisioni>("Divisioni");
+  w->CList1->setFocus();
+  pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
+  typeKeys(w, "Paghe");
+  QWidget *focus = QApplication::focusWidget();
+  pressKey(focus ? focus : w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("DIVISION", "DESCRIZIONE='Paghe'"), 1);
+  EXPECT_EQ(count("DIVISION"), 1);
+}
+
 TEST_F(RegistriTest, CodiciIvaNeedsAllThreeFieldsAndANumber) {
   auto *w = open<CodiciIva>("CodiciIva");
   const struct {

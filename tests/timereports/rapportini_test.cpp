@@ -145,6 +145,23 @@ TEST_F(RapportiniTest, TabReachesEveryShownBoxInReadingOrder) {
             "Importo_Fatturazione da_fatturare Note_Estese");
 }
 
+// Tab from the window's last control (the note) goes round to its first one, and Shift+Tab back.
+TEST_F(RapportiniTest, TabFromTheLastControlGoesRoundToTheFirst) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(main);
+  newReport(w, oraria);
+  QCoreApplication::processEvents();
+  w->Note_Estese->setFocus(Qt::TabFocusReason);
+  pressKey(w->Note_Estese, Qt::Key_Tab);
+  QWidget *first = QApplication::focusWidget();
+  ASSERT_TRUE(first);
+  // The search's "Collaboratore", first in the window.
+  EXPECT_TRUE(first == w->SrcDipendente || w->SrcDipendente->isAncestorOf(first)) << first->objectName().toStdString();
+  pressKey(first, Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), w->Note_Estese);
+}
+
 // Tab leaves a date or time box at once, wherever its cursor stood and whether or not a value
 // was typed: the next key belongs to the next box, never to a part of the date or time left.
 TEST_F(RapportiniTest, TabLeavesADateOrTimeBoxForTheNextBox) {
@@ -166,6 +183,7 @@ TEST_F(RapportiniTest, TabLeavesADateOrTimeBoxForTheNextBox) {
   for (const auto &c : cases) {
     SCOPED_TRACE((c.box->objectName() + " " + QString::number(c.at) + " " + c.typed).toStdString());
     clickInText(c.box->editor(), c.at);
+    if (!c.typed.isEmpty()) pressKey(c.box->editor(), Qt::Key_A, Qt::ControlModifier);  // to type it over
     typeInto(c.box->editor(), c.typed);
     pressKey(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget *focus = QApplication::focusWidget();
@@ -177,7 +195,7 @@ TEST_F(RapportiniTest, TabLeavesADateOrTimeBoxForTheNextBox) {
   EXPECT_EQ(w->Importo_Fatturazione->text(), "75");  // 1.25 hours at 60
 }
 
-TEST_F(RapportiniTest, TheTimeTypedFromTheStartOfItsBoxIsTheTimePriced) {
+TEST_F(RapportiniTest, TheTimeTypedOverItsBoxIsTheTimePriced) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
   newReport(w, oraria);
@@ -186,8 +204,7 @@ TEST_F(RapportiniTest, TheTimeTypedFromTheStartOfItsBoxIsTheTimePriced) {
     w->Tempo_Impiegato->setValue(shown);
     QLineEdit *line = w->Tempo_Impiegato->editor()->findChild<QLineEdit *>();
     ASSERT_TRUE(line);
-    line->deselect();
-    line->setCursorPosition(0);
+    line->selectAll();
     for (const QChar c : QString("01:10")) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
       QApplication::sendEvent(w->Tempo_Impiegato->editor(), &press);
@@ -209,6 +226,7 @@ TEST_F(RapportiniTest, ADayThatDoesNotExistTypedBeforeSalvaIsRefusedNotReplaced)
   w->Tempo_Impiegato->setValue(QTime(1, 0));
   QDateTimeEdit *data = w->Data_Creazione->editor();
   clickInText(data, 3);
+  pressKey(data, Qt::Key_A, Qt::ControlModifier);
   typeInto(data, "31022027");
   const auto refused = [&](const char *how) {
     SCOPED_TRACE(how);
@@ -241,8 +259,10 @@ TEST_F(RapportiniTest, ADateAndATimeTypedWithShiftAreTheReportsOwn) {
   newReport(w, oraria);
   w->Tempo_Impiegato->setValue(QTime(9, 30));
   clickInText(w->Data_Creazione->editor(), 0);
+  pressKey(w->Data_Creazione->editor(), Qt::Key_A, Qt::ControlModifier);
   typeInto(w->Data_Creazione->editor(), "18/12/2026");
   clickInText(w->Tempo_Impiegato->editor(), -1);
+  pressKey(w->Tempo_Impiegato->editor(), Qt::Key_A, Qt::ControlModifier);
   typeInto(w->Tempo_Impiegato->editor(), "01:15");
   EXPECT_EQ(w->Importo_Fatturazione->text(), "75");  // 1.25 hours at 60
   EXPECT_EQ(w->Importo->text(), "37,5");             // at the operator's 30
@@ -266,6 +286,7 @@ TEST_F(RapportiniTest, EscWhileADateIsTypedTakesBackTheTypingOnly) {
     w->Tempo_Impiegato->setValue(QTime(1, 0));
     w->Data_Creazione->setValue(QDate(2026, 12, 15));
     clickInText(data, 3);
+    pressKey(data, Qt::Key_A, Qt::ControlModifier);
     typeInto(data, typed);
     if (QString(typed) == "31022027") {
       boxExpected();
@@ -289,6 +310,7 @@ TEST_F(RapportiniTest, EscWhileADateIsTypedTakesBackTheTypingOnly) {
   click("Nuovo");
   w->Clienti_Id->SetValue(alfa);
   clickInText(data, 3);
+  pressKey(data, Qt::Key_A, Qt::ControlModifier);
   typeInto(data, "31022027");
   main->Toolbar1()->button("Annulla")->trigger();
   EXPECT_EQ(boxes.count(), 0);
@@ -299,6 +321,7 @@ TEST_F(RapportiniTest, EscWhileADateIsTypedTakesBackTheTypingOnly) {
   w->Tempo_Impiegato->setValue(QTime(1, 0));
   w->Data_Creazione->setValue(QDate(2026, 12, 15));
   clickInText(data, 3);
+  pressKey(data, Qt::Key_A, Qt::ControlModifier);
   typeInto(data, "20122026");
   pressKey(data, Qt::Key_Escape);
   pressKey(data, Qt::Key_S, Qt::ControlModifier);
@@ -320,6 +343,7 @@ TEST_F(RapportiniTest, ADateTypedAfterARefusalReplacesTheRefusedOne) {
   QLineEdit *line = data->findChild<QLineEdit *>();
   const auto refused = [&] {
     clickInText(data, 3);
+    pressKey(data, Qt::Key_A, Qt::ControlModifier);
     typeInto(data, "31022027");
     boxExpected();
     main->Toolbar1()->button("Salva")->trigger();
@@ -342,21 +366,38 @@ TEST_F(RapportiniTest, ADateTypedAfterARefusalReplacesTheRefusedOne) {
   EXPECT_EQ(count("RAPPORTINI", "DATA_CREAZIONE=" + DAL::SqlDate(QDate(2027, 3, 1))), 1);
 }
 
-// A time typed into a time box is the time priced and stored, wherever the click put the cursor.
-TEST_F(RapportiniTest, TheTimeTypedAfterAClickAnywhereInItsBoxIsTheTimePricedAndStored) {
+// A time box is corrected as any text box: a click or a double click puts the caret or selects a
+// part, the keys change the text there, and the text then is the time priced and stored.
+TEST_F(RapportiniTest, TheTimeCorrectedWhereTheClickPutTheCaretIsTheTimePricedAndStored) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
   const struct {
     const char *where;
     int at;  // the character the click lands before; -1 right of the text
-  } clicks[] = {{"right of the text", -1}, {"between the hour digits", 1}, {"in the minutes", 4}};
+    bool twice;
+    const char *keys;  // '<' Backspace, '>' Delete, the others typed
+  } clicks[] = {{"right of the text", -1, false, "<<10"},
+                {"before the minutes", 3, false, ">1"},
+                {"in the minutes", 4, false, "<1"},
+                {"twice on the minutes", 4, true, "10"}};
   for (const auto &c : clicks) {
     SCOPED_TRACE(c.where);
     newReport(w, oraria);
-    w->Tempo_Impiegato->setValue(QTime(9, 30));
+    w->Tempo_Impiegato->setValue(QTime(1, 30));
     QDateTimeEdit *tempo = w->Tempo_Impiegato->editor();
-    clickInText(tempo, c.at);
-    typeInto(tempo, "01:10");
+    if (c.twice)
+      doubleClickInText(tempo, c.at);
+    else
+      clickInText(tempo, c.at);
+    for (const QChar k : QString(c.keys)) {
+      if (k == '<')
+        pressKey(tempo, Qt::Key_Backspace);
+      else if (k == '>')
+        pressKey(tempo, Qt::Key_Delete);
+      else
+        typeInto(tempo, QString(k));
+    }
+    EXPECT_EQ(tempo->findChild<QLineEdit *>()->text(), "01:10");
     EXPECT_EQ(w->Importo_Fatturazione->text(), "70,2");
     EXPECT_EQ(w->Importo->text(), "35,1");
     main->Toolbar1()->button("Salva")->trigger();
@@ -364,6 +405,57 @@ TEST_F(RapportiniTest, TheTimeTypedAfterAClickAnywhereInItsBoxIsTheTimePricedAnd
     EXPECT_EQ(count("RAPPORTINI", "TEMPO_IMPIEGATO='01:10:00' AND IMPORTO=35.1"), 1);
     db.exec("DELETE FROM RAPPORTINI");
   }
+}
+
+// "Modifica" on a report of 02:45, End and Backspace twice in its time, "05", Tab: the report
+// takes 02:05 and is priced on 2,08 hours.
+TEST_F(RapportiniTest, ATimeCorrectedWithBackspaceIsTheTimeStoredAndPriced) {
+  const qint32 id = report(rossi);
+  db.exec(QString("UPDATE RAPPORTINI SET TEMPO_IMPIEGATO='02:45' WHERE RAPPORTINI_ID=%1").arg(id));
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  w->CList1->setRecordID(id);
+  click("Modifica");
+  QDateTimeEdit *tempo = w->Tempo_Impiegato->editor();
+  ASSERT_EQ(tempo->text(), "02:45");
+  clickInText(tempo, 1);
+  pressKey(tempo, Qt::Key_End);
+  pressKey(tempo, Qt::Key_Backspace);
+  pressKey(tempo, Qt::Key_Backspace);
+  EXPECT_EQ(tempo->findChild<QLineEdit *>()->text(), "02:");
+  typeInto(tempo, "05");
+  pressKey(tempo, Qt::Key_Tab);
+  EXPECT_EQ(tempo->text(), "02:05");
+  QWidget *focus = QApplication::focusWidget();
+  pressKey(focus ? focus : w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("RAPPORTINI", QString("RAPPORTINI_ID=%1 AND TEMPO_IMPIEGATO='02:05:00' AND "
+                                        "IMPORTO_FATTURAZIONE=124.8 AND IMPORTO=62.4")
+                                    .arg(id)),
+            1);
+}
+
+// After "Salva" refused a date, a click in its middle and a key typed go in where the click was.
+TEST_F(RapportiniTest, AfterARefusedDateTheKeysGoWhereTheClickPutTheCaret) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  newReport(w, oraria);
+  w->Tempo_Impiegato->setValue(QTime(1, 0));
+  QDateTimeEdit *data = w->Data_Creazione->editor();
+  QLineEdit *line = data->findChild<QLineEdit *>();
+  clickInText(data, 3);
+  pressKey(data, Qt::Key_A, Qt::ControlModifier);
+  typeInto(data, "30/0/2027");
+  boxExpected();
+  main->Toolbar1()->button("Salva")->trigger();
+  expectBox("\"30/0/2027\" non è una data: scriverla come gg/mm/aaaa.", "Errore Immissione Data");
+  clickInText(data, 4);
+  EXPECT_FALSE(line->hasSelectedText());
+  typeInto(data, "4");
+  EXPECT_EQ(line->text(), "30/04/2027");
+  main->Toolbar1()->button("Salva")->trigger();
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("RAPPORTINI", "DATA_CREAZIONE=" + DAL::SqlDate(QDate(2027, 4, 30))), 1);
 }
 
 TEST_F(RapportiniTest, AQuantityBoxIsNotLeftWithoutANumber) {
