@@ -1005,6 +1005,14 @@ bool Connection::fileStillOurs(std::optional<qint32> committed) {
   return true;
 }
 
+// The file still at its path, with the identity and the stamp the last check found in it.
+bool Connection::fileAsChecked() {
+  int moved = 0;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved) return false;
+  const auto head = fileHeader();
+  return head && (identity_ == 0 || head->identity == identity_) && rawStamp_ != 0 && head->stamp == rawStamp_;
+}
+
 // How many of the log's frames a checkpoint has copied into the file, as the engine's shared index
 // keeps it (after its two copies of the log's header); 0 when it cannot be read.
 quint32 Connection::backfilledFrames() {
@@ -1039,7 +1047,9 @@ void Connection::begin() {
   if (pg_) return pg_->begin();
   bool startsEmpty = false;
   for (int round = 0;; ++round) {
-    if (auto e = execNative(QStringLiteral("BEGIN IMMEDIATE"))) throw *e;
+    finishOwnCursors();
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+      throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));
     // The write lock is held: the file checked now is the one the transaction writes.
     const qint32 committed = viewedPragma("main.user_version");
     auto refused = refuseIfMoved(QStringLiteral("BEGIN"), committed);
@@ -1056,7 +1066,9 @@ void Connection::begin() {
     // every image of the header page the transaction leaves in the log carries it.
     qint32 stamp = committed;
     while (stamp == committed || stamp == 0) stamp = static_cast<qint32>(QRandomGenerator::system()->generate());
-    if (!refused) refused = execNative(QStringLiteral("PRAGMA main.user_version=%1").arg(stamp));
+    if (!refused && sqlite3_exec(db_, QByteArray("PRAGMA main.user_version=").append(QByteArray::number(stamp)).constData(),
+                                 nullptr, nullptr, nullptr) != SQLITE_OK)
+      refused = engineError(db_, QStringLiteral("PRAGMA main.user_version"));
     if (refused) {
       if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
       throw *refused;
@@ -1071,12 +1083,16 @@ void Connection::commit() {
   if (pg_) return pg_->commit();
   const bool stamped = checkedAtCommit_;
   checkedAtCommit_ = false;
-  // The file may have gone since the transaction began: none of its writes may stay.
-  if (auto moved = refuseIfMoved(QStringLiteral("COMMIT"), stamped ? std::optional<qint32>(stampBase_) : std::nullopt)) {
+  // The file may have gone since the transaction began: none of its writes may stay. The log is
+  // the begin's (no other desk writes it meanwhile): a file as the begin found it needs no more.
+  const bool asFound = stamped && !moved_ && fileAsChecked();
+  if (auto moved = asFound ? std::nullopt
+                           : refuseIfMoved(QStringLiteral("COMMIT"), stamped ? std::optional<qint32>(stampBase_) : std::nullopt)) {
     rollback();
     throw *moved;
   }
-  if (auto e = execNative(QStringLiteral("COMMIT"))) throw *e;
+  finishOwnCursors();
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw engineError(db_, QStringLiteral("COMMIT"));
   moveLogIn();
 }
 void Connection::rollback() {

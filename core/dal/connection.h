@@ -110,6 +110,7 @@ class Connection {
   // all its statements, so a run of thousands of rows does not ask the file system each time.
   std::optional<DbError> refuseWriteIfMoved(const QString &sql);
   bool fileStillOurs(std::optional<qint32> committed);
+  bool fileAsChecked();
   DbError movedFile(const QString &sql);  // the refusal, from now until the program restarts
   DbError readFailure(sqlite3 *db, const QString &sql);
   DbError judgeReadFailure(const DbError &failure);
