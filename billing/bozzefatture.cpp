@@ -134,8 +134,12 @@ void Bozze::SaveRow() {
   try {
     DAL::Transaction tx;
     usato = numeroBozzaUsato(numero, id_);
+    // Written only while the draft's header is still as shown (another desk may have changed it).
+    const DAL::LoadedRecord shown{this, QStringLiteral("FATTURE"), QStringLiteral("FATTURE_ID"), id_,
+                                  [this, id = id_] { mostra(id); }};
     if (!usato && DAL::ExecuteOnRecord(DAL::BuildSQL(f, DAL::sqlUpdate, QStringLiteral("FATTURE")) +
-                                       QStringLiteral(" WHERE FATTURE_ID=") + QString::number(id_))) {
+                                           QStringLiteral(" WHERE FATTURE_ID=") + QString::number(id_),
+                                       shown, f.Keys())) {
       tx.commit();
       scritto = true;
     }

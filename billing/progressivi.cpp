@@ -138,11 +138,12 @@ void Gestione_Progressivi::SaveRow() {
   const QString sql = id_ == 0 ? DAL::BuildSQL(*campi, DAL::sqlInsert, nome)
                                : DAL::BuildSQL(*campi, DAL::sqlUpdate, nome) +
                                      QStringLiteral(" WHERE ANNO=") + QString::number(id_);
-  if (DAL::ExecuteSQL(sql)) {  // its box is shown; the detail stays as typed
+  if (id_ == 0 && DAL::ExecuteSQL(sql)) {  // its box is shown; the detail stays as typed
     Main::ErrOnSave = true;
     return;
   }
-  if (id_ != 0 && !DAL::UpdatedARow()) {  // deleted meanwhile: its box says so
+  // Deleted meanwhile, or changed by another desk since it was shown: its box says so.
+  if (id_ != 0 && !DAL::ExecuteOnRecord(sql, loadedRecord(nome, QStringLiteral("ANNO")), campi->Keys())) {
     editingToolbar();
     return;
   }

@@ -135,6 +135,18 @@ void Scadenze_PopUp::Detail() {
   if (trovata) DAL::RecordToForm(this, rs);
 }
 
+bool Scadenze_PopUp::comeMostrata(const DAL::Recordset &rs) const {
+  // An execution or verification undone and stamped again by another desk keeps the state but is
+  // not the one shown: its stamps are never overwritten unseen.
+  const QVariantMap mostrata = DAL::LoadedRow(this);
+  for (const char *timbro : {"ESEGUITA_DA", "ESEGUITA_IL", "VERIFICATA_DA", "VERIFICATA_IL"}) {
+    const QString colonna = QString::fromLatin1(timbro);
+    if (mostrata.contains(colonna) && !DAL::SameStoredValue(mostrata.value(colonna), rs.Fields(colonna)))
+      return false;
+  }
+  return true;
+}
+
 bool Scadenze_PopUp::applica(const QString &assignments, Stato offerta, bool soloEsecutore) {
   enum class Esito { Scritta, Cambiata, Fallita } esito = Esito::Fallita;
   const QString id = QString::number(id_);
@@ -146,8 +158,8 @@ bool Scadenze_PopUp::applica(const QString &assignments, Stato offerta, bool sol
     const DAL::Recordset rs = DAL::OpenRecordset(
         QStringLiteral("SELECT * FROM SCADENZE WHERE SCADENZE_ID=") + id + QStringLiteral(" AND ") +
         Scadenze::condizione(offerta) + (soloEsecutore ? esecutore : QString()));
-    if (rs.Eof()) {
-      // Gone altogether, or no longer in the state offered.
+    if (rs.Eof() || !comeMostrata(rs)) {
+      // Gone altogether, or no longer in the state offered (or stamped again since it was shown).
       if (DAL::OpenRecordset(QStringLiteral("SELECT SCADENZE_ID FROM SCADENZE WHERE SCADENZE_ID=") + id)
               .Eof())
         DAL::ShowRecordDeleted();

@@ -51,6 +51,8 @@ class Scadenze_PopUp : public Ui::Form {
   // Writes `assignments` when the stored deadline is still in state `offerta` (and, when
   // `soloEsecutore`, executed by the operator); recolours the cell and hides. True when written.
   bool applica(const QString &assignments, Scadenze::Stato offerta, bool soloEsecutore = false);
+  // Whether the stored row (read in the action's transaction) still holds the stamps shown.
+  bool comeMostrata(const DAL::Recordset &rs) const;
   void Esegui_Click();
   static qint32 operatore();
   static bool supervisore();

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -122,6 +123,7 @@ class ForfaitModel : public QAbstractTableModel {
   }
 
   qint32 idAt(int row) const { return rows_.value(row).id; }
+  QVariant forfaitAt(int row) const { return rows_.value(row).forfait; }  // as read, not as typed
   int rowOf(qint32 id) const {
     for (int i = 0; i < rows_.size(); ++i)
       if (rows_[i].id == id) return i;
@@ -230,14 +232,43 @@ void Forfait::scrivi(int row, const QString &text) {
     model_->keepTyped(row, text);
     // The box has closed the cell's editor: it opens again on what was typed, to be corrected.
     QMetaObject::invokeMethod(this, [this, id] { correggi(id); }, Qt::QueuedConnection);
-  } else if (!DAL::ExecuteOnRecord(QStringLiteral("Update CLIENTI SET FORFAIT=") + QString::number(*fee, 'g', 15) +
-                                    QStringLiteral(" WHERE CLIENTI_ID=") + QString::number(id))) {
-    model_->keepTyped(row, text);  // its box has been shown; the text stays to be corrected
   } else {
-    apri();
-    scritto_ = id;  // Enter goes on to the next client
+    // Kept to be corrected when refused (its box shown); the rows read again when written.
+    model_->keepTyped(row, text);
+    if (scriviSeComeMostrato(row, *fee)) {
+      apri();
+      scritto_ = id;  // Enter goes on to the next client
+    }
   }
   scrivendo_ = false;
+}
+
+bool Forfait::scriviSeComeMostrato(int row, double fee) {
+  const qint32 id = model_->idAt(row);
+  const QVariant mostrato = model_->forfaitAt(row);
+  bool cambiato = false, scritto = false;
+  try {
+    DAL::Transaction transaction;
+    const DAL::Recordset rs =
+        DAL::OpenRecordset(QStringLiteral("SELECT FORFAIT FROM CLIENTI WHERE CLIENTI_ID=") + QString::number(id));
+    // Another desk's fee for the client is never overwritten unseen.
+    cambiato = !rs.Eof() && !DAL::SameStoredValue(rs.Fields(0), mostrato);
+    if (!cambiato && DAL::ExecuteOnRecord(QStringLiteral("Update CLIENTI SET FORFAIT=") +
+                                          QString::number(fee, 'g', 15) + QStringLiteral(" WHERE CLIENTI_ID=") +
+                                          QString::number(id))) {
+      transaction.commit();
+      scritto = true;
+    }
+  } catch (const DAL::DbError &e) {
+    Ui::showQueryError(e);
+  }
+  if (cambiato) {
+    const QPointer<Forfait> self(this);
+    DAL::ShowRecordChanged({QStringLiteral("Forfait")}, [self] {
+      if (self) self->apri();
+    });
+  }
+  return scritto;
 }
 
 void Forfait::correggi(qint32 id) {

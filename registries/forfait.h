@@ -44,6 +44,9 @@ class Forfait : public Ui::Form {
   void applyLayout();                         // the columns' widths, locks and the hidden id
   void scrivi(int row, const QString &text);  // a fee cell left after a change
   void scendi(int row);                       // the next row, unless `row` is the last one in view
+  // Writes the fee of the row's client while the stored fee is still the one the row showed
+  // (else the box of a record changed; its "Sì" reads the rows again). True when written.
+  bool scriviSeComeMostrato(int row, double fee);
   void correggi(qint32 id);                   // the refused fee's cell edited again, as typed
   void cellaChiusa(QAbstractItemDelegate::EndEditHint hint);  // a fee cell's editor closed
 

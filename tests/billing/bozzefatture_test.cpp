@@ -328,6 +328,30 @@ TEST_F(BozzeFattureTest, ADraftDeletedMeanwhileIsNotReportedSaved) {
   EXPECT_EQ(count("FATTURE"), 0);
 }
 
+// Desk B moves the draft to another client while A has its header on screen: A's save writes
+// nothing, names the field and keeps A's number; "Sì" shows the draft as stored.
+TEST_F(BozzeFattureTest, ADraftChangedMeanwhileIsNeverOverwrittenUnseen) {
+  const qint32 d = doc("Bozza", 4, alfa, QDate(2024, 5, 1));
+  Bozze *w = bozze();
+  scegli(w, d);
+  w->Numero_Documento->setText("9");
+  ASSERT_FALSE(db.anotherDesk().exec(QString("UPDATE FATTURE SET CLIENTE=%1 WHERE FATTURE_ID=%2").arg(beta).arg(d)));
+  boxes.answer(Ui::Answer::No);
+  w->SaveRow();
+  expectRecordChangedBox("Cliente");
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(w->Numero_Documento->text(), "9");
+  const QString row = QString(" FROM FATTURE WHERE FATTURE_ID=%1").arg(d);
+  EXPECT_EQ(db.scalar("SELECT CLIENTE" + row).toInt(), beta);
+  EXPECT_EQ(db.scalar("SELECT NUMERO_DOCUMENTO" + row).toInt(), 4);
+
+  boxes.answer(Ui::Answer::Yes);
+  w->SaveRow();
+  expectRecordChangedBox("Cliente");
+  EXPECT_EQ(w->Cliente->GetValue(), beta);
+  EXPECT_EQ(w->Numero_Documento->text(), "4");
+}
+
 // Desk A edits a draft in the wizard while desk B deletes it ("Elimina Doc."): A's "Stampa" says
 // the draft is gone and writes nothing for it, so its reports are offered again.
 TEST_F(BozzeFattureTest, ADraftDeletedWhileTheWizardEditsItIsNotSaved) {

@@ -191,6 +191,25 @@ TEST_F(ProgressiviTest, AnEditedCounterMovesOnlyToAYearWithoutOne) {
   EXPECT_EQ(contatori("NUMERI_FATTURE"), QStringList({"2006=30", "2009=7"}));
 }
 
+// Another desk's wizard moves the counter on while it is being edited here: nothing is written,
+// the field is named and the number typed stays.
+TEST_F(ProgressiviTest, ACounterChangedMeanwhileIsNeverOverwrittenUnseen) {
+  db.exec("INSERT INTO NUMERI_FATTURE VALUES (2024,12)");
+  Gestione_Progressivi *w = apri();
+  ASSERT_TRUE(w);
+  w->CList1->setRecordID(2024);
+  click("Modifica");
+  w->Progressivo->setText("11");
+  ASSERT_FALSE(db.anotherDesk().exec("UPDATE NUMERI_FATTURE SET PROGRESSIVO=13 WHERE ANNO=2024"));
+  boxes.answer(Ui::Answer::No);
+  click("Salva");
+  expectRecordChangedBox("Progressivo");
+  EXPECT_TRUE(Main::ErrOnSave);
+  EXPECT_EQ(recordButtons(), "0011");
+  EXPECT_EQ(w->Progressivo->text(), "11");
+  EXPECT_EQ(contatori("NUMERI_FATTURE"), QStringList{"2024=13"});
+}
+
 // The counter is deleted at another desk while it is being edited here.
 TEST_F(ProgressiviTest, ACounterDeletedMeanwhileIsNotReportedSaved) {
   db.exec("INSERT INTO NUMERI_FATTURE VALUES (2024,12)");

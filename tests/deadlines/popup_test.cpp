@@ -219,6 +219,24 @@ TEST_F(PopUpTest, AnActionOnADeadlineChangedSinceItWasShownWritesNothing) {
   EXPECT_EQ(stamps(a), QString("%1,2024-03-10,NULL,NULL").arg(collega));
   auto *r = qobject_cast<RapportiniStub *>(WindowRegistry::instance().existing("Rapportini"));
   EXPECT_TRUE(!r || r->chiamate.isEmpty());
+
+  // Another desk undoes the execution shown and a colleague executes it again: still executed,
+  // but not the execution shown, so a supervisor's "Verifica" does not verify it unseen.
+  const qint32 e2 = eseguitaDa(dipendente);
+  accedi(supervisore, true);
+  grid->Refresh->click();
+  ASSERT_TRUE(trova(e2));
+  emit grid->DG->cellDoubleClicked(row, column);
+  ASSERT_TRUE(p->isVisible());
+  ASSERT_TRUE(p->btnVerifica->isEnabled());
+  ASSERT_FALSE(db.anotherDesk().exec(
+      QString("UPDATE SCADENZE SET ESEGUITA_DA=%1,ESEGUITA_IL='2024-03-10' WHERE SCADENZE_ID=%2")
+          .arg(collega)
+          .arg(e2)));
+  boxExpected();
+  p->btnVerifica->click();
+  expectBox("Lo stato della scadenza è cambiato,operazione annullata", "Blocco Scadenza");
+  EXPECT_EQ(stamps(e2), QString("%1,2024-03-10,NULL,NULL").arg(collega));
 }
 
 // Deleted at another desk since it was shown: the box says so and no time report is opened.

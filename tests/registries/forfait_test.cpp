@@ -144,6 +144,26 @@ TEST_F(ForfaitTest, AFeeOfAClientDeletedMeanwhileIsNotReportedWritten) {
   EXPECT_EQ(count("CLIENTI", "FORFAIT=150"), 0);
 }
 
+// Another desk sets the client's fee while the list shows the old one: the fee typed here writes
+// nothing, names the field and stays typed; "Sì" shows the stored fee, and the next one is written.
+TEST_F(ForfaitTest, AFeeChangedByAnotherDeskIsNeverOverwrittenUnseen) {
+  ASSERT_FALSE(db.anotherDesk().exec(QString("UPDATE CLIENTI SET FORFAIT=120 WHERE CLIENTI_ID=%1").arg(rossi)));
+  const int row = rowOf(rossi);
+  boxes.answer(Ui::Answer::No);
+  type(rossi, "150");
+  expectRecordChangedBox("Forfait");
+  EXPECT_DOUBLE_EQ(fee(rossi).toDouble(), 120);
+  EXPECT_EQ(model()->index(row, 2).data().toString(), "150");
+
+  boxes.answer(Ui::Answer::Yes);
+  type(rossi, "150");
+  expectRecordChangedBox("Forfait");
+  EXPECT_EQ(model()->index(rowOf(rossi), 2).data().toString(), "120");
+  type(rossi, "150");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_DOUBLE_EQ(fee(rossi).toDouble(), 150);
+}
+
 TEST_F(ForfaitTest, EnterGoesOneRowDownExceptOnTheLastRow) {
   const int last = model()->rowCount() - 1;
   for (const int row : {0, last}) {
