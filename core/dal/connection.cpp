@@ -224,9 +224,12 @@ std::optional<QByteArray> logHeaderOf(sqlite3_file *log) {
 
 // The commits a write-ahead log holds, as the engine would read them back: frames whose salts are
 // the header's and whose running checksum holds, up to the last that ends a commit.
+struct LogCommit {
+  int end = 0;                  // the number of its last frame, counted from the log's start
+  std::optional<qint32> stamp;  // the header page's stamp once it is in; none: not in the log yet
+};
 struct LogCommits {
-  int frames = 0;                    // committed frames
-  std::optional<qint32> firstStamp;  // the stamp of the first committed image of the header page
+  std::vector<LogCommit> commits;
 };
 
 // What has been read of a log: up to the end of its last commit, with the running checksum there.
@@ -236,6 +239,8 @@ struct LogState {
   bool valid = false;  // the header is whole: the engine reads frames after it
   sqlite3_int64 next = kLogHeaderSize;
   quint32 s0 = 0, s1 = 0;
+  int frames = 0;                     // committed frames
+  std::optional<qint32> headerStamp;  // the last committed image of the header page
   LogCommits found;
 };
 
@@ -271,8 +276,8 @@ std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
   QByteArray frame(24 + pageSize, '\0');
   auto *f = reinterpret_cast<unsigned char *>(frame.data());
   quint32 s0 = known.s0, s1 = known.s1;
-  int read = known.found.frames;
-  std::optional<qint32> pendingStamp;
+  int read = known.frames;
+  std::optional<qint32> stamp = known.headerStamp;
   for (sqlite3_int64 at = known.next; at + frame.size() <= size; at += frame.size()) {
     if (log->pMethods->xRead(log, f, static_cast<int>(frame.size()), at) != SQLITE_OK) return std::nullopt;
     if (qFromBigEndian<quint32>(f) == 0 || std::memcmp(f + 8, head + 16, 8) != 0) break;
@@ -280,14 +285,14 @@ std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
     sum(f + 24, pageSize, s0, s1);
     if (s0 != qFromBigEndian<quint32>(f + 16) || s1 != qFromBigEndian<quint32>(f + 20)) break;
     ++read;
-    if (qFromBigEndian<quint32>(f) == 1 && !known.found.firstStamp && !pendingStamp)
-      pendingStamp = static_cast<qint32>(qFromBigEndian<quint32>(f + 24 + 60));
+    if (qFromBigEndian<quint32>(f) == 1) stamp = static_cast<qint32>(qFromBigEndian<quint32>(f + 24 + 60));
     if (qFromBigEndian<quint32>(f + 4) != 0) {  // the frame that ends a commit
       known.next = at + frame.size();
       known.s0 = s0;
       known.s1 = s1;
-      known.found.frames = read;
-      if (!known.found.firstStamp) known.found.firstStamp = pendingStamp;
+      known.frames = read;
+      known.headerStamp = stamp;
+      known.found.commits.push_back({read, stamp});
     }
   }
   return known.found;
@@ -393,7 +398,6 @@ void Connection::dropForeignLog() {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   closeHandle();
   moved_ = false;
-  stampFloor_ = 0;
   // Another desk may have dropped it first and begun a log of its own: that one stays.
   QFile log(path_ + QLatin1String("-wal"));
   if (log.open(QIODevice::ReadOnly) && log.read(kLogHeaderSize) == *head) {
@@ -401,6 +405,7 @@ void Connection::dropForeignLog() {
     QFile::remove(path_ + QLatin1String("-wal"));
     QFile::remove(path_ + QLatin1String("-shm"));
   }
+  if (shmFile_ >= 0) ::close(std::exchange(shmFile_, -1));
   openFile(false);
   if (foreign(true)) {
     closeHandle();
@@ -423,7 +428,9 @@ void Connection::takeIdentity() {
       bool made = viewedPragma("main.application_id") == 0 &&
                   !execNative(QStringLiteral("PRAGMA main.application_id=%1").arg(static_cast<qint32>(fresh)));
       if (!made || execNative(QStringLiteral("COMMIT"))) execNative(QStringLiteral("ROLLBACK"));
-      emptyLog();  // into the file itself, where the check reads it
+      rawStamp_ = 0;
+      moveLogIn_ = true;
+      moveLogIn();  // into the file itself, where the check reads it
     }
     id = viewedPragma("main.application_id");
   }
@@ -472,6 +479,7 @@ Connection::~Connection() {
   if (!ours) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   closeHandle();
   if (logFile_ >= 0) ::close(logFile_);
+  if (shmFile_ >= 0) ::close(shmFile_);
 }
 
 namespace {
@@ -638,7 +646,7 @@ Recordset Connection::queryNative(const QString &sql) {
   Stmt st;
   const char *tail = nullptr;
   if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st.p, &tail) != SQLITE_OK)
-    throw engineError(db_, sql);
+    throw readFailure(db_, sql);
   if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), sql);
   const bool writes = !sqlite3_stmt_readonly(st.p);
   if (writes && isSchemaChange(sql))
@@ -663,9 +671,14 @@ Recordset Connection::queryNative(const QString &sql) {
     const int rc = sqlite3_step(st.p);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) {
+      if (write) {
+        const DbError err = engineError(db_, sql);
+        write->abort();
+        throw err;
+      }
       const DbError err = engineError(db_, sql);
-      if (write) write->abort();
-      throw err;
+      sqlite3_finalize(std::exchange(st.p, nullptr));  // no statement left open for the judging
+      throw judgeReadFailure(err);
     }
     readRow(st.p, kinds, *rows);
   }
@@ -697,7 +710,7 @@ std::shared_ptr<Cursor> Connection::openCursor(const QString &sql) {
   sqlite3 *db = reader ? reader : db_;
   Stmt st;
   if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &st.p, nullptr) != SQLITE_OK)
-    throw engineError(db, native);
+    throw readFailure(db, native);
   if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), native);
   if (!sqlite3_stmt_readonly(st.p)) {
     sqlite3_finalize(std::exchange(st.p, nullptr));
@@ -727,9 +740,11 @@ int Connection::readCursor(Cursor &cursor, int more) {
   while (read < more) {
     const int rc = sqlite3_step(cursor.statement_);
     if (rc != SQLITE_ROW) {
-      if (rc != SQLITE_DONE) cursor.error_ = engineError(cursor.reader_ ? cursor.reader_ : db_, cursor.sql_);
+      std::optional<DbError> failed;
+      if (rc != SQLITE_DONE) failed = engineError(cursor.reader_ ? cursor.reader_ : db_, cursor.sql_);
       cursor.rows_ = cursor.builder_->snapshot();
       cursor.close();
+      if (failed) cursor.error_ = judgeReadFailure(*failed);
       return read;
     }
     readRow(cursor.statement_, cursor.kinds_, *cursor.builder_);
@@ -742,7 +757,7 @@ int Connection::readCursor(Cursor &cursor, int more) {
 void Connection::closeCursor(Cursor &cursor) {
   cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), &cursor), cursors_.end());
   if (pg_) pg_->dropStream(cursor.stream_);
-  if (cursor.reader_ && logHeldBack_ && cursors_.empty() && !inTransaction()) emptyLog();
+  if (cursor.reader_ && moveLogIn_ && cursors_.empty() && !inTransaction()) moveLogIn();
 }
 
 // A reader is free when no open cursor reads on it: its snapshot is then taken afresh by the next
@@ -905,6 +920,10 @@ std::optional<DbError> Connection::refuseWriteIfMoved(const QString &sql) {
 std::optional<DbError> Connection::refuseIfMoved(const QString &sql, std::optional<qint32> committed) {
   if (pg_) return std::nullopt;
   if (!moved_ && fileStillOurs(committed)) return std::nullopt;
+  return movedFile(sql);
+}
+
+DbError Connection::movedFile(const QString &sql) {
   moved_ = true;
   return DbError(SQLITE_READONLY_DBMOVED,
                  QStringLiteral("Il file del database è stato sostituito o spostato mentre il programma era "
@@ -912,24 +931,42 @@ std::optional<DbError> Connection::refuseIfMoved(const QString &sql, std::option
                  sql);
 }
 
+DbError Connection::readFailure(sqlite3 *db, const QString &sql) { return judgeReadFailure(engineError(db, sql)); }
+
+// A read that finds the file damaged after another file was put in its place under this desk
+// (pages of the copy read with this office's log) says what happened, not that the file is damaged.
+DbError Connection::judgeReadFailure(const DbError &failure) {
+  const int primary = failure.number & 0xff;
+  if (pg_ || (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)) return failure;
+  if (moved_ || !fileStillOurs(std::nullopt)) return movedFile(failure.statement);
+  const bool ownListsOpen = std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return !c->reader_; });
+  if (inTransaction() || ownListsOpen || execNative(QStringLiteral("BEGIN"))) return failure;
+  const bool ours = fileStillOurs(viewedPragma("main.user_version"));
+  execNative(QStringLiteral("ROLLBACK"));
+  return ours ? failure : movedFile(failure.statement);
+}
+
 // Whether the file at the office's path is still the one this desk's view of the office rests on.
 // With `committed` (the stamp of the last commit, taken under the write lock) the stamps decide as
-// well: the file holds the stamp of the last commit moved into it, the log those after it. A copy
-// of another office, or of an earlier state of this one, breaks that chain, whatever this desk
-// still holds in its cache.
+// well: the file holds the stamp of the commit a checkpoint last moved into it, which is one of the
+// log's commits from that point on (the log's first commit carries the file's stamp), and the last
+// of them is this desk's view. A copy of another office, of an earlier state of this one, or of
+// this one worked on elsewhere carries another stamp, whatever this desk still holds in its cache.
 bool Connection::fileStillOurs(std::optional<qint32> committed) {
   if (pg_) return true;
   int moved = 0;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) return false;
+  // Read before the file: a checkpoint running now only moves it on.
+  const quint32 backfilled = backfilledFrames();
   const auto head = fileHeader();
   if (!head) return true;  // unreadable: the engine's own reading says so
   // Copied over in place, the file keeps its inode but holds another office.
   if (identity_ != 0 && head->identity != identity_) return false;
   if (!committed) return true;
-  // The identity not yet moved into the file (a file given one just now) is the one exception.
-  const qint32 viewed = viewedPragma("main.application_id");
-  if (head->identity != viewed && !(head->identity == 0 && identity_ == 0)) return false;
-  if (*committed < stampFloor_) return false;
+  logEmpty_ = logMovedIn_ = false;
+  // A desk that opened a file without an identity compares the file's with the one it sees; the
+  // identity not yet moved into the file (a file given one just now) is the one exception.
+  if (identity_ == 0 && head->identity != 0 && head->identity != viewedPragma("main.application_id")) return false;
   // The log this desk reads, dropped at another desk's opening as not the file's.
   if (logFile_ >= 0) {
     struct stat held {}, now {};
@@ -941,63 +978,122 @@ bool Connection::fileStillOurs(std::optional<qint32> committed) {
   sqlite3_file *logFile = fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER);
   const auto log = logCommits(logFile, *logScan_);
   if (log) {
-    if (log->frames == 0) {
+    const auto &commits = log->commits;
+    logEmpty_ = commits.empty();
+    if (commits.empty()) {
       if (head->stamp != *committed) return false;
-    } else if (head->stamp > *committed || (log->firstStamp && head->stamp < *log->firstStamp - 1)) {
-      return false;
+    } else {
+      if (commits.back().stamp && *commits.back().stamp != *committed) return false;
+      // The file holds the header page of one of the log's commits: a checkpoint moves it on, never
+      // back (it lags behind the checkpoint while a reader holds the page's latest image). Any other
+      // stamp is another file's.
+      int at = -1;
+      for (const LogCommit &c : commits)
+        if (!c.stamp || *c.stamp == head->stamp) at = c.end;
+      // A log left by the program's earlier version, which counted its stamps up from the file's.
+      if (at < 0 && commits.front().stamp &&
+          static_cast<quint32>(*commits.front().stamp) == static_cast<quint32>(head->stamp) + 1)
+        at = 0;
+      if (at < 0) return false;
+      if (logScan_->head == fileAt_.log && at < fileAt_.commit) return false;
+      fileAt_ = {logScan_->head, at};
     }
+    logMovedIn_ = commits.empty() || backfilled >= static_cast<quint32>(commits.back().end) ||
+                  !commits.back().stamp || *commits.back().stamp == head->stamp;
   }
-  stampFloor_ = *committed;
   rawStamp_ = head->stamp;
   return true;
 }
 
-// The log moved into the file and emptied after each commit: a copy put over the file later finds
-// nothing of this office's beside it. A desk reading at that moment keeps it for the next commit;
-// nobody waits for it. The pages are moved first without holding other writers off; only the
-// emptying takes their lock, for a moment. A copy begun since the commit is left alone.
-void Connection::emptyLog() {
-  if (pg_) return;
-  logHeldBack_ = false;
+// The file still at its path, with the identity and the stamp the last check found in it.
+bool Connection::fileAsChecked() {
+  int moved = 0;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved) return false;
   const auto head = fileHeader();
-  if (!head || head->stamp < rawStamp_ || !fileStillOurs(std::nullopt)) return;
+  return head && (identity_ == 0 || head->identity == identity_) && rawStamp_ != 0 && head->stamp == rawStamp_;
+}
+
+// How many of the log's frames a checkpoint has copied into the file, as the engine's shared index
+// keeps it (after its two copies of the log's header); 0 when it cannot be read.
+quint32 Connection::backfilledFrames() {
+  if (shmFile_ < 0) shmFile_ = ::open(QFile::encodeName(path_ + QLatin1String("-shm")).constData(), O_RDONLY | O_CLOEXEC);
+  quint32 frames = 0;
+  if (shmFile_ < 0 || ::pread(shmFile_, &frames, sizeof frames, 96) != static_cast<ssize_t>(sizeof frames)) return 0;
+  return frames;
+}
+
+// Moves the log's commits into the file without waiting for anyone, the file being as the last check
+// found it (a copy begun since is left alone); the log is not emptied, so the next commit costs no
+// more than any other. Done once the file holds what the desks wrote since the log started empty:
+// a copy taken before then (a backup made with every desk closed) is then never the file's state.
+void Connection::moveLogIn() {
+  if (pg_ || !moveLogIn_) return;
+  const auto head = fileHeader();
+  if (!head || !fileStillOurs(std::nullopt)) return;
+  if (rawStamp_ != 0 && head->stamp != rawStamp_) {  // moved on by another desk's checkpoint
+    moveLogIn_ = false;
+    return;
+  }
   sqlite3_busy_timeout(db_, 0);
-  const bool emptied =
-      sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK &&
-      sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+  int frames = 0, moved = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &moved);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  // A list of this desk's being read keeps it: emptied once the list has been read.
-  logHeldBack_ =
-      !emptied && std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return c->reader_; });
+  // A reader in the way (a list of this desk's is one): tried again after the next commit, or
+  // when this desk's lists have been read.
+  moveLogIn_ = rc != SQLITE_OK || moved < frames;
 }
 
 void Connection::begin() {
   if (pg_) return pg_->begin();
-  if (auto e = execNative(QStringLiteral("BEGIN IMMEDIATE"))) throw *e;
-  // The write lock is held: the file checked now is the one the transaction writes. Each
-  // transaction gives the office a new stamp, written first so that every image of the header
-  // page the transaction leaves in the log carries it.
-  const qint32 committed = viewedPragma("main.user_version");
-  auto refused = refuseIfMoved(QStringLiteral("BEGIN"), committed);
-  if (!refused) refused = execNative(QStringLiteral("PRAGMA main.user_version=%1").arg(committed + 1));
-  if (refused) {
-    execNative(QStringLiteral("ROLLBACK"));
-    throw *refused;
+  bool startsEmpty = false;
+  for (int round = 0;; ++round) {
+    finishOwnCursors();
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+      throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));
+    // The write lock is held: the file checked now is the one the transaction writes.
+    const qint32 committed = viewedPragma("main.user_version");
+    auto refused = refuseIfMoved(QStringLiteral("BEGIN"), committed);
+    if (!refused && round == 0 && logMovedIn_) {
+      // Everything is in the file: this write starts the log over. Its first commit carries the
+      // file's own stamp, so the file is always the state of one of the log's commits.
+      startsEmpty = logEmpty_;
+      refused = execNative(QStringLiteral("PRAGMA main.user_version=%1").arg(committed));
+      if (!refused) refused = execNative(QStringLiteral("COMMIT"));
+      if (!refused) continue;
+    }
+    // Each transaction gives the office a stamp of its own, drawn at random so that no other file
+    // (a copy of this office worked on elsewhere as many times) carries it; written first so that
+    // every image of the header page the transaction leaves in the log carries it.
+    qint32 stamp = committed;
+    while (stamp == committed || stamp == 0) stamp = static_cast<qint32>(QRandomGenerator::system()->generate());
+    if (!refused && sqlite3_exec(db_, QByteArray("PRAGMA main.user_version=").append(QByteArray::number(stamp)).constData(),
+                                 nullptr, nullptr, nullptr) != SQLITE_OK)
+      refused = engineError(db_, QStringLiteral("PRAGMA main.user_version"));
+    if (refused) {
+      if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
+      throw *refused;
+    }
+    stampBase_ = committed;
+    checkedAtCommit_ = true;
+    if (startsEmpty || logEmpty_) moveLogIn_ = true;
+    return;
   }
-  stampBase_ = committed;
-  checkedAtCommit_ = true;
 }
 void Connection::commit() {
   if (pg_) return pg_->commit();
   const bool stamped = checkedAtCommit_;
   checkedAtCommit_ = false;
-  // The file may have gone since the transaction began: none of its writes may stay.
-  if (auto moved = refuseIfMoved(QStringLiteral("COMMIT"), stamped ? std::optional<qint32>(stampBase_) : std::nullopt)) {
+  // The file may have gone since the transaction began: none of its writes may stay. The log is
+  // the begin's (no other desk writes it meanwhile): a file as the begin found it needs no more.
+  const bool asFound = stamped && !moved_ && fileAsChecked();
+  if (auto moved = asFound ? std::nullopt
+                           : refuseIfMoved(QStringLiteral("COMMIT"), stamped ? std::optional<qint32>(stampBase_) : std::nullopt)) {
     rollback();
     throw *moved;
   }
-  if (auto e = execNative(QStringLiteral("COMMIT"))) throw *e;
-  emptyLog();
+  finishOwnCursors();
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw engineError(db_, QStringLiteral("COMMIT"));
+  moveLogIn();
 }
 void Connection::rollback() {
   if (pg_) return pg_->rollback();

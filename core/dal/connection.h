@@ -110,15 +110,20 @@ class Connection {
   // all its statements, so a run of thousands of rows does not ask the file system each time.
   std::optional<DbError> refuseWriteIfMoved(const QString &sql);
   bool fileStillOurs(std::optional<qint32> committed);
+  bool fileAsChecked();
+  DbError movedFile(const QString &sql);  // the refusal, from now until the program restarts
+  DbError readFailure(sqlite3 *db, const QString &sql);
+  DbError judgeReadFailure(const DbError &failure);
   void closeHandle();
   // A log left beside the file by its desks is dropped at opening when the file is no longer the
   // one it was written for (a copy put over it): read with it, the copy would be mixed with it.
   void dropForeignLog();
   void openFile(bool create);
-  void emptyLog();
+  void moveLogIn();
+  quint32 backfilledFrames();
   void takeIdentity();
   struct Header {
-    qint32 stamp = 0;     // a new one at every commit of this program
+    qint32 stamp = 0;     // a new one, drawn at random, at every transaction of this program
     qint32 identity = 0;  // the office's, see takeIdentity
   };
   std::optional<Header> fileHeader() const;  // as the disk holds it now, past any cache
@@ -160,8 +165,11 @@ class Connection {
   qint32 identity_ = 0;  // the office's identity in the file's header; 0: not checked
   bool stamping_ = false;  // open: writes outside a transaction get one of their own
   qint32 stampBase_ = 0;   // the stamp the running transaction found
-  qint32 stampFloor_ = 0;  // the highest stamp this desk has seen: the office never goes back
   qint32 rawStamp_ = 0;    // the file's own stamp at the last check
+  struct {
+    QByteArray log;  // the header of the log it was found in
+    int commit = 0;  // the end of the log's commit the file held
+  } fileAt_;
   bool moved_ = false;     // once found replaced, the file stays refused until the program restarts
   // The log as it was at opening, held open here: dropped by another desk's opening, it is gone
   // from the path while this desk still reads it.
@@ -171,7 +179,10 @@ class Connection {
   // On the file a list opened outside a transaction reads on a handle of its own: its snapshot
   // then holds back neither this desk's writes nor the other desks'.
   std::vector<sqlite3 *> readers_;
-  bool logHeldBack_ = false;  // a list's snapshot kept the log from being emptied at a commit
+  int shmFile_ = -1;         // the engine's shared index of the log, read for how much of it is in the file
+  bool logEmpty_ = false;    // at the last check under the write lock: the log held no commit
+  bool logMovedIn_ = false;  // ... or all of it was in the file: the next write starts it over
+  bool moveLogIn_ = false;   // the log started empty since the file last took in any of it
   struct {
     unsigned mask = 0;
     Trace callback = nullptr;
