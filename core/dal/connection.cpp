@@ -225,8 +225,8 @@ std::optional<QByteArray> logHeaderOf(sqlite3_file *log) {
 // The commits a write-ahead log holds, as the engine would read them back: frames whose salts are
 // the header's and whose running checksum holds, up to the last that ends a commit.
 struct LogCommit {
-  int end = 0;                  // the number of its last frame, counted from the log's start
-  std::optional<qint32> stamp;  // the header page's stamp once it is in; none: not in the log yet
+  int end = 0;                        // the number of its last frame, counted from the log's start
+  std::optional<FileStamps> header;  // the header page as it left it; none: not in the log yet
 };
 struct LogCommits {
   std::vector<LogCommit> commits;
@@ -240,7 +240,7 @@ struct LogState {
   sqlite3_int64 next = kLogHeaderSize;
   quint32 s0 = 0, s1 = 0;
   int frames = 0;                     // committed frames
-  std::optional<qint32> headerStamp;  // the last committed image of the header page
+  std::optional<FileStamps> header;  // the last committed image of the header page
   LogCommits found;
 };
 
@@ -277,7 +277,7 @@ std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
   auto *f = reinterpret_cast<unsigned char *>(frame.data());
   quint32 s0 = known.s0, s1 = known.s1;
   int read = known.frames;
-  std::optional<qint32> stamp = known.headerStamp;
+  std::optional<FileStamps> header = known.header;
   for (sqlite3_int64 at = known.next; at + frame.size() <= size; at += frame.size()) {
     if (log->pMethods->xRead(log, f, static_cast<int>(frame.size()), at) != SQLITE_OK) return std::nullopt;
     if (qFromBigEndian<quint32>(f) == 0 || std::memcmp(f + 8, head + 16, 8) != 0) break;
@@ -285,14 +285,16 @@ std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
     sum(f + 24, pageSize, s0, s1);
     if (s0 != qFromBigEndian<quint32>(f + 16) || s1 != qFromBigEndian<quint32>(f + 20)) break;
     ++read;
-    if (qFromBigEndian<quint32>(f) == 1) stamp = static_cast<qint32>(qFromBigEndian<quint32>(f + 24 + 60));
+    if (qFromBigEndian<quint32>(f) == 1)
+      header = FileStamps{static_cast<qint32>(qFromBigEndian<quint32>(f + 24 + 60)),
+                          static_cast<qint32>(qFromBigEndian<quint32>(f + 24 + 68))};
     if (qFromBigEndian<quint32>(f + 4) != 0) {  // the frame that ends a commit
       known.next = at + frame.size();
       known.s0 = s0;
       known.s1 = s1;
       known.frames = read;
-      known.headerStamp = stamp;
-      known.found.commits.push_back({read, stamp});
+      known.header = header;
+      known.found.commits.push_back({read, header});
     }
   }
   return known.found;
@@ -329,7 +331,6 @@ Connection::Connection(const QString &path, bool create) : path_(path), logScan_
     throw DbError(SQLITE_CANTOPEN, QStringLiteral("File di database non trovato: %1").arg(path));
   openFile(create);
   if (!create) dropForeignLog();
-  takeIdentity();
   holdLog();
   stamping_ = true;
 }
@@ -405,7 +406,8 @@ void Connection::dropForeignLog() {
     QFile::remove(path_ + QLatin1String("-wal"));
     QFile::remove(path_ + QLatin1String("-shm"));
   }
-  if (shmFile_ >= 0) ::close(std::exchange(shmFile_, -1));
+  latest_.reset();
+  fileAt_ = {};
   openFile(false);
   if (foreign(true)) {
     closeHandle();
@@ -413,31 +415,6 @@ void Connection::dropForeignLog() {
                   QStringLiteral("Accanto al file del database c'è il giornale delle modifiche di un altro file, "
                                  "ancora in uso: chiudere il programma su tutte le postazioni e riaprirlo"));
   }
-}
-
-// The office's identity, a number kept in the file's header (the application id no other
-// program sets here). A file copied over the open one (same inode, another office's contents) is
-// told by it, where the inode check sees nothing. A file made before it had one gets one now,
-// once, under the write lock so that two desks opening it at once agree.
-void Connection::takeIdentity() {
-  qint32 id = viewedPragma("main.application_id");
-  if (id == 0) {
-    quint32 fresh = 0;
-    while (fresh == 0) fresh = QRandomGenerator::system()->generate();
-    if (!execNative(QStringLiteral("BEGIN IMMEDIATE"))) {
-      bool made = viewedPragma("main.application_id") == 0 &&
-                  !execNative(QStringLiteral("PRAGMA main.application_id=%1").arg(static_cast<qint32>(fresh)));
-      if (!made || execNative(QStringLiteral("COMMIT"))) execNative(QStringLiteral("ROLLBACK"));
-      rawStamp_ = 0;
-      moveLogIn_ = true;
-      moveLogIn();  // into the file itself, where the check reads it
-    }
-    id = viewedPragma("main.application_id");
-  }
-  // Checked only once the file itself carries it (a checkpoint that could not finish yet leaves it
-  // in the journal: this session then goes by the inode alone).
-  const auto head = fileHeader();
-  identity_ = id != 0 && head && head->identity == id ? id : 0;
 }
 
 // A number of the header as this connection sees the office (its log included); 0 when unreadable.
@@ -449,14 +426,14 @@ qint32 Connection::viewedPragma(const char *name) {
   return sqlite3_column_int(st.p, 0);
 }
 
-// The stamp and identity as the file on disk holds them now, whatever this connection has cached.
-std::optional<Connection::Header> Connection::fileHeader() const {
+// The stamps as the file on disk holds them now, whatever this connection has cached.
+std::optional<FileStamps> Connection::fileHeader() const {
   sqlite3_file *file = fileOf(db_, SQLITE_FCNTL_FILE_POINTER);
   if (!file) return std::nullopt;
   unsigned char b[12] = {};
   const int rc = file->pMethods->xRead(file, b, sizeof b, 60);
   if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return std::nullopt;
-  return Header{static_cast<qint32>(qFromBigEndian<quint32>(b)), static_cast<qint32>(qFromBigEndian<quint32>(b + 8))};
+  return FileStamps{static_cast<qint32>(qFromBigEndian<quint32>(b)), static_cast<qint32>(qFromBigEndian<quint32>(b + 8))};
 }
 
 Connection::Connection(const ServerOffice &server)
@@ -479,7 +456,6 @@ Connection::~Connection() {
   if (!ours) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   closeHandle();
   if (logFile_ >= 0) ::close(logFile_);
-  if (shmFile_ >= 0) ::close(shmFile_);
 }
 
 namespace {
@@ -764,7 +740,7 @@ void Connection::closeCursor(Cursor &cursor) {
 // statement, and sees every write committed by then, this desk's and the others'.
 sqlite3 *Connection::freeReader() {
   // A file replaced under this desk is not read through a handle opened on its path now.
-  if (moved_ || !fileStillOurs(std::nullopt)) return nullptr;
+  if (moved_ || !fileStillOurs(std::nullopt, true)) return nullptr;
   const auto busy = [this](sqlite3 *reader) {
     return std::any_of(cursors_.begin(), cursors_.end(),
                        [reader](Cursor *c) { return c->reader_ == reader; });
@@ -938,35 +914,26 @@ DbError Connection::readFailure(sqlite3 *db, const QString &sql) { return judgeR
 DbError Connection::judgeReadFailure(const DbError &failure) {
   const int primary = failure.number & 0xff;
   if (pg_ || (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)) return failure;
-  if (moved_ || !fileStillOurs(std::nullopt)) return movedFile(failure.statement);
+  if (moved_) return movedFile(failure.statement);
   const bool ownListsOpen = std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return !c->reader_; });
-  if (inTransaction() || ownListsOpen || execNative(QStringLiteral("BEGIN"))) return failure;
+  if (inTransaction() || ownListsOpen || execNative(QStringLiteral("BEGIN IMMEDIATE"))) return failure;
   const bool ours = fileStillOurs(viewedPragma("main.user_version"));
   execNative(QStringLiteral("ROLLBACK"));
   return ours ? failure : movedFile(failure.statement);
 }
 
 // Whether the file at the office's path is still the one this desk's view of the office rests on.
-// With `committed` (the stamp of the last commit, taken under the write lock) the stamps decide as
-// well: the file holds the stamp of the commit a checkpoint last moved into it, which is one of the
-// log's commits from that point on (the log's first commit carries the file's stamp), and the last
-// of them is this desk's view. A copy of another office, of an earlier state of this one, or of
-// this one worked on elsewhere carries another stamp, whatever this desk still holds in its cache.
-bool Connection::fileStillOurs(std::optional<qint32> committed) {
+// Every save leaves in the header its own stamp and the one before it, so the log's commits say
+// which states the file may hold: the state the log started from (the first commit's previous
+// stamp) or that of one of its commits, never one before the last this desk found in the file (a
+// checkpoint moves the file on, never back). A copy of another office, of an earlier state of this one, or of
+// this one worked on elsewhere holds another state, whatever this desk still has in its cache.
+// Without `committed` the file's place alone is checked, and its stamps too when `unlocked`: then
+// a false answer is only a doubt, as a desk may be starting the log over meanwhile.
+bool Connection::fileStillOurs(std::optional<qint32> committed, bool unlocked) {
   if (pg_) return true;
   int moved = 0;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) return false;
-  // Read before the file: a checkpoint running now only moves it on.
-  const quint32 backfilled = backfilledFrames();
-  const auto head = fileHeader();
-  if (!head) return true;  // unreadable: the engine's own reading says so
-  // Copied over in place, the file keeps its inode but holds another office.
-  if (identity_ != 0 && head->identity != identity_) return false;
-  if (!committed) return true;
-  logEmpty_ = logMovedIn_ = false;
-  // A desk that opened a file without an identity compares the file's with the one it sees; the
-  // identity not yet moved into the file (a file given one just now) is the one exception.
-  if (identity_ == 0 && head->identity != 0 && head->identity != viewedPragma("main.application_id")) return false;
   // The log this desk reads, dropped at another desk's opening as not the file's.
   if (logFile_ >= 0) {
     struct stat held {}, now {};
@@ -975,62 +942,68 @@ bool Connection::fileStillOurs(std::optional<qint32> committed) {
          now.st_ino != held.st_ino || now.st_dev != held.st_dev))
       return false;
   }
-  sqlite3_file *logFile = fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER);
-  const auto log = logCommits(logFile, *logScan_);
-  if (log) {
-    const auto &commits = log->commits;
-    logEmpty_ = commits.empty();
-    if (commits.empty()) {
-      if (head->stamp != *committed) return false;
-    } else {
-      if (commits.back().stamp && *commits.back().stamp != *committed) return false;
-      // The file holds the header page of one of the log's commits: a checkpoint moves it on, never
-      // back (it lags behind the checkpoint while a reader holds the page's latest image). Any other
-      // stamp is another file's.
-      int at = -1;
-      for (const LogCommit &c : commits)
-        if (!c.stamp || *c.stamp == head->stamp) at = c.end;
-      // A log left by the program's earlier version, which counted its stamps up from the file's.
-      if (at < 0 && commits.front().stamp &&
-          static_cast<quint32>(*commits.front().stamp) == static_cast<quint32>(head->stamp) + 1)
-        at = 0;
-      if (at < 0) return false;
-      if (logScan_->head == fileAt_.log && at < fileAt_.commit) return false;
-      fileAt_ = {logScan_->head, at};
-    }
-    logMovedIn_ = commits.empty() || backfilled >= static_cast<quint32>(commits.back().end) ||
-                  !commits.back().stamp || *commits.back().stamp == head->stamp;
+  if (!committed && !unlocked) return true;
+  const auto log = logCommits(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER), *logScan_);
+  if (!log) return true;  // unreadable: the engine's own reading says so
+  const auto &commits = log->commits;
+  logEmpty_ = commits.empty();
+  const LogCommit *last = commits.empty() ? nullptr : &commits.back();
+  if (committed && last && last->header && last->header->stamp != *committed) return false;
+  const auto first = std::find_if(commits.begin(), commits.end(), [](const LogCommit &c) { return c.header.has_value(); });
+  // Where the file stands in the log; -1: nowhere.
+  const auto placeOf = [&](const FileStamps &head) {
+    // Every save since, of any desk, would be in the log.
+    if (!last) return !latest_ || *latest_ == head ? 0 : -1;
+    int at = -1;
+    if (first != commits.end() && first->header->previous == head.stamp) at = 0;
+    // A log left by the program's earlier version, which counted its stamps up from the file's.
+    if (first != commits.end() && first->header->previous == head.previous &&
+        static_cast<quint32>(first->header->stamp) == static_cast<quint32>(head.stamp) + 1)
+      at = 0;
+    for (const LogCommit &c : commits)
+      if (!c.header || *c.header == head) at = c.end;
+    return logScan_->head == fileAt_.log && at < fileAt_.commit ? -1 : at;
+  };
+  // A checkpoint writing the header page meanwhile may be read half done: read again a while
+  // before saying the file is another.
+  std::optional<FileStamps> head;
+  int at = -1;
+  for (int tries = 0; tries < 20 && at < 0; ++tries) {
+    if (tries > 0) ::usleep(2000);
+    head = fileHeader();
+    if (!head) return true;
+    at = placeOf(*head);
   }
-  rawStamp_ = head->stamp;
+  if (at < 0) return false;
+  if (committed) {
+    if (last) {
+      fileAt_ = {logScan_->head, at};
+      if (last->header) latest_ = *last->header;
+    } else {
+      latest_ = *head;
+    }
+  }
+  rawHead_ = *head;
   return true;
 }
 
-// The file still at its path, with the identity and the stamp the last check found in it.
+// The file still at its path, with the stamps the last check found in it.
 bool Connection::fileAsChecked() {
   int moved = 0;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved) return false;
   const auto head = fileHeader();
-  return head && (identity_ == 0 || head->identity == identity_) && rawStamp_ != 0 && head->stamp == rawStamp_;
-}
-
-// How many of the log's frames a checkpoint has copied into the file, as the engine's shared index
-// keeps it (after its two copies of the log's header); 0 when it cannot be read.
-quint32 Connection::backfilledFrames() {
-  if (shmFile_ < 0) shmFile_ = ::open(QFile::encodeName(path_ + QLatin1String("-shm")).constData(), O_RDONLY | O_CLOEXEC);
-  quint32 frames = 0;
-  if (shmFile_ < 0 || ::pread(shmFile_, &frames, sizeof frames, 96) != static_cast<ssize_t>(sizeof frames)) return 0;
-  return frames;
+  return head && rawHead_ && *head == *rawHead_;
 }
 
 // Moves the log's commits into the file without waiting for anyone, the file being as the last check
 // found it (a copy begun since is left alone); the log is not emptied, so the next commit costs no
-// more than any other. Done once the file holds what the desks wrote since the log started empty:
-// a copy taken before then (a backup made with every desk closed) is then never the file's state.
+// more than any other. Done once the log has started empty (every desk was closed): a copy taken
+// then (a backup made with every desk closed) is afterwards never the file's state.
 void Connection::moveLogIn() {
   if (pg_ || !moveLogIn_) return;
   const auto head = fileHeader();
-  if (!head || !fileStillOurs(std::nullopt)) return;
-  if (rawStamp_ != 0 && head->stamp != rawStamp_) {  // moved on by another desk's checkpoint
+  if (!head || !rawHead_ || !fileStillOurs(std::nullopt, true)) return;
+  if (*head != *rawHead_) {  // moved on by another desk's checkpoint
     moveLogIn_ = false;
     return;
   }
@@ -1041,43 +1014,45 @@ void Connection::moveLogIn() {
   // A reader in the way (a list of this desk's is one): tried again after the next commit, or
   // when this desk's lists have been read.
   moveLogIn_ = rc != SQLITE_OK || moved < frames;
+  if (moveLogIn_ || frames == 0) return;
+  // All of it in: the file holds the last commit, and an earlier state is no longer the office's.
+  if (const auto log = logHeaderOf(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER))) fileAt_ = {*log, frames};
+  // A save with nothing in it starts the log over from the file as it is now, so that the state the
+  // log started from is one the office may not hold even for a desk opened later.
+  sqlite3_busy_timeout(db_, 0);
+  try {
+    begin();
+    commit();
+  } catch (const DbError &) {
+    rollback();
+    moveLogIn_ = !moved_;  // another desk was writing: tried again after the next commit
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 void Connection::begin() {
   if (pg_) return pg_->begin();
-  bool startsEmpty = false;
-  for (int round = 0;; ++round) {
-    finishOwnCursors();
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-      throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));
-    // The write lock is held: the file checked now is the one the transaction writes.
-    const qint32 committed = viewedPragma("main.user_version");
-    auto refused = refuseIfMoved(QStringLiteral("BEGIN"), committed);
-    if (!refused && round == 0 && logMovedIn_) {
-      // Everything is in the file: this write starts the log over. Its first commit carries the
-      // file's own stamp, so the file is always the state of one of the log's commits.
-      startsEmpty = logEmpty_;
-      refused = execNative(QStringLiteral("PRAGMA main.user_version=%1").arg(committed));
-      if (!refused) refused = execNative(QStringLiteral("COMMIT"));
-      if (!refused) continue;
-    }
-    // Each transaction gives the office a stamp of its own, drawn at random so that no other file
-    // (a copy of this office worked on elsewhere as many times) carries it; written first so that
-    // every image of the header page the transaction leaves in the log carries it.
-    qint32 stamp = committed;
-    while (stamp == committed || stamp == 0) stamp = static_cast<qint32>(QRandomGenerator::system()->generate());
-    if (!refused && sqlite3_exec(db_, QByteArray("PRAGMA main.user_version=").append(QByteArray::number(stamp)).constData(),
-                                 nullptr, nullptr, nullptr) != SQLITE_OK)
-      refused = engineError(db_, QStringLiteral("PRAGMA main.user_version"));
-    if (refused) {
-      if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
-      throw *refused;
-    }
-    stampBase_ = committed;
-    checkedAtCommit_ = true;
-    if (startsEmpty || logEmpty_) moveLogIn_ = true;
-    return;
+  finishOwnCursors();
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));
+  // The write lock is held: the file checked now is the one the transaction writes.
+  const qint32 committed = viewedPragma("main.user_version");
+  auto refused = refuseIfMoved(QStringLiteral("BEGIN"), committed);
+  // Written first, so that every image of the header page the transaction leaves in the log
+  // carries them.
+  pending_ = {committed, committed};
+  while (pending_.stamp == committed || pending_.stamp == 0)
+    pending_.stamp = static_cast<qint32>(QRandomGenerator::system()->generate());
+  const QByteArray stamps = QByteArray("PRAGMA main.application_id=") + QByteArray::number(pending_.previous) +
+                            ";PRAGMA main.user_version=" + QByteArray::number(pending_.stamp);
+  if (!refused && sqlite3_exec(db_, stamps.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    refused = engineError(db_, QStringLiteral("PRAGMA main.user_version"));
+  if (refused) {
+    if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
+    throw *refused;
   }
+  checkedAtCommit_ = true;
+  if (logEmpty_) moveLogIn_ = true;  // this save starts the log
 }
 void Connection::commit() {
   if (pg_) return pg_->commit();
@@ -1087,12 +1062,14 @@ void Connection::commit() {
   // the begin's (no other desk writes it meanwhile): a file as the begin found it needs no more.
   const bool asFound = stamped && !moved_ && fileAsChecked();
   if (auto moved = asFound ? std::nullopt
-                           : refuseIfMoved(QStringLiteral("COMMIT"), stamped ? std::optional<qint32>(stampBase_) : std::nullopt)) {
+                           : refuseIfMoved(QStringLiteral("COMMIT"),
+                                           stamped ? std::optional<qint32>(pending_.previous) : std::nullopt)) {
     rollback();
     throw *moved;
   }
   finishOwnCursors();
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw engineError(db_, QStringLiteral("COMMIT"));
+  if (stamped) latest_ = pending_;
   moveLogIn();
 }
 void Connection::rollback() {

@@ -35,6 +35,14 @@ struct ChangeMark {
   friend bool operator==(const ChangeMark &, const ChangeMark &) = default;
 };
 
+// The two numbers every save of the program leaves in the file's header: a stamp of its own, drawn
+// at random so that no other file carries it, and the stamp of the save before it.
+struct FileStamps {
+  qint32 stamp = 0;     // user_version
+  qint32 previous = 0;  // application_id
+  friend bool operator==(const FileStamps &, const FileStamps &) = default;
+};
+
 // One open database file with the program's SQL dialect and storage rules in force.
 // Statements given to query()/exec() are in the program's dialect and are translated;
 // the *Native variants take SQLite text unchanged (schema creation, tooling, benchmarks).
@@ -109,7 +117,8 @@ class Connection {
   // The same before a write statement; inside a transaction begun here the commit checks for
   // all its statements, so a run of thousands of rows does not ask the file system each time.
   std::optional<DbError> refuseWriteIfMoved(const QString &sql);
-  bool fileStillOurs(std::optional<qint32> committed);
+  // `committed`: checked under the write lock, with the stamp the desk sees as the last commit's.
+  bool fileStillOurs(std::optional<qint32> committed, bool unlocked = false);
   bool fileAsChecked();
   DbError movedFile(const QString &sql);  // the refusal, from now until the program restarts
   DbError readFailure(sqlite3 *db, const QString &sql);
@@ -120,13 +129,7 @@ class Connection {
   void dropForeignLog();
   void openFile(bool create);
   void moveLogIn();
-  quint32 backfilledFrames();
-  void takeIdentity();
-  struct Header {
-    qint32 stamp = 0;     // a new one, drawn at random, at every transaction of this program
-    qint32 identity = 0;  // the office's, see takeIdentity
-  };
-  std::optional<Header> fileHeader() const;  // as the disk holds it now, past any cache
+  std::optional<FileStamps> fileHeader() const;  // as the disk holds it now, past any cache
   qint32 viewedPragma(const char *name);
   struct OwnWrite;
   struct LogScan;
@@ -162,10 +165,11 @@ class Connection {
   // Reads need no triggers: they are made on the first write, which keeps opening fast.
   bool rulesCurrent_ = false;
   bool checkedAtCommit_ = false;  // a transaction begun by begin(), its commit still to come
-  qint32 identity_ = 0;  // the office's identity in the file's header; 0: not checked
   bool stamping_ = false;  // open: writes outside a transaction get one of their own
-  qint32 stampBase_ = 0;   // the stamp the running transaction found
-  qint32 rawStamp_ = 0;    // the file's own stamp at the last check
+  FileStamps pending_;  // what the running transaction writes into the header
+  std::optional<FileStamps> rawHead_;  // the file's own stamps at the last check
+  // The office's last commit this desk knows of: with nothing in the log, the file holds exactly it.
+  std::optional<FileStamps> latest_;
   struct {
     QByteArray log;  // the header of the log it was found in
     int commit = 0;  // the end of the log's commit the file held
@@ -179,9 +183,7 @@ class Connection {
   // On the file a list opened outside a transaction reads on a handle of its own: its snapshot
   // then holds back neither this desk's writes nor the other desks'.
   std::vector<sqlite3 *> readers_;
-  int shmFile_ = -1;         // the engine's shared index of the log, read for how much of it is in the file
-  bool logEmpty_ = false;    // at the last check under the write lock: the log held no commit
-  bool logMovedIn_ = false;  // ... or all of it was in the file: the next write starts it over
+  bool logEmpty_ = false;    // at the last check: the log held no commit
   bool moveLogIn_ = false;   // the log started empty since the file last took in any of it
   struct {
     unsigned mask = 0;
