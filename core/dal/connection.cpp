@@ -203,6 +203,7 @@ QString quoteId(const QString &name) {
 }
 
 constexpr int kBusyTimeoutMs = 30000;
+
 // Lists read apart at once: the desktop and the windows preloaded behind it keep up to nine reading.
 constexpr size_t kReaders = 12;
 constexpr int kLogHeaderSize = 32;
@@ -244,15 +245,19 @@ struct LogState {
   LogCommits found;
 };
 
-std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
-  if (!log) return LogCommits{};
+// Null when the log cannot be read.
+const std::vector<LogCommit> *logCommits(sqlite3_file *log, LogState &known) {
+  if (!log) {
+    known = LogState{};
+    return &known.found.commits;
+  }
   sqlite3_int64 size = 0;
-  if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return std::nullopt;
+  if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return nullptr;
   QByteArray headBytes(kLogHeaderSize, '\0');
   auto *head = reinterpret_cast<unsigned char *>(headBytes.data());
   if (size < kLogHeaderSize || log->pMethods->xRead(log, head, kLogHeaderSize, 0) != SQLITE_OK) {
     known = LogState{};
-    return size < kLogHeaderSize ? std::optional<LogCommits>(LogCommits{}) : std::nullopt;
+    return size < kLogHeaderSize ? &known.found.commits : nullptr;
   }
   const quint32 magic = qFromBigEndian<quint32>(head);
   const bool bigEndianSums = magic & 1;
@@ -272,14 +277,14 @@ std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
     known.valid = (magic & 0xfffffffe) == 0x377f0682 && known.s0 == qFromBigEndian<quint32>(head + 24) &&
                   known.s1 == qFromBigEndian<quint32>(head + 28) && pageSize >= 512 && pageSize <= 65536;
   }
-  if (!known.valid) return LogCommits{};  // never written: empty
+  if (!known.valid) return &known.found.commits;  // never written: empty
   QByteArray frame(24 + pageSize, '\0');
   auto *f = reinterpret_cast<unsigned char *>(frame.data());
   quint32 s0 = known.s0, s1 = known.s1;
   int read = known.frames;
   std::optional<FileStamps> header = known.header;
   for (sqlite3_int64 at = known.next; at + frame.size() <= size; at += frame.size()) {
-    if (log->pMethods->xRead(log, f, static_cast<int>(frame.size()), at) != SQLITE_OK) return std::nullopt;
+    if (log->pMethods->xRead(log, f, static_cast<int>(frame.size()), at) != SQLITE_OK) return nullptr;
     if (qFromBigEndian<quint32>(f) == 0 || std::memcmp(f + 8, head + 16, 8) != 0) break;
     sum(f, 8, s0, s1);
     sum(f + 24, pageSize, s0, s1);
@@ -297,7 +302,7 @@ std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
       known.found.commits.push_back({read, header});
     }
   }
-  return known.found;
+  return &known.found.commits;
 }
 
 // Why a value is refused when it is a date (or date-time) outside the years 100 to 9999, the
@@ -375,6 +380,7 @@ void Connection::closeHandle() {
   closeReaders();
   sqlite3_finalize(schemaVersion_.statement);
   schemaVersion_.statement = nullptr;
+  sqlite3_finalize(std::exchange(stampStatement_, nullptr));
   sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -388,7 +394,7 @@ void Connection::dropForeignLog() {
   const auto foreign = [this](bool locked) -> std::optional<QByteArray> {
     if (execNative(locked ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))) return std::nullopt;
     std::optional<QByteArray> head;
-    if (!fileStillOurs(viewedPragma("main.user_version"))) head = logHeaderOf(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER));
+    if (!fileStillOurs(viewedStamp())) head = logHeaderOf(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER));
     execNative(QStringLiteral("ROLLBACK"));
     return head;
   };
@@ -417,13 +423,13 @@ void Connection::dropForeignLog() {
   }
 }
 
-// A number of the header as this connection sees the office (its log included); 0 when unreadable.
-qint32 Connection::viewedPragma(const char *name) {
-  Stmt st;
-  const QByteArray sql = QByteArray("PRAGMA ") + name;
-  if (sqlite3_prepare_v2(db_, sql.constData(), -1, &st.p, nullptr) != SQLITE_OK || sqlite3_step(st.p) != SQLITE_ROW)
+// The last commit's stamp as this connection sees the office (its log included); 0 when unreadable.
+qint32 Connection::viewedStamp() {
+  if (!stampStatement_ && sqlite3_prepare_v2(db_, "PRAGMA main.user_version", -1, &stampStatement_, nullptr) != SQLITE_OK)
     return 0;
-  return sqlite3_column_int(st.p, 0);
+  const qint32 stamp = sqlite3_step(stampStatement_) == SQLITE_ROW ? sqlite3_column_int(stampStatement_, 0) : 0;
+  sqlite3_reset(stampStatement_);
+  return stamp;
 }
 
 // The stamps as the file on disk holds them now, whatever this connection has cached.
@@ -450,7 +456,7 @@ Connection::~Connection() {
   rollback();
   bool ours = false;
   if (!execNative(QStringLiteral("BEGIN"))) {
-    ours = !moved_ && fileStillOurs(viewedPragma("main.user_version"));
+    ours = !moved_ && fileStillOurs(viewedStamp());
     execNative(QStringLiteral("ROLLBACK"));
   }
   if (!ours) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -917,7 +923,7 @@ DbError Connection::judgeReadFailure(const DbError &failure) {
   if (moved_) return movedFile(failure.statement);
   const bool ownListsOpen = std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return !c->reader_; });
   if (inTransaction() || ownListsOpen || execNative(QStringLiteral("BEGIN IMMEDIATE"))) return failure;
-  const bool ours = fileStillOurs(viewedPragma("main.user_version"));
+  const bool ours = fileStillOurs(viewedStamp());
   execNative(QStringLiteral("ROLLBACK"));
   return ours ? failure : movedFile(failure.statement);
 }
@@ -932,6 +938,12 @@ DbError Connection::judgeReadFailure(const DbError &failure) {
 // a false answer is only a doubt, as a desk may be starting the log over meanwhile.
 bool Connection::fileStillOurs(std::optional<qint32> committed, bool unlocked) {
   if (pg_) return true;
+  if (!filePlaced()) return false;
+  return !committed && !unlocked ? true : stampsHold(committed);
+}
+
+// The file still at its path, and the log beside it the one this desk reads.
+bool Connection::filePlaced() {
   int moved = 0;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) return false;
   // The log this desk reads, dropped at another desk's opening as not the file's.
@@ -942,10 +954,13 @@ bool Connection::fileStillOurs(std::optional<qint32> committed, bool unlocked) {
          now.st_ino != held.st_ino || now.st_dev != held.st_dev))
       return false;
   }
-  if (!committed && !unlocked) return true;
-  const auto log = logCommits(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER), *logScan_);
+  return true;
+}
+
+bool Connection::stampsHold(std::optional<qint32> committed) {
+  const std::vector<LogCommit> *log = logCommits(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER), *logScan_);
   if (!log) return true;  // unreadable: the engine's own reading says so
-  const auto &commits = log->commits;
+  const std::vector<LogCommit> &commits = *log;
   logEmpty_ = commits.empty();
   const LogCommit *last = commits.empty() ? nullptr : &commits.back();
   if (committed && last && last->header && last->header->stamp != *committed) return false;
@@ -955,13 +970,14 @@ bool Connection::fileStillOurs(std::optional<qint32> committed, bool unlocked) {
     // Every save since, of any desk, would be in the log.
     if (!last) return !latest_ || *latest_ == head ? 0 : -1;
     int at = -1;
-    if (first != commits.end() && first->header->previous == head.stamp) at = 0;
-    // A log left by the program's earlier version, which counted its stamps up from the file's.
-    if (first != commits.end() && first->header->previous == head.previous &&
-        static_cast<quint32>(first->header->stamp) == static_cast<quint32>(head.stamp) + 1)
+    for (auto c = commits.rbegin(); c != commits.rend() && at < 0; ++c)
+      if (!c->header || *c->header == head) at = c->end;
+    if (at < 0 && first != commits.end() &&
+        (first->header->previous == head.stamp ||
+         // A log left by the program's earlier version, which counted its stamps up from the file's.
+         (first->header->previous == head.previous &&
+          static_cast<quint32>(first->header->stamp) == static_cast<quint32>(head.stamp) + 1)))
       at = 0;
-    for (const LogCommit &c : commits)
-      if (!c.header || *c.header == head) at = c.end;
     return logScan_->head == fileAt_.log && at < fileAt_.commit ? -1 : at;
   };
   // A checkpoint writing the header page meanwhile may be read half done: read again a while
@@ -1033,16 +1049,21 @@ void Connection::moveLogIn() {
 void Connection::begin() {
   if (pg_) return pg_->begin();
   finishOwnCursors();
+  // Looked at before the writers' lock is taken, so that desks saving at once wait less: no desk's
+  // lock guards the file's place, and the log is read on from there under the lock.
+  const bool placed = !moved_ && filePlaced();
+  if (placed) logCommits(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER), *logScan_);
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
     throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));
   // The write lock is held: the file checked now is the one the transaction writes.
-  const qint32 committed = viewedPragma("main.user_version");
-  auto refused = refuseIfMoved(QStringLiteral("BEGIN"), committed);
+  const qint32 committed = viewedStamp();
+  std::optional<DbError> refused;
+  if (!placed || !stampsHold(committed)) refused = movedFile(QStringLiteral("BEGIN"));
   // Written first, so that every image of the header page the transaction leaves in the log
   // carries them.
   pending_ = {committed, committed};
   while (pending_.stamp == committed || pending_.stamp == 0)
-    pending_.stamp = static_cast<qint32>(QRandomGenerator::system()->generate());
+    pending_.stamp = static_cast<qint32>(stamps_.generate());
   const QByteArray stamps = QByteArray("PRAGMA main.application_id=") + QByteArray::number(pending_.previous) +
                             ";PRAGMA main.user_version=" + QByteArray::number(pending_.stamp);
   if (!refused && sqlite3_exec(db_, stamps.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRandomGenerator>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -119,6 +120,8 @@ class Connection {
   std::optional<DbError> refuseWriteIfMoved(const QString &sql);
   // `committed`: checked under the write lock, with the stamp the desk sees as the last commit's.
   bool fileStillOurs(std::optional<qint32> committed, bool unlocked = false);
+  bool filePlaced();
+  bool stampsHold(std::optional<qint32> committed);
   bool fileAsChecked();
   DbError movedFile(const QString &sql);  // the refusal, from now until the program restarts
   DbError readFailure(sqlite3 *db, const QString &sql);
@@ -130,7 +133,7 @@ class Connection {
   void openFile(bool create);
   void moveLogIn();
   std::optional<FileStamps> fileHeader() const;  // as the disk holds it now, past any cache
-  qint32 viewedPragma(const char *name);
+  qint32 viewedStamp();
   struct OwnWrite;
   struct LogScan;
   void holdLog();
@@ -162,11 +165,14 @@ class Connection {
     sqlite3_stmt *statement = nullptr;  // PRAGMA schema_version, kept prepared
     int seen = -1;                      // the version the triggers were made for
   } schemaVersion_;
+  sqlite3_stmt *stampStatement_ = nullptr;  // PRAGMA user_version, kept prepared
   // Reads need no triggers: they are made on the first write, which keeps opening fast.
   bool rulesCurrent_ = false;
   bool checkedAtCommit_ = false;  // a transaction begun by begin(), its commit still to come
   bool stamping_ = false;  // open: writes outside a transaction get one of their own
   FileStamps pending_;  // what the running transaction writes into the header
+  // Drawn from the system's source once per connection, not once per save: the desks' are apart.
+  QRandomGenerator stamps_{QRandomGenerator::system()->generate()};
   std::optional<FileStamps> rawHead_;  // the file's own stamps at the last check
   // The office's last commit this desk knows of: with nothing in the log, the file holds exactly it.
   std::optional<FileStamps> latest_;
