@@ -237,6 +237,7 @@ struct LogCommits {
 // Committed frames are not written again until the log starts over under a new header.
 struct LogState {
   QByteArray head;
+  QByteArray frame;  // read into, kept from one reading to the next
   bool valid = false;  // the header is whole: the engine reads frames after it
   sqlite3_int64 next = kLogHeaderSize;
   quint32 s0 = 0, s1 = 0;
@@ -253,8 +254,7 @@ const std::vector<LogCommit> *logCommits(sqlite3_file *log, LogState &known) {
   }
   sqlite3_int64 size = 0;
   if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return nullptr;
-  QByteArray headBytes(kLogHeaderSize, '\0');
-  auto *head = reinterpret_cast<unsigned char *>(headBytes.data());
+  unsigned char head[kLogHeaderSize];
   if (size < kLogHeaderSize || log->pMethods->xRead(log, head, kLogHeaderSize, 0) != SQLITE_OK) {
     known = LogState{};
     return size < kLogHeaderSize ? &known.found.commits : nullptr;
@@ -270,15 +270,16 @@ const std::vector<LogCommit> *logCommits(sqlite3_file *log, LogState &known) {
     }
   };
   const int pageSize = static_cast<int>(qFromBigEndian<quint32>(head + 8));
-  if (headBytes != known.head) {
+  if (known.head.size() != kLogHeaderSize || std::memcmp(known.head.constData(), head, kLogHeaderSize) != 0) {
     known = LogState{};
-    known.head = headBytes;
+    known.head = QByteArray(reinterpret_cast<const char *>(head), kLogHeaderSize);
     sum(head, 24, known.s0, known.s1);
     known.valid = (magic & 0xfffffffe) == 0x377f0682 && known.s0 == qFromBigEndian<quint32>(head + 24) &&
                   known.s1 == qFromBigEndian<quint32>(head + 28) && pageSize >= 512 && pageSize <= 65536;
   }
   if (!known.valid) return &known.found.commits;  // never written: empty
-  QByteArray frame(24 + pageSize, '\0');
+  QByteArray &frame = known.frame;
+  if (frame.size() != 24 + pageSize) frame.resize(24 + pageSize);
   auto *f = reinterpret_cast<unsigned char *>(frame.data());
   quint32 s0 = known.s0, s1 = known.s1;
   int read = known.frames;
@@ -342,7 +343,11 @@ Connection::Connection(const QString &path, bool create) : path_(path), logScan_
 
 void Connection::holdLog() {
   if (logFile_ >= 0) ::close(logFile_);
-  logFile_ = ::open(QFile::encodeName(path_ + QLatin1String("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+  logPath_ = QFile::encodeName(path_ + QLatin1String("-wal"));
+  logFile_ = ::open(logPath_.constData(), O_RDONLY | O_CLOEXEC);
+  struct stat held {};
+  if (logFile_ >= 0 && ::fstat(logFile_, &held) != 0) held = {};
+  heldLog_ = {held.st_dev, held.st_ino};
 }
 
 void Connection::openFile(bool create) {
@@ -947,11 +952,9 @@ bool Connection::filePlaced() {
   int moved = 0;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) return false;
   // The log this desk reads, dropped at another desk's opening as not the file's.
-  if (logFile_ >= 0) {
-    struct stat held {}, now {};
-    if (::fstat(logFile_, &held) == 0 &&
-        (::stat(QFile::encodeName(path_ + QLatin1String("-wal")).constData(), &now) != 0 ||
-         now.st_ino != held.st_ino || now.st_dev != held.st_dev))
+  if (logFile_ >= 0 && heldLog_.inode != 0) {
+    struct stat now {};
+    if (::stat(logPath_.constData(), &now) != 0 || now.st_ino != heldLog_.inode || now.st_dev != heldLog_.device)
       return false;
   }
   return true;
@@ -1005,8 +1008,7 @@ bool Connection::stampsHold(std::optional<qint32> committed) {
 
 // The file still at its path, with the stamps the last check found in it.
 bool Connection::fileAsChecked() {
-  int moved = 0;
-  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved) return false;
+  if (!filePlaced()) return false;
   const auto head = fileHeader();
   return head && rawHead_ && *head == *rawHead_;
 }
@@ -1049,9 +1051,10 @@ void Connection::moveLogIn() {
 void Connection::begin() {
   if (pg_) return pg_->begin();
   finishOwnCursors();
-  // Looked at before the writers' lock is taken, so that desks saving at once wait less: no desk's
-  // lock guards the file's place, and the log is read on from there under the lock.
-  const bool placed = !moved_ && filePlaced();
+  // The log read so far before the writers' lock is taken, so that desks saving at once wait less:
+  // it is read on from there under the lock. The file's place, which no desk's lock guards, is
+  // looked at by the commit.
+  const bool placed = !moved_;
   if (placed) logCommits(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER), *logScan_);
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
     throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));

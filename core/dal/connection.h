@@ -184,6 +184,10 @@ class Connection {
   // The log as it was at opening, held open here: dropped by another desk's opening, it is gone
   // from the path while this desk still reads it.
   int logFile_ = -1;
+  QByteArray logPath_;
+  struct {
+    quint64 device = 0, inode = 0;
+  } heldLog_;
   std::unique_ptr<LogScan> logScan_;  // what has been read of the log so far
   std::vector<Cursor *> cursors_;     // open cursors, their statements still pending, oldest first
   // On the file a list opened outside a transaction reads on a handle of its own: its snapshot
