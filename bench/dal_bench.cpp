@@ -1,8 +1,11 @@
-// Opening a 100,000-row time-report result through the data layer against the raw engine; with
+// Opening a 100,000-row time-report result through the data layer against the raw engine; saves
+// of one statement each on the office file, by one desk and by four desks (processes) at once; with
 // CALVASTO_BENCH_SERVER (a conninfo whose login may create databases) also what saves cost on a
 // PostgreSQL server: single-statement saves and transactions of one desk.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +15,7 @@
 #include <functional>
 
 #include "benchdata.h"
+#include "dbinit.h"
 #include "dal/connection.h"
 
 namespace {
@@ -66,8 +70,61 @@ void BM_RawSqlite(benchmark::State &state) {
   sqlite3_close(db);
 }
 
+// A new office with the schema alone, for the saves.
+QString emptyOffice(const QTemporaryDir &dir) {
+  const QString path = dir.filePath(QStringLiteral("salvataggi.mdb"));
+  Schema::createDatabase(path);
+  return path;
+}
+
+void saveCategories(DAL::Connection &db, int desk, int saves) {
+  for (int i = 0; i < saves; ++i)
+    if (db.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('p%1-%2')").arg(desk).arg(i)))
+      std::abort();
+}
+
+// One desk saving 1,000 categories, each save a statement of its own.
+void BM_SingleSaves(benchmark::State &state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    const QString path = emptyOffice(dir);
+    DAL::Connection db(path);
+    (void)db.query(QStringLiteral("SELECT COUNT(*) FROM CATEGORIE"));  // opened as the program opens it
+    state.ResumeTiming();
+    saveCategories(db, 0, static_cast<int>(state.range(0)));
+  }
+}
+
+// Four desks (processes) saving 500 categories each at once, a statement each; timed from their
+// start to the last one's end.
+void BM_FourDesksSaves(benchmark::State &state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    const QString path = emptyOffice(dir);
+    state.ResumeTiming();
+    pid_t desks[4];
+    for (int k = 0; k < 4; ++k) {
+      desks[k] = fork();
+      if (desks[k] == 0) {
+        DAL::Connection db(path);
+        saveCategories(db, k, static_cast<int>(state.range(0)));
+        _exit(0);
+      }
+    }
+    for (pid_t desk : desks) {
+      int status = 0;
+      waitpid(desk, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("a desk failed");
+    }
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_SingleSaves)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FourDesksSaves)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenRecordset)->Unit(benchmark::kMillisecond);
 

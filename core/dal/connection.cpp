@@ -203,6 +203,7 @@ QString quoteId(const QString &name) {
 }
 
 constexpr int kBusyTimeoutMs = 30000;
+
 // Lists read apart at once: the desktop and the windows preloaded behind it keep up to nine reading.
 constexpr size_t kReaders = 12;
 constexpr int kLogHeaderSize = 32;
@@ -224,30 +225,39 @@ std::optional<QByteArray> logHeaderOf(sqlite3_file *log) {
 
 // The commits a write-ahead log holds, as the engine would read them back: frames whose salts are
 // the header's and whose running checksum holds, up to the last that ends a commit.
+struct LogCommit {
+  int end = 0;                        // the number of its last frame, counted from the log's start
+  std::optional<FileStamps> header;  // the header page as it left it; none: not in the log yet
+};
 struct LogCommits {
-  int frames = 0;                    // committed frames
-  std::optional<qint32> firstStamp;  // the stamp of the first committed image of the header page
+  std::vector<LogCommit> commits;
 };
 
 // What has been read of a log: up to the end of its last commit, with the running checksum there.
 // Committed frames are not written again until the log starts over under a new header.
 struct LogState {
   QByteArray head;
+  QByteArray frame;  // read into, kept from one reading to the next
   bool valid = false;  // the header is whole: the engine reads frames after it
   sqlite3_int64 next = kLogHeaderSize;
   quint32 s0 = 0, s1 = 0;
+  int frames = 0;                     // committed frames
+  std::optional<FileStamps> header;  // the last committed image of the header page
   LogCommits found;
 };
 
-std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
-  if (!log) return LogCommits{};
+// Null when the log cannot be read.
+const std::vector<LogCommit> *logCommits(sqlite3_file *log, LogState &known) {
+  if (!log) {
+    known = LogState{};
+    return &known.found.commits;
+  }
   sqlite3_int64 size = 0;
-  if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return std::nullopt;
-  QByteArray headBytes(kLogHeaderSize, '\0');
-  auto *head = reinterpret_cast<unsigned char *>(headBytes.data());
+  if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return nullptr;
+  unsigned char head[kLogHeaderSize];
   if (size < kLogHeaderSize || log->pMethods->xRead(log, head, kLogHeaderSize, 0) != SQLITE_OK) {
     known = LogState{};
-    return size < kLogHeaderSize ? std::optional<LogCommits>(LogCommits{}) : std::nullopt;
+    return size < kLogHeaderSize ? &known.found.commits : nullptr;
   }
   const quint32 magic = qFromBigEndian<quint32>(head);
   const bool bigEndianSums = magic & 1;
@@ -260,37 +270,40 @@ std::optional<LogCommits> logCommits(sqlite3_file *log, LogState &known) {
     }
   };
   const int pageSize = static_cast<int>(qFromBigEndian<quint32>(head + 8));
-  if (headBytes != known.head) {
+  if (known.head.size() != kLogHeaderSize || std::memcmp(known.head.constData(), head, kLogHeaderSize) != 0) {
     known = LogState{};
-    known.head = headBytes;
+    known.head = QByteArray(reinterpret_cast<const char *>(head), kLogHeaderSize);
     sum(head, 24, known.s0, known.s1);
     known.valid = (magic & 0xfffffffe) == 0x377f0682 && known.s0 == qFromBigEndian<quint32>(head + 24) &&
                   known.s1 == qFromBigEndian<quint32>(head + 28) && pageSize >= 512 && pageSize <= 65536;
   }
-  if (!known.valid) return LogCommits{};  // never written: empty
-  QByteArray frame(24 + pageSize, '\0');
+  if (!known.valid) return &known.found.commits;  // never written: empty
+  QByteArray &frame = known.frame;
+  if (frame.size() != 24 + pageSize) frame.resize(24 + pageSize);
   auto *f = reinterpret_cast<unsigned char *>(frame.data());
   quint32 s0 = known.s0, s1 = known.s1;
-  int read = known.found.frames;
-  std::optional<qint32> pendingStamp;
+  int read = known.frames;
+  std::optional<FileStamps> header = known.header;
   for (sqlite3_int64 at = known.next; at + frame.size() <= size; at += frame.size()) {
-    if (log->pMethods->xRead(log, f, static_cast<int>(frame.size()), at) != SQLITE_OK) return std::nullopt;
+    if (log->pMethods->xRead(log, f, static_cast<int>(frame.size()), at) != SQLITE_OK) return nullptr;
     if (qFromBigEndian<quint32>(f) == 0 || std::memcmp(f + 8, head + 16, 8) != 0) break;
     sum(f, 8, s0, s1);
     sum(f + 24, pageSize, s0, s1);
     if (s0 != qFromBigEndian<quint32>(f + 16) || s1 != qFromBigEndian<quint32>(f + 20)) break;
     ++read;
-    if (qFromBigEndian<quint32>(f) == 1 && !known.found.firstStamp && !pendingStamp)
-      pendingStamp = static_cast<qint32>(qFromBigEndian<quint32>(f + 24 + 60));
+    if (qFromBigEndian<quint32>(f) == 1)
+      header = FileStamps{static_cast<qint32>(qFromBigEndian<quint32>(f + 24 + 60)),
+                          static_cast<qint32>(qFromBigEndian<quint32>(f + 24 + 68))};
     if (qFromBigEndian<quint32>(f + 4) != 0) {  // the frame that ends a commit
       known.next = at + frame.size();
       known.s0 = s0;
       known.s1 = s1;
-      known.found.frames = read;
-      if (!known.found.firstStamp) known.found.firstStamp = pendingStamp;
+      known.frames = read;
+      known.header = header;
+      known.found.commits.push_back({read, header});
     }
   }
-  return known.found;
+  return &known.found.commits;
 }
 
 // Why a value is refused when it is a date (or date-time) outside the years 100 to 9999, the
@@ -324,14 +337,17 @@ Connection::Connection(const QString &path, bool create) : path_(path), logScan_
     throw DbError(SQLITE_CANTOPEN, QStringLiteral("File di database non trovato: %1").arg(path));
   openFile(create);
   if (!create) dropForeignLog();
-  takeIdentity();
   holdLog();
   stamping_ = true;
 }
 
 void Connection::holdLog() {
   if (logFile_ >= 0) ::close(logFile_);
-  logFile_ = ::open(QFile::encodeName(path_ + QLatin1String("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+  logPath_ = QFile::encodeName(path_ + QLatin1String("-wal"));
+  logFile_ = ::open(logPath_.constData(), O_RDONLY | O_CLOEXEC);
+  struct stat held {};
+  if (logFile_ >= 0 && ::fstat(logFile_, &held) != 0) held = {};
+  heldLog_ = {held.st_dev, held.st_ino};
 }
 
 void Connection::openFile(bool create) {
@@ -369,6 +385,7 @@ void Connection::closeHandle() {
   closeReaders();
   sqlite3_finalize(schemaVersion_.statement);
   schemaVersion_.statement = nullptr;
+  sqlite3_finalize(std::exchange(stampStatement_, nullptr));
   sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -382,7 +399,7 @@ void Connection::dropForeignLog() {
   const auto foreign = [this](bool locked) -> std::optional<QByteArray> {
     if (execNative(locked ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))) return std::nullopt;
     std::optional<QByteArray> head;
-    if (!fileStillOurs(viewedPragma("main.user_version"))) head = logHeaderOf(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER));
+    if (!fileStillOurs(viewedStamp())) head = logHeaderOf(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER));
     execNative(QStringLiteral("ROLLBACK"));
     return head;
   };
@@ -393,7 +410,6 @@ void Connection::dropForeignLog() {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   closeHandle();
   moved_ = false;
-  stampFloor_ = 0;
   // Another desk may have dropped it first and begun a log of its own: that one stays.
   QFile log(path_ + QLatin1String("-wal"));
   if (log.open(QIODevice::ReadOnly) && log.read(kLogHeaderSize) == *head) {
@@ -401,6 +417,8 @@ void Connection::dropForeignLog() {
     QFile::remove(path_ + QLatin1String("-wal"));
     QFile::remove(path_ + QLatin1String("-shm"));
   }
+  latest_.reset();
+  fileAt_ = {};
   openFile(false);
   if (foreign(true)) {
     closeHandle();
@@ -410,46 +428,23 @@ void Connection::dropForeignLog() {
   }
 }
 
-// The office's identity, a number kept in the file's header (the application id no other
-// program sets here). A file copied over the open one (same inode, another office's contents) is
-// told by it, where the inode check sees nothing. A file made before it had one gets one now,
-// once, under the write lock so that two desks opening it at once agree.
-void Connection::takeIdentity() {
-  qint32 id = viewedPragma("main.application_id");
-  if (id == 0) {
-    quint32 fresh = 0;
-    while (fresh == 0) fresh = QRandomGenerator::system()->generate();
-    if (!execNative(QStringLiteral("BEGIN IMMEDIATE"))) {
-      bool made = viewedPragma("main.application_id") == 0 &&
-                  !execNative(QStringLiteral("PRAGMA main.application_id=%1").arg(static_cast<qint32>(fresh)));
-      if (!made || execNative(QStringLiteral("COMMIT"))) execNative(QStringLiteral("ROLLBACK"));
-      emptyLog();  // into the file itself, where the check reads it
-    }
-    id = viewedPragma("main.application_id");
-  }
-  // Checked only once the file itself carries it (a checkpoint that could not finish yet leaves it
-  // in the journal: this session then goes by the inode alone).
-  const auto head = fileHeader();
-  identity_ = id != 0 && head && head->identity == id ? id : 0;
-}
-
-// A number of the header as this connection sees the office (its log included); 0 when unreadable.
-qint32 Connection::viewedPragma(const char *name) {
-  Stmt st;
-  const QByteArray sql = QByteArray("PRAGMA ") + name;
-  if (sqlite3_prepare_v2(db_, sql.constData(), -1, &st.p, nullptr) != SQLITE_OK || sqlite3_step(st.p) != SQLITE_ROW)
+// The last commit's stamp as this connection sees the office (its log included); 0 when unreadable.
+qint32 Connection::viewedStamp() {
+  if (!stampStatement_ && sqlite3_prepare_v2(db_, "PRAGMA main.user_version", -1, &stampStatement_, nullptr) != SQLITE_OK)
     return 0;
-  return sqlite3_column_int(st.p, 0);
+  const qint32 stamp = sqlite3_step(stampStatement_) == SQLITE_ROW ? sqlite3_column_int(stampStatement_, 0) : 0;
+  sqlite3_reset(stampStatement_);
+  return stamp;
 }
 
-// The stamp and identity as the file on disk holds them now, whatever this connection has cached.
-std::optional<Connection::Header> Connection::fileHeader() const {
+// The stamps as the file on disk holds them now, whatever this connection has cached.
+std::optional<FileStamps> Connection::fileHeader() const {
   sqlite3_file *file = fileOf(db_, SQLITE_FCNTL_FILE_POINTER);
   if (!file) return std::nullopt;
   unsigned char b[12] = {};
   const int rc = file->pMethods->xRead(file, b, sizeof b, 60);
   if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return std::nullopt;
-  return Header{static_cast<qint32>(qFromBigEndian<quint32>(b)), static_cast<qint32>(qFromBigEndian<quint32>(b + 8))};
+  return FileStamps{static_cast<qint32>(qFromBigEndian<quint32>(b)), static_cast<qint32>(qFromBigEndian<quint32>(b + 8))};
 }
 
 Connection::Connection(const ServerOffice &server)
@@ -466,7 +461,7 @@ Connection::~Connection() {
   rollback();
   bool ours = false;
   if (!execNative(QStringLiteral("BEGIN"))) {
-    ours = !moved_ && fileStillOurs(viewedPragma("main.user_version"));
+    ours = !moved_ && fileStillOurs(viewedStamp());
     execNative(QStringLiteral("ROLLBACK"));
   }
   if (!ours) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -638,7 +633,7 @@ Recordset Connection::queryNative(const QString &sql) {
   Stmt st;
   const char *tail = nullptr;
   if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st.p, &tail) != SQLITE_OK)
-    throw engineError(db_, sql);
+    throw readFailure(db_, sql);
   if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), sql);
   const bool writes = !sqlite3_stmt_readonly(st.p);
   if (writes && isSchemaChange(sql))
@@ -663,9 +658,14 @@ Recordset Connection::queryNative(const QString &sql) {
     const int rc = sqlite3_step(st.p);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) {
+      if (write) {
+        const DbError err = engineError(db_, sql);
+        write->abort();
+        throw err;
+      }
       const DbError err = engineError(db_, sql);
-      if (write) write->abort();
-      throw err;
+      sqlite3_finalize(std::exchange(st.p, nullptr));  // no statement left open for the judging
+      throw judgeReadFailure(err);
     }
     readRow(st.p, kinds, *rows);
   }
@@ -697,7 +697,7 @@ std::shared_ptr<Cursor> Connection::openCursor(const QString &sql) {
   sqlite3 *db = reader ? reader : db_;
   Stmt st;
   if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &st.p, nullptr) != SQLITE_OK)
-    throw engineError(db, native);
+    throw readFailure(db, native);
   if (!st.p) throw DbError(SQLITE_MISUSE, QStringLiteral("Istruzione SQL vuota"), native);
   if (!sqlite3_stmt_readonly(st.p)) {
     sqlite3_finalize(std::exchange(st.p, nullptr));
@@ -727,9 +727,11 @@ int Connection::readCursor(Cursor &cursor, int more) {
   while (read < more) {
     const int rc = sqlite3_step(cursor.statement_);
     if (rc != SQLITE_ROW) {
-      if (rc != SQLITE_DONE) cursor.error_ = engineError(cursor.reader_ ? cursor.reader_ : db_, cursor.sql_);
+      std::optional<DbError> failed;
+      if (rc != SQLITE_DONE) failed = engineError(cursor.reader_ ? cursor.reader_ : db_, cursor.sql_);
       cursor.rows_ = cursor.builder_->snapshot();
       cursor.close();
+      if (failed) cursor.error_ = judgeReadFailure(*failed);
       return read;
     }
     readRow(cursor.statement_, cursor.kinds_, *cursor.builder_);
@@ -742,14 +744,14 @@ int Connection::readCursor(Cursor &cursor, int more) {
 void Connection::closeCursor(Cursor &cursor) {
   cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), &cursor), cursors_.end());
   if (pg_) pg_->dropStream(cursor.stream_);
-  if (cursor.reader_ && logHeldBack_ && cursors_.empty() && !inTransaction()) emptyLog();
+  if (cursor.reader_ && moveLogIn_ && cursors_.empty() && !inTransaction()) moveLogIn();
 }
 
 // A reader is free when no open cursor reads on it: its snapshot is then taken afresh by the next
 // statement, and sees every write committed by then, this desk's and the others'.
 sqlite3 *Connection::freeReader() {
   // A file replaced under this desk is not read through a handle opened on its path now.
-  if (moved_ || !fileStillOurs(std::nullopt)) return nullptr;
+  if (moved_ || !fileStillOurs(std::nullopt, true)) return nullptr;
   const auto busy = [this](sqlite3 *reader) {
     return std::any_of(cursors_.begin(), cursors_.end(),
                        [reader](Cursor *c) { return c->reader_ == reader; });
@@ -905,6 +907,10 @@ std::optional<DbError> Connection::refuseWriteIfMoved(const QString &sql) {
 std::optional<DbError> Connection::refuseIfMoved(const QString &sql, std::optional<qint32> committed) {
   if (pg_) return std::nullopt;
   if (!moved_ && fileStillOurs(committed)) return std::nullopt;
+  return movedFile(sql);
+}
+
+DbError Connection::movedFile(const QString &sql) {
   moved_ = true;
   return DbError(SQLITE_READONLY_DBMOVED,
                  QStringLiteral("Il file del database è stato sostituito o spostato mentre il programma era "
@@ -912,92 +918,183 @@ std::optional<DbError> Connection::refuseIfMoved(const QString &sql, std::option
                  sql);
 }
 
+DbError Connection::readFailure(sqlite3 *db, const QString &sql) { return judgeReadFailure(engineError(db, sql)); }
+
+// A read that finds the file damaged after another file was put in its place under this desk
+// (pages of the copy read with this office's log) says what happened, not that the file is damaged.
+DbError Connection::judgeReadFailure(const DbError &failure) {
+  const int primary = failure.number & 0xff;
+  if (pg_ || (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)) return failure;
+  if (moved_) return movedFile(failure.statement);
+  const bool ownListsOpen = std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return !c->reader_; });
+  if (inTransaction() || ownListsOpen || execNative(QStringLiteral("BEGIN IMMEDIATE"))) return failure;
+  const bool ours = fileStillOurs(viewedStamp());
+  execNative(QStringLiteral("ROLLBACK"));
+  return ours ? failure : movedFile(failure.statement);
+}
+
 // Whether the file at the office's path is still the one this desk's view of the office rests on.
-// With `committed` (the stamp of the last commit, taken under the write lock) the stamps decide as
-// well: the file holds the stamp of the last commit moved into it, the log those after it. A copy
-// of another office, or of an earlier state of this one, breaks that chain, whatever this desk
-// still holds in its cache.
-bool Connection::fileStillOurs(std::optional<qint32> committed) {
+// Every save leaves in the header its own stamp and the one before it, so the log's commits say
+// which states the file may hold: the state the log started from (the first commit's previous
+// stamp) or that of one of its commits, never one before the last this desk found in the file (a
+// checkpoint moves the file on, never back). A copy of another office, of an earlier state of this one, or of
+// this one worked on elsewhere holds another state, whatever this desk still has in its cache.
+// Without `committed` the file's place alone is checked, and its stamps too when `unlocked`: then
+// a false answer is only a doubt, as a desk may be starting the log over meanwhile.
+bool Connection::fileStillOurs(std::optional<qint32> committed, bool unlocked) {
   if (pg_) return true;
+  if (!filePlaced()) return false;
+  return !committed && !unlocked ? true : stampsHold(committed);
+}
+
+// The file still at its path, and the log beside it the one this desk reads.
+bool Connection::filePlaced() {
   int moved = 0;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) return false;
-  const auto head = fileHeader();
-  if (!head) return true;  // unreadable: the engine's own reading says so
-  // Copied over in place, the file keeps its inode but holds another office.
-  if (identity_ != 0 && head->identity != identity_) return false;
-  if (!committed) return true;
-  // The identity not yet moved into the file (a file given one just now) is the one exception.
-  const qint32 viewed = viewedPragma("main.application_id");
-  if (head->identity != viewed && !(head->identity == 0 && identity_ == 0)) return false;
-  if (*committed < stampFloor_) return false;
   // The log this desk reads, dropped at another desk's opening as not the file's.
-  if (logFile_ >= 0) {
-    struct stat held {}, now {};
-    if (::fstat(logFile_, &held) == 0 &&
-        (::stat(QFile::encodeName(path_ + QLatin1String("-wal")).constData(), &now) != 0 ||
-         now.st_ino != held.st_ino || now.st_dev != held.st_dev))
+  if (logFile_ >= 0 && heldLog_.inode != 0) {
+    struct stat now {};
+    if (::stat(logPath_.constData(), &now) != 0 || now.st_ino != heldLog_.inode || now.st_dev != heldLog_.device)
       return false;
   }
-  sqlite3_file *logFile = fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER);
-  const auto log = logCommits(logFile, *logScan_);
-  if (log) {
-    if (log->frames == 0) {
-      if (head->stamp != *committed) return false;
-    } else if (head->stamp > *committed || (log->firstStamp && head->stamp < *log->firstStamp - 1)) {
-      return false;
-    }
-  }
-  stampFloor_ = *committed;
-  rawStamp_ = head->stamp;
   return true;
 }
 
-// The log moved into the file and emptied after each commit: a copy put over the file later finds
-// nothing of this office's beside it. A desk reading at that moment keeps it for the next commit;
-// nobody waits for it. The pages are moved first without holding other writers off; only the
-// emptying takes their lock, for a moment. A copy begun since the commit is left alone.
-void Connection::emptyLog() {
-  if (pg_) return;
-  logHeldBack_ = false;
+bool Connection::stampsHold(std::optional<qint32> committed) {
+  const std::vector<LogCommit> *log = logCommits(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER), *logScan_);
+  if (!log) return true;  // unreadable: the engine's own reading says so
+  const std::vector<LogCommit> &commits = *log;
+  logEmpty_ = commits.empty();
+  const LogCommit *last = commits.empty() ? nullptr : &commits.back();
+  if (committed && last && last->header && last->header->stamp != *committed) return false;
+  const auto first = std::find_if(commits.begin(), commits.end(), [](const LogCommit &c) { return c.header.has_value(); });
+  // Where the file stands in the log; -1: nowhere.
+  const auto placeOf = [&](const FileStamps &head) {
+    // Every save since, of any desk, would be in the log.
+    if (!last) return !latest_ || *latest_ == head ? 0 : -1;
+    int at = -1;
+    for (auto c = commits.rbegin(); c != commits.rend() && at < 0; ++c)
+      if (!c->header || *c->header == head) at = c->end;
+    if (at < 0 && first != commits.end() &&
+        (first->header->previous == head.stamp ||
+         // A log left by the program's earlier version, which counted its stamps up from the file's.
+         (first->header->previous == head.previous &&
+          static_cast<quint32>(first->header->stamp) == static_cast<quint32>(head.stamp) + 1)))
+      at = 0;
+    return logScan_->head == fileAt_.log && at < fileAt_.commit ? -1 : at;
+  };
+  // A checkpoint writing the header page meanwhile may be read half done: read again a while
+  // before saying the file is another.
+  std::optional<FileStamps> head;
+  int at = -1;
+  for (int tries = 0; tries < 20 && at < 0; ++tries) {
+    if (tries > 0) ::usleep(2000);
+    head = fileHeader();
+    if (!head) return true;
+    at = placeOf(*head);
+  }
+  if (at < 0) return false;
+  if (committed) {
+    if (last) {
+      fileAt_ = {logScan_->head, at};
+      if (last->header) latest_ = *last->header;
+    } else {
+      latest_ = *head;
+    }
+  }
+  rawHead_ = *head;
+  return true;
+}
+
+// The file still at its path, with the stamps the last check found in it.
+bool Connection::fileAsChecked() {
+  if (!filePlaced()) return false;
   const auto head = fileHeader();
-  if (!head || head->stamp < rawStamp_ || !fileStillOurs(std::nullopt)) return;
+  return head && rawHead_ && *head == *rawHead_;
+}
+
+// Moves the log's commits into the file without waiting for anyone, the file being as the last check
+// found it (a copy begun since is left alone); the log is not emptied, so the next commit costs no
+// more than any other. Done once the log has started empty (every desk was closed): a copy taken
+// then (a backup made with every desk closed) is afterwards never the file's state.
+void Connection::moveLogIn() {
+  if (pg_ || !moveLogIn_) return;
+  const auto head = fileHeader();
+  if (!head || !rawHead_ || !fileStillOurs(std::nullopt, true)) return;
+  if (*head != *rawHead_) {  // moved on by another desk's checkpoint
+    moveLogIn_ = false;
+    return;
+  }
   sqlite3_busy_timeout(db_, 0);
-  const bool emptied =
-      sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK &&
-      sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+  int frames = 0, moved = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &moved);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  // A list of this desk's being read keeps it: emptied once the list has been read.
-  logHeldBack_ =
-      !emptied && std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return c->reader_; });
+  // A reader in the way (a list of this desk's is one): tried again after the next commit, or
+  // when this desk's lists have been read.
+  moveLogIn_ = rc != SQLITE_OK || moved < frames;
+  if (moveLogIn_ || frames == 0) return;
+  // All of it in: the file holds the last commit, and an earlier state is no longer the office's.
+  if (const auto log = logHeaderOf(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER))) fileAt_ = {*log, frames};
+  // A save with nothing in it starts the log over from the file as it is now, so that the state the
+  // log started from is one the office may not hold even for a desk opened later.
+  sqlite3_busy_timeout(db_, 0);
+  try {
+    begin();
+    commit();
+  } catch (const DbError &) {
+    rollback();
+    moveLogIn_ = !moved_;  // another desk was writing: tried again after the next commit
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 void Connection::begin() {
   if (pg_) return pg_->begin();
-  if (auto e = execNative(QStringLiteral("BEGIN IMMEDIATE"))) throw *e;
-  // The write lock is held: the file checked now is the one the transaction writes. Each
-  // transaction gives the office a new stamp, written first so that every image of the header
-  // page the transaction leaves in the log carries it.
-  const qint32 committed = viewedPragma("main.user_version");
-  auto refused = refuseIfMoved(QStringLiteral("BEGIN"), committed);
-  if (!refused) refused = execNative(QStringLiteral("PRAGMA main.user_version=%1").arg(committed + 1));
+  finishOwnCursors();
+  // The log read so far before the writers' lock is taken, so that desks saving at once wait less:
+  // it is read on from there under the lock. The file's place, which no desk's lock guards, is
+  // looked at by the commit.
+  const bool placed = !moved_;
+  if (placed) logCommits(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER), *logScan_);
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));
+  // The write lock is held: the file checked now is the one the transaction writes.
+  const qint32 committed = viewedStamp();
+  std::optional<DbError> refused;
+  if (!placed || !stampsHold(committed)) refused = movedFile(QStringLiteral("BEGIN"));
+  // Written first, so that every image of the header page the transaction leaves in the log
+  // carries them.
+  pending_ = {committed, committed};
+  while (pending_.stamp == committed || pending_.stamp == 0)
+    pending_.stamp = static_cast<qint32>(stamps_.generate());
+  const QByteArray stamps = QByteArray("PRAGMA main.application_id=") + QByteArray::number(pending_.previous) +
+                            ";PRAGMA main.user_version=" + QByteArray::number(pending_.stamp);
+  if (!refused && sqlite3_exec(db_, stamps.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    refused = engineError(db_, QStringLiteral("PRAGMA main.user_version"));
   if (refused) {
-    execNative(QStringLiteral("ROLLBACK"));
+    if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
     throw *refused;
   }
-  stampBase_ = committed;
   checkedAtCommit_ = true;
+  if (logEmpty_) moveLogIn_ = true;  // this save starts the log
 }
 void Connection::commit() {
   if (pg_) return pg_->commit();
   const bool stamped = checkedAtCommit_;
   checkedAtCommit_ = false;
-  // The file may have gone since the transaction began: none of its writes may stay.
-  if (auto moved = refuseIfMoved(QStringLiteral("COMMIT"), stamped ? std::optional<qint32>(stampBase_) : std::nullopt)) {
+  // The file may have gone since the transaction began: none of its writes may stay. The log is
+  // the begin's (no other desk writes it meanwhile): a file as the begin found it needs no more.
+  const bool asFound = stamped && !moved_ && fileAsChecked();
+  if (auto moved = asFound ? std::nullopt
+                           : refuseIfMoved(QStringLiteral("COMMIT"),
+                                           stamped ? std::optional<qint32>(pending_.previous) : std::nullopt)) {
     rollback();
     throw *moved;
   }
-  if (auto e = execNative(QStringLiteral("COMMIT"))) throw *e;
-  emptyLog();
+  finishOwnCursors();
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw engineError(db_, QStringLiteral("COMMIT"));
+  if (stamped) latest_ = pending_;
+  moveLogIn();
 }
 void Connection::rollback() {
   if (pg_) return pg_->rollback();

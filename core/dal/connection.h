@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRandomGenerator>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -33,6 +34,14 @@ struct ChangeMark {
   quint64 session = 0;  // new for every session, and after every reconnect
   quint64 changes = 0;  // announcements read on that session
   friend bool operator==(const ChangeMark &, const ChangeMark &) = default;
+};
+
+// The two numbers every save of the program leaves in the file's header: a stamp of its own, drawn
+// at random so that no other file carries it, and the stamp of the save before it.
+struct FileStamps {
+  qint32 stamp = 0;     // user_version
+  qint32 previous = 0;  // application_id
+  friend bool operator==(const FileStamps &, const FileStamps &) = default;
 };
 
 // One open database file with the program's SQL dialect and storage rules in force.
@@ -109,20 +118,22 @@ class Connection {
   // The same before a write statement; inside a transaction begun here the commit checks for
   // all its statements, so a run of thousands of rows does not ask the file system each time.
   std::optional<DbError> refuseWriteIfMoved(const QString &sql);
-  bool fileStillOurs(std::optional<qint32> committed);
+  // `committed`: checked under the write lock, with the stamp the desk sees as the last commit's.
+  bool fileStillOurs(std::optional<qint32> committed, bool unlocked = false);
+  bool filePlaced();
+  bool stampsHold(std::optional<qint32> committed);
+  bool fileAsChecked();
+  DbError movedFile(const QString &sql);  // the refusal, from now until the program restarts
+  DbError readFailure(sqlite3 *db, const QString &sql);
+  DbError judgeReadFailure(const DbError &failure);
   void closeHandle();
   // A log left beside the file by its desks is dropped at opening when the file is no longer the
   // one it was written for (a copy put over it): read with it, the copy would be mixed with it.
   void dropForeignLog();
   void openFile(bool create);
-  void emptyLog();
-  void takeIdentity();
-  struct Header {
-    qint32 stamp = 0;     // a new one at every commit of this program
-    qint32 identity = 0;  // the office's, see takeIdentity
-  };
-  std::optional<Header> fileHeader() const;  // as the disk holds it now, past any cache
-  qint32 viewedPragma(const char *name);
+  void moveLogIn();
+  std::optional<FileStamps> fileHeader() const;  // as the disk holds it now, past any cache
+  qint32 viewedStamp();
   struct OwnWrite;
   struct LogScan;
   void holdLog();
@@ -154,24 +165,36 @@ class Connection {
     sqlite3_stmt *statement = nullptr;  // PRAGMA schema_version, kept prepared
     int seen = -1;                      // the version the triggers were made for
   } schemaVersion_;
+  sqlite3_stmt *stampStatement_ = nullptr;  // PRAGMA user_version, kept prepared
   // Reads need no triggers: they are made on the first write, which keeps opening fast.
   bool rulesCurrent_ = false;
   bool checkedAtCommit_ = false;  // a transaction begun by begin(), its commit still to come
-  qint32 identity_ = 0;  // the office's identity in the file's header; 0: not checked
   bool stamping_ = false;  // open: writes outside a transaction get one of their own
-  qint32 stampBase_ = 0;   // the stamp the running transaction found
-  qint32 stampFloor_ = 0;  // the highest stamp this desk has seen: the office never goes back
-  qint32 rawStamp_ = 0;    // the file's own stamp at the last check
+  FileStamps pending_;  // what the running transaction writes into the header
+  // Drawn from the system's source once per connection, not once per save: the desks' are apart.
+  QRandomGenerator stamps_{QRandomGenerator::system()->generate()};
+  std::optional<FileStamps> rawHead_;  // the file's own stamps at the last check
+  // The office's last commit this desk knows of: with nothing in the log, the file holds exactly it.
+  std::optional<FileStamps> latest_;
+  struct {
+    QByteArray log;  // the header of the log it was found in
+    int commit = 0;  // the end of the log's commit the file held
+  } fileAt_;
   bool moved_ = false;     // once found replaced, the file stays refused until the program restarts
   // The log as it was at opening, held open here: dropped by another desk's opening, it is gone
   // from the path while this desk still reads it.
   int logFile_ = -1;
+  QByteArray logPath_;
+  struct {
+    quint64 device = 0, inode = 0;
+  } heldLog_;
   std::unique_ptr<LogScan> logScan_;  // what has been read of the log so far
   std::vector<Cursor *> cursors_;     // open cursors, their statements still pending, oldest first
   // On the file a list opened outside a transaction reads on a handle of its own: its snapshot
   // then holds back neither this desk's writes nor the other desks'.
   std::vector<sqlite3 *> readers_;
-  bool logHeldBack_ = false;  // a list's snapshot kept the log from being emptied at a commit
+  bool logEmpty_ = false;    // at the last check: the log held no commit
+  bool moveLogIn_ = false;   // the log started empty since the file last took in any of it
   struct {
     unsigned mask = 0;
     Trace callback = nullptr;

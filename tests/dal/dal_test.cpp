@@ -16,6 +16,7 @@
 #include "dal/dal.h"
 #include "dal/jetvalues.h"
 #include "dal/literals.h"
+#include "dbinit.h"
 #include "faultydisk.h"
 #include "testdb.h"
 
@@ -875,6 +876,100 @@ TEST(Dal, ACopyPutOverTheOpenOfficeIsExactlyWhatTheNextOpeningReads) {
   }
 }
 
+// A backup of the office taken with every desk closed, worked on elsewhere with as many saves as
+// this desk made meanwhile, then put back over the open file: the two files have gone through the
+// same number of saves since they parted, yet the copy is not the file this desk wrote. The next
+// save is refused, and the next opening reads exactly the copy.
+TEST(Dal, ACopyOfThisOfficeWorkedOnElsewhereAsManyTimesIsRefused) {
+  for (const int saves : {1, 3}) {
+    SCOPED_TRACE(saves);
+    TestDb t;
+    t.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('uno')");
+    ChiudiConnessione();
+    const QString copy = t.dir() + "/copia.mdb";
+    ASSERT_TRUE(QFile::copy(t.path(), copy));
+    for (int i = 0; i < saves; ++i)
+      ASSERT_FALSE(ExecuteSQLSilent(QString("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('qui %1')").arg(i)));
+    {
+      Connection elsewhere(copy);
+      for (int i = 0; i < saves; ++i)
+        ASSERT_FALSE(elsewhere.exec(QString("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('altrove %1')").arg(i)));
+    }
+    const QStringList expected = [&] {
+      const QString alone = t.dir() + "/attesa.mdb";
+      EXPECT_TRUE(QFile::copy(copy, alone));
+      Connection c(alone);
+      return column_of(c, "SELECT DESCRIZIONE FROM CATEGORIE ORDER BY DESCRIZIONE");
+    }();
+    {
+      QFile from(copy), to(t.path());
+      ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+      ASSERT_TRUE(to.open(QIODevice::ReadWrite));  // the same inode, as cp leaves it
+      const QByteArray bytes = from.readAll();
+      ASSERT_TRUE(to.resize(0));
+      ASSERT_EQ(to.write(bytes), bytes.size());
+    }
+    const auto err = ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('dopo')");
+    EXPECT_TRUE(err && err->description.contains(QString::fromUtf8("sostituito o spostato")))
+        << (err ? err->description.toStdString() : "saved");
+    ChiudiConnessione();
+    Connection again(t.path());
+    EXPECT_EQ(column_of(again, "PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(column_of(again, "SELECT DESCRIZIONE FROM CATEGORIE ORDER BY DESCRIZIONE"), expected);
+  }
+}
+
+// Another office's file copied over this one while a list of this desk is being read: the list, and
+// every read after it, say that the file was replaced, not that it is damaged.
+TEST(Cursor, AListReadWhenAnotherOfficeIsCopiedUnderItSaysTheFileWasReplaced) {
+  TestDb t;
+  const QString padding(300, QLatin1Char('x'));
+  ASSERT_FALSE(connection().execNative(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000) "
+      "INSERT INTO CATEGORIE (DESCRIZIONE) SELECT 'questo studio ' || i || '" + padding + "' FROM n"));
+  ChiudiConnessione();
+  const QString other = t.dir() + "/altro.mdb";
+  Schema::createDatabase(other);
+  {
+    Connection office(other);
+    ASSERT_FALSE(office.exec("INSERT INTO CLIENTI (RAGIONE_SOCIALE) VALUES ('altro studio')"));
+  }
+  for (int i = 0; i < 3; ++i)
+    ASSERT_FALSE(ExecuteSQLSilent(QString("INSERT INTO CLIENTI (RAGIONE_SOCIALE) VALUES ('cliente %1')").arg(i)));
+  std::shared_ptr<Cursor> list = connection().openCursor("SELECT CATEGORIE_ID, DESCRIZIONE FROM CATEGORIE");
+  ASSERT_EQ(list->fetch(10), 10);
+  {
+    QFile from(other), to(t.path());
+    ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(to.open(QIODevice::ReadWrite));  // the same inode, as cp leaves it
+    const QByteArray bytes = from.readAll();
+    ASSERT_TRUE(to.resize(0));
+    ASSERT_EQ(to.write(bytes), bytes.size());
+  }
+  QStringList failures;
+  const auto failed = [&failures](const DbError &e) { failures << e.description; };
+  list->finish();
+  if (list->error()) failed(*list->error());
+  for (const char *sql : {"SELECT DESCRIZIONE FROM CATEGORIE ORDER BY DESCRIZIONE",
+                          "SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE '%studio 1999%'",
+                          "SELECT RAGIONE_SOCIALE FROM CLIENTI"}) {
+    try {
+      std::shared_ptr<Cursor> next = connection().openCursor(sql);
+      next->finish();
+      if (next->error()) failed(*next->error());
+    } catch (const DbError &e) {
+      failed(e);
+    }
+    try {
+      (void)OpenRecordset(sql);
+    } catch (const DbError &e) {
+      failed(e);
+    }
+  }
+  ASSERT_FALSE(failures.isEmpty());
+  for (const QString &f : failures) EXPECT_TRUE(f.contains(QString::fromUtf8("sostituito o spostato"))) << f.toStdString();
+}
+
 TEST(Dal, RowsAffectedCountsTheStatementsOwnRows) {
   TestDb t;
   t.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('a')");
@@ -1122,8 +1217,6 @@ TEST(Cursor, AListOpenAcrossAWriteGivesItsRowsAsTheyWere) {
           connection().openCursor("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE='altra'");
       others->finish();
       EXPECT_GE(others->row(0)[0].toInt(), 1);  // the other desk's write
-      // The log the list kept at the commit is emptied once the list has been read.
-      if (TestDb::engine() == Engine::SQLite) EXPECT_EQ(QFileInfo(t.path() + "-wal").size(), 0);
     }
   }
 }
