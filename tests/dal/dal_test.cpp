@@ -37,6 +37,16 @@ QStringList column_of(Connection &db, const QString &sql) {
   return out;
 }
 
+// Writes `from` over `to` in place, keeping `to`'s inode, as cp does.
+void copyInPlace(const QString &from, const QString &to) {
+  QFile source(from), target(to);
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(target.open(QIODevice::ReadWrite));
+  const QByteArray bytes = source.readAll();
+  ASSERT_TRUE(target.resize(0));
+  ASSERT_EQ(target.write(bytes), bytes.size());
+}
+
 
 }  // namespace
 
@@ -690,12 +700,7 @@ TEST(Dal, NoWriteIntoAFileReplacedOrMovedWhileOpen) {
           ASSERT_FALSE(office.execNative("DELETE FROM CATEGORIE; INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('altro "
                                          "studio'); PRAGMA application_id=" + QString::number(c.otherIdentity)));
         }
-        QFile from(other), to(t.path());
-        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(to.open(QIODevice::ReadWrite));  // the same inode, as cp leaves it
-        const QByteArray bytes = from.readAll();
-        ASSERT_TRUE(to.resize(0));
-        ASSERT_EQ(to.write(bytes), bytes.size());
+        ASSERT_NO_FATAL_FAILURE(copyInPlace(other, t.path()));
         ASSERT_TRUE(QFile::remove(other));
       }
       expected = QStringList{"altro studio"};
@@ -902,12 +907,7 @@ TEST(Dal, ACopyOfThisOfficeWorkedOnElsewhereAsManyTimesIsRefused) {
       return column_of(c, "SELECT DESCRIZIONE FROM CATEGORIE ORDER BY DESCRIZIONE");
     }();
     {
-      QFile from(copy), to(t.path());
-      ASSERT_TRUE(from.open(QIODevice::ReadOnly));
-      ASSERT_TRUE(to.open(QIODevice::ReadWrite));  // the same inode, as cp leaves it
-      const QByteArray bytes = from.readAll();
-      ASSERT_TRUE(to.resize(0));
-      ASSERT_EQ(to.write(bytes), bytes.size());
+      ASSERT_NO_FATAL_FAILURE(copyInPlace(copy, t.path()));
     }
     const auto err = ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('dopo')");
     EXPECT_TRUE(err && err->description.contains(QString::fromUtf8("sostituito o spostato")))
@@ -939,12 +939,7 @@ TEST(Cursor, AListReadWhenAnotherOfficeIsCopiedUnderItSaysTheFileWasReplaced) {
   std::shared_ptr<Cursor> list = connection().openCursor("SELECT CATEGORIE_ID, DESCRIZIONE FROM CATEGORIE");
   ASSERT_EQ(list->fetch(10), 10);
   {
-    QFile from(other), to(t.path());
-    ASSERT_TRUE(from.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(to.open(QIODevice::ReadWrite));  // the same inode, as cp leaves it
-    const QByteArray bytes = from.readAll();
-    ASSERT_TRUE(to.resize(0));
-    ASSERT_EQ(to.write(bytes), bytes.size());
+    ASSERT_NO_FATAL_FAILURE(copyInPlace(other, t.path()));
   }
   QStringList failures;
   const auto failed = [&failures](const DbError &e) { failures << e.description; };
