@@ -229,9 +229,6 @@ struct LogCommit {
   int end = 0;                        // the number of its last frame, counted from the log's start
   std::optional<FileStamps> header;  // the header page as it left it; none: not in the log yet
 };
-struct LogCommits {
-  std::vector<LogCommit> commits;
-};
 
 // What has been read of a log: up to the end of its last commit, with the running checksum there.
 // Committed frames are not written again until the log starts over under a new header.
@@ -243,21 +240,21 @@ struct LogState {
   quint32 s0 = 0, s1 = 0;
   int frames = 0;                     // committed frames
   std::optional<FileStamps> header;  // the last committed image of the header page
-  LogCommits found;
+  std::vector<LogCommit> commits;
 };
 
 // Null when the log cannot be read.
 const std::vector<LogCommit> *logCommits(sqlite3_file *log, LogState &known) {
   if (!log) {
     known = LogState{};
-    return &known.found.commits;
+    return &known.commits;
   }
   sqlite3_int64 size = 0;
   if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return nullptr;
   unsigned char head[kLogHeaderSize];
   if (size < kLogHeaderSize || log->pMethods->xRead(log, head, kLogHeaderSize, 0) != SQLITE_OK) {
     known = LogState{};
-    return size < kLogHeaderSize ? &known.found.commits : nullptr;
+    return size < kLogHeaderSize ? &known.commits : nullptr;
   }
   const quint32 magic = qFromBigEndian<quint32>(head);
   const bool bigEndianSums = magic & 1;
@@ -277,7 +274,7 @@ const std::vector<LogCommit> *logCommits(sqlite3_file *log, LogState &known) {
     known.valid = (magic & 0xfffffffe) == 0x377f0682 && known.s0 == qFromBigEndian<quint32>(head + 24) &&
                   known.s1 == qFromBigEndian<quint32>(head + 28) && pageSize >= 512 && pageSize <= 65536;
   }
-  if (!known.valid) return &known.found.commits;  // never written: empty
+  if (!known.valid) return &known.commits;  // never written: empty
   QByteArray &frame = known.frame;
   if (frame.size() != 24 + pageSize) frame.resize(24 + pageSize);
   auto *f = reinterpret_cast<unsigned char *>(frame.data());
@@ -300,10 +297,10 @@ const std::vector<LogCommit> *logCommits(sqlite3_file *log, LogState &known) {
       known.s1 = s1;
       known.frames = read;
       known.header = header;
-      known.found.commits.push_back({read, header});
+      known.commits.push_back({read, header});
     }
   }
-  return &known.found.commits;
+  return &known.commits;
 }
 
 // Why a value is refused when it is a date (or date-time) outside the years 100 to 9999, the
@@ -751,7 +748,7 @@ void Connection::closeCursor(Cursor &cursor) {
 // statement, and sees every write committed by then, this desk's and the others'.
 sqlite3 *Connection::freeReader() {
   // A file replaced under this desk is not read through a handle opened on its path now.
-  if (moved_ || !fileStillOurs(std::nullopt, true)) return nullptr;
+  if (moved_ || !filePlaced() || !stampsHold(std::nullopt)) return nullptr;
   const auto busy = [this](sqlite3 *reader) {
     return std::any_of(cursors_.begin(), cursors_.end(),
                        [reader](Cursor *c) { return c->reader_ == reader; });
@@ -937,14 +934,13 @@ DbError Connection::judgeReadFailure(const DbError &failure) {
 // Every save leaves in the header its own stamp and the one before it, so the log's commits say
 // which states the file may hold: the state the log started from (the first commit's previous
 // stamp) or that of one of its commits, never one before the last this desk found in the file (a
-// checkpoint moves the file on, never back). A copy of another office, of an earlier state of this one, or of
-// this one worked on elsewhere holds another state, whatever this desk still has in its cache.
-// Without `committed` the file's place alone is checked, and its stamps too when `unlocked`: then
-// a false answer is only a doubt, as a desk may be starting the log over meanwhile.
-bool Connection::fileStillOurs(std::optional<qint32> committed, bool unlocked) {
+// checkpoint moves the file on, never back). A copy of another office, of an earlier state of this
+// one, or of this one worked on elsewhere holds another state, whatever this desk still has in its
+// cache. Without `committed` the file's place alone is checked.
+bool Connection::fileStillOurs(std::optional<qint32> committed) {
   if (pg_) return true;
   if (!filePlaced()) return false;
-  return !committed && !unlocked ? true : stampsHold(committed);
+  return !committed || stampsHold(committed);
 }
 
 // The file still at its path, and the log beside it the one this desk reads.
@@ -960,6 +956,8 @@ bool Connection::filePlaced() {
   return true;
 }
 
+// The stamps' part of the check. Without `committed` (no write lock held) a false answer is only a
+// doubt: a desk may be starting the log over meanwhile.
 bool Connection::stampsHold(std::optional<qint32> committed) {
   const std::vector<LogCommit> *log = logCommits(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER), *logScan_);
   if (!log) return true;  // unreadable: the engine's own reading says so
@@ -1020,7 +1018,7 @@ bool Connection::fileAsChecked() {
 void Connection::moveLogIn() {
   if (pg_ || !moveLogIn_) return;
   const auto head = fileHeader();
-  if (!head || !rawHead_ || !fileStillOurs(std::nullopt, true)) return;
+  if (!head || !rawHead_ || !filePlaced() || !stampsHold(std::nullopt)) return;
   if (*head != *rawHead_) {  // moved on by another desk's checkpoint
     moveLogIn_ = false;
     return;

@@ -119,7 +119,7 @@ class Connection {
   // all its statements, so a run of thousands of rows does not ask the file system each time.
   std::optional<DbError> refuseWriteIfMoved(const QString &sql);
   // `committed`: checked under the write lock, with the stamp the desk sees as the last commit's.
-  bool fileStillOurs(std::optional<qint32> committed, bool unlocked = false);
+  bool fileStillOurs(std::optional<qint32> committed);
   bool filePlaced();
   bool stampsHold(std::optional<qint32> committed);
   bool fileAsChecked();
