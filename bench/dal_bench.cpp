@@ -1,5 +1,6 @@
 // Opening a 100,000-row time-report result through the data layer against the raw engine; saves
-// of one statement each on the office file, by one desk and by four desks (processes) at once; with
+// of one statement each on the office file, by one desk and by four desks (processes) at once; the
+// longest a single save keeps a desk waiting, the session's first save included; with
 // CALVASTO_BENCH_SERVER (a conninfo whose login may create databases) also what saves cost on a
 // PostgreSQL server: single-statement saves and transactions of one desk.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -121,8 +123,33 @@ void BM_FourDesksSaves(benchmark::State &state) {
   }
 }
 
+// A desk opening the 100,000-report office with every other desk closed (its log empty) and saving
+// 2,000 time reports one statement each: the longest any one save kept it waiting ("piu_lunga_ms"),
+// and the first ("prima_ms"), which starts the log. Moving the log into the file must never be one.
+void BM_LongestSave(benchmark::State &state) {
+  double longest = 0, first = 0;
+  for (auto _ : state) {
+    DAL::Connection db(fixture().path);
+    (void)db.query(QStringLiteral("SELECT COUNT(*) FROM CLIENTI"));
+    QElapsedTimer clock;
+    for (int i = 0; i < state.range(0); ++i) {
+      clock.start();
+      if (db.exec(QStringLiteral("UPDATE RAPPORTINI SET NOTE_ESTESE='Nota rivista %1' WHERE RAPPORTINI_ID=%2")
+                      .arg(i)
+                      .arg(1 + (i * 7919) % 100000)))
+        std::abort();
+      const double ms = clock.nsecsElapsed() / 1e6;
+      if (i == 0) first = std::max(first, ms);
+      longest = std::max(longest, ms);
+    }
+  }
+  state.counters["piu_lunga_ms"] = longest;
+  state.counters["prima_ms"] = first;
+}
+
 }  // namespace
 
+BENCHMARK(BM_LongestSave)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SingleSaves)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FourDesksSaves)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMillisecond);

@@ -206,103 +206,6 @@ constexpr int kBusyTimeoutMs = 30000;
 
 // Lists read apart at once: the desktop and the windows preloaded behind it keep up to nine reading.
 constexpr size_t kReaders = 12;
-constexpr int kLogHeaderSize = 32;
-
-// One of the engine's open files (the database, or its log), null when not open.
-sqlite3_file *fileOf(sqlite3 *db, int which) {
-  sqlite3_file *file = nullptr;
-  if (!db || sqlite3_file_control(db, "main", which, &file) != SQLITE_OK || !file || !file->pMethods) return nullptr;
-  return file;
-}
-
-std::optional<QByteArray> logHeaderOf(sqlite3_file *log) {
-  QByteArray head(kLogHeaderSize, '\0');
-  if (!log) return head;
-  const int rc = log->pMethods->xRead(log, head.data(), kLogHeaderSize, 0);
-  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return std::nullopt;
-  return head;
-}
-
-// The commits a write-ahead log holds, as the engine would read them back: frames whose salts are
-// the header's and whose running checksum holds, up to the last that ends a commit.
-struct LogCommit {
-  int end = 0;                        // the number of its last frame, counted from the log's start
-  std::optional<FileStamps> header;  // the header page as it left it; none: not in the log yet
-};
-
-// What has been read of a log: up to the end of its last commit, with the running checksum there.
-// Committed frames are not written again until the log starts over under a new header.
-struct LogState {
-  QByteArray head;
-  QByteArray frame;  // read into, kept from one reading to the next
-  bool valid = false;  // the header is whole: the engine reads frames after it
-  sqlite3_int64 next = kLogHeaderSize;
-  quint32 s0 = 0, s1 = 0;
-  int frames = 0;                     // committed frames
-  std::optional<FileStamps> header;  // the last committed image of the header page
-  std::vector<LogCommit> commits;
-};
-
-// Null when the log cannot be read.
-const std::vector<LogCommit> *logCommits(sqlite3_file *log, LogState &known) {
-  if (!log) {
-    known = LogState{};
-    return &known.commits;
-  }
-  sqlite3_int64 size = 0;
-  if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return nullptr;
-  unsigned char head[kLogHeaderSize];
-  if (size < kLogHeaderSize || log->pMethods->xRead(log, head, kLogHeaderSize, 0) != SQLITE_OK) {
-    known = LogState{};
-    return size < kLogHeaderSize ? &known.commits : nullptr;
-  }
-  const quint32 magic = qFromBigEndian<quint32>(head);
-  const bool bigEndianSums = magic & 1;
-  const auto sum = [bigEndianSums](const unsigned char *p, int n, quint32 &s0, quint32 &s1) {
-    for (int i = 0; i + 8 <= n; i += 8) {
-      const quint32 a = bigEndianSums ? qFromBigEndian<quint32>(p + i) : qFromLittleEndian<quint32>(p + i);
-      const quint32 b = bigEndianSums ? qFromBigEndian<quint32>(p + i + 4) : qFromLittleEndian<quint32>(p + i + 4);
-      s0 += a + s1;
-      s1 += b + s0;
-    }
-  };
-  const int pageSize = static_cast<int>(qFromBigEndian<quint32>(head + 8));
-  if (known.head.size() != kLogHeaderSize || std::memcmp(known.head.constData(), head, kLogHeaderSize) != 0) {
-    known = LogState{};
-    known.head = QByteArray(reinterpret_cast<const char *>(head), kLogHeaderSize);
-    sum(head, 24, known.s0, known.s1);
-    known.valid = (magic & 0xfffffffe) == 0x377f0682 && known.s0 == qFromBigEndian<quint32>(head + 24) &&
-                  known.s1 == qFromBigEndian<quint32>(head + 28) && pageSize >= 512 && pageSize <= 65536;
-  }
-  if (!known.valid) return &known.commits;  // never written: empty
-  QByteArray &frame = known.frame;
-  if (frame.size() != 24 + pageSize) frame.resize(24 + pageSize);
-  auto *f = reinterpret_cast<unsigned char *>(frame.data());
-  quint32 s0 = known.s0, s1 = known.s1;
-  int read = known.frames;
-  std::optional<FileStamps> header = known.header;
-  for (sqlite3_int64 at = known.next; at + frame.size() <= size; at += frame.size()) {
-    if (log->pMethods->xRead(log, f, static_cast<int>(frame.size()), at) != SQLITE_OK) return nullptr;
-    if (qFromBigEndian<quint32>(f) == 0 || std::memcmp(f + 8, head + 16, 8) != 0) break;
-    sum(f, 8, s0, s1);
-    sum(f + 24, pageSize, s0, s1);
-    if (s0 != qFromBigEndian<quint32>(f + 16) || s1 != qFromBigEndian<quint32>(f + 20)) break;
-    ++read;
-    if (qFromBigEndian<quint32>(f) == 1)
-      header = FileStamps{static_cast<qint32>(qFromBigEndian<quint32>(f + 24 + 60)),
-                          static_cast<qint32>(qFromBigEndian<quint32>(f + 24 + 68))};
-    if (qFromBigEndian<quint32>(f + 4) != 0) {  // the frame that ends a commit
-      known.next = at + frame.size();
-      known.s0 = s0;
-      known.s1 = s1;
-      known.frames = read;
-      known.header = header;
-      known.commits.push_back({read, header});
-    }
-  }
-  return &known.commits;
-}
-
 // Why a value is refused when it is a date (or date-time) outside the years 100 to 9999, the
 // office's dates: past them the file would keep a text that no date filter or order reads as a
 // date. Nothing for any other value.
@@ -327,24 +230,35 @@ QString nulRefused() {
                         "toglierlo e riprovare");
 }
 
-struct Connection::LogScan : LogState {};
+// The log is moved into the file by a thread of this desk's (LogMover), never in the middle of a save.
+constexpr int kMoveLogAt = 1000;  // frames: the engine's own measure for moving it
 
-Connection::Connection(const QString &path, bool create) : path_(path), logScan_(std::make_unique<LogScan>()) {
+Connection::Connection(const QString &path, bool create) : path_(path) {
   if (!create && !QFileInfo::exists(path))
     throw DbError(SQLITE_CANTOPEN, QStringLiteral("File di database non trovato: %1").arg(path));
-  openFile(create);
-  if (!create) dropForeignLog();
+  if (create) {
+    openFile(true);
+    desk_ = std::make_unique<DeskLock>(path_);
+  } else {
+    // Taken before the engine opens the file: a desk alone may still drop a log that is not the file's.
+    desk_ = std::make_unique<DeskLock>(path_);
+    openFile(false);
+    checkLogAtOpening();
+  }
+  desk_->share();
   holdLog();
   stamping_ = true;
 }
 
 void Connection::holdLog() {
   if (logFile_ >= 0) ::close(logFile_);
-  logPath_ = QFile::encodeName(path_ + QLatin1String("-wal"));
-  logFile_ = ::open(logPath_.constData(), O_RDONLY | O_CLOEXEC);
+  logPlace_ = {QFile::encodeName(path_ + QLatin1String("-wal")), 0, 0};
+  logFile_ = ::open(logPlace_.path.constData(), O_RDONLY | O_CLOEXEC);
   struct stat held {};
-  if (logFile_ >= 0 && ::fstat(logFile_, &held) != 0) held = {};
-  heldLog_ = {held.st_dev, held.st_ino};
+  if (logFile_ >= 0 && ::fstat(logFile_, &held) == 0) {
+    logPlace_.device = held.st_dev;
+    logPlace_.inode = held.st_ino;
+  }
 }
 
 void Connection::openFile(bool create) {
@@ -364,6 +278,8 @@ void Connection::openFile(bool create) {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // In place of the engine's own moves after a commit, which would make that save wait for the disk.
+  sqlite3_wal_hook(db_, &Connection::onCommit, this);
   if (!registerJetFunctions(db_)) {
     closeHandle();
     throw DbError(SQLITE_ERROR, QStringLiteral("Registrazione delle funzioni SQL non riuscita"));
@@ -378,6 +294,19 @@ void Connection::openFile(bool create) {
   }
 }
 
+int Connection::onCommit(void *self, sqlite3 *, const char *, int frames) {
+  auto *c = static_cast<Connection *>(self);
+  if (c->startsLog_ || frames >= kMoveLogAt) {
+    if (!c->mover_) c->mover_ = std::make_unique<LogMover>(c->path_, c->logPlace_);
+    c->mover_->request();
+  }
+  return SQLITE_OK;
+}
+
+void Connection::waitForLogMoves() {
+  if (mover_) mover_->wait();
+}
+
 void Connection::closeHandle() {
   closeReaders();
   sqlite3_finalize(schemaVersion_.statement);
@@ -387,42 +316,34 @@ void Connection::closeHandle() {
   db_ = nullptr;
 }
 
-// The log holds the saves not yet moved into the file, each page as it was written on top of the
-// file it was written for. Put beside a copy of another office, or of an earlier state of this
-// one, it would be read as part of it; the copy is what the office now is, and the log is dropped.
-void Connection::dropForeignLog() {
-  // Looked at first without waiting for a desk that is writing; what would be dropped is looked
-  // at again under the write lock, where no desk appends to the log or starts it again.
-  const auto foreign = [this](bool locked) -> std::optional<QByteArray> {
-    if (execNative(locked ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))) return std::nullopt;
-    std::optional<QByteArray> head;
-    if (!fileStillOurs(viewedStamp())) head = logHeaderOf(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER));
+// The log beside the file holds saves not yet moved into it. Put beside a copy of another office,
+// or of a state of this one that the log does not start from, it would be read as part of the copy
+// and mixed with it. Only a desk alone with the file drops it: with other desks open the log is
+// theirs too, whatever it holds, and the opening is refused until every desk has closed.
+void Connection::checkLogAtOpening() {
+  const auto judged = [this](bool locked) {
+    if (execNative(locked ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
+      return LogGuard::Verdict::Unknown;
+    const auto verdict = judgeLocked();
     execNative(QStringLiteral("ROLLBACK"));
-    return head;
+    return verdict;
   };
-  if (!foreign(false)) return;
-  const auto head = foreign(true);
-  if (!head) return;
-  // Neither into the copy at closing, nor removed by this connection: the files go below.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  closeHandle();
-  moved_ = false;
-  // Another desk may have dropped it first and begun a log of its own: that one stays.
-  QFile log(path_ + QLatin1String("-wal"));
-  if (log.open(QIODevice::ReadOnly) && log.read(kLogHeaderSize) == *head) {
-    log.close();
-    QFile::remove(path_ + QLatin1String("-wal"));
-    QFile::remove(path_ + QLatin1String("-shm"));
-  }
-  latest_.reset();
-  fileAt_ = {};
-  openFile(false);
-  if (foreign(true)) {
+  // Looked at first without waiting for a desk that is saving; a doubt is settled under the lock.
+  if (!desk_->alone() && judged(false) != LogGuard::Verdict::Foreign) return;
+  if (judged(true) != LogGuard::Verdict::Foreign) return;
+  if (!desk_->alone()) {
     closeHandle();
     throw DbError(SQLITE_CORRUPT,
                   QStringLiteral("Accanto al file del database c'è il giornale delle modifiche di un altro file, "
                                  "ancora in uso: chiudere il programma su tutte le postazioni e riaprirlo"));
   }
+  // Neither into the copy at closing, nor removed by the engine: the files go below.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  closeHandle();
+  moved_ = false;
+  QFile::remove(path_ + QLatin1String("-wal"));
+  QFile::remove(path_ + QLatin1String("-shm"));
+  openFile(false);
 }
 
 // The last commit's stamp as this connection sees the office (its log included); 0 when unreadable.
@@ -434,14 +355,9 @@ qint32 Connection::viewedStamp() {
   return stamp;
 }
 
-// The stamps as the file on disk holds them now, whatever this connection has cached.
-std::optional<FileStamps> Connection::fileHeader() const {
-  sqlite3_file *file = fileOf(db_, SQLITE_FCNTL_FILE_POINTER);
-  if (!file) return std::nullopt;
-  unsigned char b[12] = {};
-  const int rc = file->pMethods->xRead(file, b, sizeof b, 60);
-  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return std::nullopt;
-  return FileStamps{static_cast<qint32>(qFromBigEndian<quint32>(b)), static_cast<qint32>(qFromBigEndian<quint32>(b + 8))};
+LogGuard::Verdict Connection::judgeLocked() {
+  if (!filePlaced()) return LogGuard::Verdict::Foreign;
+  return guard_.judge(db_, viewedStamp());
 }
 
 Connection::Connection(const ServerOffice &server)
@@ -452,13 +368,14 @@ Connection::Connection(const ServerOffice &server)
 Connection::~Connection() {
   finishCursors();
   if (!db_) return;
-  // The last desk to close moves the log into the file: never into a copy put over it. Checked
-  // without the write lock, so another desk's work may make it doubt: the log then stays for the
-  // next opening, which loses nothing.
+  mover_.reset();  // its handle closed first: the closing that may move the log in is this one's
+  // The last desk to close moves the log into the file: never into a copy put over it. A desk
+  // saving meanwhile is not waited for: the log then stays for the next opening, which loses nothing.
   rollback();
   bool ours = false;
-  if (!execNative(QStringLiteral("BEGIN"))) {
-    ours = !moved_ && fileStillOurs(viewedStamp());
+  sqlite3_busy_timeout(db_, 0);
+  if (!moved_ && !execNative(QStringLiteral("BEGIN IMMEDIATE"))) {
+    ours = judgeLocked() != LogGuard::Verdict::Foreign;
     execNative(QStringLiteral("ROLLBACK"));
   }
   if (!ours) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -741,14 +658,13 @@ int Connection::readCursor(Cursor &cursor, int more) {
 void Connection::closeCursor(Cursor &cursor) {
   cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), &cursor), cursors_.end());
   if (pg_) pg_->dropStream(cursor.stream_);
-  if (cursor.reader_ && moveLogIn_ && cursors_.empty() && !inTransaction()) moveLogIn();
 }
 
 // A reader is free when no open cursor reads on it: its snapshot is then taken afresh by the next
 // statement, and sees every write committed by then, this desk's and the others'.
 sqlite3 *Connection::freeReader() {
   // A file replaced under this desk is not read through a handle opened on its path now.
-  if (moved_ || !filePlaced() || !stampsHold(std::nullopt)) return nullptr;
+  if (moved_ || !filePlaced()) return nullptr;
   const auto busy = [this](sqlite3 *reader) {
     return std::any_of(cursors_.begin(), cursors_.end(),
                        [reader](Cursor *c) { return c->reader_ == reader; });
@@ -901,9 +817,9 @@ std::optional<DbError> Connection::refuseWriteIfMoved(const QString &sql) {
   return refuseIfMoved(sql);
 }
 
-std::optional<DbError> Connection::refuseIfMoved(const QString &sql, std::optional<qint32> committed) {
+std::optional<DbError> Connection::refuseIfMoved(const QString &sql) {
   if (pg_) return std::nullopt;
-  if (!moved_ && fileStillOurs(committed)) return std::nullopt;
+  if (!moved_ && filePlaced()) return std::nullopt;
   return movedFile(sql);
 }
 
@@ -925,141 +841,23 @@ DbError Connection::judgeReadFailure(const DbError &failure) {
   if (moved_) return movedFile(failure.statement);
   const bool ownListsOpen = std::any_of(cursors_.begin(), cursors_.end(), [](Cursor *c) { return !c->reader_; });
   if (inTransaction() || ownListsOpen || execNative(QStringLiteral("BEGIN IMMEDIATE"))) return failure;
-  const bool ours = fileStillOurs(viewedStamp());
+  const bool foreign = judgeLocked() == LogGuard::Verdict::Foreign;
   execNative(QStringLiteral("ROLLBACK"));
-  return ours ? failure : movedFile(failure.statement);
+  return foreign ? movedFile(failure.statement) : failure;
 }
 
-// Whether the file at the office's path is still the one this desk's view of the office rests on.
-// Every save leaves in the header its own stamp and the one before it, so the log's commits say
-// which states the file may hold: the state the log started from (the first commit's previous
-// stamp) or that of one of its commits, never one before the last this desk found in the file (a
-// checkpoint moves the file on, never back). A copy of another office, of an earlier state of this
-// one, or of this one worked on elsewhere holds another state, whatever this desk still has in its
-// cache. Without `committed` the file's place alone is checked.
-bool Connection::fileStillOurs(std::optional<qint32> committed) {
-  if (pg_) return true;
-  if (!filePlaced()) return false;
-  return !committed || stampsHold(committed);
-}
-
-// The file still at its path, and the log beside it the one this desk reads.
-bool Connection::filePlaced() {
-  int moved = 0;
-  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) return false;
-  // The log this desk reads, dropped at another desk's opening as not the file's.
-  if (logFile_ >= 0 && heldLog_.inode != 0) {
-    struct stat now {};
-    if (::stat(logPath_.constData(), &now) != 0 || now.st_ino != heldLog_.inode || now.st_dev != heldLog_.device)
-      return false;
-  }
-  return true;
-}
-
-// The stamps' part of the check. Without `committed` (no write lock held) a false answer is only a
-// doubt: a desk may be starting the log over meanwhile.
-bool Connection::stampsHold(std::optional<qint32> committed) {
-  const std::vector<LogCommit> *log = logCommits(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER), *logScan_);
-  if (!log) return true;  // unreadable: the engine's own reading says so
-  const std::vector<LogCommit> &commits = *log;
-  logEmpty_ = commits.empty();
-  const LogCommit *last = commits.empty() ? nullptr : &commits.back();
-  if (committed && last && last->header && last->header->stamp != *committed) return false;
-  const auto first = std::find_if(commits.begin(), commits.end(), [](const LogCommit &c) { return c.header.has_value(); });
-  // Where the file stands in the log; -1: nowhere.
-  const auto placeOf = [&](const FileStamps &head) {
-    // Every save since, of any desk, would be in the log.
-    if (!last) return !latest_ || *latest_ == head ? 0 : -1;
-    int at = -1;
-    for (auto c = commits.rbegin(); c != commits.rend() && at < 0; ++c)
-      if (!c->header || *c->header == head) at = c->end;
-    if (at < 0 && first != commits.end() &&
-        (first->header->previous == head.stamp ||
-         // A log left by the program's earlier version, which counted its stamps up from the file's.
-         (first->header->previous == head.previous &&
-          static_cast<quint32>(first->header->stamp) == static_cast<quint32>(head.stamp) + 1)))
-      at = 0;
-    return logScan_->head == fileAt_.log && at < fileAt_.commit ? -1 : at;
-  };
-  // A checkpoint writing the header page meanwhile may be read half done: read again a while
-  // before saying the file is another.
-  std::optional<FileStamps> head;
-  int at = -1;
-  for (int tries = 0; tries < 20 && at < 0; ++tries) {
-    if (tries > 0) ::usleep(2000);
-    head = fileHeader();
-    if (!head) return true;
-    at = placeOf(*head);
-  }
-  if (at < 0) return false;
-  if (committed) {
-    if (last) {
-      fileAt_ = {logScan_->head, at};
-      if (last->header) latest_ = *last->header;
-    } else {
-      latest_ = *head;
-    }
-  }
-  rawHead_ = *head;
-  return true;
-}
-
-// The file still at its path, with the stamps the last check found in it.
-bool Connection::fileAsChecked() {
-  if (!filePlaced()) return false;
-  const auto head = fileHeader();
-  return head && rawHead_ && *head == *rawHead_;
-}
-
-// Moves the log's commits into the file without waiting for anyone, the file being as the last check
-// found it (a copy begun since is left alone); the log is not emptied, so the next commit costs no
-// more than any other. Done once the log has started empty (every desk was closed): a copy taken
-// then (a backup made with every desk closed) is afterwards never the file's state.
-void Connection::moveLogIn() {
-  if (pg_ || !moveLogIn_) return;
-  const auto head = fileHeader();
-  if (!head || !rawHead_ || !filePlaced() || !stampsHold(std::nullopt)) return;
-  if (*head != *rawHead_) {  // moved on by another desk's checkpoint
-    moveLogIn_ = false;
-    return;
-  }
-  sqlite3_busy_timeout(db_, 0);
-  int frames = 0, moved = 0;
-  const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &moved);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  // A reader in the way (a list of this desk's is one): tried again after the next commit, or
-  // when this desk's lists have been read.
-  moveLogIn_ = rc != SQLITE_OK || moved < frames;
-  if (moveLogIn_ || frames == 0) return;
-  // All of it in: the file holds the last commit, and an earlier state is no longer the office's.
-  if (const auto log = logHeaderOf(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER))) fileAt_ = {*log, frames};
-  // A save with nothing in it starts the log over from the file as it is now, so that the state the
-  // log started from is one the office may not hold even for a desk opened later.
-  sqlite3_busy_timeout(db_, 0);
-  try {
-    begin();
-    commit();
-  } catch (const DbError &) {
-    rollback();
-    moveLogIn_ = !moved_;  // another desk was writing: tried again after the next commit
-  }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-}
+bool Connection::filePlaced() { return logPlace_.holds(db_); }
 
 void Connection::begin() {
   if (pg_) return pg_->begin();
   finishOwnCursors();
-  // The log read so far before the writers' lock is taken, so that desks saving at once wait less:
-  // it is read on from there under the lock. The file's place, which no desk's lock guards, is
-  // looked at by the commit.
-  const bool placed = !moved_;
-  if (placed) logCommits(fileOf(db_, SQLITE_FCNTL_JOURNAL_POINTER), *logScan_);
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
     throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));
-  // The write lock is held: the file checked now is the one the transaction writes.
+  // The writers' lock is held: the state seen now is the one this transaction is made on.
   const qint32 committed = viewedStamp();
+  startsLog_ = guard_.countedFrames(db_) == std::optional<quint32>(0);
   std::optional<DbError> refused;
-  if (!placed || !stampsHold(committed)) refused = movedFile(QStringLiteral("BEGIN"));
+  if (moved_) refused = movedFile(QStringLiteral("BEGIN"));
   // Written first, so that every image of the header page the transaction leaves in the log
   // carries them.
   pending_ = {committed, committed};
@@ -1070,33 +868,33 @@ void Connection::begin() {
   if (!refused && sqlite3_exec(db_, stamps.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
     refused = engineError(db_, QStringLiteral("PRAGMA main.user_version"));
   if (refused) {
+    startsLog_ = false;
     if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
     throw *refused;
   }
   checkedAtCommit_ = true;
-  if (logEmpty_) moveLogIn_ = true;  // this save starts the log
 }
 void Connection::commit() {
   if (pg_) return pg_->commit();
-  const bool stamped = checkedAtCommit_;
-  checkedAtCommit_ = false;
-  // The file may have gone since the transaction began: none of its writes may stay. The log is
-  // the begin's (no other desk writes it meanwhile): a file as the begin found it needs no more.
-  const bool asFound = stamped && !moved_ && fileAsChecked();
-  if (auto moved = asFound ? std::nullopt
-                           : refuseIfMoved(QStringLiteral("COMMIT"),
-                                           stamped ? std::optional<qint32>(pending_.previous) : std::nullopt)) {
+  const bool stamped = std::exchange(checkedAtCommit_, false);
+  // The file may have been replaced since the transaction began: none of its writes may stay. The
+  // writers' lock is still held, so the guard's verdict is certain.
+  const bool foreign = moved_ || !filePlaced() ||
+                       (stamped && guard_.judge(db_, pending_.previous) == LogGuard::Verdict::Foreign);
+  if (foreign) {
+    const DbError moved = movedFile(QStringLiteral("COMMIT"));
     rollback();
-    throw *moved;
+    throw moved;
   }
   finishOwnCursors();
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw engineError(db_, QStringLiteral("COMMIT"));
-  if (stamped) latest_ = pending_;
-  moveLogIn();
+  const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  startsLog_ = false;
+  if (rc != SQLITE_OK) throw engineError(db_, QStringLiteral("COMMIT"));
 }
 void Connection::rollback() {
   if (pg_) return pg_->rollback();
   checkedAtCommit_ = false;
+  startsLog_ = false;
   if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
 }
 bool Connection::inTransaction() const { return pg_ ? pg_->inTransaction() : sqlite3_get_autocommit(db_) == 0; }

@@ -10,6 +10,7 @@
 #include "cursor.h"
 #include "dberror.h"
 #include "dialect.h"
+#include "fileguard.h"
 #include "recordset.h"
 
 struct sqlite3;
@@ -34,14 +35,6 @@ struct ChangeMark {
   quint64 session = 0;  // new for every session, and after every reconnect
   quint64 changes = 0;  // announcements read on that session
   friend bool operator==(const ChangeMark &, const ChangeMark &) = default;
-};
-
-// The two numbers every save of the program leaves in the file's header: a stamp of its own, drawn
-// at random so that no other file carries it, and the stamp of the save before it.
-struct FileStamps {
-  qint32 stamp = 0;     // user_version
-  qint32 previous = 0;  // application_id
-  friend bool operator==(const FileStamps &, const FileStamps &) = default;
 };
 
 // One open database file with the program's SQL dialect and storage rules in force.
@@ -109,33 +102,29 @@ class Connection {
   // schema, and again before a write when another connection has changed it.
   void installStorageRules();
 
+  // Waits until the log's moves into the file this desk has asked for are done (they run on a
+  // thread of their own); for tests and benchmarks, the program never needs to.
+  void waitForLogMoves();
+
  private:
   // A file replaced (a backup restored) or moved away while open: whatever is written would go
-  // into a file no longer the office's. Checked before every write and at every commit.
-  // `committed`: the office's stamp as the last commit left it, when the write lock is held (the
-  // whole check: the file, its log and this desk's view agree); none for the file and identity only.
-  std::optional<DbError> refuseIfMoved(const QString &sql, std::optional<qint32> committed = std::nullopt);
+  // into a file no longer the office's. Its place is checked before every write; the commit of a
+  // transaction begun here checks the file's contents against the log as well (LogGuard).
+  std::optional<DbError> refuseIfMoved(const QString &sql);
   // The same before a write statement; inside a transaction begun here the commit checks for
   // all its statements, so a run of thousands of rows does not ask the file system each time.
   std::optional<DbError> refuseWriteIfMoved(const QString &sql);
-  // `committed`: checked under the write lock, with the stamp the desk sees as the last commit's.
-  bool fileStillOurs(std::optional<qint32> committed);
-  bool filePlaced();
-  bool stampsHold(std::optional<qint32> committed);
-  bool fileAsChecked();
+  bool filePlaced();  // the file still at its path, and the log beside it the one this desk reads
   DbError movedFile(const QString &sql);  // the refusal, from now until the program restarts
   DbError readFailure(sqlite3 *db, const QString &sql);
   DbError judgeReadFailure(const DbError &failure);
+  LogGuard::Verdict judgeLocked();  // inside BEGIN IMMEDIATE, the stamp read here
   void closeHandle();
-  // A log left beside the file by its desks is dropped at opening when the file is no longer the
-  // one it was written for (a copy put over it): read with it, the copy would be mixed with it.
-  void dropForeignLog();
+  void checkLogAtOpening();
   void openFile(bool create);
-  void moveLogIn();
-  std::optional<FileStamps> fileHeader() const;  // as the disk holds it now, past any cache
   qint32 viewedStamp();
+  static int onCommit(void *self, sqlite3 *db, const char *name, int frames);
   struct OwnWrite;
-  struct LogScan;
   void holdLog();
   friend class Prepared;
   friend class Cursor;
@@ -170,31 +159,21 @@ class Connection {
   bool rulesCurrent_ = false;
   bool checkedAtCommit_ = false;  // a transaction begun by begin(), its commit still to come
   bool stamping_ = false;  // open: writes outside a transaction get one of their own
-  FileStamps pending_;  // what the running transaction writes into the header
+  HeaderStamps pending_;  // what the running transaction writes into the header
+  bool startsLog_ = false;  // the running transaction is the log's first commit
   // Drawn from the system's source once per connection, not once per save: the desks' are apart.
   QRandomGenerator stamps_{QRandomGenerator::system()->generate()};
-  std::optional<FileStamps> rawHead_;  // the file's own stamps at the last check
-  // The office's last commit this desk knows of: with nothing in the log, the file holds exactly it.
-  std::optional<FileStamps> latest_;
-  struct {
-    QByteArray log;  // the header of the log it was found in
-    int commit = 0;  // the end of the log's commit the file held
-  } fileAt_;
   bool moved_ = false;     // once found replaced, the file stays refused until the program restarts
-  // The log as it was at opening, held open here: dropped by another desk's opening, it is gone
-  // from the path while this desk still reads it.
+  std::unique_ptr<DeskLock> desk_;
+  LogGuard guard_;
+  std::unique_ptr<LogMover> mover_;
+  // The log as it was at opening, held open so that its inode cannot be another file's meanwhile.
   int logFile_ = -1;
-  QByteArray logPath_;
-  struct {
-    quint64 device = 0, inode = 0;
-  } heldLog_;
-  std::unique_ptr<LogScan> logScan_;  // what has been read of the log so far
+  LogPlace logPlace_;
   std::vector<Cursor *> cursors_;     // open cursors, their statements still pending, oldest first
   // On the file a list opened outside a transaction reads on a handle of its own: its snapshot
   // then holds back neither this desk's writes nor the other desks'.
   std::vector<sqlite3 *> readers_;
-  bool logEmpty_ = false;    // at the last check: the log held no commit
-  bool moveLogIn_ = false;   // the log started empty since the file last took in any of it
   struct {
     unsigned mask = 0;
     Trace callback = nullptr;

@@ -249,12 +249,14 @@ TEST_F(BozzeFattureTest, DeletingAnInvoiceOnAFullDiskLeavesItWholeAndSaysSo) {
 // query box that says so, and the file opened again is the backup.
 TEST_F(BozzeFattureTest, ADraftIsNotSavedIntoABackupPutBackOverTheOpenFile) {
   const qint32 d = doc("Bozza", 4, alfa, QDate(2024, 5, 1));
+  db.db().waitForLogMoves();
   ASSERT_FALSE(db.db().execNative("PRAGMA wal_checkpoint(TRUNCATE)"));
   QFile backup(db.path());
   ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
   const QByteArray bytes = backup.readAll();
   backup.close();
   db.exec(QString("UPDATE FATTURE SET NUMERO_DOCUMENTO=5 WHERE FATTURE_ID=%1").arg(d));
+  db.db().waitForLogMoves();  // the save that started the log has it moved into the file
   Bozze *w = bozze();
   scegli(w, d);
   w->Numero_Documento->setText("9");

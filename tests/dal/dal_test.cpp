@@ -677,6 +677,7 @@ TEST(Dal, NoWriteIntoAFileReplacedOrMovedWhileOpen) {
     TestDb t;
     t.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('questo studio')");
     const QString altrove = t.dir() + "/spostato.mdb";
+    connection().waitForLogMoves();
     ASSERT_FALSE(connection().execNative("PRAGMA wal_checkpoint(TRUNCATE)"));  // all in the file itself
     std::optional<Transaction> tr;
     if (c.inTransaction) {
@@ -765,7 +766,36 @@ TEST(Dal, ACopyPutOverTheOpenOfficeIsExactlyWhatTheNextOpeningReads) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     TestDb t;
+    // The other program is a process started before this one opens the office: a process forked
+    // with the engine's files open would share this one's view of their locks.
+    int toChild[2], fromChild[2];
+    pid_t child = -1;
+    if (c.otherInstanceOpen) {
+      ASSERT_EQ(pipe(toChild), 0);
+      ASSERT_EQ(pipe(fromChild), 0);
+      child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        int code = 0;
+        char b = 0;
+        if (read(toChild[0], &b, 1) != 1) _exit(5);
+        {
+          Connection desk(t.path());
+          code = desk.query("SELECT COUNT(*) FROM CATEGORIE").Fields(0).toInt() == 4 ? 0 : 1;
+          b = 'r';
+          if (write(fromChild[1], &b, 1) != 1) code = 2;
+          if (read(toChild[0], &b, 1) != 1) code = 3;
+          if (b == 'w') {
+            const auto err = desk.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('da un altro programma')");
+            b = err && err->description.contains(QString::fromUtf8("sostituito o spostato")) ? 'R' : 'S';
+            if (write(fromChild[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) code = 4;
+          }
+        }
+        _exit(code);
+      }
+    }
     t.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('uno')");
+    connection().waitForLogMoves();
     ASSERT_FALSE(connection().execNative("PRAGMA wal_checkpoint(TRUNCATE)"));
     const QString copy = t.dir() + "/copia.mdb";
     ASSERT_TRUE(QFile::copy(t.path(), copy));  // the file alone, as a backup of it is taken
@@ -783,6 +813,8 @@ TEST(Dal, ACopyPutOverTheOpenOfficeIsExactlyWhatTheNextOpeningReads) {
       ASSERT_FALSE(expected.isEmpty());
     }
     ASSERT_FALSE(ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('due')"));
+    // The save that started the log has it moved into the file: the copy is no longer the file's state.
+    connection().waitForLogMoves();
     std::optional<Connection> reader;
     if (c.readerHoldsTheLog) {
       reader.emplace(t.path());
@@ -795,30 +827,9 @@ TEST(Dal, ACopyPutOverTheOpenOfficeIsExactlyWhatTheNextOpeningReads) {
       ASSERT_GT(QFileInfo(t.path() + "-wal").size(), 0);
     }
 
-    int toChild[2], fromChild[2];
-    pid_t child = -1;
     if (c.otherInstanceOpen) {
-      ASSERT_EQ(pipe(toChild), 0);
-      ASSERT_EQ(pipe(fromChild), 0);
-      child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        int code = 0;
-        {
-          Connection desk(t.path());
-          code = desk.query("SELECT COUNT(*) FROM CATEGORIE").Fields(0).toInt() == 4 ? 0 : 1;
-          char b = 'r';
-          if (write(fromChild[1], &b, 1) != 1) code = 2;
-          if (read(toChild[0], &b, 1) != 1) code = 3;
-          if (b == 'w') {
-            const auto err = desk.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('da un altro programma')");
-            b = err && err->description.contains(QString::fromUtf8("sostituito o spostato")) ? 'R' : 'S';
-            if (write(fromChild[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) code = 4;
-          }
-        }
-        _exit(code);
-      }
-      char b = 0;
+      char b = 'o';  // the other program opens the office now, with every row saved
+      ASSERT_EQ(write(toChild[1], &b, 1), 1);
       ASSERT_EQ(read(fromChild[0], &b, 1), 1);
     }
 
@@ -853,15 +864,15 @@ TEST(Dal, ACopyPutOverTheOpenOfficeIsExactlyWhatTheNextOpeningReads) {
       reader.reset();
     }
     ChiudiConnessione();
-    EXPECT_EQ(rowsOf(t.path()), expected);
     if (child > 0) {
-      // The office goes on from the copy; the program left open may still write nothing.
-      {
+      // The log may still be the other desk's: no desk drops it while that one is open, and an
+      // opening is refused until every desk has closed. The program left open writes nothing.
+      try {
         Connection next(t.path());
-        ASSERT_FALSE(next.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('cinque')"));
+        ADD_FAILURE() << "opened beside the log of the replaced file";
+      } catch (const DbError &e) {
+        EXPECT_TRUE(e.description.contains("chiudere il programma su tutte le postazioni")) << e.description.toStdString();
       }
-      expected << "cinque";
-      expected.sort();
       char b = 'w';
       ASSERT_EQ(write(toChild[1], &b, 1), 1);
       ASSERT_EQ(read(fromChild[0], &b, 1), 1);
@@ -872,6 +883,16 @@ TEST(Dal, ACopyPutOverTheOpenOfficeIsExactlyWhatTheNextOpeningReads) {
       waitpid(child, &status, 0);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
       for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
+    }
+    EXPECT_EQ(rowsOf(t.path()), expected);
+    if (child > 0) {
+      // The office goes on from the copy.
+      {
+        Connection next(t.path());
+        ASSERT_FALSE(next.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('cinque')"));
+      }
+      expected << "cinque";
+      expected.sort();
     }
     // Read again once every desk is closed, and written on: the copy itself, sound.
     Connection again(t.path());
@@ -906,9 +927,8 @@ TEST(Dal, ACopyOfThisOfficeWorkedOnElsewhereAsManyTimesIsRefused) {
       Connection c(alone);
       return column_of(c, "SELECT DESCRIZIONE FROM CATEGORIE ORDER BY DESCRIZIONE");
     }();
-    {
-      ASSERT_NO_FATAL_FAILURE(copyInPlace(copy, t.path()));
-    }
+    connection().waitForLogMoves();
+    ASSERT_NO_FATAL_FAILURE(copyInPlace(copy, t.path()));
     const auto err = ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('dopo')");
     EXPECT_TRUE(err && err->description.contains(QString::fromUtf8("sostituito o spostato")))
         << (err ? err->description.toStdString() : "saved");
@@ -938,9 +958,8 @@ TEST(Cursor, AListReadWhenAnotherOfficeIsCopiedUnderItSaysTheFileWasReplaced) {
     ASSERT_FALSE(ExecuteSQLSilent(QString("INSERT INTO CLIENTI (RAGIONE_SOCIALE) VALUES ('cliente %1')").arg(i)));
   std::shared_ptr<Cursor> list = connection().openCursor("SELECT CATEGORIE_ID, DESCRIZIONE FROM CATEGORIE");
   ASSERT_EQ(list->fetch(10), 10);
-  {
-    ASSERT_NO_FATAL_FAILURE(copyInPlace(other, t.path()));
-  }
+  connection().waitForLogMoves();
+  ASSERT_NO_FATAL_FAILURE(copyInPlace(other, t.path()));
   QStringList failures;
   const auto failed = [&failures](const DbError &e) { failures << e.description; };
   list->finish();

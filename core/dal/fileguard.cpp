@@ -1,0 +1,329 @@
+#include "fileguard.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include <QFile>
+#include <QtEndian>
+
+#include "dberror.h"
+
+namespace DAL {
+namespace {
+
+// Far past the bytes the engine locks (from 1 GiB, a few hundred bytes); a lock on a byte past the
+// end of the file is allowed, and no data is ever read or written there.
+constexpr off_t kDeskByte = off_t(0x50000000);
+constexpr int kLockWaitMs = 30000;
+
+struct Holder {
+  int fd = -1;
+  int connections = 0;
+};
+
+// The connections of this process on each file. The descriptor is closed only when the last of
+// them has closed: closing any descriptor of a file drops the process's other locks on it, the
+// engine's included.
+std::mutex registryMutex;
+std::map<std::pair<dev_t, ino_t>, Holder> &registry() {
+  static std::map<std::pair<dev_t, ino_t>, Holder> holders;
+  return holders;
+}
+
+bool lockByte(int fd, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kDeskByte;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+DbError lockFailure(const QString &path, const QString &why) {
+  return DbError(SQLITE_CANTOPEN, QStringLiteral("Impossibile aprire il file del database: %1 (%2)").arg(path, why));
+}
+
+}  // namespace
+
+DeskLock::DeskLock(const QString &path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::stat(name.constData(), &st) != 0) throw lockFailure(path, QString::fromLocal8Bit(strerror(errno)));
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  std::lock_guard<std::mutex> hold(registryMutex);
+  Holder &h = registry()[{device_, inode_}];
+  if (h.connections++ > 0) return;  // this process is already a desk of the file
+  h.fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+  if (h.fd < 0) h.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);  // a read-only file: never alone
+  if (h.fd < 0) {
+    const int err = errno;
+    registry().erase({device_, inode_});
+    throw lockFailure(path, QString::fromLocal8Bit(strerror(err)));
+  }
+  alone_ = lockByte(h.fd, F_WRLCK);
+  if (alone_) return;
+  // Another desk holds it: shared at once, unless one is opening alone right now.
+  for (int waited = 0; !lockByte(h.fd, F_RDLCK); waited += 5) {
+    if (waited >= kLockWaitMs) {
+      ::close(h.fd);
+      registry().erase({device_, inode_});
+      throw DbError(SQLITE_BUSY,
+                    QStringLiteral("Il database è bloccato: un altro utente o programma lo sta aprendo"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void DeskLock::share() {
+  if (!alone_) return;
+  std::lock_guard<std::mutex> hold(registryMutex);
+  const auto it = registry().find({device_, inode_});
+  if (it != registry().end()) lockByte(it->second.fd, F_RDLCK);  // turns the lock, never loses it
+}
+
+DeskLock::~DeskLock() {
+  std::lock_guard<std::mutex> hold(registryMutex);
+  const auto it = registry().find({device_, inode_});
+  if (it == registry().end() || --it->second.connections > 0) return;
+  ::close(it->second.fd);
+  registry().erase(it);
+}
+
+namespace {
+
+sqlite3_file *fileOf(sqlite3 *db, int which) {
+  sqlite3_file *file = nullptr;
+  if (!db || sqlite3_file_control(db, "main", which, &file) != SQLITE_OK || !file || !file->pMethods) return nullptr;
+  return file;
+}
+
+// The log's index as the engine keeps it in shared memory (the -shm file): two copies of its header,
+// then how far the checkpoints have copied the log into the file. Laid out in the machine's order.
+struct LogIndex {
+  quint32 frames = 0;  // the counted commits end here
+  quint32 copied = 0;  // the frames the checkpoints have copied into the file
+  QByteArray salts;    // the log generation, as the log file's header has it
+};
+
+constexpr int kIndexHeader = 48;
+constexpr int kIndexCopied = 96;
+constexpr int kIndexRegion = 32768;
+constexpr int kLogHeader = 32;
+constexpr int kFrameHeader = 24;
+
+std::optional<LogIndex> readIndex(sqlite3 *db) {
+  sqlite3_file *file = fileOf(db, SQLITE_FCNTL_FILE_POINTER);
+  if (!file || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap) return std::nullopt;
+  void volatile *region = nullptr;
+  if (file->pMethods->xShmMap(file, 0, kIndexRegion, 0, &region) != SQLITE_OK || !region) return std::nullopt;
+  const auto *p = static_cast<const volatile unsigned char *>(region);
+  unsigned char first[kIndexHeader], second[kIndexHeader];
+  for (int i = 0; i < kIndexHeader; ++i) first[i] = p[i];
+  std::atomic_thread_fence(std::memory_order_acquire);
+  for (int i = 0; i < kIndexHeader; ++i) second[i] = p[kIndexHeader + i];
+  // Two copies that differ: a writer is changing it, or died doing so (the engine then rebuilds it).
+  if (std::memcmp(first, second, kIndexHeader) != 0 || first[12] != 1) return std::nullopt;
+  quint32 version = 0;
+  std::memcpy(&version, first, 4);
+  if (version != 3007000) return std::nullopt;
+  LogIndex index;
+  std::memcpy(&index.frames, first + 16, 4);
+  index.salts = QByteArray(reinterpret_cast<const char *>(first + 32), 8);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  // Read after the header, and before the file: it only grows while the writers' lock is held.
+  index.copied = *reinterpret_cast<const volatile quint32 *>(p + kIndexCopied);
+  return index;
+}
+
+// The stamps as the file on disk holds them now, whatever any cache holds.
+std::optional<HeaderStamps> fileHeader(sqlite3 *db) {
+  sqlite3_file *file = fileOf(db, SQLITE_FCNTL_FILE_POINTER);
+  if (!file) return std::nullopt;
+  unsigned char b[12] = {};
+  const int rc = file->pMethods->xRead(file, b, sizeof b, 60);
+  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return std::nullopt;
+  return HeaderStamps{static_cast<qint32>(qFromBigEndian<quint32>(b)), static_cast<qint32>(qFromBigEndian<quint32>(b + 8))};
+}
+
+}  // namespace
+
+std::optional<quint32> LogGuard::countedFrames(sqlite3 *db) {
+  const auto index = readIndex(db);
+  if (!index) return std::nullopt;
+  return index->frames;
+}
+
+// Reads the header images of the frames up to `frames`, from where the last reading stopped: frames
+// the index counts are never written again until the log starts over under new salts.
+bool LogGuard::scan(sqlite3 *db, const QByteArray &salts, quint32 frames) {
+  sqlite3_file *log = fileOf(db, SQLITE_FCNTL_JOURNAL_POINTER);
+  if (!log) return false;
+  const auto logSalts = [log](quint32 *pageSize) -> QByteArray {
+    unsigned char head[kLogHeader];
+    if (log->pMethods->xRead(log, head, kLogHeader, 0) != SQLITE_OK) return {};
+    if (pageSize) *pageSize = qFromBigEndian<quint32>(head + 8);
+    return QByteArray(reinterpret_cast<const char *>(head + 16), 8);
+  };
+  if (salts != salts_ || frames < scanned_) {
+    salts_.clear();
+    scanned_ = 0;
+    header_.reset();
+    commits_.clear();
+    quint32 pageSize = 0;
+    if (logSalts(&pageSize) != salts || pageSize < 512 || pageSize > 65536) return false;
+    salts_ = salts;
+    pageSize_ = pageSize;
+  }
+  for (quint32 frame = scanned_ + 1; frame <= frames; ++frame) {
+    const sqlite3_int64 at = kLogHeader + sqlite3_int64(frame - 1) * (kFrameHeader + pageSize_);
+    unsigned char head[8];
+    if (log->pMethods->xRead(log, head, sizeof head, at) != SQLITE_OK) {
+      salts_.clear();
+      return false;
+    }
+    if (qFromBigEndian<quint32>(head) == 1) {
+      unsigned char b[12];
+      if (log->pMethods->xRead(log, b, sizeof b, at + kFrameHeader + 60) != SQLITE_OK) {
+        salts_.clear();
+        return false;
+      }
+      header_ = HeaderStamps{static_cast<qint32>(qFromBigEndian<quint32>(b)),
+                             static_cast<qint32>(qFromBigEndian<quint32>(b + 8))};
+    }
+    if (qFromBigEndian<quint32>(head + 4) != 0) commits_.push_back({frame, header_});
+  }
+  scanned_ = frames;
+  // Without the writers' lock the log may have started over while it was read.
+  if (logSalts(nullptr) != salts_) {
+    salts_.clear();
+    return false;
+  }
+  return true;
+}
+
+LogGuard::Verdict LogGuard::judge(sqlite3 *db, qint32 seen) {
+  const auto index = readIndex(db);
+  if (!index) return Verdict::Unknown;
+  std::function<bool(const HeaderStamps &)> allowed;
+  if (index->frames == 0) {
+    allowed = [seen](const HeaderStamps &head) { return head.stamp == seen; };
+  } else {
+    if (!scan(db, index->salts, index->frames) || commits_.empty()) return Verdict::Unknown;
+    const auto first = std::find_if(commits_.begin(), commits_.end(), [](const Commit &c) { return c.header.has_value(); });
+    if (first == commits_.end()) return Verdict::Unknown;  // no save of this program in the log
+    const HeaderStamps opening = *first->header;
+    // The state the log started from, named by its first save; a log left by the program's earlier
+    // version counted its stamps up from the file's instead.
+    const auto isStart = [opening](const HeaderStamps &head) {
+      return opening.previous == head.stamp ||
+             (opening.previous == head.previous && static_cast<quint32>(opening.stamp) == static_cast<quint32>(head.stamp) + 1);
+    };
+    const auto isState = [isStart](const Commit &c, const HeaderStamps &head) {
+      return c.header ? c.header->stamp == head.stamp : isStart(head);
+    };
+    if (index->copied >= index->frames) {
+      const Commit last = commits_.back();
+      allowed = [isState, last](const HeaderStamps &head) { return isState(last, head); };
+    } else {
+      const std::vector<Commit> *commits = &commits_;
+      allowed = [isStart, isState, commits](const HeaderStamps &head) {
+        return isStart(head) || std::any_of(commits->begin(), commits->end(),
+                                            [&](const Commit &c) { return isState(c, head); });
+      };
+    }
+  }
+  // A checkpoint writing the header page meanwhile may be read half done: read again a while before
+  // saying the file is another.
+  for (int tries = 0; tries < 20; ++tries) {
+    if (tries > 0) ::usleep(2000);
+    const auto head = fileHeader(db);
+    if (!head) return Verdict::Unknown;
+    if (allowed(*head)) return Verdict::Holds;
+  }
+  return Verdict::Foreign;
+}
+
+bool LogPlace::holds(sqlite3 *db) const {
+  int moved = 0;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) return false;
+  if (inode == 0) return true;
+  struct stat now {};
+  return ::stat(path.constData(), &now) == 0 && now.st_ino == inode && now.st_dev == device;
+}
+
+void LogMover::request() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  asked_ = true;
+  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  changed_.notify_all();
+}
+
+void LogMover::wait() {
+  std::unique_lock<std::mutex> hold(mutex_);
+  changed_.wait(hold, [this] { return !asked_ && !moving_; });
+}
+
+LogMover::~LogMover() {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    stop_ = true;
+    changed_.notify_all();
+  }
+  if (thread_.joinable()) thread_.join();
+  sqlite3_close_v2(db_);
+}
+
+void LogMover::run() {
+  std::unique_lock<std::mutex> hold(mutex_);
+  while (true) {
+    changed_.wait(hold, [this] { return asked_ || stop_; });
+    if (stop_) return;
+    asked_ = false;
+    moving_ = true;
+    hold.unlock();
+    move();
+    hold.lock();
+    moving_ = false;
+    changed_.notify_all();
+  }
+}
+
+void LogMover::move() {
+  if (!db_) {
+    if (sqlite3_open_v2(QFile::encodeName(path_).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(std::exchange(db_, nullptr));
+      return;
+    }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db_, 1000);
+  }
+  if (!place_.holds(db_)) return;
+  // The check reads the index and the file as a reader of the office sees them.
+  LogGuard::Verdict verdict = LogGuard::Verdict::Unknown;
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA main.user_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      verdict = guard_.judge(db_, sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  if (verdict != LogGuard::Verdict::Holds) return;  // a doubt: the next save asks again
+  sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+}  // namespace DAL

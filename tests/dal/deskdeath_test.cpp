@@ -1,0 +1,427 @@
+// Desks (program instances) on one office file, one of them killed at the worst moments: the other
+// desks lose nothing they were told was saved, and none is refused.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <set>
+#include <thread>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "dal/dal.h"
+#include "testdb.h"
+
+using namespace DAL;
+
+namespace {
+
+// A file layer that kills its process at one chosen instant of a save, as a power cut or a killed
+// program would, on the log's writes only.
+enum class Death {
+  None,
+  AfterCommitFrame,  // the save's last frame written in the log, the log's index not yet told
+  AfterLogHeader,    // the log started over (its header written again), no frame of the save yet
+};
+Death death = Death::None;
+
+struct LogFile {
+  sqlite3_file base;
+  bool commitFrame;  // the frame header just written ends a commit
+  // the engine's own file follows
+};
+sqlite3_vfs *engineVfs = nullptr;
+sqlite3_vfs dyingVfs;
+sqlite3_io_methods logMethods;
+
+sqlite3_file *inner(sqlite3_file *f) { return reinterpret_cast<sqlite3_file *>(reinterpret_cast<LogFile *>(f) + 1); }
+
+int logWrite(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset) {
+  auto *log = reinterpret_cast<LogFile *>(f);
+  const int rc = inner(f)->pMethods->xWrite(inner(f), data, amount, offset);
+  const auto *b = static_cast<const unsigned char *>(data);
+  if (death == Death::AfterLogHeader && offset == 0 && amount == 32) ::raise(SIGKILL);
+  if (amount == 24) {
+    log->commitFrame = (b[4] | b[5] | b[6] | b[7]) != 0;
+  } else {
+    if (death == Death::AfterCommitFrame && log->commitFrame) ::raise(SIGKILL);
+    log->commitFrame = false;
+  }
+  return rc;
+}
+
+int dyingOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *out) {
+  if (!(flags & SQLITE_OPEN_WAL)) return engineVfs->xOpen(engineVfs, name, f, flags, out);
+  auto *log = reinterpret_cast<LogFile *>(f);
+  log->commitFrame = false;
+  const int rc = engineVfs->xOpen(engineVfs, name, inner(f), flags, out);
+  if (rc != SQLITE_OK) {
+    f->pMethods = nullptr;
+    return rc;
+  }
+  const sqlite3_io_methods *m = inner(f)->pMethods;
+  logMethods = sqlite3_io_methods{
+      1,
+      [](sqlite3_file *x) { return inner(x)->pMethods->xClose(inner(x)); },
+      [](sqlite3_file *x, void *d, int n, sqlite3_int64 o) { return inner(x)->pMethods->xRead(inner(x), d, n, o); },
+      logWrite,
+      [](sqlite3_file *x, sqlite3_int64 s) { return inner(x)->pMethods->xTruncate(inner(x), s); },
+      [](sqlite3_file *x, int fl) { return inner(x)->pMethods->xSync(inner(x), fl); },
+      [](sqlite3_file *x, sqlite3_int64 *s) { return inner(x)->pMethods->xFileSize(inner(x), s); },
+      [](sqlite3_file *x, int l) { return inner(x)->pMethods->xLock(inner(x), l); },
+      [](sqlite3_file *x, int l) { return inner(x)->pMethods->xUnlock(inner(x), l); },
+      [](sqlite3_file *x, int *r) { return inner(x)->pMethods->xCheckReservedLock(inner(x), r); },
+      [](sqlite3_file *x, int op, void *a) { return inner(x)->pMethods->xFileControl(inner(x), op, a); },
+      [](sqlite3_file *x) { return inner(x)->pMethods->xSectorSize(inner(x)); },
+      [](sqlite3_file *x) { return inner(x)->pMethods->xDeviceCharacteristics(inner(x)); },
+  };
+  (void)m;
+  f->pMethods = &logMethods;
+  return SQLITE_OK;
+}
+
+// In the child only: every connection it opens from now on writes its log through the dying layer.
+void useDyingFiles() {
+  engineVfs = sqlite3_vfs_find(nullptr);
+  dyingVfs = *engineVfs;
+  dyingVfs.zName = "calv_dying";
+  dyingVfs.szOsFile = static_cast<int>(sizeof(LogFile)) + engineVfs->szOsFile;
+  dyingVfs.xOpen = dyingOpen;
+  sqlite3_vfs_register(&dyingVfs, 1);
+}
+
+bool readLine(int fd, QByteArray &line) {
+  line.clear();
+  char c;
+  while (true) {
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n <= 0) return false;
+    if (c == '\n') return true;
+    line += c;
+  }
+}
+
+void writeLine(int fd, const QByteArray &line) {
+  const QByteArray all = line + '\n';
+  for (qsizetype done = 0; done < all.size();) {
+    const ssize_t n = ::write(fd, all.constData() + done, all.size() - done);
+    if (n <= 0) return;
+    done += n;
+  }
+}
+
+// A desk in a process of its own, told what to do line by line: "save ROW" (answers "ok" or the
+// refusal), "move" (the log moved into the file, all of it), "die AFTER" (the next save kills it).
+class Desk {
+ public:
+  explicit Desk(const QString &path) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(in[1]);
+      ::close(out[0]);
+      _exit(serve(path, in[0], out[1]));
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    to_ = in[1];
+    from_ = out[0];
+    QByteArray line;
+    opened_ = readLine(from_, line) && line == "open";
+  }
+  ~Desk() { close(); }
+  bool opened() const { return opened_; }
+  // Empty when saved; the refusal, or "died", otherwise.
+  QString ask(const QByteArray &command) {
+    writeLine(to_, command);
+    QByteArray line;
+    if (!readLine(from_, line)) return QStringLiteral("died");
+    return line == "ok" ? QString() : QString::fromUtf8(line);
+  }
+  // The status of its end: killed by a signal, or the exit code.
+  int close() {
+    if (pid_ <= 0) return status_;
+    ::close(to_);
+    ::close(from_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    status_ = WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    return status_;
+  }
+
+ private:
+  static int serve(const QString &path, int in, int out) {
+    try {
+      useDyingFiles();
+      Connection desk(path);
+      writeLine(out, "open");
+      QByteArray line;
+      while (readLine(in, line)) {
+        if (line.startsWith("save ")) {
+          const auto err = desk.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('%1')")
+                                         .arg(QString::fromUtf8(line.mid(5))));
+          writeLine(out, err ? err->description.toUtf8() : QByteArray("ok"));
+        } else if (line == "move") {
+          desk.waitForLogMoves();
+          const auto err = desk.execNative(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+          writeLine(out, err ? err->description.toUtf8() : QByteArray("ok"));
+        } else if (line.startsWith("die ")) {
+          death = line == "die commit" ? Death::AfterCommitFrame : Death::AfterLogHeader;
+          writeLine(out, "ok");
+        }
+      }
+      return 0;
+    } catch (const DbError &e) {
+      writeLine(out, "error " + e.description.toUtf8());
+      return 1;
+    }
+  }
+  pid_t pid_ = -1;
+  int to_ = -1, from_ = -1;
+  bool opened_ = false;
+  int status_ = 0;
+};
+
+QStringList rowsOf(const QString &path) {
+  Connection c(path);
+  QStringList rows;
+  for (Recordset rs = c.query("SELECT DESCRIZIONE FROM CATEGORIE ORDER BY DESCRIZIONE"); !rs.Eof(); rs.MoveNext())
+    rows << rs.Fields(0).toString();
+  return rows;
+}
+
+QString integrity(const QString &path) {
+  Connection c(path);
+  return c.query("PRAGMA integrity_check").Fields(0).toString();
+}
+
+}  // namespace
+
+// A desk killed between writing its save's last frame in the log and counting it in the log's index
+// leaves a commit the engine does not count. Neither a desk opened next to the open ones nor the
+// open ones take the log for another file's: every save they were told was saved stays.
+TEST(DeskDeath, ADeskKilledBeforeItsSaveIsCountedCostsTheOpenDesksNothing) {
+  TestDb t;
+  ChiudiConnessione();
+  Desk open(t.path());
+  ASSERT_TRUE(open.opened());
+  for (const char *row : {"a", "b", "c"}) ASSERT_EQ(open.ask(QByteArray("save ") + row), QString()) << row;
+  {
+    Desk dying(t.path());
+    ASSERT_TRUE(dying.opened());
+    ASSERT_EQ(dying.ask("die commit"), QString());
+    EXPECT_EQ(dying.ask("save mai salvato"), "died");
+    EXPECT_EQ(dying.close(), -SIGKILL);
+  }
+  {
+    Connection next(t.path());
+    EXPECT_FALSE(next.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('n')"));
+  }
+  EXPECT_EQ(open.ask("save d"), QString());
+  EXPECT_EQ(open.close(), 0);
+  EXPECT_EQ(rowsOf(t.path()), (QStringList{"a", "b", "c", "d", "n"}));
+  EXPECT_EQ(integrity(t.path()), "ok");
+}
+
+// A desk killed just after starting the log over (everything in it moved into the file by then)
+// leaves a log with no commit, and a file holding the killed desk's saves that the open desks have
+// not seen: they go on saving.
+TEST(DeskDeath, ADeskKilledAsItStartsTheLogOverLeavesTheOpenDesksSaving) {
+  TestDb t;
+  ChiudiConnessione();
+  Desk open(t.path());
+  ASSERT_TRUE(open.opened());
+  for (const char *row : {"a", "b"}) ASSERT_EQ(open.ask(QByteArray("save ") + row), QString());
+  {
+    Desk dying(t.path());
+    ASSERT_TRUE(dying.opened());
+    ASSERT_EQ(dying.ask("save c"), QString());
+    ASSERT_EQ(dying.ask("move"), QString());
+    ASSERT_EQ(dying.ask("die header"), QString());
+    EXPECT_EQ(dying.ask("save mai salvato"), "died");
+    EXPECT_EQ(dying.close(), -SIGKILL);
+  }
+  EXPECT_EQ(open.ask("save d"), QString());
+  {
+    Connection next(t.path());
+    EXPECT_FALSE(next.exec("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('n')"));
+  }
+  EXPECT_EQ(open.ask("save e"), QString());
+  EXPECT_EQ(open.close(), 0);
+  EXPECT_EQ(rowsOf(t.path()), (QStringList{"a", "b", "c", "d", "e", "n"}));
+  EXPECT_EQ(integrity(t.path()), "ok");
+}
+
+// One desk saves throughout; another saves small and large transactions and is killed at random
+// moments; after each kill a new desk opens and saves. Every save told "saved" is in the office,
+// and no desk was refused. CALVASTO_KILLS sets the number of kills and CALVASTO_KILL_MS the longest
+// life of a killed desk (longer runs outside the suite).
+TEST(DeskDeath, DesksKilledAtRandomMomentsCostTheOthersNothing) {
+  const int kills = qEnvironmentVariableIsSet("CALVASTO_KILLS") ? qEnvironmentVariableIntValue("CALVASTO_KILLS") : 40;
+  const int longest = qEnvironmentVariableIsSet("CALVASTO_KILL_MS") ? qEnvironmentVariableIntValue("CALVASTO_KILL_MS") : 120;
+  TestDb t;
+  ChiudiConnessione();
+  const QString path = t.path();
+
+  // The desk that stays: saves until its pipe closes, reporting each save as it is told.
+  int control[2], report[2];
+  ASSERT_EQ(::pipe(control), 0);
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t staying = ::fork();
+  ASSERT_GE(staying, 0);
+  if (staying == 0) {
+    ::close(control[1]);
+    ::close(report[0]);
+    int code = 0;
+    try {
+      Connection desk(path);
+      for (int i = 0;; ++i) {
+        pollfd p{control[0], POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0) break;  // closed: the run is over
+        const auto err = desk.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('resta %1')").arg(i));
+        writeLine(report[1], err ? "refused " + err->description.toUtf8() : QByteArray::number(i));
+        if (err) {
+          code = 1;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      }
+    } catch (const DbError &e) {
+      writeLine(report[1], "refused " + e.description.toUtf8());
+      code = 2;
+    }
+    _exit(code);
+  }
+  ::close(control[0]);
+  ::close(report[1]);
+
+  std::mt19937 random(std::random_device{}());
+  QStringList refusals;
+  QStringList newDesks;
+  for (int k = 0; k < kills; ++k) {
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+      try {
+        Connection desk(path);
+        const auto large = desk.prepare("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES (?)");
+        for (int i = 0;; ++i) {
+          if (i % 5 == 4) {
+            desk.begin();
+            for (int r = 0; r < 300; ++r)
+              if (large->exec({QStringLiteral("ucciso %1 %2 %3").arg(k).arg(i).arg(r)})) _exit(1);
+            desk.commit();
+          } else if (desk.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('ucciso %1 %2')").arg(k).arg(i))) {
+            _exit(1);
+          }
+        }
+      } catch (...) {
+        _exit(2);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(2, longest)(random)));
+    ::kill(killed, SIGKILL);
+    int status = 0;
+    ::waitpid(killed, &status, 0);
+    if (!WIFSIGNALED(status)) refusals << QStringLiteral("il processo %1 si è fermato da solo (%2)").arg(k).arg(status);
+    try {
+      Connection next(path);
+      const QString row = QStringLiteral("nuovo %1").arg(k);
+      if (const auto err = next.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('%1')").arg(row)))
+        refusals << err->description;
+      else
+        newDesks << row;
+    } catch (const DbError &e) {
+      refusals << e.description;
+    }
+  }
+  ::close(control[1]);
+  QStringList told;
+  QByteArray line;
+  while (readLine(report[0], line)) {
+    if (line.startsWith("refused"))
+      refusals << QString::fromUtf8(line);
+    else
+      told << QStringLiteral("resta %1").arg(QString::fromUtf8(line));
+  }
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(staying, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(refusals, QStringList());
+  EXPECT_GT(told.size(), 0);
+
+  EXPECT_EQ(integrity(path), "ok");
+  const QStringList rows = rowsOf(path);
+  const std::set<QString> stored(rows.begin(), rows.end());
+  QStringList lost;
+  for (const QString &row : told + newDesks)
+    if (!stored.count(row)) lost << row;
+  EXPECT_EQ(lost, QStringList()) << told.size() << " saves told, " << newDesks.size() << " new desks";
+}
+
+// Experiment (CALVASTO_COPY_TRIALS): a backup taken with every desk closed, written over the file
+// with cp while a desk makes 3,000 single saves.
+TEST(DeskDeath, ExperimentCopyOverWhileSaving) {
+  if (!qEnvironmentVariableIsSet("CALVASTO_COPY_TRIALS")) GTEST_SKIP();
+  const int trials = qEnvironmentVariableIntValue("CALVASTO_COPY_TRIALS");
+  int refused = 0, noEffect = 0, damaged = 0, mixed = 0, exact = 0;
+  std::mt19937 random(std::random_device{}());
+  for (int trial = 0; trial < trials; ++trial) {
+    TestDb t;
+    for (int i = 0; i < 200; ++i) t.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('base %1')").arg(i));
+    ChiudiConnessione();
+    const QString backup = t.dir() + "/copia.mdb";
+    ASSERT_TRUE(QFile::copy(t.path(), backup));
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t desk = ::fork();
+    if (desk == 0) {
+      ::close(report[0]);
+      int saved = 0;
+      try {
+        Connection db(t.path());
+        for (int i = 0; i < 3000; ++i) {
+          if (db.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('riga %1')").arg(i))) break;
+          ++saved;
+        }
+      } catch (...) {
+      }
+      writeLine(report[1], QByteArray::number(saved));
+      _exit(0);
+    }
+    ::close(report[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 1000)(random)));
+    ASSERT_EQ(std::system(QStringLiteral("cp '%1' '%2'").arg(backup, t.path()).toUtf8().constData()), 0);
+    QByteArray line;
+    readLine(report[0], line);
+    ::close(report[0]);
+    ::waitpid(desk, nullptr, 0);
+    const int saved = line.toInt();
+    try {
+      const QString check = integrity(t.path());
+      const int rows = rowsOf(t.path()).size();
+      if (check != "ok") ++damaged;
+      else if (rows == 200) ++exact;
+      else if (rows == 200 + saved) ++noEffect;
+      else ++mixed;
+      if (saved < 3000) ++refused;
+      std::printf("trial %d: saved %d, rows %d, %s\n", trial, saved, rows, qPrintable(check.left(60)));
+    } catch (const DbError &e) {
+      ++damaged;
+      std::printf("trial %d: saved %d, %s\n", trial, saved, qPrintable(e.description));
+    }
+  }
+  std::printf("refused %d, exactly the copy %d, no effect %d, mixed %d, damaged %d\n", refused, exact, noEffect, mixed, damaged);
+}
