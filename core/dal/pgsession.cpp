@@ -356,8 +356,8 @@ void PgSession::setUp() {
   backendStart_ = QByteArray(PQgetvalue(who.p, 0, 1));
   // A login that may not write a mark saves without one: its lost COMMITs are then left unknown.
   marks_ = PQgetvalue(who.p, 0, 4)[0] == 't';
-  // Made by the first desk that opens an office made before the init tool made it (never in a
-  // database that holds no office: the office is made there in an empty one).
+  // An office made before the init tool made the table gets it from the first desk that opens it
+  // (never a database that holds no office: the office is made there in an empty one).
   if (PQgetvalue(who.p, 0, 2)[0] != 't' && PQgetvalue(who.p, 0, 3)[0] == 't') saveMarkTable();
   if (marks_)
     PQclear(PQexec(conn_, (QByteArray("DELETE FROM ") + kMarks + " WHERE fatto < now() - interval '1 day'").constData()));
