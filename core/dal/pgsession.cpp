@@ -41,6 +41,12 @@ constexpr qint64 kWriterLock = 0x43616c7661;
 // The session's own table of the marks its writing transactions leave (see PgSession::mark_).
 // Marks older than a day are of sessions long ended: a lost COMMIT is asked after within a minute.
 constexpr char kMarks[] = "public.calv_salvataggi";
+// Whether the login may leave its marks and look them up (null: no table). A table made by
+// another login is not covered by rights given on the tables before it was made.
+constexpr char kMarksUsable[] =
+    "coalesce(has_table_privilege(to_regclass('public.calv_salvataggi'), 'SELECT') AND "
+    "has_table_privilege(to_regclass('public.calv_salvataggi'), 'INSERT') AND "
+    "has_table_privilege(to_regclass('public.calv_salvataggi'), 'DELETE'), false)";
 
 // Commands queued before their outcomes are read: their answers must fit the socket's buffers
 // while the program is still sending, or both sides would wait on each other.
@@ -342,27 +348,33 @@ void PgSession::setUp() {
   Result who;
   who.p = PQexec(conn_, (QByteArray("SELECT pg_backend_pid(), (SELECT backend_start::text FROM pg_stat_activity "
                                     "WHERE pid = pg_backend_pid()), to_regclass('") +
-                         kMarks + "') IS NOT NULL, to_regclass('public.conf_application') IS NOT NULL")
+                         kMarks + "') IS NOT NULL, to_regclass('public.conf_application') IS NOT NULL, " +
+                         kMarksUsable)
                             .constData());
   if (PQresultStatus(who.p) != PGRES_TUPLES_OK || PQntuples(who.p) != 1) throw failure(who.p, QStringLiteral("SET"));
   backendPid_ = std::atoi(PQgetvalue(who.p, 0, 0));
   backendStart_ = QByteArray(PQgetvalue(who.p, 0, 1));
-  marks_ = PQgetvalue(who.p, 0, 2)[0] == 't';
-  // Made by the first desk of this version that opens the office (never in a database that
-  // holds no office: the office is made there in an empty one).
-  if (!marks_ && PQgetvalue(who.p, 0, 3)[0] == 't') saveMarkTable();
+  // A login that may not write a mark saves without one: its lost COMMITs are then left unknown.
+  marks_ = PQgetvalue(who.p, 0, 4)[0] == 't';
+  // An office made before the init tool made the table gets it from the first desk that opens it
+  // (never a database that holds no office: the office is made there in an empty one).
+  if (PQgetvalue(who.p, 0, 2)[0] != 't' && PQgetvalue(who.p, 0, 3)[0] == 't') saveMarkTable();
   if (marks_)
     PQclear(PQexec(conn_, (QByteArray("DELETE FROM ") + kMarks + " WHERE fatto < now() - interval '1 day'").constData()));
 }
 
 // A login that may not make the table works on: its lost COMMITs are then left unknown.
 void PgSession::saveMarkTable() {
-  PQclear(PQexec(conn_, (QByteArray("CREATE TABLE IF NOT EXISTS ") + kMarks +
-                         " (segno text PRIMARY KEY, fatto timestamptz NOT NULL DEFAULT now())")
-                            .constData()));
-  Result made;  // two desks making it at once: one of them fails, and finds it made
-  made.p = PQexec(conn_, (QByteArray("SELECT to_regclass('") + kMarks + "') IS NOT NULL").constData());
+  PQclear(PQexec(conn_, saveMarksTableSql().toUtf8().constData()));
+  Result made;  // two desks making it at once: one of them fails, and finds it made, maybe not its own
+  made.p = PQexec(conn_, (QByteArray("SELECT ") + kMarksUsable).constData());
   marks_ = PQresultStatus(made.p) == PGRES_TUPLES_OK && PQntuples(made.p) == 1 && PQgetvalue(made.p, 0, 0)[0] == 't';
+}
+
+QString saveMarksTableSql() {
+  return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (segno text PRIMARY KEY, "
+                        "fatto timestamptz NOT NULL DEFAULT now())")
+      .arg(QLatin1String(kMarks));
 }
 
 // The mark of the transaction about to commit, and the deletion of the one before it: only a
@@ -1111,33 +1123,53 @@ void PgSession::commit() {
   const QString commit = QStringLiteral("COMMIT");
   // A transaction with a failed statement can only be undone: no mark is asked of it.
   const bool failedBefore = PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR;
-  const bool marked = marks_ && !failedBefore;
+  bool marked = marks_ && !failedBefore;
   std::optional<DbError> err;
   QByteArray status;
-  if (!marked) {
+  bool uncommitted = failedBefore;  // a connection lost now took the transaction unsent
+  if (marked && !(err = ready(commit))) {
+    sending(QByteArrayLiteral("COMMIT"));
+    // The mark goes with the COMMIT, in one exchange: it costs no wait of its own. It is written
+    // past a savepoint, so that a mark refused (the login's rights taken away since the session
+    // began) leaves the transaction's own writes whole, to be committed without it.
+    const QByteArray text = "SAVEPOINT calv_segno; " + saveMark() + "; RELEASE SAVEPOINT calv_segno; COMMIT";
+    if (!PQsendQuery(conn_, text.constData())) err = failure(nullptr, commit);
+    bool refused = false;
+    for (int step = 0; PGresult *res = PQgetResult(conn_); ++step) {
+      if (PQresultStatus(res) == PGRES_COMMAND_OK) {
+        status = PQcmdStatus(res);
+      } else if (!err) {
+        err = failure(res, commit);
+        refused = step == 1;
+      }
+      PQclear(res);
+    }
+    if (refused && PQstatus(conn_) == CONNECTION_OK) {
+      marks_ = marked = false;
+      uncommitted = true;  // the COMMIT after the mark was not run
+      Result back;
+      back.p = PQexec(conn_, "ROLLBACK TO SAVEPOINT calv_segno");
+      if (PQresultStatus(back.p) == PGRES_COMMAND_OK) {
+        err.reset();
+        uncommitted = false;
+      }
+    }
+  }
+  if (!marked && !err) {
     Result res;
     res.p = run(commit, err);
     if (res.p) status = PQcmdStatus(res.p);
-  } else if (!(err = ready(commit))) {
-    sending(QByteArrayLiteral("COMMIT"));
-    // The mark goes with the COMMIT, in one exchange: it costs no wait of its own.
-    if (!PQsendQuery(conn_, (saveMark() + "; COMMIT").constData())) err = failure(nullptr, commit);
-    while (PGresult *res = PQgetResult(conn_)) {
-      if (PQresultStatus(res) == PGRES_COMMAND_OK) status = PQcmdStatus(res);
-      else if (!err) err = failure(res, commit);
-      PQclear(res);
-    }
   }
   const bool lost = err && PQstatus(conn_) != CONNECTION_OK;
   transaction_ = false;  // whatever the answer, the transaction is over
   if (lost) {
-    if (failedBefore) throw notSaved(primaryMessage(nullptr, conn_));
+    if (uncommitted) throw notSaved(primaryMessage(nullptr, conn_));
     settleLostCommit(primaryMessage(nullptr, conn_));
     previousMark_ = mark_;
     return;
   }
   if (err) {
-    rollback();  // the mark refused: the COMMIT was not run
+    rollback();  // refused before the COMMIT: it was not run
     throw *err;
   }
   if (marked) previousMark_ = mark_;
@@ -1156,6 +1188,7 @@ std::optional<DbError> PgSession::execSaved(const QString &sql) {
   const QByteArray text = sql.toUtf8(), mark = saveMark();
   sending(text);
   std::optional<DbError> err;
+  int failedStep = -1;
   QByteArray status;
   if (!PQenterPipelineMode(conn_)) return failure(nullptr, sql);
   bool sent = true;
@@ -1188,6 +1221,7 @@ std::optional<DbError> PgSession::execSaved(const QString &sql) {
         if (step == 3) status = PQcmdStatus(res);
       } else if (st != PGRES_PIPELINE_ABORTED && !err) {
         err = failure(res, sql);
+        failedStep = step;
       }
       PQclear(res);
     }
@@ -1205,6 +1239,12 @@ std::optional<DbError> PgSession::execSaved(const QString &sql) {
   }
   // A step refused leaves the transaction to be undone.
   if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+  // The mark refused (the login's rights taken away since the session began): nothing was
+  // stored, and the statement is sent again without one.
+  if (err && failedStep == 2 && PQstatus(conn_) == CONNECTION_OK) {
+    marks_ = false;
+    return exec(sql);
+  }
   if (err) return err;
   if (status != "COMMIT") return failure(nullptr, sql);
   previousMark_ = mark_;

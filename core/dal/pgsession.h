@@ -170,7 +170,8 @@ class PgSession {
   // its COMMIT and kept only if it committed: a COMMIT whose answer is lost is settled by looking
   // for it (a transaction's number would not do: one never logged before a crash is given again).
   // The mark of the COMMIT being sent, the one before it (deleted by the next writing
-  // transaction) and whether the office has the table.
+  // transaction) and whether the session leaves marks: the office has the table and the login
+  // may write it.
   QByteArray mark_, previousMark_;
   bool marks_ = false;
   // The server process serving the session, and when it started: the one a lost COMMIT went to,
@@ -237,6 +238,10 @@ class PgSession {
   bool forStreams_ = false;  // this is such a session itself
   bool streamsRefused_ = false;
 };
+
+// The table of the marks the desks' saves leave (PgSession::mark_): made with the office by the
+// init tool, and by the first desk that opens an office made before it. It may run again.
+QString saveMarksTableSql();
 
 // The reason a connection string must not be used (a password written in it, or text libpq
 // cannot read), or an empty text.

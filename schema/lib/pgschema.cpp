@@ -5,6 +5,7 @@
 
 #include "dal/dberror.h"
 #include "dal/dialect.h"
+#include "dal/pgsession.h"
 #include "dal/pgtypes.h"
 #include "schematext.h"
 #include "serversession.h"
@@ -158,6 +159,9 @@ void createServerSchema(ServerSession &pg) {
   pg.exec(serverFunctionsSql());
   pg.exec(serverSchemaSql());
   pg.exec(serverAnnouncementsSql());
+  // Made with the office, by its owner: rights given to the desks' logins on every table of the
+  // office then cover it too.
+  pg.exec(DAL::saveMarksTableSql());
 }
 
 void advanceKeySequences(ServerSession &pg, const QHash<QString, qint64> &floors) {

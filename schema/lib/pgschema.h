@@ -39,8 +39,8 @@ QList<ServerTable> serverTables();  // schema.sql's tables, in its order
 // functions (schema/pg/functions.sql): tables, comments, yes/no triggers and indexes; no rows.
 QString serverSchemaSql();
 
-// Makes the objects of serverSchemaSql(), the server's functions before them, within the
-// session's open transaction. Throws DAL::DbError (in Italian) when the database already holds
+// Makes the objects of serverSchemaSql(), the server's functions before them and the table of
+// the desks' save marks after them, within the session's open transaction. Throws DAL::DbError (in Italian) when the database already holds
 // tables.
 void createServerSchema(ServerSession &pg);
 

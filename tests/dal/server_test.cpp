@@ -449,6 +449,118 @@ TEST_F(ServerTest, ADeskGoneInTheMiddleOfASaveHoldsTheOthersBackOnlyForAMoment) 
             QVariant(QStringLiteral("2")));
 }
 
+// What an administrator gives the desks' login when it is not the office's owner: every table of
+// the office and the sequences of its automatic keys (%1: the login).
+constexpr char kDeskRights[] =
+    "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1;"
+    "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1;";
+
+// A login of the desks' own with the rights the owner gives it (`rights`, %1 the login); a desk
+// reaches the office as that login (the test's own login takes its role).
+class DeskLogin {
+ public:
+  DeskLogin(DAL::Connection &owner, const QString &conninfo, const QString &rights)
+      : owner_(owner), name_(QStringLiteral("calv_desk_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count_)) {
+    owner_.execScript(QStringLiteral("CREATE ROLE %1;").arg(name_) +
+                      QString(rights).replace(QStringLiteral("%1"), name_));
+    conninfo_ = conninfo + QStringLiteral(" options='-c role=%1'").arg(name_);
+  }
+  ~DeskLogin() {
+    try {
+      owner_.execScript(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(name_));
+    } catch (const DAL::DbError &) {
+    }
+  }
+  DeskLogin(const DeskLogin &) = delete;
+  DeskLogin &operator=(const DeskLogin &) = delete;
+  const QString &name() const { return name_; }
+  const QString &conninfo() const { return conninfo_; }
+
+ private:
+  DAL::Connection &owner_;
+  QString name_, conninfo_;
+  static inline int count_ = 0;
+};
+
+// A desk whose login may not leave a mark with its saves saves as a desk of an office without the
+// marks does: unmarked, whether it could not from the start or its rights went while it was open.
+TEST_F(ServerTest, ADeskThatMayNotMarkItsSavesSavesWithoutAMark) {
+  DAL::Connection owner(DAL::ServerOffice{conninfo_, false});
+  const QString marks = DAL::saveMarksTableSql() + QLatin1Char(';'), rights = QString::fromLatin1(kDeskRights);
+  const struct {
+    const char *caso;
+    QString before;     // the owner's, before the desks open the office; %1: their login
+    QString meanwhile;  // the owner's, once they have
+  } cases[] = {
+      {"the marks made after the rights were given", rights + marks, {}},
+      {"no INSERT on the marks", marks + rights + QStringLiteral("REVOKE INSERT ON calv_salvataggi FROM %1"), {}},
+      {"no marks, nor the right to make them", rights, {}},
+      {"the rights on the marks taken away while the desks are open", marks + rights,
+       QStringLiteral("REVOKE ALL ON calv_salvataggi FROM %1")},
+  };
+  int numero = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.caso);
+    owner.execScript(QStringLiteral("DROP TABLE IF EXISTS calv_salvataggi"));
+    DeskLogin login(owner, conninfo_, c.before);
+    // One desk saves a transaction, the other a single statement.
+    DAL::Connection inTransaction(DAL::ServerOffice{login.conninfo()}), alone(DAL::ServerOffice{login.conninfo()});
+    if (!c.meanwhile.isEmpty()) owner.execScript(QString(c.meanwhile).replace(QStringLiteral("%1"), login.name()));
+    try {
+      inTransaction.begin();
+      ASSERT_FALSE(inTransaction.exec(QStringLiteral("INSERT INTO CLIENTI (NUMERO) VALUES (%1)").arg(++numero)));
+      inTransaction.commit();
+    } catch (const DAL::DbError &e) {
+      ADD_FAILURE() << e.description.toStdString();
+    }
+    const auto err = alone.exec(QStringLiteral("INSERT INTO CLIENTI (NUMERO) VALUES (%1)").arg(++numero));
+    EXPECT_FALSE(err) << err->description.toStdString();
+    DAL::Recordset stored = owner.queryNative(
+        QStringLiteral("SELECT count(*), max(clienti_id) FROM clienti WHERE numero >= %1").arg(numero - 1));
+    EXPECT_EQ(stored.Fields(0).toInt(), 2);
+    if (!err) EXPECT_EQ(alone.lastInsertId(), stored.Fields(1).toLongLong());
+  }
+}
+
+// A COMMIT of such a desk whose answer is lost: the desk cannot tell whether the server kept it,
+// and says so; it never says "not saved" of a save the server kept.
+TEST_F(ServerTest, ALostCommitOfADeskThatMayNotMarkItIsToldUnknown) {
+  DAL::Connection owner(DAL::ServerOffice{conninfo_, false});  // makes the marks
+  // The server answers the COMMIT only after a pause, so the socket shut for reading finds no
+  // answer already waiting there.
+  owner.execScript(QStringLiteral(
+      "CREATE FUNCTION commit_lento() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM pg_sleep(0.3); "
+      "RETURN NULL; END$$; CREATE CONSTRAINT TRIGGER commit_lento AFTER INSERT ON clienti DEFERRABLE INITIALLY "
+      "DEFERRED FOR EACH ROW EXECUTE FUNCTION commit_lento()"));
+  DeskLogin login(owner, conninfo_,
+                  QString::fromLatin1(kDeskRights) + QStringLiteral("REVOKE ALL ON calv_salvataggi FROM %1"));
+  DAL::Connection db(DAL::ServerOffice{login.conninfo()});
+  const int pid = db.queryNative(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toInt();
+  db.begin();
+  ASSERT_FALSE(db.exec(QStringLiteral("INSERT INTO CLIENTI (NUMERO) VALUES (1)")));
+  DAL::PgSession::setBeforeSending([&](const DAL::PgSession::Sending &s) {
+    if (s.backendPid == pid && s.statement == "COMMIT") ::shutdown(s.socket, SHUT_RD);
+  });
+  std::optional<DAL::DbError> failed;
+  try {
+    db.commit();
+  } catch (const DAL::DbError &e) {
+    failed = e;
+  }
+  DAL::PgSession::setBeforeSending(nullptr);
+  ASSERT_TRUE(failed) << "told saved";
+  EXPECT_TRUE(failed->description.contains(QStringLiteral("non è stato possibile sapere")))
+      << failed->description.toStdString();
+  EXPECT_FALSE(db.inTransaction());
+  // The server goes on with the COMMIT it was sent.
+  int stored = 0;
+  for (int i = 0; i < 100 && !stored; ++i) {
+    stored = owner.queryNative(QStringLiteral("SELECT count(*) FROM clienti WHERE numero = 1")).Fields(0).toInt();
+    if (!stored) QThread::msleep(50);
+  }
+  EXPECT_EQ(stored, 1);
+}
+
 // The office's tables are those of the schema "public" whatever search path the database or the
 // login gives: none is hidden, and no table of the same name elsewhere is read or written.
 TEST(ServerSearchPath, TheOfficesTablesAndFunctionsAreFoundWhateverThePath) {

@@ -296,3 +296,28 @@ TEST(InitDbOnServer, MakesTheDemoOffice) {
   EXPECT_GE(pg.query("SELECT count(*) FROM rapportini").text(0, 0).toInt(), 200);
   EXPECT_EQ(pg.query("SELECT count(*) FROM riunioni_employee_rt").text(0, 0), "3");
 }
+
+// Every office the tool puts on a server comes with the table the desks' saves leave their marks
+// in, made by the tool's login: the rights given to the desks on the office's tables cover it.
+TEST(InitDbOnServer, EveryOfficeMadeOnAServerHasTheSaveMarks) {
+  SKIP_WITHOUT_SERVER();
+  QTemporaryDir dir;
+  Schema::createDatabase(dir.filePath("Vazazuru_Ravarad.mdb"));
+  const QStringList ways[] = {
+      {"--password", "x"},
+      {"--demo", "--password", "demo", "--demo-password", "demo", "--archivio", dir.filePath("Archivio")},
+      {"--copy-from", dir.path()},
+  };
+  for (const QStringList &way : ways) {
+    SCOPED_TRACE(way.join(' ').toStdString());
+    ServerDb office;
+    QString errors;
+    ASSERT_EQ(runInitdb(way + QStringList{"--server", office.conninfo()}, {}, &errors), 0) << errors.toStdString();
+    EXPECT_EQ(office.session()
+                  .query("SELECT EXISTS (SELECT 1 FROM pg_class c JOIN pg_database d ON d.datname = "
+                         "current_database() WHERE c.oid = to_regclass('public.calv_salvataggi') "
+                         "AND c.relowner = d.datdba)")
+                  .text(0, 0),
+              "t");
+  }
+}

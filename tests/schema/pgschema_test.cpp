@@ -88,7 +88,9 @@ TEST(ServerSchema, EveryTableAndColumnOfTheFileWithItsServerType) {
       ++columns;
     }
   }
-  EXPECT_EQ(pg.query("SELECT count(*) FROM information_schema.columns WHERE table_schema = 'public'")
+  // The file's columns, and none more but those of the desks' save marks.
+  EXPECT_EQ(pg.query("SELECT count(*) FROM information_schema.columns WHERE table_schema = 'public' "
+                     "AND table_name <> 'calv_salvataggi'")
                 .text(0, 0)
                 .toInt(),
             columns);
