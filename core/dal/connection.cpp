@@ -368,10 +368,10 @@ Connection::Connection(const ServerOffice &server)
 Connection::~Connection() {
   finishCursors();
   if (!db_) return;
+  rollback();
   mover_.reset();  // its handle closed first: the closing that may move the log in is this one's
   // The last desk to close moves the log into the file: never into a copy put over it. A desk
   // saving meanwhile is not waited for: the log then stays for the next opening, which loses nothing.
-  rollback();
   bool ours = false;
   sqlite3_busy_timeout(db_, 0);
   if (!moved_ && !execNative(QStringLiteral("BEGIN IMMEDIATE"))) {

@@ -182,6 +182,10 @@ bool LogGuard::scan(sqlite3 *db, const QByteArray &salts, quint32 frames) {
     scanned_ = 0;
     header_.reset();
     commits_.clear();
+    pages_.clear();
+    last_.clear();
+    pagesAtCommit_ = 0;
+    shrunkAt_ = 0;
     quint32 pageSize = 0;
     if (logSalts(&pageSize) != salts || pageSize < 512 || pageSize > 65536) return false;
     salts_ = salts;
@@ -194,7 +198,14 @@ bool LogGuard::scan(sqlite3 *db, const QByteArray &salts, quint32 frames) {
       salts_.clear();
       return false;
     }
-    if (qFromBigEndian<quint32>(head) == 1) {
+    const quint32 page = qFromBigEndian<quint32>(head);
+    pages_.push_back(page);
+    last_[page] = frame;
+    if (const quint32 size = qFromBigEndian<quint32>(head + 4); size != 0) {
+      if (size < pagesAtCommit_) shrunkAt_ = frame;
+      pagesAtCommit_ = size;
+    }
+    if (page == 1) {
       unsigned char b[12];
       if (log->pMethods->xRead(log, b, sizeof b, at + kFrameHeader + 60) != SQLITE_OK) {
         salts_.clear();
@@ -210,6 +221,31 @@ bool LogGuard::scan(sqlite3 *db, const QByteArray &salts, quint32 frames) {
   if (logSalts(nullptr) != salts_) {
     salts_.clear();
     return false;
+  }
+  return true;
+}
+
+// The pages most recently copied whose last image is among the copied frames: no checkpoint writes
+// them again until the log has a newer image of theirs, so the file holds exactly that image. A few
+// are enough: a file put back from before the copy holds them as they were.
+bool LogGuard::copiedPagesHold(sqlite3 *db, quint32 copied) {
+  constexpr int kPages = 4, kLookBack = 4096;
+  sqlite3_file *file = fileOf(db, SQLITE_FCNTL_FILE_POINTER);
+  sqlite3_file *log = fileOf(db, SQLITE_FCNTL_JOURNAL_POINTER);
+  if (!file || !log || copied > pages_.size()) return true;
+  QByteArray inFile(pageSize_, Qt::Uninitialized), inLog(pageSize_, Qt::Uninitialized);
+  int compared = 0;
+  for (quint32 frame = copied; frame >= 1 && copied - frame < kLookBack && compared < kPages; --frame) {
+    const quint32 page = pages_[frame - 1];
+    // The header page has its own rule. A file made smaller since may not have had it copied.
+    if (frame <= shrunkAt_) break;
+    if (page == 1 || last_[page] != frame) continue;
+    const sqlite3_int64 at = kLogHeader + sqlite3_int64(frame - 1) * (kFrameHeader + pageSize_) + kFrameHeader;
+    if (log->pMethods->xRead(log, inLog.data(), pageSize_, at) != SQLITE_OK) return true;
+    const int rc = file->pMethods->xRead(file, inFile.data(), pageSize_, sqlite3_int64(page - 1) * pageSize_);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return true;
+    if (inFile != inLog) return false;
+    ++compared;
   }
   return true;
 }
@@ -245,6 +281,8 @@ LogGuard::Verdict LogGuard::judge(sqlite3 *db, qint32 seen) {
       };
     }
   }
+  if (index->frames > 0 && index->copied > 0 && !copiedPagesHold(db, std::min(index->copied, index->frames)))
+    return Verdict::Foreign;
   // A checkpoint writing the header page meanwhile may be read half done: read again a while before
   // saying the file is another.
   for (int tries = 0; tries < 20; ++tries) {
@@ -309,12 +347,13 @@ void LogMover::move() {
       return;
     }
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db_, 1000);
+    sqlite3_busy_timeout(db_, 30000);
   }
   if (!place_.holds(db_)) return;
-  // The check reads the index and the file as a reader of the office sees them.
-  LogGuard::Verdict verdict = LogGuard::Verdict::Unknown;
-  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+  // Judged under the writers' lock, held only for the look: a save of this desk's or another's
+  // waits that long at most. The move itself runs after it, beside the saves.
+  LogGuard::Verdict verdict = LogGuard::Verdict::Foreign;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db_, "PRAGMA main.user_version", -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
@@ -322,7 +361,7 @@ void LogMover::move() {
     sqlite3_finalize(st);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
-  if (verdict != LogGuard::Verdict::Holds) return;  // a doubt: the next save asks again
+  if (verdict == LogGuard::Verdict::Foreign) return;  // the saves will say so
   sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 

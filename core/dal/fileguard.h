@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -47,17 +48,17 @@ struct HeaderStamps {
 
 // Whether the file on disk holds a state that the log's commits account for.
 //
-// Only the engine's checkpoints write the office file, and a checkpoint copies pages only out of the
-// commits the log's index counts (a commit written past the index by a desk that died is never
-// copied, and is written over by the next save). Every save rewrites the header page, so the file's
-// header is always the header of the state the log started from or of one of the log's counted
-// commits; and once every counted commit has been copied, that of the last one. A header that is
-// none of these was put there by something other than the engine: a copy written over the file.
-// With nothing in the log, the file is the state the desk's own transaction started from.
-//
-// Each rule holds whatever instant another desk stopped at: the index, not the log file, says which
-// commits count, and a checkpoint cut short leaves the file at one of those states. The verdict is
-// certain only under the writers' lock; without it "Foreign" is a doubt.
+// Only the engine's checkpoints write the office file, and they copy pages only out of the commits
+// the log's index counts (a commit written past the index by a desk that died is never copied, and
+// is written over by the next save). Three rules follow, each holding whatever instant another desk
+// stopped at, since a checkpoint records how far it got only after copying:
+//  - every save rewrites the header page, so the file's header is the header of the state the log
+//    started from or of one of its counted commits; once every counted commit has been copied, that
+//    of the last one. A copy of another office, or of this one worked on elsewhere, is neither;
+//  - a page whose last image in the log is one the checkpoints have already copied is that image in
+//    the file: an earlier copy of this office put back holds it as it was before;
+//  - with nothing in the log, the file is the state the caller's transaction started from.
+// The verdict is certain only under the writers' lock; without it "Foreign" is a doubt.
 class LogGuard {
  public:
   enum class Verdict { Holds, Foreign, Unknown };
@@ -72,11 +73,16 @@ class LogGuard {
     std::optional<HeaderStamps> header;  // the header page as it left it; none: not in the log yet
   };
   bool scan(sqlite3 *db, const QByteArray &salts, quint32 frames);
+  bool copiedPagesHold(sqlite3 *db, quint32 copied);
   QByteArray salts_;  // the log generation read so far
   quint32 pageSize_ = 0;
   quint32 scanned_ = 0;
   std::optional<HeaderStamps> header_;  // the last header image among the frames scanned
   std::vector<Commit> commits_;
+  std::vector<quint32> pages_;            // the page of each frame
+  std::unordered_map<quint32, quint32> last_;  // each page's last frame
+  quint32 pagesAtCommit_ = 0;             // the file's size the last commit left, in pages
+  quint32 shrunkAt_ = 0;                  // the last commit that left the file smaller
 };
 
 // The log a desk opened, by its place: a log removed and made again at the path is another file.
@@ -92,7 +98,8 @@ struct LogPlace {
 // the disk syncs a move needs. Asked after the save that starts a log (the state it started from,
 // a copy taken with every desk closed, is then no longer the file's) and while the log is long; a
 // move held back by a reader is asked again by the next save. Nothing is moved into a file the
-// guard doubts. The thread reads on a handle of its own, which never moves the log at its closing.
+// guard finds replaced. The thread works on a handle of its own, which never moves the log at its
+// closing.
 class LogMover {
  public:
   LogMover(QString path, LogPlace place) : path_(std::move(path)), place_(std::move(place)) {}

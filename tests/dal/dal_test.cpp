@@ -939,6 +939,40 @@ TEST(Dal, ACopyOfThisOfficeWorkedOnElsewhereAsManyTimesIsRefused) {
   }
 }
 
+// A copy of the office taken with a desk open, put back after the log has been moved into the file
+// only in part (a reader held the rest back): its header is the state the log started from, yet
+// pages the file had taken from the log are back as they were. The next save is refused; nothing
+// told saved is lost once every desk has closed.
+TEST(Dal, AnEarlierCopyPutBackAfterTheLogWasPartlyMovedInIsRefused) {
+  TestDb t;
+  for (int i = 0; i < 50; ++i) t.exec(QString("INSERT INTO CLIENTI (RAGIONE_SOCIALE) VALUES ('base %1')").arg(i));
+  ChiudiConnessione();
+  ASSERT_FALSE(ExecuteSQLSilent("INSERT INTO CLIENTI (RAGIONE_SOCIALE) VALUES ('a')"));
+  connection().waitForLogMoves();  // all of it in the file
+  const QString copy = t.dir() + "/copia.mdb";
+  ASSERT_TRUE(QFile::copy(t.path(), copy));
+  std::optional<Connection> reader(std::in_place, t.path());
+  ASSERT_FALSE(ExecuteSQLSilent("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('b')"));  // the log starts over
+  ASSERT_FALSE(reader->execNative("BEGIN"));
+  (void)reader->queryNative("SELECT COUNT(*) FROM CATEGORIE");  // holds the log at 'b'
+  ASSERT_FALSE(ExecuteSQLSilent("INSERT INTO CLIENTI (RAGIONE_SOCIALE) VALUES ('c')"));
+  {
+    Connection mover(t.path());
+    ASSERT_FALSE(mover.execNative("PRAGMA wal_checkpoint(PASSIVE)"));  // up to 'b': not the header
+  }
+  ASSERT_NO_FATAL_FAILURE(copyInPlace(copy, t.path()));
+  ASSERT_FALSE(reader->execNative("ROLLBACK"));
+  reader.reset();
+  const auto err = ExecuteSQLSilent("INSERT INTO CLIENTI (RAGIONE_SOCIALE) VALUES ('d')");
+  EXPECT_TRUE(err && err->description.contains(QString::fromUtf8("sostituito o spostato")))
+      << (err ? err->description.toStdString() : "saved");
+  ChiudiConnessione();
+  Connection again(t.path());
+  EXPECT_EQ(column_of(again, "PRAGMA integrity_check"), QStringList{"ok"});
+  EXPECT_EQ(column_of(again, "SELECT DESCRIZIONE FROM CATEGORIE"), QStringList{"b"});
+  EXPECT_EQ(column_of(again, "SELECT COUNT(*) FROM CLIENTI WHERE RAGIONE_SOCIALE IN ('a','c')"), QStringList{"2"});
+}
+
 // Another office's file copied over this one while a list of this desk is being read: the list, and
 // every read after it, say that the file was replaced, not that it is damaged.
 TEST(Cursor, AListReadWhenAnotherOfficeIsCopiedUnderItSaysTheFileWasReplaced) {
