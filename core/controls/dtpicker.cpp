@@ -395,6 +395,9 @@ DTPicker::DTPicker(FormatKind format, QWidget *parent) : QWidget(parent), format
   setFocusProxy(edit_);
   connect(check_, &QCheckBox::toggled, this, [this](bool on) {
     edit_->setEnabled(on);
+    // Tab would stop on the box, now taking no keys, and never on the tick: the tick stands for
+    // the picker until it is ticked.
+    setFocusProxy(on ? static_cast<QWidget *>(edit_) : check_);
     emit Change();
   });
   connect(edit_, &QDateTimeEdit::dateTimeChanged, this, [this] { emit Change(); });

@@ -14,7 +14,7 @@ class QDateTimeEdit;
 // The date or time picker of the record windows. Its format says what it holds and how the
 // binders write it: a short date is written as a date, every other format as a time of day.
 // With a tick box (CheckBox true) the user can leave it without a value: Value() is then null
-// and the binders write NULL.
+// and the binders write NULL, and the box, taking no keys, is no Tab stop: the tick is.
 //
 //   auto *d = new DTPicker(Dettaglio);            // short date by default
 //   d->setObjectName("DATA_CREAZIONE");            // bound to the column of that name
