@@ -52,11 +52,12 @@ class DTPicker : public QWidget, public BoundControl {
 
   QDateTimeEdit *editor() const { return edit_; }
 
-  // The box is edited as a text box (keys, clicks and selections change the text at the caret)
-  // and its whole text is read as a date or a time when the box is left or on Enter, a time also
-  // as it is typed. A save reads what is still being typed first (commitTypedIn): false when the
-  // text is no date or time; the user was told, the text stays in the box selected whole to be
-  // typed over or corrected, and the box has the focus.
+  // The box is edited as a text box (keys, clicks and selections change the text at the caret;
+  // paste, cut, copy and undo act on it; a first click into the box, or Tab, selects it whole to
+  // be typed over) and its whole text is read as a date or a time when the box is left or on
+  // Enter, a time also as it is typed. A save reads what is still being typed first
+  // (commitTypedIn): false when the text is no date or time; the user was told, the text stays in
+  // the box selected whole to be typed over or corrected, and the box has the focus.
   bool commitTyped();
   bool isTyping() const;
   // "31/12/2026", "31122026", "31/12/26", "31/12" (the year of shown). Invalid when no date;
