@@ -1,16 +1,20 @@
 #include "dtpicker.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <utility>
 
 #include "dal/clock.h"
 #include "dal/literals.h"
@@ -57,6 +61,35 @@ bool isCommand(const QKeyEvent *e) {
   return held && (held != (Qt::ControlModifier | Qt::AltModifier) || e->text().isEmpty());
 }
 
+// The keys that edit a text box's text as a whole: the desktop's own and the usual ones of every
+// desktop, so that they act alike in every box.
+enum class TextCommand { None, Paste, Cut, Copy, Undo, Redo, SelectAll };
+TextCommand textCommand(const QKeyEvent *e) {
+  if (e->matches(QKeySequence::Paste)) return TextCommand::Paste;
+  if (e->matches(QKeySequence::Cut)) return TextCommand::Cut;
+  if (e->matches(QKeySequence::Copy)) return TextCommand::Copy;
+  if (e->matches(QKeySequence::Undo)) return TextCommand::Undo;
+  if (e->matches(QKeySequence::Redo)) return TextCommand::Redo;
+  if (e->matches(QKeySequence::SelectAll)) return TextCommand::SelectAll;
+  const auto held =
+      e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  const bool ctrl = held == Qt::ControlModifier;
+  const bool shift = held == Qt::ShiftModifier;
+  switch (e->key()) {
+    case Qt::Key_V: return ctrl ? TextCommand::Paste : TextCommand::None;
+    case Qt::Key_X: return ctrl ? TextCommand::Cut : TextCommand::None;
+    case Qt::Key_C: return ctrl ? TextCommand::Copy : TextCommand::None;
+    case Qt::Key_A: return ctrl ? TextCommand::SelectAll : TextCommand::None;
+    case Qt::Key_Y: return ctrl ? TextCommand::Redo : TextCommand::None;
+    case Qt::Key_Z:
+      if (ctrl) return TextCommand::Undo;
+      return held == (Qt::ControlModifier | Qt::ShiftModifier) ? TextCommand::Redo : TextCommand::None;
+    case Qt::Key_Insert: return shift ? TextCommand::Paste : ctrl ? TextCommand::Copy : TextCommand::None;
+    case Qt::Key_Delete: return shift ? TextCommand::Cut : TextCommand::None;
+    default: return TextCommand::None;
+  }
+}
+
 // Keys that edit a text at its caret or move the caret, as in any text box.
 bool isTextEditingKey(const QKeyEvent *e) {
   switch (e->key()) {
@@ -73,9 +106,9 @@ bool isTextEditingKey(const QKeyEvent *e) {
 // The box of a date or time picker. The stock editor types into one part at a time: it clamps
 // the day to the month still shown and ignores digits typed anywhere but at the start of a part.
 // Here the box is a text box while it is typed in: keys, clicks and selections change the text at
-// the caret, and the whole text is read as a date or a time when the box is left, on Enter or by a
-// save (a time also as it is typed, so what depends on it follows). The arrow keys Up and Down,
-// the wheel and the calendar pop-up keep working on the parts.
+// the caret, paste, cut, copy and undo act on it, and the whole text is read as a date or a time
+// when the box is left, on Enter or by a save (a time also as it is typed, so what depends on it
+// follows). The arrow keys Up and Down, the wheel and the calendar pop-up keep working on the parts.
 class DateBox : public QDateTimeEdit {
  public:
   enum class Entry { Parts, Date, Time };
@@ -153,21 +186,27 @@ class DateBox : public QDateTimeEdit {
     if (entry == Entry::Parts || isReadOnly()) return QDateTimeEdit::keyPressEvent(e);
     // Shift before ':' or '/', AltGr, a dead accent: pressed alone they end nothing.
     if (onlyChangesOtherKeys(e)) return typing_ ? e->accept() : QDateTimeEdit::keyPressEvent(e);
+    // Paste and cut start a correction as a digit does; copy, undo and the rest act on the text
+    // typed, and on the value shown as the stock editor has it before.
+    const TextCommand command = textCommand(e);
+    if (command == TextCommand::Paste || command == TextCommand::Cut ||
+        (typing_ && command != TextCommand::None))
+      return runTextCommand(command, e);
+    if (command != TextCommand::None) return QDateTimeEdit::keyPressEvent(e);
     const QString text = e->text();
     const QString separators = entry == Entry::Date ? QStringLiteral("/-. ") : QStringLiteral(":.,- ");
     const bool valueChar = text.size() == 1 && (text[0].isDigit() || separators.contains(text[0])) && !isCommand(e);
     const bool editing = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
     if (valueChar || (editing && !isCommand(e))) {
       if (!typing_) startTyping();
-      editText(e);
+      editText(e, valueChar ? Edit::Typed : Edit::Erased);
       return;
     }
     if (typing_) {
       // The caret moves, and selects with Shift, as in any text box.
-      if (isTextEditingKey(e)) return editText(e);
+      if (isTextEditingKey(e)) return editText(e, Edit::Erased);
       if (e->key() == Qt::Key_Escape) return cancelTyped();
-      if (e->matches(QKeySequence::SelectAll)) return lineEdit()->selectAll();
-      // A key with Ctrl or Alt belongs to the window (Ctrl+S saves, and reads the typing then).
+      // Any other key with Ctrl or Alt belongs to the window (Ctrl+S saves, and reads the typing then).
       if (isCommand(e)) return e->ignore();
       // Any other character is no part of a date or a time.
       if (!text.isEmpty() && text[0].isPrint()) return e->accept();
@@ -187,11 +226,17 @@ class DateBox : public QDateTimeEdit {
   void focusInEvent(QFocusEvent *e) override {
     QDateTimeEdit::focusInEvent(e);  // shows the value again
     if (entry == Entry::Parts) return;
+    if (e->reason() == Qt::MouseFocusReason) {
+      // The click that gave the focus reaches the text right after, or not at all (the arrows).
+      focusClicked_ = true;
+      QTimer::singleShot(0, this, [this] { focusClicked_ = false; });
+    }
     if (typing_) {
       showTyped();  // a refused text is typed over as a whole
       return;
     }
-    // Reached with the keyboard, the box is selected whole as a text box is; a click puts the caret.
+    // Reached with the keyboard, the box is selected whole as a text box is; reached with a click,
+    // once the click is over (see clickOnText).
     const auto reason = e->reason();
     if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
       const QSignalBlocker quiet(lineEdit());
@@ -200,13 +245,27 @@ class DateBox : public QDateTimeEdit {
   }
 
   void focusOutEvent(QFocusEvent *e) override {
+    focusClicked_ = selectOnRelease_ = false;
     if (!telling_) commitTyped(OnRefusal::Restore);
     QDateTimeEdit::focusOutEvent(e);
   }
 
  private:
-  // While the box is typed in, clicks and drags reach its text as in any text box, unheard by the
-  // stock editor, which would put its value back or move the caret to a part.
+  // Where the caret and the selection stand in the box.
+  struct LineState {
+    int position = 0;
+    int selStart = -1;
+    int selLength = 0;
+    bool all = false;
+  };
+  // What undo goes back to: the text and where the caret and the selection stood. Characters typed
+  // one after the other are undone together, and so are erasures, as a text box does.
+  enum class Edit { None, Typed, Erased, Other };
+  struct Snapshot {
+    QString text;
+    LineState state;
+  };
+
   class MouseOnText : public QObject {
    public:
     explicit MouseOnText(DateBox *box) : box_(box) {}
@@ -217,14 +276,7 @@ class DateBox : public QDateTimeEdit {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-          if (!box_->typing_) return false;
-          {
-            const QSignalBlocker quiet(watched);
-            watched->event(event);
-          }
-          box_->typed_ = box_->lineEdit()->text();
-          return true;
+        case QEvent::MouseMove: return box_->clickOnText(watched, static_cast<QMouseEvent *>(event));
         default: return false;
       }
     }
@@ -233,32 +285,131 @@ class DateBox : public QDateTimeEdit {
     DateBox *box_;
   };
 
+  // A first click into the box, which had not the focus, selects its whole text as an address bar
+  // does, so that a value typed then replaces it (a drag selects what it covers); a click into the
+  // box that has the focus puts the caret. While the box is typed in, clicks and drags reach its
+  // text as in any text box, unheard by the stock editor, which would put its value back or move
+  // the caret to a part. True when the event was handled here.
+  bool clickOnText(QObject *line, QMouseEvent *e) {
+    if (e->type() == QEvent::MouseButtonPress) {
+      selectOnRelease_ = std::exchange(focusClicked_, false) && e->button() == Qt::LeftButton;
+      pressedAt_ = e->position().toPoint();
+    }
+    const bool selectWhole =
+        e->type() == QEvent::MouseButtonRelease && std::exchange(selectOnRelease_, false) &&
+        (e->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance();
+    if (typing_) {
+      const Snapshot before = snapshot();
+      {
+        const QSignalBlocker quiet(line);
+        line->event(e);
+      }
+      typed_ = lineEdit()->text();
+      // A middle click pastes.
+      remember(before, Edit::Other);
+      if (e->type() == QEvent::MouseButtonPress) lastEdit_ = Edit::None;  // the caret moved
+    } else if (selectWhole) {
+      line->event(e);
+    } else {
+      return false;
+    }
+    if (selectWhole) {
+      const QSignalBlocker quiet(line);
+      lineEdit()->selectAll();
+    }
+    return true;
+  }
+
   void startTyping() {
     typing_ = true;
     before_ = dateTime();
-    typed_ = lineEdit()->text();
+    typed_ = shownBefore_ = lineEdit()->text();
     // A date shown in words (a long date) is no text to correct: it is typed afresh.
     if (entry == Entry::Date && !DTPicker::parseTypedDate(typed_, date()).isValid()) {
       const QSignalBlocker quiet(lineEdit());
       lineEdit()->selectAll();
     }
   }
+  // What undo goes back to.
+  Snapshot snapshot() const { return {typed_, lineState()}; }
+  // Keeps `before` to undo the edit just made, when it changed the text.
+  void remember(const Snapshot &before, Edit edit) {
+    if (typed_ == before.text) {
+      if (edit != Edit::Other) lastEdit_ = Edit::None;  // the caret moved
+      return;
+    }
+    if (edit == Edit::Other || edit != lastEdit_) undo_.append(before);
+    redo_.clear();
+    lastEdit_ = edit;
+  }
   // The key edits the text at the caret as a text box does, unheard by the stock editor.
-  void editText(QKeyEvent *e) {
+  void editText(QKeyEvent *e, Edit edit) {
+    const Snapshot before = snapshot();
     {
       const QSignalBlocker quiet(lineEdit());
       QCoreApplication::sendEvent(lineEdit(), e);
     }
     typed_ = lineEdit()->text();
+    remember(before, edit);
     followTyping();
     e->accept();
+  }
+  void runTextCommand(TextCommand command, QKeyEvent *e) {
+    e->accept();
+    QLineEdit *line = lineEdit();
+    switch (command) {
+      case TextCommand::Copy: line->copy(); return;
+      case TextCommand::SelectAll:
+        line->selectAll();
+        lastEdit_ = Edit::None;
+        return;
+      case TextCommand::Undo: return step(undo_, redo_);
+      case TextCommand::Redo: return step(redo_, undo_);
+      case TextCommand::Paste:
+      case TextCommand::Cut: {
+        // A value copied from a list or a sheet comes with its line end.
+        const QString pasted = QGuiApplication::clipboard()->text().trimmed();
+        if (command == TextCommand::Paste ? pasted.isEmpty() : !line->hasSelectedText()) return;
+        if (!typing_) startTyping();
+        const Snapshot before = snapshot();
+        {
+          const QSignalBlocker quiet(line);
+          if (command == TextCommand::Paste)
+            line->insert(pasted);
+          else
+            line->cut();
+        }
+        typed_ = line->text();
+        remember(before, Edit::Other);
+        followTyping();
+        return;
+      }
+      case TextCommand::None: return;
+    }
+  }
+  // Undo or redo: the text goes back to the last one kept in `from`, the present one kept in `to`.
+  void step(QList<Snapshot> &from, QList<Snapshot> &to) {
+    if (from.isEmpty()) return;
+    to.append(snapshot());
+    const Snapshot back = from.takeLast();
+    typed_ = back.text;
+    showTyped(back.state);
+    followTyping();
+    lastEdit_ = Edit::None;
   }
   void endTyping() {
     typing_ = false;
     typed_.clear();
+    undo_.clear();
+    redo_.clear();
+    lastEdit_ = Edit::None;
   }
   // Why the text typed is no value; empty when it is one (then in *value).
   QString readTyped(QDateTime *value) const {
+    if (typed_ == shownBefore_) {  // undone back to what the box showed, a long date in words too
+      *value = before_;
+      return {};
+    }
     if (entry == Entry::Time) {
       const int parts = displayedSections() & SecondSection ? 3 : 2;
       const QTime t = DTPicker::parseTypedTime(typed_, parts);
@@ -292,13 +443,6 @@ class DateBox : public QDateTimeEdit {
     setDateTime(value);  // the stock editor shows the value, moving the caret
     showTyped(kept);
   }
-  // Where the caret and the selection stand in the box.
-  struct LineState {
-    int position = 0;
-    int selStart = -1;
-    int selLength = 0;
-    bool all = false;
-  };
   LineState lineState() const {
     const QLineEdit *line = lineEdit();
     return {line->cursorPosition(), line->selectionStart(), int(line->selectedText().size()), false};
@@ -324,8 +468,14 @@ class DateBox : public QDateTimeEdit {
   bool typing_ = false;
   bool telling_ = false;
   bool refused_ = false;
+  bool focusClicked_ = false;     // the focus came with a click not yet on the text
+  bool selectOnRelease_ = false;  // that click is on the text now
+  QPoint pressedAt_;
   QString typed_;
+  QString shownBefore_;
   QDateTime before_;
+  QList<Snapshot> undo_, redo_;
+  Edit lastEdit_ = Edit::None;
   MouseOnText mouse_{this};
 };
 }  // namespace
@@ -395,6 +545,9 @@ DTPicker::DTPicker(FormatKind format, QWidget *parent) : QWidget(parent), format
   setFocusProxy(edit_);
   connect(check_, &QCheckBox::toggled, this, [this](bool on) {
     edit_->setEnabled(on);
+    // Tab would stop on the box, now taking no keys, and never on the tick: the tick stands for
+    // the picker until it is ticked.
+    setFocusProxy(on ? static_cast<QWidget *>(edit_) : check_);
     emit Change();
   });
   connect(edit_, &QDateTimeEdit::dateTimeChanged, this, [this] { emit Change(); });

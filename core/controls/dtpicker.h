@@ -14,7 +14,7 @@ class QDateTimeEdit;
 // The date or time picker of the record windows. Its format says what it holds and how the
 // binders write it: a short date is written as a date, every other format as a time of day.
 // With a tick box (CheckBox true) the user can leave it without a value: Value() is then null
-// and the binders write NULL.
+// and the binders write NULL, and the box, taking no keys, is no Tab stop: the tick is.
 //
 //   auto *d = new DTPicker(Dettaglio);            // short date by default
 //   d->setObjectName("DATA_CREAZIONE");            // bound to the column of that name
@@ -52,11 +52,12 @@ class DTPicker : public QWidget, public BoundControl {
 
   QDateTimeEdit *editor() const { return edit_; }
 
-  // The box is edited as a text box (keys, clicks and selections change the text at the caret)
-  // and its whole text is read as a date or a time when the box is left or on Enter, a time also
-  // as it is typed. A save reads what is still being typed first (commitTypedIn): false when the
-  // text is no date or time; the user was told, the text stays in the box selected whole to be
-  // typed over or corrected, and the box has the focus.
+  // The box is edited as a text box (keys, clicks and selections change the text at the caret;
+  // paste, cut, copy and undo act on it; a first click into the box, or Tab, selects it whole to
+  // be typed over) and its whole text is read as a date or a time when the box is left or on
+  // Enter, a time also as it is typed. A save reads what is still being typed first
+  // (commitTypedIn): false when the text is no date or time; the user was told, the text stays in
+  // the box selected whole to be typed over or corrected, and the box has the focus.
   bool commitTyped();
   bool isTyping() const;
   // "31/12/2026", "31122026", "31/12/26", "31/12" (the year of shown). Invalid when no date;

@@ -175,6 +175,12 @@ bool focusRound(QWidget *root, bool next) {
   if (stops.size() < 2) return false;
   QWidget *end = next ? stops.last() : stops.first();
   if (focus != end && !end->isAncestorOf(focus)) return false;
+  // A control of several stops (a date picker's tick and box) is left from its last one, or its
+  // first going back.
+  const auto step = [next](QWidget *w) { return next ? w->nextInFocusChain() : w->previousInFocusChain(); };
+  for (QWidget *w = step(focus); w && end->isAncestorOf(w); w = step(w))
+    if (!w->focusProxy() && w->isVisibleTo(root) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+      return false;
   (next ? stops.first() : stops.last())->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;
 }

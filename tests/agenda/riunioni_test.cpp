@@ -437,6 +437,28 @@ TEST_F(RiunioniTest, TheTimeTypedAfterAClickAnywhereInOraIsTheTimeStored) {
   w->Ora->setValue(QTime(9, 30));  // a time shown drops the typing
 }
 
+// A click on the right half of "Ora", the focus elsewhere, selects the hour shown: the hour then
+// typed replaces it and is the meeting's.
+TEST_F(RiunioniTest, TheHourTypedAfterAClickIntoOraReplacesTheOneShown) {
+  const qint32 id = meeting("Budget", op);
+  Riunioni *w = open();
+  ASSERT_TRUE(w);
+  for (const char *typed : {"16:45", "09:30"}) {
+    SCOPED_TRACE(typed);
+    select(w, id);
+    click("Modifica");
+    w->Ora->setValue(QTime(8, 45));
+    QDateTimeEdit *ora = w->Ora->editor();
+    QApplication::setActiveWindow(main);
+    w->Argomento->setFocus(Qt::MouseFocusReason);
+    clickInText(ora, -1);
+    typeInto(ora, typed);  // Shift pressed alone before ':'
+    main->Toolbar1()->button("Salva")->trigger();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1 AND ORA='%2:00'").arg(id).arg(typed)), 1);
+  }
+}
+
 // Participants go where the meeting is: a stored meeting moved in day, time or length moves
 // every participant's entry in the same save, also after the picker rebuilt them at the old time.
 TEST_F(RiunioniTest, AMovedMeetingMovesItsParticipantsEntries) {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,20 +59,36 @@ void pickClient(help *field, std::function<void(HelpDialog *, QWidget *focus)> d
   field->Bottone()->click();
 }
 
-// Tab from the deadline's date, the window's last control, goes round to its first one (the search
-// date); Shift+Tab there comes back to the date.
+// Tab from the deadline's date, the window's last control, goes round to its first one: the tick
+// of the search's "Data da", whose box takes no keys until ticked and is no stop meanwhile. Ticked,
+// the box is the next stop; Shift+Tab goes back the same way.
 TEST_F(GestioneTest, TabFromTheDateGoesRoundToTheFirstControl) {
   auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");
   ASSERT_TRUE(w);
   QApplication::setActiveWindow(main);
   click("Nuovo");
   QCoreApplication::processEvents();
+  auto *tick = w->DataIni->findChild<QCheckBox *>("Spunta");
+  ASSERT_TRUE(tick);
+  ASSERT_FALSE(w->DataIni->isChecked());
+  const auto press = [](Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    return QApplication::focusWidget();
+  };
   w->Data->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), w->Data->editor());
-  QTest::keyClick(w->Data->editor(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), w->DataIni->editor());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-  EXPECT_EQ(QApplication::focusWidget(), w->Data->editor());
+  EXPECT_EQ(press(Qt::Key_Tab), tick);
+  QWidget *next = press(Qt::Key_Tab);
+  EXPECT_TRUE(next && w->srcResponsabile->isAncestorOf(next))
+      << (next ? next->objectName().toStdString() : "");
+  EXPECT_EQ(press(Qt::Key_Backtab), tick);
+  EXPECT_EQ(press(Qt::Key_Backtab), w->Data->editor());
+
+  EXPECT_EQ(press(Qt::Key_Tab), tick);
+  press(Qt::Key_Space);
+  ASSERT_TRUE(w->DataIni->isChecked());
+  EXPECT_EQ(press(Qt::Key_Tab), w->DataIni->editor());
+  EXPECT_EQ(press(Qt::Key_Backtab), tick);
   EXPECT_EQ(boxes.count(), 0);
 }
 

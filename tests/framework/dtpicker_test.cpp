@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <ctime>
 
-#include "localzone.h"
 #include "boxes.h"
 #include "controls/dtpicker.h"
 #include "dal/literals.h"
+#include "forms/formbuilder.h"
+#include "localzone.h"
+#include "ui/form.h"
 
 namespace {
 
@@ -33,6 +39,39 @@ void leave(QWidget *w) {
 void tabInto(QWidget *w) {
   QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
   QApplication::sendEvent(w, &in);
+}
+
+void chord(QWidget *w, int k, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent press(QEvent::KeyPress, k, modifiers);
+  QApplication::sendEvent(w, &press);
+}
+
+// Keys into a box: '<' Backspace, '>' Delete, '^' Home, '$' End, '{' Left, '}' Right, '['
+// Shift+Left; 'A' Ctrl+A, 'V' Ctrl+V, 'I' Shift+Insert, 'X' Ctrl+X, 'D' Shift+Delete, 'C' Ctrl+C,
+// 'N' Ctrl+Insert, 'Z' Ctrl+Z, 'R' Ctrl+Shift+Z, 'Y' Ctrl+Y; the others are typed.
+void keys(QWidget *box, const QString &keys) {
+  for (const QChar k : keys) {
+    switch (k.unicode()) {
+      case '<': key(box, Qt::Key_Backspace); break;
+      case '>': key(box, Qt::Key_Delete); break;
+      case '^': key(box, Qt::Key_Home); break;
+      case '$': key(box, Qt::Key_End); break;
+      case '{': key(box, Qt::Key_Left); break;
+      case '}': key(box, Qt::Key_Right); break;
+      case '[': chord(box, Qt::Key_Left, Qt::ShiftModifier); break;
+      case 'A': chord(box, Qt::Key_A, Qt::ControlModifier); break;
+      case 'V': chord(box, Qt::Key_V, Qt::ControlModifier); break;
+      case 'I': chord(box, Qt::Key_Insert, Qt::ShiftModifier); break;
+      case 'X': chord(box, Qt::Key_X, Qt::ControlModifier); break;
+      case 'D': chord(box, Qt::Key_Delete, Qt::ShiftModifier); break;
+      case 'C': chord(box, Qt::Key_C, Qt::ControlModifier); break;
+      case 'N': chord(box, Qt::Key_Insert, Qt::ControlModifier); break;
+      case 'Z': chord(box, Qt::Key_Z, Qt::ControlModifier); break;
+      case 'R': chord(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); break;
+      case 'Y': chord(box, Qt::Key_Y, Qt::ControlModifier); break;
+      default: type(box, QString(k));
+    }
+  }
 }
 
 enum class End { Enter, Leave };
@@ -142,8 +181,7 @@ TEST(DTPickerTyping, ATimeTypedOverTheBoxIsReadWhole) {
 }
 
 // A date or a time is corrected as any text is: the keys edit the text at the caret, and the
-// whole text is read when the box is left. Keys: '<' Backspace, '>' Delete, '^' Home, '$' End,
-// '{' Left, '}' Right, '[' Shift+Left; the others are typed.
+// whole text is read when the box is left.
 TEST(DTPickerTyping, ADateOrATimeIsCorrectedAtTheCaret) {
   struct Case {
     bool time;
@@ -168,23 +206,54 @@ TEST(DTPickerTyping, ADateOrATimeIsCorrectedAtTheCaret) {
       picker.setValue(QDate(2026, 12, 21));
     }
     QDateTimeEdit *box = picker.editor();
-    for (const QChar k : QString(c.keys)) {
-      switch (k.unicode()) {
-        case '<': key(box, Qt::Key_Backspace); break;
-        case '>': key(box, Qt::Key_Delete); break;
-        case '^': key(box, Qt::Key_Home); break;
-        case '$': key(box, Qt::Key_End); break;
-        case '{': key(box, Qt::Key_Left); break;
-        case '}': key(box, Qt::Key_Right); break;
-        case '[': {
-          QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::ShiftModifier);
-          QApplication::sendEvent(box, &press);
-          break;
-        }
-        default: type(box, QString(k));
-      }
-    }
+    keys(box, c.keys);
     EXPECT_EQ(box->findChild<QLineEdit *>()->text(), c.text);
+    leave(box);
+    EXPECT_EQ(box->text(), c.expected);
+    EXPECT_EQ(boxes.count(), 0);
+  }
+}
+
+// Once a correction has begun, paste, cut, copy, undo and redo act on the text being typed, as in
+// any text box.
+TEST(DTPickerTyping, PasteCutCopyAndUndoActOnTheTextBeingTyped) {
+  struct Case {
+    bool time;
+    const char *clipboard;  // before the keys
+    const char *keys;
+    const char *text;      // the box's text before leaving it
+    const char *expected;  // the value afterwards, as the box shows it
+    const char *copied;    // the clipboard afterwards
+  };
+  const Case cases[] = {
+      {false, "2027", "$<<<<V", "21/12/2027", "21/12/2027", "2027"},
+      {false, "2027", "$<<<<I", "21/12/2027", "21/12/2027", "2027"},
+      {false, "16/12/2026\n", "1AV", "16/12/2026", "16/12/2026", "16/12/2026\n"},
+      {true, "05", "$<<V", "02:05", "02:05", "05"},
+      {true, "", "$<[X", "02:", "02:00", "4"},
+      {true, "", "$<[D", "02:", "02:00", "4"},
+      {true, "", "$<AC", "02:4", "02:04", "02:4"},
+      {true, "", "$<AN", "02:4", "02:04", "02:4"},
+      {true, "", "$<<05Z", "02:", "02:00", ""},
+      {true, "", "$<<05ZZ", "02:45", "02:45", ""},
+      {true, "", "$<<05ZZRY", "02:05", "02:05", ""},
+      {false, "2027", "$<<<<VZ2030", "21/12/2030", "21/12/2030", "2027"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.keys);
+    RecordingBoxes boxes;  // none is expected
+    QGuiApplication::clipboard()->setText(c.clipboard);
+    DTPicker picker(c.time ? DTPicker::dtpCustom : DTPicker::dtpShortDate);
+    if (c.time) {
+      picker.setCustomFormat("HH:mm");
+      picker.setValue(QTime(2, 45));
+    } else {
+      picker.setValue(QDate(2026, 12, 21));
+    }
+    QDateTimeEdit *box = picker.editor();
+    keys(box, c.keys);
+    EXPECT_EQ(box->findChild<QLineEdit *>()->text(), c.text);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied);
     leave(box);
     EXPECT_EQ(box->text(), c.expected);
     EXPECT_EQ(boxes.count(), 0);
@@ -297,6 +366,112 @@ TEST(DTPickerTyping, ARefusedTextIsTypedOverWhole) {
     boxes.allowAny(false);
     picker->setValue(QDate(2026, 12, 15));
   }
+}
+
+// A window as on screen, built as every window is, shown and active: a text box holding the
+// focus, a date, a time of "HH:mm" and another text box.
+struct ShownWindow {
+  Ui::Form window;
+  QLineEdit *first = nullptr, *last = nullptr;
+  DTPicker *date = nullptr, *time = nullptr;
+  ShownWindow() {
+    Forms::Grid(&window).add({{first, "Primo", "Primo:"},
+                              {date, "Data", "Data:"},
+                              {time, "Ora", "Ora:"},
+                              {last, "Ultimo", "Ultimo:"}});
+    date->setValue(QDate(2026, 12, 20));
+    time->setFormat(DTPicker::dtpCustom);
+    time->setCustomFormat("HH:mm");
+    time->setValue(QTime(0, 0));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    first->setFocus(Qt::OtherFocusReason);
+  }
+};
+
+QLineEdit *lineOf(DTPicker *picker) { return picker->editor()->findChild<QLineEdit *>(); }
+
+// A click on the right half of a box, past the end of its text.
+void clickRightHalf(DTPicker *picker) {
+  QLineEdit *line = lineOf(picker);
+  QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->width() - 5, line->height() / 2));
+}
+
+// Typed where the focus is, as on an Italian keyboard: Shift pressed alone before ':' and '/'.
+void typeOnKeyboard(const QString &text) {
+  for (const QChar c : text)
+    QTest::keyClick(QApplication::focusWidget(), c.toLatin1(),
+                    c == ':' || c == '/' ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
+// A first click into a box that has not the focus selects its value whole, so a value typed then
+// replaces it; a click into the box that has the focus puts the caret, to correct at it.
+TEST(DTPickerClick, AFirstClickSelectsTheValueWholeALaterOnePutsTheCaret) {
+  struct Case {
+    bool time;
+    const char *typed;
+    const char *keys;       // typed after the second click
+    const char *corrected;  // the value afterwards, as the box shows it
+  };
+  const Case cases[] = {
+      {true, "01:30", "<<15", "01:15"},
+      {true, "16:45", "<0", "16:40"},
+      {false, "16/12/2026", "<<<<2027", "16/12/2027"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    RecordingBoxes boxes;  // none is expected
+    ShownWindow w;
+    DTPicker *picker = c.time ? w.time : w.date;
+    QLineEdit *line = lineOf(picker);
+    clickRightHalf(picker);
+    ASSERT_EQ(QApplication::focusWidget(), picker->editor());
+    EXPECT_EQ(line->selectedText(), line->text());
+    typeOnKeyboard(c.typed);
+    EXPECT_EQ(line->text(), c.typed);
+
+    clickRightHalf(picker);
+    EXPECT_FALSE(line->hasSelectedText());
+    EXPECT_EQ(line->cursorPosition(), line->text().size());
+    keys(picker->editor(), c.keys);
+    QTest::keyClick(picker->editor(), Qt::Key_Tab);
+    EXPECT_EQ(picker->editor()->text(), c.corrected);
+    EXPECT_EQ(boxes.count(), 0);
+  }
+}
+
+// A box that takes no keys (its tick left off) is no Tab stop: the tick is, Tab going round the
+// window included, and the box is one again once ticked.
+TEST(DTPickerTab, AnUntickedBoxIsNoStopItsTickIs) {
+  Ui::Form window;
+  DTPicker *Dal = nullptr, *Al = nullptr;
+  QLineEdit *Testo = nullptr;
+  Forms::Grid(&window).add({{Dal, "Dal", "Dal:"}, {Testo, "Testo", "Testo:"}, {Al, "Al", "Al:"}});
+  Dal->setCheckBox(true);
+  Dal->setChecked(false);
+  auto *tick = Dal->findChild<QCheckBox *>("Spunta");
+  ASSERT_TRUE(tick);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  Al->setFocus(Qt::TabFocusReason);
+  const auto press = [](Qt::Key k) {
+    QTest::keyClick(QApplication::focusWidget(), k);
+    return QApplication::focusWidget();
+  };
+  EXPECT_EQ(press(Qt::Key_Tab), tick);
+  EXPECT_EQ(press(Qt::Key_Tab), Testo);
+  EXPECT_EQ(press(Qt::Key_Backtab), tick);
+  EXPECT_EQ(press(Qt::Key_Backtab), Al->editor());
+
+  EXPECT_EQ(press(Qt::Key_Tab), tick);
+  press(Qt::Key_Space);
+  ASSERT_TRUE(Dal->isChecked());
+  EXPECT_EQ(press(Qt::Key_Tab), Dal->editor());
+  EXPECT_EQ(Dal->editor()->findChild<QLineEdit *>()->selectedText(), Dal->editor()->text())
+      << "reached with Tab, selected whole";
+  EXPECT_EQ(press(Qt::Key_Tab), Testo);
+  EXPECT_EQ(press(Qt::Key_Backtab), Dal->editor());
+  EXPECT_EQ(press(Qt::Key_Backtab), tick);
 }
 
 // Zones whose clock jumps at midnight have no local midnight on that day; a date is still a date.

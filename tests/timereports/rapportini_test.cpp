@@ -1,7 +1,9 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTimeEdit>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -366,8 +368,9 @@ TEST_F(RapportiniTest, ADateTypedAfterARefusalReplacesTheRefusedOne) {
   EXPECT_EQ(count("RAPPORTINI", "DATA_CREAZIONE=" + DAL::SqlDate(QDate(2027, 3, 1))), 1);
 }
 
-// A time box is corrected as any text box: a click or a double click puts the caret or selects a
-// part, the keys change the text there, and the text then is the time priced and stored.
+// A time box is corrected as any text box: in the box that has the focus, a click or a double click
+// puts the caret or selects a part, the keys change the text there, and the text then is the time
+// priced and stored.
 TEST_F(RapportiniTest, TheTimeCorrectedWhereTheClickPutTheCaretIsTheTimePricedAndStored) {
   auto *w = openAs(rossi);
   ASSERT_TRUE(w);
@@ -385,6 +388,8 @@ TEST_F(RapportiniTest, TheTimeCorrectedWhereTheClickPutTheCaretIsTheTimePricedAn
     newReport(w, oraria);
     w->Tempo_Impiegato->setValue(QTime(1, 30));
     QDateTimeEdit *tempo = w->Tempo_Impiegato->editor();
+    QApplication::setActiveWindow(main);
+    tempo->setFocus(Qt::TabFocusReason);  // reached with Tab: a first click would select it whole
     if (c.twice)
       doubleClickInText(tempo, c.at);
     else
@@ -433,6 +438,74 @@ TEST_F(RapportiniTest, ATimeCorrectedWithBackspaceIsTheTimeStoredAndPriced) {
                                         "IMPORTO_FATTURAZIONE=124.8 AND IMPORTO=62.4")
                                     .arg(id)),
             1);
+}
+
+// A paste while the time is being corrected goes in at the caret, as in any text box, and Ctrl+S
+// then stores and prices the time it made.
+TEST_F(RapportiniTest, ATimePastedIntoItsCorrectionIsTheTimeStoredAndPriced) {
+  const struct {
+    const char *how;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } pastes[] = {{"Ctrl+V", Qt::Key_V, Qt::ControlModifier},
+                {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier}};
+  const qint32 ids[] = {report(rossi), report(rossi)};
+  db.exec("UPDATE RAPPORTINI SET TEMPO_IMPIEGATO='02:45'");
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  QDateTimeEdit *tempo = w->Tempo_Impiegato->editor();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(pastes[i].how);
+    w->CList1->setRecordID(ids[i]);
+    click("Modifica");
+    ASSERT_EQ(tempo->text(), "02:45");
+    QGuiApplication::clipboard()->setText("05");
+    clickInText(tempo, 1);
+    pressKey(tempo, Qt::Key_End);
+    pressKey(tempo, Qt::Key_Backspace);
+    pressKey(tempo, Qt::Key_Backspace);
+    pressKey(tempo, pastes[i].key, pastes[i].modifiers);
+    EXPECT_EQ(tempo->findChild<QLineEdit *>()->text(), "02:05");
+    pressKey(tempo, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("RAPPORTINI", QString("RAPPORTINI_ID=%1 AND TEMPO_IMPIEGATO='02:05:00' AND "
+                                          "IMPORTO_FATTURAZIONE=124.8 AND IMPORTO=62.4")
+                                      .arg(ids[i])),
+              1);
+    EXPECT_EQ(recordButtons(), "1100");
+  }
+}
+
+// A click on the right half of a new report's date or time, the box not yet holding the focus,
+// selects what it shows: the value then typed whole (Shift alone before each ':' and '/') replaces
+// it and is the report's.
+TEST_F(RapportiniTest, AValueTypedAfterAClickIntoItsBoxReplacesTheOneShown) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  const struct {
+    bool time;
+    const char *typed;
+    QString stored;
+  } cases[] = {
+      {true, "01:30", "TEMPO_IMPIEGATO='01:30:00' AND IMPORTO_FATTURAZIONE=90"},
+      {true, "01:15", "TEMPO_IMPIEGATO='01:15:00' AND IMPORTO_FATTURAZIONE=75"},
+      {true, "16:45", "TEMPO_IMPIEGATO='16:45:00' AND IMPORTO_FATTURAZIONE=1005"},
+      {false, "16/12/2026", "DATA_CREAZIONE=" + DAL::SqlDate(QDate(2026, 12, 16))},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    newReport(w, oraria);
+    if (!c.time) w->Tempo_Impiegato->setValue(QTime(1, 0));
+    QDateTimeEdit *box = (c.time ? w->Tempo_Impiegato : w->Data_Creazione)->editor();
+    ASSERT_FALSE(box->hasFocus());
+    clickInText(box, -1);
+    typeInto(box, c.typed);
+    EXPECT_EQ(box->findChild<QLineEdit *>()->text(), c.typed);
+    main->Toolbar1()->button("Salva")->trigger();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("RAPPORTINI", c.stored), 1);
+    db.exec("DELETE FROM RAPPORTINI");
+  }
 }
 
 // After "Salva" refused a date, a click in its middle and a key typed go in where the click was.
