@@ -476,8 +476,10 @@ void Attivita::afterWrite() {
   CaricaPromemoria();
   SetToolbarButtons(false, false, true, true, true);
   if (!shortMode_) {
-    refreshList();
-    if (id_ != 0) CList1->setRecordID(id_);
+    // As a registry's save ends: the detail hidden, the list read again, and the saved activity
+    // shown locked by its row. One the list leaves out (another employee's, a state not searched
+    // for) leaves no detail behind that takes typing no "Salva" would write.
+    finishSave();
     return;
   }
   DAL::SetFormEditMode(this, 0);

@@ -484,11 +484,9 @@ CList *Desktop_Clienti::listaAttiva() const {
 
 void Desktop_Clienti::Detail() {
   if (listaAttiva() != lstClienti) return;
-  // Another client would replace a note being written: as a record window asks before it drops
-  // what is typed.
-  if (lstClienti->RecordID() != cliente_ && NoteBox::hasChanges(AppuntiCliente) &&
-      !Ui::ConfirmDiscard(this, QStringLiteral("Gli appunti non salvati andranno persi. "
-                                               "Passare comunque a un altro cliente?"))) {
+  // Another client would replace a note being written.
+  if (lstClienti->RecordID() != cliente_ &&
+      !lasciaAppunti(QStringLiteral("Passare comunque a un altro cliente?"))) {
     lstClienti->setRecordID(cliente_);
     return;
   }
@@ -501,6 +499,17 @@ void Desktop_Clienti::Detail() {
     Ui::showQueryError(e);
   }
   RefreshAllList();
+}
+
+bool Desktop_Clienti::lasciaAppunti(const QString &domanda) {
+  // As a record window asks before it drops what is typed.
+  return !NoteBox::hasChanges(AppuntiCliente) ||
+         Ui::ConfirmDiscard(this, QStringLiteral("Gli appunti non salvati andranno persi. ") + domanda);
+}
+
+bool Desktop_Clienti::queryUnload() {
+  // The close box, or the program's end, would drop a note being written.
+  return lasciaAppunti(QStringLiteral("Chiudere comunque la finestra?"));
 }
 
 bool Desktop_Clienti::EditRow() {

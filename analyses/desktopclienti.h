@@ -81,9 +81,12 @@ class Desktop_Clienti : public Ui::Form {
   void loadStep() override;
   void activateStep() override;
   void refreshStep() override {}  // the activation step reads its lists and figures again
+  bool queryUnload() override;    // a note being written is not dropped unasked
 
  private:
   bool annoValido();
+  // True when no note is being written, or the user lets it go on this question.
+  bool lasciaAppunti(const QString &domanda);
   void cerca();
   void disegna(const GraphData &dati);
   int anno() const;  // the year typed, else the last valid one

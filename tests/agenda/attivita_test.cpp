@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -546,6 +547,59 @@ TEST_F(AttivitaTest, ListaAttivitaListsTheActivitySavedFromTheCaseWindow) {
   EXPECT_EQ(openFromMenu<Attivita>("ListaAttività", "Attivita"), w);
   EXPECT_FALSE(w->CList1->isHidden());
   EXPECT_GT(w->CList1->IndexOf(id), 0);
+}
+
+// After a save the list is read again: the saved activity it still holds is shown highlighted and
+// locked, and "Modifica" opens it again for what is typed next; one it leaves out (a colleague's
+// while the list shows the operator's, a state the list does not show) leaves no detail behind
+// that takes typing no "Salva" would write.
+TEST_F(AttivitaTest, ASaveTheListLeavesOutLeavesNoDetailBehind) {
+  activity("Gia in lista", op, today.addDays(1), "Pianificata", "9:00", "1:00");
+  Attivita *w = open();
+  ASSERT_TRUE(w);
+  const struct {
+    const char *titolo;
+    int dipendente;  // index into employees
+    const char *stato;
+    bool listed;
+  } cases[] = {
+      {"Per Bianchi", 1, "Pianificata", false},
+      {"Gia eseguita", 0, "Eseguita", false},
+      {"Mia pianificata", 0, "Pianificata", true},
+  };
+  int hour = 9;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.titolo);
+    pressKey(w->CList1, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(recordButtons(), "0011");
+    clickInText(w->Titolo, -1);
+    typeInto(w->Titolo, c.titolo);
+    w->Employee_Id->SetValue(employees[c.dipendente]);
+    w->Stato->SetValue(c.stato);
+    w->Ora_Pianificata->setValue(QTime(++hour, 0));
+    pressKey(w->Titolo, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(boxes.count(), 0);
+    const qint32 id =
+        db.scalar(QString("SELECT ACTIVITY_ID FROM ACTIVITY WHERE TITOLO='%1'").arg(c.titolo)).toInt();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(w->CList1->IndexOf(id) > 0, c.listed);
+    EXPECT_EQ(recordButtons(), c.listed ? "1100" : "1000");
+    EXPECT_EQ(w->Dettaglio->isVisible(), c.listed);
+    EXPECT_EQ(w->CList1->RecordID(), c.listed ? id : 0);
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_FALSE(focus && w->Dettaglio->isAncestorOf(focus) && focus->isVisible())
+        << "the keyboard is left in the saved detail";
+    if (!c.listed) continue;
+    EXPECT_TRUE(w->Titolo->isReadOnly());
+    click("Modifica");
+    ASSERT_EQ(recordButtons(), "0011");
+    clickInText(w->Titolo, -1);
+    typeInto(w->Titolo, " bis");
+    pressKey(w->Titolo, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(column("TITOLO", id).toString(), QString(c.titolo) + " bis");
+    EXPECT_TRUE(w->Titolo->isReadOnly());
+  }
 }
 
 // Ctrl+N in "Lista Attività" proposes the employee the list is filtered on, else the operator;

@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -505,6 +506,51 @@ TEST_F(DesktopClientiTest, ANoteChangedAtAnotherDeskIsNeverOverwrittenUnseen) {
   expectBox(lasciare, "Desktop Clienti", Ui::Icon::Question);
   EXPECT_EQ(w->clienteId(), beta);
   EXPECT_EQ(w->AppuntiCliente->toPlainText(), "Sollecitare e fatturare il saldo");
+}
+
+// The close box asks before a note being written goes, as a click on another client does: "No"
+// keeps the dashboard open with the typing, which "Salva" then stores; "Sì" closes it unsaved.
+TEST_F(DesktopClientiTest, TheCloseBoxAsksBeforeDroppingTheClientsNote) {
+  const QString chiudere = "Gli appunti non salvati andranno persi. Chiudere comunque la finestra?";
+  insert(QString("INSERT INTO APPUNTI (CLIENTI_ID,TESTO) VALUES (%1,'Sollecitare')").arg(beta));
+  const QString stored = "SELECT TESTO FROM APPUNTI WHERE CLIENTI_ID=" + QString::number(beta);
+  QPointer<Desktop_Clienti> w = dashboard();
+  ASSERT_TRUE(w);
+  click(w->lstClienti, beta);
+  w->AppuntiCliente->setFocus(Qt::MouseFocusReason);
+  w->AppuntiCliente->moveCursor(QTextCursor::End);
+  typeInto(w->AppuntiCliente, " il saldo");
+
+  boxes.answer(Ui::Answer::No);
+  EXPECT_FALSE(w->subWindow()->close());
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().buttons, Ui::Buttons::YesNo);
+  expectBox(chiudere, "Desktop Clienti", Ui::Icon::Question);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(WindowRegistry::instance().existing("Desktop_Clienti"), w.data());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->clienteId(), beta);
+  EXPECT_EQ(w->AppuntiCliente->toPlainText(), "Sollecitare il saldo");
+  boxes.answer(Ui::Answer::Ok);
+  w->Command1->click();
+  expectBox("Appunti Salvati", "Conferma Salvataggio", Ui::Icon::Exclamation);
+  EXPECT_EQ(scalar(stored).toString(), "Sollecitare il saldo");
+
+  // Typed again, "Sì" closes and drops the typing; with nothing typed no question comes.
+  typeInto(w->AppuntiCliente, " entro marzo");
+  boxes.answer(Ui::Answer::Yes);
+  EXPECT_TRUE(w->subWindow()->close());
+  expectBox(chiudere, "Desktop Clienti", Ui::Icon::Question);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(WindowRegistry::instance().existing("Desktop_Clienti"));
+  EXPECT_EQ(scalar(stored).toString(), "Sollecitare il saldo");
+
+  w = figures(open<Desktop_Clienti>("Desktop_Clienti"));
+  ASSERT_TRUE(w);
+  click(w->lstClienti, beta);
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(DesktopClientiTest, SearchAndDoubleClicksOpenTheClientActivityAndReport) {
