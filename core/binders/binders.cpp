@@ -30,6 +30,8 @@ namespace {
 const char *const kEditModeProperty = "formEditMode";
 const char *const kUnchangedProperty = "formUnchangedValues";
 const char *const kLoadedRowProperty = "formLoadedRow";
+const char *const kRecordQueryProperty = "formRecordQuery";
+const char *const kRecordModeProperty = "formRecordMode";
 
 bool namedContainer(const QWidget *w) {
   const QString n = w->objectName();
@@ -310,6 +312,7 @@ void SetFormEditMode(QWidget *window, int mode) {
   window->setProperty(kEditModeProperty, mode == 1);
   window->setProperty(kUnchangedProperty, QVariant());
   window->setProperty(kLoadedRowProperty, QVariant());
+  window->setProperty(kRecordQueryProperty, QVariant());
   for (QWidget *w : DataControls(window)) {
     // Each control on its own: one that refuses a step leaves the others to go on.
     try {
@@ -347,7 +350,9 @@ QStringList shownValues(QWidget *window) {
 }  // namespace
 
 void MarkUnchanged(QWidget *window) {
-  if (window && IsEditing(window)) window->setProperty(kUnchangedProperty, shownValues(window));
+  // Also while the window is hidden: one that reads its record before it is shown starts unchanged.
+  if (window && window->property(kEditModeProperty).toBool())
+    window->setProperty(kUnchangedProperty, shownValues(window));
 }
 
 bool HasChanges(QWidget *window) {
@@ -358,6 +363,31 @@ bool HasChanges(QWidget *window) {
 
 void HideForm(QWidget *window) {
   if (window) window->hide();
+}
+
+void ShowRecord(QWidget *window, const QString &sql, int mode) {
+  if (!window) return;
+  const Recordset rs = OpenRecordset(sql);
+  SetFormEditMode(window, mode);
+  RecordToForm(window, rs);
+  window->setProperty(kRecordQueryProperty, sql);
+  window->setProperty(kRecordModeProperty, mode);
+  if (mode != 1) return;
+  SetToolbarButtons(true, true, false, false, true);  // showing the row put it in browse state
+  MarkUnchanged(window);
+}
+
+bool ShowRecordAgain(QWidget *window) {
+  if (!window) return false;
+  const QString sql = window->property(kRecordQueryProperty).toString();
+  if (sql.isEmpty() || HasChanges(window)) return false;
+  try {
+    ShowRecord(window, sql, window->property(kRecordModeProperty).toInt());
+  } catch (const DbError &e) {
+    Ui::showQueryError(e);
+    return false;
+  }
+  return true;
 }
 
 std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, const QString &keyColumn,
@@ -441,6 +471,8 @@ void rememberStored(const LoadedRecord &record) {
     // Columns the window read besides the table's own (a join's) stay as they were.
     for (auto it = written.cbegin(); it != written.cend(); ++it) loaded.insert(it.key(), it.value());
     record.window->setProperty(kLoadedRowProperty, loaded);
+    // What it shows is saved: nothing typed is left to keep when the window comes forward again.
+    MarkUnchanged(record.window);
   });
 }
 
@@ -491,7 +523,11 @@ bool StillAsLoaded(const LoadedRecord &record, const QStringList &columns) {
       changed << columnCaption(record.window, column);
   }
   if (changed.isEmpty()) return true;
-  ShowRecordChanged(changed, record.reread);
+  // Read again, the record is edited as before: the toolbar says so, whatever the reading set.
+  ShowRecordChanged(changed, [reread = record.reread, window = QPointer<QWidget>(record.window)] {
+    if (reread) reread();
+    if (window && IsEditing(window)) SetToolbarButtons(true, true, false, false, true);
+  });
   return false;
 }
 
