@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -431,14 +432,17 @@ bool isTemporal(const QVariant &v) {
   return t == QMetaType::QDate || t == QMetaType::QDateTime || t == QMetaType::QTime;
 }
 
-// The caption of the window's control bound to `column`, else the column's own name.
-QString columnCaption(QWidget *window, const QString &column) {
-  const QString name = NormalizzaNome(column);
-  if (window)
-    for (QWidget *w : DataControls(window))
-      if (dataKindOf(w) != DataKind::CommandButton && NormalizzaNome(w->objectName()) == name)
-        return FieldCaption(w);
-  return column;
+// Whether the window shows the control to its user: neither it nor a container up to the window
+// is hidden (a control kept for the window's own use, one hidden for this operator). A page of a
+// tab widget that is not in front counts as shown: its tab shows it.
+bool shownByWindow(const QWidget *control, const QWidget *window) {
+  for (const QWidget *w = control; w && w != window; w = w->parentWidget()) {
+    if (!w->isHidden()) continue;
+    const auto *stack = qobject_cast<const QStackedWidget *>(w->parentWidget());
+    if (stack && qobject_cast<const QTabWidget *>(stack->parentWidget())) continue;
+    return false;
+  }
+  return true;
 }
 
 // Whether a window's copy is of the record: its key column holds the record's key.
@@ -509,35 +513,48 @@ bool StillAsLoaded(const LoadedRecord &record, const QStringList &columns) {
   if (!isCopyOf(loaded, record)) return true;
   const QVariantMap stored = storedRow(record);
   if (stored.isEmpty()) return true;  // gone: the write finds no row and says so
+  // The columns the data controls hold (the rest is the window's own bookkeeping): named by the
+  // label the user reads, or, for a control the window does not show, only said to have changed.
+  QHash<QString, QWidget *> controls;
+  for (QWidget *w : DataControls(record.window))
+    if (dataKindOf(w) != DataKind::CommandButton && !controls.contains(NormalizzaNome(w->objectName())))
+      controls.insert(NormalizzaNome(w->objectName()), w);
   QStringList changed;
   QStringList seen;
-  QStringList shown;  // what the window lets its user see and type; the rest is its own bookkeeping
-  for (QWidget *w : DataControls(record.window))
-    if (dataKindOf(w) != DataKind::CommandButton) shown << NormalizzaNome(w->objectName());
+  bool unshownChanged = false;
   for (const QString &column : columns) {
     const QString name = NormalizzaNome(column);
-    if (seen.contains(name) || !shown.contains(name) || !loaded.contains(name) || !stored.contains(name))
-      continue;
+    QWidget *control = controls.value(name);
+    if (seen.contains(name) || !control || !loaded.contains(name) || !stored.contains(name)) continue;
     seen << name;
-    if (!SameStoredValue(loaded.value(name), stored.value(name)))
-      changed << columnCaption(record.window, column);
+    if (SameStoredValue(loaded.value(name), stored.value(name))) continue;
+    if (!shownByWindow(control, record.window))
+      unshownChanged = true;
+    else if (const QString caption = FieldCaption(control); !changed.contains(caption))
+      changed << caption;
   }
-  if (changed.isEmpty()) return true;
+  if (changed.isEmpty() && !unshownChanged) return true;
   // Read again, the record is edited as before: the toolbar says so, whatever the reading set.
-  ShowRecordChanged(changed, [reread = record.reread, window = QPointer<QWidget>(record.window)] {
-    if (reread) reread();
-    if (window && IsEditing(window)) SetToolbarButtons(true, true, false, false, true);
-  });
+  ShowRecordChanged(
+      changed,
+      [reread = record.reread, window = QPointer<QWidget>(record.window)] {
+        if (reread) reread();
+        if (window && IsEditing(window)) SetToolbarButtons(true, true, false, false, true);
+      },
+      unshownChanged);
   return false;
 }
 
-void ShowRecordChanged(const QStringList &fields, std::function<void()> reread) {
+void ShowRecordChanged(const QStringList &fields, std::function<void()> reread, bool unshownChanged) {
   Main::ErrOnSave = true;
-  AfterTransaction([fields, reread = std::move(reread)] {
+  AfterTransaction([fields, reread = std::move(reread), unshownChanged] {
     QString text =
         QStringLiteral("Il record è stato modificato da un altro operatore dopo che è stato aperto.");
     if (!fields.isEmpty())
       text += QStringLiteral("\nCampi modificati: ") + fields.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (unshownChanged)
+      text += fields.isEmpty() ? QStringLiteral("\nSono cambiati dati che questa finestra non mostra.")
+                               : QStringLiteral("\nSono cambiati anche dati che questa finestra non mostra.");
     text += QStringLiteral(
         "\nI dati inseriti non sono stati salvati.\n\n"
         "Rileggere il record com'è ora? I dati inseriti andranno persi.");

@@ -109,10 +109,11 @@ std::optional<FieldSet> FormToDictionaryOrWarn(QWidget *window);
 // every column the save writes from a data control (columns the window fills in itself, such as
 // a stamp or an export flag, are its bookkeeping). Otherwise nothing is written, ErrOnSave is
 // set, what was typed stays, and once the transaction has ended a box ("Record modificato")
-// names the fields another operator changed and offers to read the record again: `reread` on
-// "Sì", after which a window still editing has "Salva" and "Annulla" on. After the write the copy
-// is the row as stored, and what the window shows counts as unchanged (MarkUnchanged), for a
-// window that stays on it.
+// names the fields another operator changed, by the labels the window shows them with (a change
+// in a field the window does not show to its user is said in one sentence), and offers to read
+// the record again: `reread` on "Sì", after which a window still editing has "Salva" and
+// "Annulla" on. After the write the copy is the row as stored, and what the window shows counts
+// as unchanged (MarkUnchanged), for a window that stays on it.
 struct LoadedRecord {
   QWidget *window = nullptr;  // the one RecordToForm filled; its labels name the changed fields
   QString table;
@@ -134,9 +135,9 @@ bool SameStoredValue(const QVariant &a, const QVariant &b);
 // the row cannot be read.
 bool StillAsLoaded(const LoadedRecord &record, const QStringList &columns);
 // The box for a record changed by another operator since it was opened, `fields` naming what
-// changed (may be empty), and Main::ErrOnSave; `reread` runs on "Sì". Shown once any transaction
-// has ended.
-void ShowRecordChanged(const QStringList &fields, std::function<void()> reread);
+// changed (may be empty) and `unshownChanged` saying that fields the window does not show changed
+// too, and Main::ErrOnSave; `reread` runs on "Sì". Shown once any transaction has ended.
+void ShowRecordChanged(const QStringList &fields, std::function<void()> reread, bool unshownChanged = false);
 
 // Writes a record: INSERT for a new one (id 0), else UPDATE of the row whose keyColumn is id.
 // Gives the record's key (a new row's from the connection, never the largest key), or nullopt
