@@ -51,7 +51,6 @@ Studio::Studio() {
       });
   Iva_Per_Cassa->setTabella(QStringLiteral("CODICI_IVA"));
   Iva_Per_Cassa->setModo(1);
-  connect(Applica_RA, &QCheckBox::clicked, this, [this] { applicaRaDaUtente_ = true; });
 
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(Dettaglio);
@@ -60,10 +59,16 @@ Studio::Studio() {
 
 void Studio::loadStep() {
   ShowChildForm(this, false);
+  leggi();
+}
+
+void Studio::leggi() {
   try {
-    DAL::RecordToForm(this, DAL::OpenRecordset(DAL::BuildSQL(DAL::ListaToDictionary(QStringLiteral("*")),
-                                                             DAL::sqlSelect, QStringLiteral("STUDIO"))));
-    applicaRaDaUtente_ = false;
+    // Always editing; the framework reads the row again whenever the window comes back untyped.
+    DAL::ShowRecord(
+        this,
+        DAL::BuildSQL(DAL::ListaToDictionary(QStringLiteral("*")), DAL::sqlSelect, QStringLiteral("STUDIO")),
+        1);
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }
@@ -71,7 +76,10 @@ void Studio::loadStep() {
 
 void Studio::activateStep() { SetToolbarButtons(true, true, false, false, true); }
 
-void Studio::CancelEditRow() { hide(); }
+void Studio::CancelEditRow() {
+  hide();
+  leggi();  // what was typed is dropped
+}
 
 void Studio::SaveRow() {
   DAL::FieldSet fields;
@@ -92,8 +100,11 @@ void Studio::SaveRow() {
     fields.setItem(QStringLiteral("Applica_Cassa"), checkLiteral(Applica_Cassa));
     // This box is of the boolean kind: ticked by the user it gives true (-1), filled ticked
     // from the row it gives 1. Both store true.
+    // Ticked by the user: not ticked in the row as read.
+    const QVariant letto = DAL::LoadedRow(this).value(QStringLiteral("APPLICA_RA"));
+    const bool applicaRaDaUtente = letto.isNull() || !letto.toBool();
     fields.setItem(QStringLiteral("Applica_Ra"), !Applica_RA->isChecked() ? QStringLiteral("0")
-                                                 : applicaRaDaUtente_     ? QStringLiteral("-1")
+                                                 : applicaRaDaUtente      ? QStringLiteral("-1")
                                                                           : QStringLiteral("1"));
     fields.setItem(QStringLiteral("Percentuale_Ra"), DAL::SqlValueTextBox(Percentuale_Ra));
     fields.setItem(QStringLiteral("Percentuale_Cassa"), DAL::SqlValueTextBox(Percentuale_Cassa));
@@ -110,7 +121,7 @@ void Studio::SaveRow() {
   const QPointer<Studio> self(this);
   const DAL::LoadedRecord loaded{this, QStringLiteral("STUDIO"), QStringLiteral("STUDIO_ID"),
                                  DAL::LoadedRow(this).value(QStringLiteral("STUDIO_ID")).toInt(), [self] {
-                                   if (self) self->loadStep();
+                                   if (self) self->leggi();
                                  }};
   if (!DAL::ExecuteOnRecord(DAL::BuildSQL(fields, DAL::sqlUpdate, QStringLiteral("STUDIO")), loaded,
                             fields.Keys()))

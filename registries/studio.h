@@ -9,8 +9,8 @@ class help;
 
 // "Dati Studio": the office's letterhead and billing settings, the single row of STUDIO. Always
 // editable; "Salva" writes the row and reloads the configuration, so the next billing uses the
-// new parameters; "Salva" and "Annulla" hide the window, which keeps what it shows until the
-// user closes it.
+// new parameters; "Salva" and "Annulla" hide the window ("Annulla" drops what was typed), and
+// the window shown again shows the row as stored (DAL::ShowRecord).
 class Studio : public Ui::Form {
   Q_OBJECT
  public:
@@ -45,5 +45,5 @@ class Studio : public Ui::Form {
   void activateStep() override;
 
  private:
-  bool applicaRaDaUtente_ = false;  // Applica_RA clicked since the row was read
+  void leggi();  // the row as stored, editable
 };

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -30,6 +31,8 @@ namespace {
 const char *const kEditModeProperty = "formEditMode";
 const char *const kUnchangedProperty = "formUnchangedValues";
 const char *const kLoadedRowProperty = "formLoadedRow";
+const char *const kRecordQueryProperty = "formRecordQuery";
+const char *const kRecordModeProperty = "formRecordMode";
 
 bool namedContainer(const QWidget *w) {
   const QString n = w->objectName();
@@ -310,6 +313,7 @@ void SetFormEditMode(QWidget *window, int mode) {
   window->setProperty(kEditModeProperty, mode == 1);
   window->setProperty(kUnchangedProperty, QVariant());
   window->setProperty(kLoadedRowProperty, QVariant());
+  window->setProperty(kRecordQueryProperty, QVariant());
   for (QWidget *w : DataControls(window)) {
     // Each control on its own: one that refuses a step leaves the others to go on.
     try {
@@ -347,7 +351,9 @@ QStringList shownValues(QWidget *window) {
 }  // namespace
 
 void MarkUnchanged(QWidget *window) {
-  if (window && IsEditing(window)) window->setProperty(kUnchangedProperty, shownValues(window));
+  // Also while the window is hidden: one that reads its record before it is shown starts unchanged.
+  if (window && window->property(kEditModeProperty).toBool())
+    window->setProperty(kUnchangedProperty, shownValues(window));
 }
 
 bool HasChanges(QWidget *window) {
@@ -358,6 +364,31 @@ bool HasChanges(QWidget *window) {
 
 void HideForm(QWidget *window) {
   if (window) window->hide();
+}
+
+void ShowRecord(QWidget *window, const QString &sql, int mode) {
+  if (!window) return;
+  const Recordset rs = OpenRecordset(sql);
+  SetFormEditMode(window, mode);
+  RecordToForm(window, rs);
+  window->setProperty(kRecordQueryProperty, sql);
+  window->setProperty(kRecordModeProperty, mode);
+  if (mode != 1) return;
+  SetToolbarButtons(true, true, false, false, true);  // showing the row put it in browse state
+  MarkUnchanged(window);
+}
+
+bool ShowRecordAgain(QWidget *window) {
+  if (!window) return false;
+  const QString sql = window->property(kRecordQueryProperty).toString();
+  if (sql.isEmpty() || HasChanges(window)) return false;
+  try {
+    ShowRecord(window, sql, window->property(kRecordModeProperty).toInt());
+  } catch (const DbError &e) {
+    Ui::showQueryError(e);
+    return false;
+  }
+  return true;
 }
 
 std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, const QString &keyColumn,
@@ -401,14 +432,17 @@ bool isTemporal(const QVariant &v) {
   return t == QMetaType::QDate || t == QMetaType::QDateTime || t == QMetaType::QTime;
 }
 
-// The caption of the window's control bound to `column`, else the column's own name.
-QString columnCaption(QWidget *window, const QString &column) {
-  const QString name = NormalizzaNome(column);
-  if (window)
-    for (QWidget *w : DataControls(window))
-      if (dataKindOf(w) != DataKind::CommandButton && NormalizzaNome(w->objectName()) == name)
-        return FieldCaption(w);
-  return column;
+// Whether the window shows the control to its user: neither it nor a container up to the window
+// is hidden (a control kept for the window's own use, one hidden for this operator). A page of a
+// tab widget that is not in front counts as shown: its tab shows it.
+bool shownByWindow(const QWidget *control, const QWidget *window) {
+  for (const QWidget *w = control; w && w != window; w = w->parentWidget()) {
+    if (!w->isHidden()) continue;
+    const auto *stack = qobject_cast<const QStackedWidget *>(w->parentWidget());
+    if (stack && qobject_cast<const QTabWidget *>(stack->parentWidget())) continue;
+    return false;
+  }
+  return true;
 }
 
 // Whether a window's copy is of the record: its key column holds the record's key.
@@ -441,6 +475,8 @@ void rememberStored(const LoadedRecord &record) {
     // Columns the window read besides the table's own (a join's) stay as they were.
     for (auto it = written.cbegin(); it != written.cend(); ++it) loaded.insert(it.key(), it.value());
     record.window->setProperty(kLoadedRowProperty, loaded);
+    // What it shows is saved: nothing typed is left to keep when the window comes forward again.
+    MarkUnchanged(record.window);
   });
 }
 
@@ -477,31 +513,48 @@ bool StillAsLoaded(const LoadedRecord &record, const QStringList &columns) {
   if (!isCopyOf(loaded, record)) return true;
   const QVariantMap stored = storedRow(record);
   if (stored.isEmpty()) return true;  // gone: the write finds no row and says so
+  // The columns the data controls hold (the rest is the window's own bookkeeping): named by the
+  // label the user reads, or, for a control the window does not show, only said to have changed.
+  QHash<QString, QWidget *> controls;
+  for (QWidget *w : DataControls(record.window))
+    if (dataKindOf(w) != DataKind::CommandButton && !controls.contains(NormalizzaNome(w->objectName())))
+      controls.insert(NormalizzaNome(w->objectName()), w);
   QStringList changed;
   QStringList seen;
-  QStringList shown;  // what the window lets its user see and type; the rest is its own bookkeeping
-  for (QWidget *w : DataControls(record.window))
-    if (dataKindOf(w) != DataKind::CommandButton) shown << NormalizzaNome(w->objectName());
+  bool unshownChanged = false;
   for (const QString &column : columns) {
     const QString name = NormalizzaNome(column);
-    if (seen.contains(name) || !shown.contains(name) || !loaded.contains(name) || !stored.contains(name))
-      continue;
+    QWidget *control = controls.value(name);
+    if (seen.contains(name) || !control || !loaded.contains(name) || !stored.contains(name)) continue;
     seen << name;
-    if (!SameStoredValue(loaded.value(name), stored.value(name)))
-      changed << columnCaption(record.window, column);
+    if (SameStoredValue(loaded.value(name), stored.value(name))) continue;
+    if (!shownByWindow(control, record.window))
+      unshownChanged = true;
+    else if (const QString caption = FieldCaption(control); !changed.contains(caption))
+      changed << caption;
   }
-  if (changed.isEmpty()) return true;
-  ShowRecordChanged(changed, record.reread);
+  if (changed.isEmpty() && !unshownChanged) return true;
+  // Read again, the record is edited as before: the toolbar says so, whatever the reading set.
+  ShowRecordChanged(
+      changed,
+      [reread = record.reread, window = QPointer<QWidget>(record.window)] {
+        if (reread) reread();
+        if (window && IsEditing(window)) SetToolbarButtons(true, true, false, false, true);
+      },
+      unshownChanged);
   return false;
 }
 
-void ShowRecordChanged(const QStringList &fields, std::function<void()> reread) {
+void ShowRecordChanged(const QStringList &fields, std::function<void()> reread, bool unshownChanged) {
   Main::ErrOnSave = true;
-  AfterTransaction([fields, reread = std::move(reread)] {
+  AfterTransaction([fields, reread = std::move(reread), unshownChanged] {
     QString text =
         QStringLiteral("Il record è stato modificato da un altro operatore dopo che è stato aperto.");
     if (!fields.isEmpty())
       text += QStringLiteral("\nCampi modificati: ") + fields.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (unshownChanged)
+      text += fields.isEmpty() ? QStringLiteral("\nSono cambiati dati che questa finestra non mostra.")
+                               : QStringLiteral("\nSono cambiati anche dati che questa finestra non mostra.");
     text += QStringLiteral(
         "\nI dati inseriti non sono stati salvati.\n\n"
         "Rileggere il record com'è ora? I dati inseriti andranno persi.");

@@ -109,8 +109,11 @@ std::optional<FieldSet> FormToDictionaryOrWarn(QWidget *window);
 // every column the save writes from a data control (columns the window fills in itself, such as
 // a stamp or an export flag, are its bookkeeping). Otherwise nothing is written, ErrOnSave is
 // set, what was typed stays, and once the transaction has ended a box ("Record modificato")
-// names the fields another operator changed and offers to read the record again: `reread` on
-// "Sì". After the write the copy is the row as stored, for a window that stays on it.
+// names the fields another operator changed, by the labels the window shows them with (a change
+// in a field the window does not show to its user is said in one sentence), and offers to read
+// the record again: `reread` on "Sì", after which a window still editing has "Salva" and
+// "Annulla" on. After the write the copy is the row as stored, and what the window shows counts
+// as unchanged (MarkUnchanged), for a window that stays on it.
 struct LoadedRecord {
   QWidget *window = nullptr;  // the one RecordToForm filled; its labels name the changed fields
   QString table;
@@ -132,9 +135,9 @@ bool SameStoredValue(const QVariant &a, const QVariant &b);
 // the row cannot be read.
 bool StillAsLoaded(const LoadedRecord &record, const QStringList &columns);
 // The box for a record changed by another operator since it was opened, `fields` naming what
-// changed (may be empty), and Main::ErrOnSave; `reread` runs on "Sì". Shown once any transaction
-// has ended.
-void ShowRecordChanged(const QStringList &fields, std::function<void()> reread);
+// changed (may be empty) and `unshownChanged` saying that fields the window does not show changed
+// too, and Main::ErrOnSave; `reread` runs on "Sì". Shown once any transaction has ended.
+void ShowRecordChanged(const QStringList &fields, std::function<void()> reread, bool unshownChanged = false);
 
 // Writes a record: INSERT for a new one (id 0), else UPDATE of the row whose keyColumn is id.
 // Gives the record's key (a new row's from the connection, never the largest key), or nullopt
@@ -178,13 +181,27 @@ void SetFormEditMode(QWidget *window, int mode);
 // controls is still shown (a save or a cancel that hides the detail ends the editing).
 bool IsEditing(QWidget *window);
 // The window's values as they are now count as unchanged: called once an operation has put a
-// record in edit mode with its presets. HasChanges: editing, and something differs since (or the
-// window was made editable some other way, so nothing is known).
+// record in edit mode with its presets (also before the window is shown). HasChanges: editing,
+// and something differs since (or the window was made editable some other way, so nothing is
+// known).
 void MarkUnchanged(QWidget *window);
 bool HasChanges(QWidget *window);
 
 // Hides the window; nothing without one.
 void HideForm(QWidget *window = nullptr);
+
+// A window that shows one record of its own, not the row highlighted in a list (the office's
+// data, a dialog on one record): SetFormEditMode with `mode`, then RecordToForm of the row `sql`
+// reads; in edit mode the toolbar is left editing and the values count as unchanged. Throws
+// DbError, the window left as it was. The reading is remembered: whenever the window comes
+// forward again (Ui::Form's activation, also after it hid itself on a save or a cancel) it shows
+// the record again as stored, in the same mode, unless what it shows has been typed since.
+//
+//   void Studio::read() { DAL::ShowRecord(this, "SELECT * FROM STUDIO", 1); }  // always editing
+void ShowRecord(QWidget *window, const QString &sql, int mode);
+// That reading again: false when nothing was read (no reading since the last SetFormEditMode,
+// something typed, or a query that failed: its box shown).
+bool ShowRecordAgain(QWidget *window);
 
 // What the binders see of a window: its data controls in window order, and their kinds.
 enum class DataKind { None, TextBox, ComboBox, CheckBox, Bound, CommandButton };

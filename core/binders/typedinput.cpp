@@ -1,5 +1,6 @@
 #include "typedinput.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -229,18 +230,26 @@ FieldError::FieldError(QWidget *control, const QString &caption, const QString &
       caption(caption),
       reason(reason) {}
 
+namespace {
+// A caption as the user reads it: without the mnemonic's "&" and the final ":".
+QString readCaption(QString text) {
+  text.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+  text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  text = text.trimmed();
+  if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+  return text.trimmed();
+}
+}  // namespace
+
 QString FieldCaption(const QWidget *control) {
   if (!control) return {};
   for (const QLabel *label : Input::windowOf(control)->findChildren<QLabel *>()) {
     if (label->buddy() != control) continue;
-    QString text = label->text();
-    text.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    text = text.trimmed();
-    if (text.endsWith(QLatin1Char(':'))) text.chop(1);
-    text = text.trimmed();
-    if (!text.isEmpty()) return text;
+    if (const QString text = readCaption(label->text()); !text.isEmpty()) return text;
   }
+  // A check box carries its caption itself.
+  if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+    if (const QString text = readCaption(button->text()); !text.isEmpty()) return text;
   return control->objectName();
 }
 

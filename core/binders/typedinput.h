@@ -87,12 +87,12 @@ namespace DAL {
 struct FieldError : ValueError {
   FieldError(QWidget *control, const QString &caption, const QString &reason);
   QWidget *control;  // the failing control
-  QString caption;   // the text of the label whose buddy it is, else its objectName
+  QString caption;   // FieldCaption of the control
   QString reason;    // what was wrong with the value
 };
 
 // The caption a message uses for a control: its label's text (without "&" and the final ":"),
-// else its objectName.
+// else a check box's or button's own text, else its objectName.
 QString FieldCaption(const QWidget *control);
 
 // The control's data tag (dynamic property "tag").

@@ -27,7 +27,11 @@ void Form::Load() {
 
 void Form::Activate() {
   activateStep();
-  if (!loadedNow_) refreshStep();
+  if (loadedNow_) return;
+  refreshStep();
+  // A record the window shows of its own is read again too, unless it has been typed: also a
+  // window that hid itself on a save or a cancel shows the record as stored when it comes back.
+  DAL::ShowRecordAgain(this);
 }
 
 void Form::activateStep() { ShowChildForm(this, false); }
@@ -38,6 +42,8 @@ QMdiSubWindow *Form::subWindow() const { return qobject_cast<QMdiSubWindow *>(pa
 
 void Form::setVisible(bool visible) {
   if (visible && !loaded_) Load();
+  // Hidden, the window is no longer in the showing it was loaded for: shown again, it reads again.
+  if (!visible) loadedNow_ = false;
   QMdiSubWindow *frame = subWindow();
   if (visible && childWindow_ && !frame && !parentWidget() && WindowRegistry::instance().mdiArea())
     frame = WindowRegistry::instance().adopt(this);

@@ -17,7 +17,8 @@ namespace Ui {
 //   what it shows is read again, so that a window coming forward shows the office as it is now
 //   (another window or operator may have changed it meanwhile). By default its shown lists are
 //   read again, each keeping its highlighted record and the detail on it (CList::RefreshShownLists);
-//   a record being edited keeps what is typed;
+//   then a record the window shows of its own (DAL::ShowRecord) is read again as stored; a record
+//   being edited keeps what is typed;
 // - unload: when the user closes it (or close() is called): queryUnload() may refuse, else the
 //   unload step runs and the window is destroyed; the next use creates a new one.
 // hide() keeps the window and its state. A child window shows inside the main frame even when

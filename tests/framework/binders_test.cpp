@@ -18,6 +18,7 @@
 #include "controls/lookup.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
+#include "forms/formbuilder.h"
 #include "testdb.h"
 #include "ui/form.h"
 #include "ui/mainwindow.h"
@@ -405,6 +406,65 @@ TEST_F(BindersTest, ValuesThatCannotBeWrittenRefuseTheSave) {
 TEST_F(BindersTest, EmptyDropDownListWritesNull) {
   make<QComboBox>(dettaglio, "Dipendente", "Key");
   EXPECT_EQ(DAL::FormToDictionary(&window).Item("Dipendente"), "NULL");
+}
+
+// Another desk changed the record the window loaded: the box names each changed field by the
+// caption its user reads (the label beside it, a check box's own text; on a page of tabs not in
+// front too), and says in one sentence that fields the window does not show changed (a control
+// kept hidden, one hidden to this operator with its label).
+TEST_F(BindersTest, TheChangedRecordBoxNamesFieldsByTheirCaptionsAndSumsUpTheUnshown) {
+  QLineEdit *cognome, *telefono, *cellulare, *email;
+  QCheckBox *stato;
+  QTabWidget *tabs;
+  QWidget *recapiti;
+  Forms::Grid(dettaglio).add({{cognome, "Cognome", "&Cognome:"},
+                              {stato, "Stato", Forms::Caption("Attivo")},
+                              {cellulare, "Cellulare", "Cellulare:"},
+                              {email, "Email"}});
+  Forms::Grid(dettaglio).addRow({tabs, "TabAltro"});
+  tabs->addTab(new QWidget, "Generale");
+  tabs->addTab(recapiti = new QWidget, "Recapiti");
+  Forms::Grid(recapiti).add({telefono, "Telefono", "Telefono:"});
+  email->hide();      // the window's own, never shown
+  cellulare->hide();  // hidden to this operator
+  Forms::labelOf(cellulare)->hide();
+  ASSERT_EQ(DAL::DataControls(&window).size(), 5);
+
+  db.exec(
+      "INSERT INTO EMPLOYEE (COGNOME, STATO, TELEFONO, CELLULARE, EMAIL) VALUES ('Rossi', -1, '06', '333', "
+      "'a@b.it')");
+  const auto id = static_cast<qint32>(db.db().lastInsertId());
+  const QStringList columns{"Cognome", "Stato", "Telefono", "Cellulare", "Email"};
+  const QString opening =
+      QString::fromUtf8("Il record è stato modificato da un altro operatore dopo che è stato aperto.");
+  const QString closing = QString::fromUtf8(
+      "\nI dati inseriti non sono stati salvati.\n\nRileggere il record com'è ora? I dati inseriti andranno "
+      "persi.");
+  const struct {
+    const char *change, *named;
+    const char *unshown;  // the sentence, or none
+  } cases[] = {
+      {"COGNOME='Bianchi',STATO=0", "Cognome, Attivo", nullptr},
+      {"TELEFONO='02'", "Telefono", nullptr},
+      {"CELLULARE='334'", nullptr, "Sono cambiati dati che questa finestra non mostra."},
+      {"EMAIL='c@d.it',COGNOME='Verdi'", "Cognome",
+       "Sono cambiati anche dati che questa finestra non mostra."},
+  };
+  DAL::Connection &altra = db.anotherDesk();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.change);
+    DAL::RecordToForm(&window,
+                      DAL::OpenRecordset("SELECT * FROM EMPLOYEE WHERE EMPLOYEE_ID=" + QString::number(id)));
+    ASSERT_FALSE(altra.exec(QString("UPDATE EMPLOYEE SET %1 WHERE EMPLOYEE_ID=%2").arg(c.change).arg(id)));
+    boxes.answer(Ui::Answer::No);
+    EXPECT_FALSE(DAL::StillAsLoaded({&window, "EMPLOYEE", "EMPLOYEE_ID", id, {}}, columns));
+    ASSERT_EQ(boxes.count(), 1);
+    QString text = opening;
+    if (c.named) text += QString::fromUtf8("\nCampi modificati: ") + c.named + ".";
+    if (c.unshown) text += QString("\n") + c.unshown;
+    EXPECT_EQ(boxes.last().text, text + closing);
+    boxes.clear();
+  }
 }
 
 TEST_F(BindersTest, HideFormHidesTheWindowGivenOnly) {

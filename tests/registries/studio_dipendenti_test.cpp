@@ -80,7 +80,7 @@ TEST_F(StudioTest, OpensAtTheTopLeftOfTheFrame) {
   }
 }
 
-TEST_F(StudioTest, ClosingDropsUnsavedChangesHidingKeepsThem) {
+TEST_F(StudioTest, AnnullaAndClosingDropUnsavedChanges) {
   auto *w = open<Studio>("Studio");
   EXPECT_EQ(w->Ragione_Sociale->text(), "Studio");
   EXPECT_EQ(recordButtons(), "0011");  // always editing
@@ -88,13 +88,70 @@ TEST_F(StudioTest, ClosingDropsUnsavedChangesHidingKeepsThem) {
   click("Annulla");
   EXPECT_FALSE(w->isVisible());
   w = open<Studio>("Studio");
-  EXPECT_EQ(w->Ragione_Sociale->text(), "Studio Bianchi");  // hidden, not reread
+  EXPECT_EQ(w->Ragione_Sociale->text(), "Studio");  // hidden, the typing dropped
+  EXPECT_EQ(recordButtons(), "0011");
+  w->Ragione_Sociale->setText("Studio Bianchi");
 
-  w->subWindow()->close();  // the user closes it
+  boxes.answer(Ui::Answer::Yes);
+  w->subWindow()->close();  // the user closes it, and confirms
+  EXPECT_EQ(boxes.count(), 1);
+  boxes.clear();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   w = open<Studio>("Studio");
   EXPECT_EQ(w->Ragione_Sociale->text(), "Studio");
   EXPECT_EQ(db.scalar("SELECT RAGIONE_SOCIALE FROM STUDIO").toString(), "Studio");
+}
+
+// Two desks on the office's row. However this desk left the window (Esc, a save, "Sì" on the box
+// of a row changed meanwhile and then Esc), shown again it holds the row as the other desk saved
+// it, editing, and its next save goes through.
+TEST_F(StudioTest, ShownAgainTheWindowHoldsTheRowAsStoredAndSaves) {
+  const auto showStudio = [this] {
+    main->menuItem("AnagraficaStudio")->trigger();
+    return qobject_cast<Studio *>(WindowRegistry::instance().existing("Studio"));
+  };
+  DAL::Connection &b = db.anotherDesk();
+  const struct {
+    const char *left, *cap;
+  } cases[] = {{"Esc", "00100"}, {"Salva", "00118"}, {"Sì, then Esc", "00135"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.left);
+    Studio *w = showStudio();
+    ASSERT_TRUE(w && w->isVisible());
+    const QString left = c.left;
+    if (left == "Salva") {
+      clickInText(w->Fax, -1);
+      typeInto(w->Fax, "06 1234567");
+      pressKey(w->Fax, Qt::Key_S, Qt::ControlModifier);
+      ASSERT_EQ(boxes.count(), 0);
+    } else {
+      if (left != "Esc") {
+        clickInText(w->Fax, -1);
+        typeInto(w->Fax, "06 7654321");
+        ASSERT_FALSE(b.exec("UPDATE STUDIO SET CITTA='Milano'"));
+        boxes.answer(Ui::Answer::Yes);
+        pressKey(w->Fax, Qt::Key_S, Qt::ControlModifier);
+        expectRecordChangedBox(QString::fromUtf8("Città"));
+        EXPECT_EQ(w->Citta->text(), "Milano");
+        EXPECT_EQ(recordButtons(), "0011");
+      }
+      pressKey(w->Cap, Qt::Key_Escape);
+    }
+    ASSERT_FALSE(w->isVisible());
+
+    ASSERT_FALSE(b.exec(QString("UPDATE STUDIO SET CAP='%1'").arg(c.cap)));
+    w = showStudio();
+    EXPECT_EQ(w->Cap->text(), c.cap);
+    EXPECT_EQ(recordButtons(), "0011");
+    const QString telefono = w->telefono->text() + "1";
+    clickInText(w->telefono, -1);
+    typeInto(w->telefono, "1");
+    pressKey(w->telefono, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    boxes.clear();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(count("STUDIO", QString("CAP='%1' AND TELEFONO='%2'").arg(c.cap, telefono)), 1);
+  }
 }
 
 TEST_F(StudioTest, SaveWritesTheRowAndReloadsTheBillingParameters) {

@@ -715,8 +715,9 @@ TEST_F(RapportiniTest, OnAValidatedOrSomeoneElsesReportASupervisorChangesOnlyThe
 }
 
 // Two desks on one report: the supervisor sets its amount while its employee, whose form still
-// holds the report as opened, adds to the note. The employee's save writes nothing and says what
-// changed; "Sì" reads the report again, and the note saved then keeps the supervisor's amount.
+// holds the report as opened, adds to the note. The employee's save writes nothing and says that
+// something she is not shown changed; "Sì" reads the report again, and the note saved then keeps
+// the supervisor's amount.
 TEST_F(RapportiniTest, ASaveNeverPutsBackAnAmountAnotherDeskChangedMeanwhile) {
   const qint32 id = report(bianchi);
   auto *w = openAs(bianchi);
@@ -730,7 +731,7 @@ TEST_F(RapportiniTest, ASaveNeverPutsBackAnAmountAnotherDeskChangedMeanwhile) {
 
   boxes.answer(Ui::Answer::No);
   pressKey(w->Note_Estese, Qt::Key_S, Qt::ControlModifier);
-  expectRecordChangedBox("Importo");
+  expectRecordChangedBox("", true);
   EXPECT_TRUE(Main::ErrOnSave);
   EXPECT_EQ(recordButtons(), "0011");
   EXPECT_EQ(w->Note_Estese->text(), "Nota e telefonata");
@@ -739,7 +740,7 @@ TEST_F(RapportiniTest, ASaveNeverPutsBackAnAmountAnotherDeskChangedMeanwhile) {
 
   boxes.answer(Ui::Answer::Yes);
   pressKey(w->Note_Estese, Qt::Key_S, Qt::ControlModifier);
-  expectRecordChangedBox("Importo");
+  expectRecordChangedBox("", true);
   EXPECT_EQ(w->Note_Estese->text(), "Nota");
   EXPECT_FALSE(w->Note_Estese->isReadOnly());
   EXPECT_EQ(recordButtons(), "0011");
@@ -751,6 +752,42 @@ TEST_F(RapportiniTest, ASaveNeverPutsBackAnAmountAnotherDeskChangedMeanwhile) {
   EXPECT_FALSE(Main::ErrOnSave);
   EXPECT_EQ(column("NOTE_ESTESE", id).toString(), "Nota e telefonata");
   EXPECT_DOUBLE_EQ(column("IMPORTO_FATTURAZIONE", id).toDouble(), 80);
+}
+
+// A report another desk changed meanwhile: the box names the changed fields by the labels the
+// operator reads beside them, and says in one sentence that fields her form does not show changed
+// (the division saved with every report, never shown; the amount, hidden to an employee).
+TEST_F(RapportiniTest, TheChangedReportBoxNamesWhatTheOperatorSeesByItsLabel) {
+  const struct {
+    const char *who;
+    bool supervisor;  // Rossi on Bianchi's report (its billing fields), else Bianchi on her own
+    const char *change;
+    const char *named;
+    bool unshown;
+  } cases[] = {
+      {"employee, amount", false, "IMPORTO_FATTURAZIONE=80", "", true},
+      {"employee, note and amount", false, "NOTE_ESTESE='Nota e fax',IMPORTO_FATTURAZIONE=80", "Note", true},
+      {"employee, time", false, "TEMPO_IMPIEGATO='02:00'", "Tempo Impiegato", false},
+      {"supervisor, division", true, "DIVISION_ID=3", "", true},
+      {"supervisor, amount and division", true, "IMPORTO_FATTURAZIONE=80,DIVISION_ID=3", "Importo", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.who);
+    const qint32 id = report(bianchi);
+    auto *w = openAs(c.supervisor ? rossi : bianchi);
+    if (c.supervisor) searchAll(w);
+    w->CList1->setRecordID(id);
+    click("Modifica");
+    ASSERT_EQ(recordButtons(), "0011");
+    ASSERT_FALSE(db.anotherDesk().exec(
+        QString("UPDATE RAPPORTINI SET %1 WHERE RAPPORTINI_ID=%2").arg(c.change).arg(id)));
+    boxes.answer(Ui::Answer::No);
+    click("Salva");
+    expectRecordChangedBox(c.named, c.unshown);
+    EXPECT_EQ(recordButtons(), "0011");
+    click("Annulla");
+    ASSERT_TRUE(WindowRegistry::instance().unload("Rapportini"));
+  }
 }
 
 // The supervisor's question on a validated report says so, and by whom, before it goes.
