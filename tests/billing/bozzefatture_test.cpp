@@ -246,7 +246,8 @@ TEST_F(BozzeFattureTest, DeletingAnInvoiceOnAFullDiskLeavesItWholeAndSaysSo) {
 }
 
 // A backup of the office put back with cp over the open file: the draft's save is refused with the
-// query box that says so, and the file opened again is the backup.
+// query box that says so. The backup is the state the log started from, so the office opened again,
+// every desk closed, is the office as it was before the copy, every save told saved in it.
 TEST_F(BozzeFattureTest, ADraftIsNotSavedIntoABackupPutBackOverTheOpenFile) {
   const qint32 d = doc("Bozza", 4, alfa, QDate(2024, 5, 1));
   db.db().waitForLogMoves();
@@ -275,7 +276,8 @@ TEST_F(BozzeFattureTest, ADraftIsNotSavedIntoABackupPutBackOverTheOpenFile) {
   EXPECT_TRUE(Main::ErrOnSave);
   DAL::ChiudiConnessione();
   DAL::Connection again(db.path());
-  EXPECT_EQ(again.query(QString("SELECT NUMERO_DOCUMENTO FROM FATTURE WHERE FATTURE_ID=%1").arg(d)).Fields(0).toInt(), 4);
+  EXPECT_EQ(again.query("PRAGMA integrity_check").Fields(0).toString(), "ok");
+  EXPECT_EQ(again.query(QString("SELECT NUMERO_DOCUMENTO FROM FATTURE WHERE FATTURE_ID=%1").arg(d)).Fields(0).toInt(), 5);
 }
 
 TEST_F(BozzeFattureTest, TheShownHeaderIsSavedUnlessItsNumberIsAnotherDraftsOfAnyYear) {
