@@ -224,6 +224,11 @@ bool VirtualDesktop::EditRow() {
   return false;
 }
 
+bool VirtualDesktop::queryUnload() {
+  // The close box, or the program's end, would drop a note being written.
+  return NoteBox::letGo(Appunti, this, QStringLiteral("Chiudere comunque la finestra?"));
+}
+
 void VirtualDesktop::SalvaAppunti() {
   // A failed write has shown its box: the typed note stays, and nothing says it was saved.
   const auto id = NoteBox::write(Appunti, QStringLiteral("EMPLOYEE_ID"), operatore().toInt());

@@ -502,9 +502,7 @@ void Desktop_Clienti::Detail() {
 }
 
 bool Desktop_Clienti::lasciaAppunti(const QString &domanda) {
-  // As a record window asks before it drops what is typed.
-  return !NoteBox::hasChanges(AppuntiCliente) ||
-         Ui::ConfirmDiscard(this, QStringLiteral("Gli appunti non salvati andranno persi. ") + domanda);
+  return NoteBox::letGo(AppuntiCliente, this, domanda);
 }
 
 bool Desktop_Clienti::queryUnload() {

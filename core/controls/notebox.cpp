@@ -5,6 +5,7 @@
 
 #include "binders/binders.h"
 #include "dal/dal.h"
+#include "ui/form.h"
 #include "ui/mainwindow.h"
 #include "ui/msgbox.h"
 
@@ -30,6 +31,12 @@ void show(QPlainTextEdit *box, const QVariant &owner, const QString &stored) {
 void saved(QPlainTextEdit *box) { box->document()->setModified(false); }
 
 bool hasChanges(const QPlainTextEdit *box) { return box->document()->isModified(); }
+
+bool letGo(const QPlainTextEdit *box, const QWidget *window, const QString &question) {
+  // As a record window asks before it drops what is typed.
+  return !hasChanges(box) ||
+         Ui::ConfirmDiscard(window, QStringLiteral("Gli appunti non salvati andranno persi. ") + question);
+}
 
 std::optional<qint32> write(QPlainTextEdit *box, const QString &ownerColumn, qint32 owner) {
   QString valore;

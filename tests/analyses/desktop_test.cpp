@@ -287,6 +287,49 @@ TEST_F(VirtualDesktopTest, TheKeyboardIsBackInTheNoteWhenTheDesktopComesForwardA
   EXPECT_EQ(w->Appunti->toPlainText(), "chiamare beta domani alle dieci");
 }
 
+// The close box, as the program's end, asks before a note being written is dropped: "No" keeps
+// the desktop and the typing, "Sì" closes it and the stored note stays as it was.
+TEST_F(VirtualDesktopTest, TheCloseBoxAsksBeforeDroppingTheOperatorsNote) {
+  const QString chiudere = "Gli appunti non salvati andranno persi. Chiudere comunque la finestra?";
+  insert(QString("INSERT INTO APPUNTI (EMPLOYEE_ID,TESTO) VALUES (%1,'Chiamare')").arg(rossi));
+  const QString stored = "SELECT TESTO FROM APPUNTI WHERE EMPLOYEE_ID=" + QString::number(rossi);
+  QPointer<VirtualDesktop> w = start();
+  ASSERT_TRUE(w);
+  w->Appunti->setFocus(Qt::MouseFocusReason);
+  w->Appunti->moveCursor(QTextCursor::End);
+  typeInto(w->Appunti, " beta");
+
+  boxes.answer(Ui::Answer::No);
+  EXPECT_FALSE(w->subWindow()->close());
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().buttons, Ui::Buttons::YesNo);
+  expectBox(chiudere, "Desktop", Ui::Icon::Question);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(WindowRegistry::instance().existing("VirtualDesktop"), w.data());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->Appunti->toPlainText(), "Chiamare beta");
+  boxes.answer(Ui::Answer::Ok);
+  w->Command4->click();
+  expectBox("Appunti Salvati", "Conferma Salvataggio", Ui::Icon::Information);
+  EXPECT_EQ(scalar(stored).toString(), "Chiamare beta");
+
+  // Typed again, "Sì" closes and drops the typing; with nothing typed no question comes.
+  typeInto(w->Appunti, " domani");
+  boxes.answer(Ui::Answer::Yes);
+  EXPECT_TRUE(w->subWindow()->close());
+  expectBox(chiudere, "Desktop", Ui::Icon::Question);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(WindowRegistry::instance().existing("VirtualDesktop"));
+  EXPECT_EQ(scalar(stored).toString(), "Chiamare beta");
+
+  w = open<VirtualDesktop>("VirtualDesktop");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->Appunti->toPlainText(), "Chiamare beta");
+  EXPECT_TRUE(w->subWindow()->close());
+  EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(VirtualDesktopTest, AFailedNoteWriteSaysSoAndKeepsTheText) {
   db.refuseWrites("INSERT", "APPUNTI", "disco pieno");
   VirtualDesktop *w = start();
