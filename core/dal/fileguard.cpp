@@ -184,6 +184,8 @@ bool LogGuard::scan(sqlite3 *db, const QByteArray &salts, quint32 frames) {
     commits_.clear();
     pages_.clear();
     last_.clear();
+    witnesses_.clear();
+    witnessesAt_ = 0;
     pagesAtCommit_ = 0;
     shrunkAt_ = 0;
     quint32 pageSize = 0;
@@ -229,23 +231,36 @@ bool LogGuard::scan(sqlite3 *db, const QByteArray &salts, quint32 frames) {
 // them again until the log has a newer image of theirs, so the file holds exactly that image. A few
 // are enough: a file put back from before the copy holds them as they were.
 bool LogGuard::copiedPagesHold(sqlite3 *db, quint32 copied) {
-  constexpr int kPages = 4, kLookBack = 4096;
+  constexpr size_t kPages = 3;
+  constexpr quint32 kLookBack = 4096;
   sqlite3_file *file = fileOf(db, SQLITE_FCNTL_FILE_POINTER);
   sqlite3_file *log = fileOf(db, SQLITE_FCNTL_JOURNAL_POINTER);
   if (!file || !log || copied > pages_.size()) return true;
-  QByteArray inFile(pageSize_, Qt::Uninitialized), inLog(pageSize_, Qt::Uninitialized);
-  int compared = 0;
-  for (quint32 frame = copied; frame >= 1 && copied - frame < kLookBack && compared < kPages; --frame) {
-    const quint32 page = pages_[frame - 1];
-    // The header page has its own rule. A file made smaller since may not have had it copied.
-    if (frame <= shrunkAt_) break;
-    if (page == 1 || last_[page] != frame) continue;
-    const sqlite3_int64 at = kLogHeader + sqlite3_int64(frame - 1) * (kFrameHeader + pageSize_) + kFrameHeader;
-    if (log->pMethods->xRead(log, inLog.data(), pageSize_, at) != SQLITE_OK) return true;
-    const int rc = file->pMethods->xRead(file, inFile.data(), pageSize_, sqlite3_int64(page - 1) * pageSize_);
+  // Chosen again only when the checkpoints have moved on, or a later save wrote one of them again;
+  // their images in the log never change, so they are read from it once.
+  const auto superseded = [this](const Witness &w) { return last_[w.page] != w.frame; };
+  if (witnessesAt_ != copied || std::any_of(witnesses_.begin(), witnesses_.end(), superseded)) {
+    witnesses_.clear();
+    witnessesAt_ = copied;
+    for (quint32 frame = copied; frame > shrunkAt_ && copied - frame < kLookBack && witnesses_.size() < kPages; --frame) {
+      const quint32 page = pages_[frame - 1];
+      // The header page has its own rule. A file made smaller since may not have had it copied.
+      if (page == 1 || last_[page] != frame) continue;
+      Witness w{page, frame, QByteArray(pageSize_, Qt::Uninitialized)};
+      const sqlite3_int64 at = kLogHeader + sqlite3_int64(frame - 1) * (kFrameHeader + pageSize_) + kFrameHeader;
+      if (log->pMethods->xRead(log, w.image.data(), pageSize_, at) != SQLITE_OK) {
+        witnesses_.clear();
+        witnessesAt_ = 0;
+        return true;
+      }
+      witnesses_.push_back(std::move(w));
+    }
+  }
+  QByteArray inFile(pageSize_, Qt::Uninitialized);
+  for (const Witness &w : witnesses_) {
+    const int rc = file->pMethods->xRead(file, inFile.data(), pageSize_, sqlite3_int64(w.page - 1) * pageSize_);
     if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return true;
-    if (inFile != inLog) return false;
-    ++compared;
+    if (inFile != w.image) return false;
   }
   return true;
 }
@@ -350,10 +365,12 @@ void LogMover::move() {
     sqlite3_busy_timeout(db_, 30000);
   }
   if (!place_.holds(db_)) return;
-  // Judged under the writers' lock, held only for the look: a save of this desk's or another's
-  // waits that long at most. The move itself runs after it, beside the saves.
+  // Judged as a reader sees the office, without holding back the saves: what a save writes
+  // meanwhile can make it doubt, and a doubt is looked at again a moment later.
   LogGuard::Verdict verdict = LogGuard::Verdict::Foreign;
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+  for (int tries = 0; tries < 10 && verdict != LogGuard::Verdict::Holds; ++tries) {
+    if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) continue;
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db_, "PRAGMA main.user_version", -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
@@ -361,7 +378,7 @@ void LogMover::move() {
     sqlite3_finalize(st);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
-  if (verdict == LogGuard::Verdict::Foreign) return;  // the saves will say so
+  if (verdict != LogGuard::Verdict::Holds) return;  // the next save that asks looks again
   sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 

@@ -81,6 +81,12 @@ class LogGuard {
   std::vector<Commit> commits_;
   std::vector<quint32> pages_;            // the page of each frame
   std::unordered_map<quint32, quint32> last_;  // each page's last frame
+  struct Witness {
+    quint32 page = 0, frame = 0;
+    QByteArray image;  // as the log holds it
+  };
+  std::vector<Witness> witnesses_;  // pages the file must hold as the log does
+  quint32 witnessesAt_ = 0;         // the copied frames they were chosen for
   quint32 pagesAtCommit_ = 0;             // the file's size the last commit left, in pages
   quint32 shrunkAt_ = 0;                  // the last commit that left the file smaller
 };
