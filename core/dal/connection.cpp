@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 #include <QRandomGenerator>
 #include <QFileInfo>
 #include <QRegularExpression>

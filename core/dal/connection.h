@@ -118,7 +118,8 @@ class Connection {
   DbError movedFile(const QString &sql);  // the refusal, from now until the program restarts
   DbError readFailure(sqlite3 *db, const QString &sql);
   DbError judgeReadFailure(const DbError &failure);
-  LogGuard::Verdict judgeLocked();  // inside BEGIN IMMEDIATE, the stamp read here
+  // The guard's verdict inside a transaction, on the state it reads; certain under BEGIN IMMEDIATE.
+  LogGuard::Verdict judgeLocked();
   void closeHandle();
   void checkLogAtOpening();
   void openFile(bool create);
