@@ -230,6 +230,12 @@ QString nulRefused() {
 
 // The log is moved into the file by a thread of this desk's (LogMover), never in the middle of a save.
 constexpr int kMoveLogAt = 1000;  // frames: the engine's own measure for moving it
+// Past this the save that finds the log so long waits for it to be moved in whole and started over:
+// 4,000 frames, 16 MB of 4 KB pages. The log then stays below it, plus what the saves of the
+// desks open meanwhile add, whatever their pace.
+constexpr quint32 kLogCeiling = 4000;
+// A log started over keeps its length on disk up to this, no more.
+constexpr int kLogKeptBytes = 16 * 1024 * 1024;
 
 Connection::Connection(const QString &path, bool create) : path_(path) {
   if (!create && !QFileInfo::exists(path))
@@ -285,7 +291,8 @@ void Connection::openFile(bool create) {
   try {  // a file that opens but cannot be used (read-only folder, full disk) is closed again
     execScript(
         QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF; "
-                       "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"));
+                       "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA journal_size_limit=%1;")
+            .arg(kLogKeptBytes));
   } catch (...) {
     closeHandle();
     throw;
@@ -299,6 +306,16 @@ int Connection::onCommit(void *self, sqlite3 *, const char *, int frames) {
     c->mover_->request();
   }
   return SQLITE_OK;
+}
+
+// The moves on the side never start the log over while desks save without pause: a save that finds
+// it past its ceiling waits for the engine to move it in whole and empty it.
+void Connection::keepLogUnderCeiling() {
+  const auto frames = guard_.countedFrames(db_);
+  if (!frames || *frames < kLogCeiling) return;
+  finishOpenCursors(true);  // a list of this desk's still being read would hold the log
+  if (!mover_) mover_ = std::make_unique<LogMover>(path_, logPlace_);
+  mover_->moveAll(kBusyTimeoutMs);
 }
 
 void Connection::waitForLogMoves() {
@@ -500,11 +517,12 @@ Recordset Connection::queryServer(const QString &sql) {
 // write is checked alone, as before. Settings, the engine's upkeep and transaction control take none.
 struct Connection::OwnWrite {
   OwnWrite(Connection &db, sqlite3_stmt *st, const QString &sql) : db(db), sql(sql) {
-    const QString head = QString::fromUtf8(sqlite3_sql(st)).trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
-    static const QStringList none{QStringLiteral("PRAGMA"), QStringLiteral("VACUUM"), QStringLiteral("BEGIN"),
-                                  QStringLiteral("COMMIT"), QStringLiteral("END"), QStringLiteral("ROLLBACK"),
-                                  QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE")};
-    own = db.stamping_ && !db.inTransaction() && !none.contains(head);
+    const QString head = QString::fromUtf8(sqlite3_sql(st)).trimmed().section(QLatin1Char(' '), 0, 0);
+    // Plain text, no object of its own: the connection's closing may run after the process's
+    // other objects have gone.
+    constexpr const char *none[] = {"PRAGMA", "VACUUM", "BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
+    const auto isHead = [&head](const char *word) { return head.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; };
+    own = db.stamping_ && !db.inTransaction() && std::none_of(std::begin(none), std::end(none), isHead);
   }
   ~OwnWrite() { abort(); }
   OwnWrite(const OwnWrite &) = delete;
@@ -849,6 +867,7 @@ bool Connection::filePlaced() { return logPlace_.holds(db_); }
 void Connection::begin() {
   if (pg_) return pg_->begin();
   finishOwnCursors();
+  if (!moved_) keepLogUnderCeiling();
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
     throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));
   // The writers' lock is held: the state seen now is the one this transaction is made on.

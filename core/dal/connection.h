@@ -121,6 +121,7 @@ class Connection {
   // The guard's verdict inside a transaction, on the state it reads; certain under BEGIN IMMEDIATE.
   LogGuard::Verdict judgeLocked();
   void closeHandle();
+  void keepLogUnderCeiling();
   void checkLogAtOpening();
   void openFile(bool create);
   qint32 viewedStamp();

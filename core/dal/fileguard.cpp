@@ -35,11 +35,14 @@ struct Holder {
 
 // The connections of this process on each file. The descriptor is closed only when the last of
 // them has closed: closing any descriptor of a file drops the process's other locks on it, the
-// engine's included.
-std::mutex registryMutex;
-std::map<std::pair<dev_t, ino_t>, Holder> &registry() {
-  static std::map<std::pair<dev_t, ino_t>, Holder> holders;
-  return holders;
+// engine's included. Never destroyed: a connection may close at the process's very end.
+struct Registry {
+  std::mutex mutex;
+  std::map<std::pair<dev_t, ino_t>, Holder> holders;
+};
+Registry &registry() {
+  static Registry *const all = new Registry;
+  return *all;
 }
 
 bool lockByte(int fd, short type) {
@@ -63,14 +66,14 @@ DeskLock::DeskLock(const QString &path) {
   if (::stat(name.constData(), &st) != 0) throw lockFailure(path, QString::fromLocal8Bit(strerror(errno)));
   device_ = st.st_dev;
   inode_ = st.st_ino;
-  std::lock_guard<std::mutex> hold(registryMutex);
-  Holder &h = registry()[{device_, inode_}];
+  std::lock_guard<std::mutex> hold(registry().mutex);
+  Holder &h = registry().holders[{device_, inode_}];
   if (h.connections++ > 0) return;  // this process is already a desk of the file
   h.fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
   if (h.fd < 0) h.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);  // a read-only file: never alone
   if (h.fd < 0) {
     const int err = errno;
-    registry().erase({device_, inode_});
+    registry().holders.erase({device_, inode_});
     throw lockFailure(path, QString::fromLocal8Bit(strerror(err)));
   }
   alone_ = lockByte(h.fd, F_WRLCK);
@@ -79,7 +82,7 @@ DeskLock::DeskLock(const QString &path) {
   for (int waited = 0; !lockByte(h.fd, F_RDLCK); waited += 5) {
     if (waited >= kLockWaitMs) {
       ::close(h.fd);
-      registry().erase({device_, inode_});
+      registry().holders.erase({device_, inode_});
       throw DbError(SQLITE_BUSY,
                     QStringLiteral("Il database è bloccato: un altro utente o programma lo sta aprendo"));
     }
@@ -89,17 +92,17 @@ DeskLock::DeskLock(const QString &path) {
 
 void DeskLock::share() {
   if (!alone_) return;
-  std::lock_guard<std::mutex> hold(registryMutex);
-  const auto it = registry().find({device_, inode_});
-  if (it != registry().end()) lockByte(it->second.fd, F_RDLCK);  // turns the lock, never loses it
+  std::lock_guard<std::mutex> hold(registry().mutex);
+  const auto it = registry().holders.find({device_, inode_});
+  if (it != registry().holders.end()) lockByte(it->second.fd, F_RDLCK);  // turns the lock, never loses it
 }
 
 DeskLock::~DeskLock() {
-  std::lock_guard<std::mutex> hold(registryMutex);
-  const auto it = registry().find({device_, inode_});
-  if (it == registry().end() || --it->second.connections > 0) return;
+  std::lock_guard<std::mutex> hold(registry().mutex);
+  const auto it = registry().holders.find({device_, inode_});
+  if (it == registry().holders.end() || --it->second.connections > 0) return;
   ::close(it->second.fd);
-  registry().erase(it);
+  registry().holders.erase(it);
 }
 
 namespace {
@@ -342,7 +345,7 @@ LogMover::~LogMover() {
 void LogMover::run() {
   std::unique_lock<std::mutex> hold(mutex_);
   while (true) {
-    changed_.wait(hold, [this] { return asked_ || stop_; });
+    changed_.wait(hold, [this] { return (asked_ && !moving_) || stop_; });
     if (stop_) return;
     asked_ = false;
     moving_ = true;
@@ -354,19 +357,22 @@ void LogMover::run() {
   }
 }
 
-void LogMover::move() {
-  if (!db_) {
-    if (sqlite3_open_v2(QFile::encodeName(path_).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-      sqlite3_close_v2(std::exchange(db_, nullptr));
-      return;
-    }
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db_, 30000);
+bool LogMover::open() {
+  if (db_) return true;
+  if (sqlite3_open_v2(QFile::encodeName(path_).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(std::exchange(db_, nullptr));
+    return false;
   }
-  if (!place_.holds(db_)) return;
-  // Judged as a reader sees the office, without holding back the saves: what a save writes
-  // meanwhile can make it doubt, and a doubt is looked at again a moment later.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(db_, 30000);
+  return true;
+}
+
+// Judged as a reader sees the office, without holding back the saves: what a save writes meanwhile
+// can make it doubt, and a doubt is looked at again a moment later.
+bool LogMover::holds() {
+  if (!place_.holds(db_)) return false;
   LogGuard::Verdict verdict = LogGuard::Verdict::Foreign;
   for (int tries = 0; tries < 10 && verdict != LogGuard::Verdict::Holds; ++tries) {
     if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -378,8 +384,35 @@ void LogMover::move() {
     sqlite3_finalize(st);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
-  if (verdict != LogGuard::Verdict::Holds) return;  // the next save that asks looks again
-  sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return verdict == LogGuard::Verdict::Holds;
+}
+
+void LogMover::move() {
+  // Not judged or not moved: the next save that asks looks again.
+  if (open() && holds()) sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void LogMover::moveAll(int patienceMs) {
+  {
+    std::unique_lock<std::mutex> hold(mutex_);
+    changed_.wait(hold, [this] { return !moving_; });
+    moving_ = true;
+    asked_ = false;  // whatever a move on the side was asked for, this one does
+  }
+  if (open() && holds()) {
+    sqlite3_busy_timeout(db_, patienceMs);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    // The engine's busy handler waits for the saves and the reads; another desk's move under way
+    // makes the checkpoint give up at once instead, and it is asked again.
+    while (sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_BUSY &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    moving_ = false;
+  }
+  changed_.notify_all();
 }
 
 }  // namespace DAL

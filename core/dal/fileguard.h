@@ -106,6 +106,11 @@ struct LogPlace {
 // move held back by a reader is asked again by the next save. Nothing is moved into a file the
 // guard finds replaced. The thread works on a handle of its own, which never moves the log at its
 // closing.
+//
+// A move on the side never starts the log over while desks keep saving: the engine starts it over
+// only at a save that finds every commit already moved in. moveAll() is the ceiling: on the
+// caller's thread, it moves in every commit and empties the log with the engine's TRUNCATE
+// checkpoint, waiting for the saves and reads under way (other desks' included) to end.
 class LogMover {
  public:
   LogMover(QString path, LogPlace place) : path_(std::move(path)), place_(std::move(place)) {}
@@ -113,14 +118,19 @@ class LogMover {
   LogMover(const LogMover &) = delete;
   LogMover &operator=(const LogMover &) = delete;
   void request();
+  // Gives up when the log could not be emptied in `patienceMs` (a reader that holds it on): the next
+  // save that finds it long tries again.
+  void moveAll(int patienceMs);
   void wait();  // until no move is asked or under way
 
  private:
   void run();
+  bool open();
+  bool holds();  // the file is the one the log's commits were made on
   void move();
   const QString path_;
   const LogPlace place_;
-  sqlite3 *db_ = nullptr;  // the thread's own
+  sqlite3 *db_ = nullptr;  // the mover's own, used by one thread at a time (moving_)
   LogGuard guard_;
   std::mutex mutex_;
   std::condition_variable changed_;

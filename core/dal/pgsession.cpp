@@ -60,13 +60,13 @@ constexpr int kFirstBatch = 200;
 constexpr int kNextBatches = 2000;
 
 PgSession::Limits &currentLimits() {
-  static PgSession::Limits limits;
-  return limits;
+  static PgSession::Limits *const limits = new PgSession::Limits;  // a session may close at the process's end
+  return *limits;
 }
 
 std::function<void(bool)> &onWaiting() {
-  static std::function<void(bool)> fn;
-  return fn;
+  static auto *const fn = new std::function<void(bool)>;  // as long as any session
+  return *fn;
 }
 
 // The user interface shows the desk busy for as long as it waits for the server.
@@ -89,9 +89,9 @@ quint64 newSession() {
 // A statement that changes rows (as the translator writes them): outside a transaction it is a
 // save of its own.
 bool isWrite(const QString &sql) {
-  static const QRegularExpression write(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
-  return write.match(sql).hasMatch();
+  static const auto *const write = new QRegularExpression(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
+                                                          QRegularExpression::CaseInsensitiveOption);
+  return write->match(sql).hasMatch();
 }
 
 QByteArray newMark() {
@@ -1369,8 +1369,8 @@ std::optional<DbError> PgSession::ready(const QString &sql) {
 
 namespace {
 std::function<void(const PgSession::Sending &)> &sendingHook() {
-  static std::function<void(const PgSession::Sending &)> hook;
-  return hook;
+  static auto *const hook = new std::function<void(const PgSession::Sending &)>;  // as long as any session
+  return *hook;
 }
 }  // namespace
 

@@ -99,10 +99,13 @@ void useDyingFiles() {
   sqlite3_vfs_register(&dyingVfs, 1);
 }
 
-bool readLine(int fd, QByteArray &line) {
+// A line from `fd`; false at its end, or when none has come within `waitMs` (-1: no bound).
+bool readLine(int fd, QByteArray &line, int waitMs = -1) {
   line.clear();
   char c;
   while (true) {
+    pollfd p{fd, POLLIN, 0};
+    if (waitMs >= 0 && ::poll(&p, 1, waitMs) <= 0) return false;
     const ssize_t n = ::read(fd, &c, 1);
     if (n <= 0) return false;
     if (c == '\n') return true;
@@ -122,6 +125,8 @@ void writeLine(int fd, const QByteArray &line) {
 // A desk in a process of its own, told what to do line by line: "save ROW" (answers "ok" or the
 // refusal), "move" (the log moved into the file, all of it), "die AFTER" (the next save kills it).
 class Desk {
+  static constexpr int kAnswerMs = 60000;
+
  public:
   explicit Desk(const QString &path) {
     int in[2], out[2];
@@ -137,24 +142,33 @@ class Desk {
     to_ = in[1];
     from_ = out[0];
     QByteArray line;
-    opened_ = readLine(from_, line) && line == "open";
+    opened_ = readLine(from_, line, kAnswerMs) && line == "open";
   }
   ~Desk() { close(); }
   bool opened() const { return opened_; }
-  // Empty when saved; the refusal, or "died", otherwise.
+  // Empty when saved; the refusal, "died", or "no answer" after a minute (then it is killed).
   QString ask(const QByteArray &command) {
     writeLine(to_, command);
     QByteArray line;
-    if (!readLine(from_, line)) return QStringLiteral("died");
+    if (!readLine(from_, line, kAnswerMs)) {
+      pollfd p{from_, POLLIN, 0};
+      if (::poll(&p, 1, 0) > 0) return QStringLiteral("died");  // its end of the pipe closed
+      ::kill(pid_, SIGKILL);
+      return QStringLiteral("no answer");
+    }
     return line == "ok" ? QString() : QString::fromUtf8(line);
   }
-  // The status of its end: killed by a signal, or the exit code.
+  // The status of its end: killed by a signal, or the exit code. A desk still busy a minute after
+  // being told to end is killed.
   int close() {
     if (pid_ <= 0) return status_;
     ::close(to_);
     ::close(from_);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    for (int waited = 0; ::waitpid(pid_, &status, WNOHANG) == 0; waited += 10) {
+      if (waited == kAnswerMs) ::kill(pid_, SIGKILL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     pid_ = -1;
     status_ = WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
     return status_;
@@ -173,9 +187,18 @@ class Desk {
                                          .arg(QString::fromUtf8(line.mid(5))));
           writeLine(out, err ? err->description.toUtf8() : QByteArray("ok"));
         } else if (line == "move") {
+          // Certain, not hoped for: every commit moved in and no reader left on the log, so that the
+          // next save starts it over. Another desk's move under way is waited for, a while.
           desk.waitForLogMoves();
-          const auto err = desk.execNative(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-          writeLine(out, err ? err->description.toUtf8() : QByteArray("ok"));
+          QByteArray answer = "il giornale non è stato trasferito tutto nel file";
+          for (int tries = 0; tries < 1000; ++tries) {
+            if (desk.queryNative(QStringLiteral("PRAGMA wal_checkpoint(RESTART)")).Fields(0).toInt() == 0) {
+              answer = "ok";
+              break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          writeLine(out, answer);
         } else if (line.startsWith("die ")) {
           death = line == "die commit" ? Death::AfterCommitFrame : Death::AfterLogHeader;
           writeLine(out, "ok");
