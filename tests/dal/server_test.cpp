@@ -21,6 +21,7 @@
 #include "dal/dal.h"
 #include "dal/literals.h"
 #include "dal/pgsession.h"
+#include "eventually.h"
 #include "tcprelay.h"
 #include "testserver.h"
 
@@ -361,6 +362,18 @@ class ShortLimits {
   DAL::PgSession::Limits kept_ = DAL::PgSession::limits();
 };
 
+// A save's COMMIT held on the server until the test lets it go: the desk's socket, shut for
+// reading as the COMMIT is sent, then finds no answer already waiting there, however late the
+// desk gets to read it. The server-side half goes in the test database; the holder is a desk of
+// the test's own.
+constexpr char kHeldCommit[] =
+    "CREATE FUNCTION commit_trattenuto() RETURNS trigger LANGUAGE plpgsql AS "
+    "$$BEGIN PERFORM pg_advisory_xact_lock_shared(7); RETURN NULL; END$$;"
+    "CREATE CONSTRAINT TRIGGER commit_trattenuto AFTER INSERT ON clienti DEFERRABLE INITIALLY DEFERRED "
+    "FOR EACH ROW EXECUTE FUNCTION commit_trattenuto()";
+void holdCommits(DAL::Connection &holder) { holder.queryNative(QStringLiteral("SELECT pg_advisory_lock(7)")); }
+void releaseCommits(DAL::Connection &holder) { holder.queryNative(QStringLiteral("SELECT pg_advisory_unlock_all()")); }
+
 // A COMMIT whose answer is lost while the server is away for a moment (restarting, a network
 // drop): the desk waits for the server and says what is true, saved or not saved. Only a server
 // that stays away longer than a desk waits leaves it unknown.
@@ -371,27 +384,23 @@ TEST_F(ServerTest, ACommitLostWhileTheServerIsAwaySaysWhatTheServerKeptOnceItIsB
   const struct {
     const char *caso;
     int chiusura;  // what of the desk's socket is shut just before the COMMIT is sent
-    int assenteMs;
+    int assenteMs;  // -1: until the desk has given up
     int attesaMs;
     const char *detto;  // nothing: saved
     bool salvato;
   } cases[] = {
       {"the answer lost, the server back in 2 s", SHUT_RD, 2000, 20000, nullptr, true},
       {"the COMMIT lost, the server back in 2 s", SHUT_RDWR, 2000, 20000, "nessuna modifica è stata salvata", false},
-      {"the server away longer than the desk waits", SHUT_RD, 4000, 1000, "non è stato possibile sapere", true},
+      {"the server away longer than the desk waits", SHUT_RD, -1, 1000, "non è stato possibile sapere", true},
   };
-  // The server answers the COMMIT only after a pause, so the socket shut for reading finds no
-  // answer already waiting there, however late the desk gets to read it.
-  {
-    DAL::Connection setup = desk();
-    for (const char *sql : {"CREATE FUNCTION commit_lento() RETURNS trigger LANGUAGE plpgsql AS "
-                            "$$BEGIN PERFORM pg_sleep(0.3); RETURN NULL; END$$",
-                            "CREATE CONSTRAINT TRIGGER commit_lento AFTER INSERT ON clienti DEFERRABLE INITIALLY "
-                            "DEFERRED FOR EACH ROW EXECUTE FUNCTION commit_lento()"})
-      ASSERT_FALSE(setup.execNative(sql)) << sql;
-  }
+  DAL::Connection holder = desk();
+  holder.execScript(QString::fromLatin1(kHeldCommit));
+  // The COMMIT goes on once the desk has found its answer lost and waits for the server.
   std::vector<bool> waiting;
-  DAL::PgSession::setOnWaiting([&](bool w) { waiting.push_back(w); });
+  DAL::PgSession::setOnWaiting([&](bool w) {
+    waiting.push_back(w);
+    if (w) releaseCommits(holder);
+  });
   int numero = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.caso);
@@ -401,8 +410,9 @@ TEST_F(ServerTest, ACommitLostWhileTheServerIsAwaySaysWhatTheServerKeptOnceItIsB
     DAL::PgSession::setBeforeSending([&](const DAL::PgSession::Sending &s) {
       if (s.backendPid != pid || s.statement != "COMMIT") return;
       ::shutdown(s.socket, c.chiusura);
-      relay.refuseFor(c.assenteMs);
+      relay.refuseFor(c.assenteMs < 0 ? 3600000 : c.assenteMs);
     });
+    holdCommits(holder);
     db.begin();
     ASSERT_FALSE(db.execNative(QStringLiteral("INSERT INTO clienti (numero) VALUES (%1)").arg(++numero)));
     std::optional<DAL::DbError> failed;
@@ -412,6 +422,8 @@ TEST_F(ServerTest, ACommitLostWhileTheServerIsAwaySaysWhatTheServerKeptOnceItIsB
       failed = e;
     }
     DAL::PgSession::setBeforeSending(nullptr);
+    relay.refuseFor(0);
+    releaseCommits(holder);
     if (c.detto) {
       ASSERT_TRUE(failed);
       EXPECT_TRUE(failed->description.contains(QString::fromUtf8(c.detto))) << failed->description.toStdString();
@@ -419,10 +431,14 @@ TEST_F(ServerTest, ACommitLostWhileTheServerIsAwaySaysWhatTheServerKeptOnceItIsB
       EXPECT_FALSE(failed) << failed->description.toStdString();
     }
     EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(desk().queryNative(QStringLiteral("SELECT count(*) FROM clienti WHERE numero = %1").arg(numero))
-                  .Fields(0)
-                  .toInt(),
-              c.salvato ? 1 : 0);
+    // A desk that gave up may have done so before the server finished the COMMIT.
+    const auto stored = [&] {
+      return desk().queryNative(QStringLiteral("SELECT count(*) FROM clienti WHERE numero = %1").arg(numero))
+          .Fields(0)
+          .toInt();
+    };
+    if (c.salvato) EXPECT_TRUE(eventually([&] { return stored() == 1; })) << "the COMMIT was not kept";
+    else EXPECT_EQ(stored(), 0);
   }
   DAL::PgSession::setOnWaiting(nullptr);
   EXPECT_EQ(waiting, (std::vector<bool>{true, false, true, false, true, false}));
@@ -526,12 +542,7 @@ TEST_F(ServerTest, ADeskThatMayNotMarkItsSavesSavesWithoutAMark) {
 // and says so; it never says "not saved" of a save the server kept.
 TEST_F(ServerTest, ALostCommitOfADeskThatMayNotMarkItIsToldUnknown) {
   DAL::Connection owner(DAL::ServerOffice{conninfo_, false});  // makes the marks
-  // The server answers the COMMIT only after a pause, so the socket shut for reading finds no
-  // answer already waiting there.
-  owner.execScript(QStringLiteral(
-      "CREATE FUNCTION commit_lento() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM pg_sleep(0.3); "
-      "RETURN NULL; END$$; CREATE CONSTRAINT TRIGGER commit_lento AFTER INSERT ON clienti DEFERRABLE INITIALLY "
-      "DEFERRED FOR EACH ROW EXECUTE FUNCTION commit_lento()"));
+  owner.execScript(QString::fromLatin1(kHeldCommit));
   DeskLogin login(owner, conninfo_,
                   QString::fromLatin1(kDeskRights) + QStringLiteral("REVOKE ALL ON calv_salvataggi FROM %1"));
   DAL::Connection db(DAL::ServerOffice{login.conninfo()});
@@ -541,6 +552,7 @@ TEST_F(ServerTest, ALostCommitOfADeskThatMayNotMarkItIsToldUnknown) {
   DAL::PgSession::setBeforeSending([&](const DAL::PgSession::Sending &s) {
     if (s.backendPid == pid && s.statement == "COMMIT") ::shutdown(s.socket, SHUT_RD);
   });
+  holdCommits(owner);
   std::optional<DAL::DbError> failed;
   try {
     db.commit();
@@ -548,17 +560,15 @@ TEST_F(ServerTest, ALostCommitOfADeskThatMayNotMarkItIsToldUnknown) {
     failed = e;
   }
   DAL::PgSession::setBeforeSending(nullptr);
+  releaseCommits(owner);
   ASSERT_TRUE(failed) << "told saved";
   EXPECT_TRUE(failed->description.contains(QStringLiteral("non è stato possibile sapere")))
       << failed->description.toStdString();
   EXPECT_FALSE(db.inTransaction());
   // The server goes on with the COMMIT it was sent.
-  int stored = 0;
-  for (int i = 0; i < 100 && !stored; ++i) {
-    stored = owner.queryNative(QStringLiteral("SELECT count(*) FROM clienti WHERE numero = 1")).Fields(0).toInt();
-    if (!stored) QThread::msleep(50);
-  }
-  EXPECT_EQ(stored, 1);
+  EXPECT_TRUE(eventually([&] {
+    return owner.queryNative(QStringLiteral("SELECT count(*) FROM clienti WHERE numero = 1")).Fields(0).toInt() == 1;
+  })) << "the COMMIT was not kept";
 }
 
 // The office's tables are those of the schema "public" whatever search path the database or the
