@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -102,6 +103,26 @@ bool isTextEditingKey(const QKeyEvent *e) {
     default: return false;
   }
 }
+
+// Selects a text box's whole text when it next gets the focus, once that arrival is handled: the
+// keyboard given back to its window drops the selection the box had.
+class SelectWholeOnFocus : public QObject {
+ public:
+  explicit SelectWholeOnFocus(QLineEdit *line) : QObject(line), line_(line) { line->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() != QEvent::FocusIn) return false;
+    line_->removeEventFilter(this);
+    QCoreApplication::sendEvent(line_, e);
+    line_->selectAll();
+    deleteLater();
+    return true;
+  }
+
+ private:
+  QLineEdit *line_;
+};
 
 // The box of a date or time picker. The stock editor types into one part at a time: it clamps
 // the day to the month still shown and ignores digits typed anywhere but at the start of a part.
@@ -210,10 +231,32 @@ class DateBox : public QDateTimeEdit {
       if (isCommand(e)) return e->ignore();
       // Any other character is no part of a date or a time.
       if (!text.isEmpty() && text[0].isPrint()) return e->accept();
-      // Enter and the keys that step a part (Up, Down, …) first settle what was typed.
-      if (!commitTyped(OnRefusal::Restore).isEmpty()) return;
+      // The keys that step a part (Up, Down, Page Up, Page Down) settle what was typed as the
+      // wheel and the arrows do (stepBy); Enter and the others first settle it here.
+      if (!isStepKey(e) && !commitTyped(OnRefusal::Restore).isEmpty()) return;
     }
     QDateTimeEdit::keyPressEvent(e);
+  }
+
+  // While a value is typed the stock editor would step the value shown before, a part the caret is
+  // no longer in: every step is offered, and the text typed is read first, then stepped at the
+  // part where the caret was. A text that is no value is said so and stays to be corrected, and
+  // nothing is stepped.
+  StepEnabled stepEnabled() const override {
+    if (typing_ && !isReadOnly()) return StepUpEnabled | StepDownEnabled;
+    return QDateTimeEdit::stepEnabled();
+  }
+  void stepBy(int steps) override {
+    if (typing_) {
+      const int caret = lineEdit()->cursorPosition();
+      if (!commitTyped(OnRefusal::Keep).isEmpty()) {
+        stopRepeating();
+        return;
+      }
+      stepAt(caret);
+      if (!(QDateTimeEdit::stepEnabled() & (steps > 0 ? StepUpEnabled : StepDownEnabled))) return;
+    }
+    QDateTimeEdit::stepBy(steps);
   }
 
   // Tab leaves the box, as it leaves any other box: a date or time is typed whole, so the stock
@@ -231,6 +274,7 @@ class DateBox : public QDateTimeEdit {
       focusClicked_ = true;
       QTimer::singleShot(0, this, [this] { focusClicked_ = false; });
     }
+    const bool arriving = std::exchange(wholeOnFocus_, false);
     if (typing_) {
       showTyped();  // a refused text is typed over as a whole
       return;
@@ -238,15 +282,20 @@ class DateBox : public QDateTimeEdit {
     // Reached with the keyboard, the box is selected whole as a text box is; reached with a click,
     // once the click is over (see clickOnText).
     const auto reason = e->reason();
-    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
-      const QSignalBlocker quiet(lineEdit());
-      lineEdit()->selectAll();
-    }
+    if (arriving || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason)
+      selectWhole();
   }
 
   void focusOutEvent(QFocusEvent *e) override {
-    focusClicked_ = selectOnRelease_ = false;
-    if (!telling_) commitTyped(OnRefusal::Restore);
+    focusClicked_ = selectOnRelease_ = wholeOnPress_ = false;
+    const auto reason = e->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) wholeOnFocus_ = false;
+    // The control the focus is moving to (Tab, a click): it gets the focus once this is over.
+    const QPointer<QWidget> reached = QApplication::focusWidget();
+    if (!telling_ && !commitTyped(OnRefusal::Restore).isEmpty() && reached && reached != this &&
+        reached->window() == window())
+      arrivedPastRefusal(reached, reason);
     QDateTimeEdit::focusOutEvent(e);
   }
 
@@ -286,18 +335,30 @@ class DateBox : public QDateTimeEdit {
   };
 
   // A first click into the box, which had not the focus, selects its whole text as an address bar
-  // does, so that a value typed then replaces it (a drag selects what it covers); a click into the
-  // box that has the focus puts the caret. While the box is typed in, clicks and drags reach its
-  // text as in any text box, unheard by the stock editor, which would put its value back or move
-  // the caret to a part. True when the event was handled here.
+  // does, so that a value typed then replaces it (a drag, however short, selects what it covers); a
+  // click into the box that has the focus puts the caret. While the box is typed in, clicks and drags reach
+  // its text as in any text box, unheard by the stock editor, which would put its value back or move the
+  // caret to a part. True when the event was handled here.
   bool clickOnText(QObject *line, QMouseEvent *e) {
     if (e->type() == QEvent::MouseButtonPress) {
-      selectOnRelease_ = std::exchange(focusClicked_, false) && e->button() == Qt::LeftButton;
+      const bool left = e->button() == Qt::LeftButton;
+      // The click whose focus change a refusal's message box interrupted: its release may have gone
+      // to the message box, so the press selects already.
+      const bool interrupted = std::exchange(wholeOnPress_, false) && left;
+      selectOnRelease_ = (std::exchange(focusClicked_, false) || interrupted) && left;
       pressedAt_ = e->position().toPoint();
+      if (interrupted && !typing_) {
+        line->event(e);
+        selectWhole();
+        return true;
+      }
     }
-    const bool selectWhole =
-        e->type() == QEvent::MouseButtonRelease && std::exchange(selectOnRelease_, false) &&
-        (e->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance();
+    // A drag selects what it covers, however short: only a press and a release at one place of the
+    // text, the mouse selecting nothing between them, is a click.
+    if (selectOnRelease_ && e->type() != QEvent::MouseButtonPress &&
+        lineEdit()->cursorPositionAt(e->position().toPoint()) != lineEdit()->cursorPositionAt(pressedAt_))
+      selectOnRelease_ = false;
+    const bool clicked = e->type() == QEvent::MouseButtonRelease && std::exchange(selectOnRelease_, false);
     if (typing_) {
       const Snapshot before = snapshot();
       {
@@ -308,16 +369,38 @@ class DateBox : public QDateTimeEdit {
       // A middle click pastes.
       remember(before, Edit::Other);
       if (e->type() == QEvent::MouseButtonPress) lastEdit_ = Edit::None;  // the caret moved
-    } else if (selectWhole) {
+    } else if (clicked) {
       line->event(e);
     } else {
       return false;
     }
-    if (selectWhole) {
-      const QSignalBlocker quiet(line);
-      lineEdit()->selectAll();
-    }
+    if (clicked) selectWhole();
     return true;
+  }
+
+  void selectWhole() {
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->selectAll();
+  }
+
+  // A refusal said on leaving the box shows its message box while the focus moves on: the message
+  // box takes the keyboard, and the desktop gives it back to the control reached only once it has
+  // closed, without the arrival by Tab or by a first click, which selects the control's whole text to
+  // be typed over. That arrival is made here, now and when the keyboard comes back.
+  static void arrivedPastRefusal(QWidget *reached, Qt::FocusReason reason) {
+    if (auto *box = dynamic_cast<DateBox *>(reached)) {
+      box->wholeOnFocus_ = true;
+      box->wholeOnPress_ = reason == Qt::MouseFocusReason;
+      if (box->hasFocus() && !box->typing_) box->selectWhole();
+      return;
+    }
+    // A click on a text box puts its caret.
+    auto *line = qobject_cast<QLineEdit *>(reached);
+    if (!line || reason == Qt::MouseFocusReason) return;
+    if (line->hasFocus())
+      line->selectAll();
+    else
+      new SelectWholeOnFocus(line);
   }
 
   void startTyping() {
@@ -465,10 +548,35 @@ class DateBox : public QDateTimeEdit {
       line->setCursorPosition(state.position);
     }
   }
+  static bool isStepKey(const QKeyEvent *e) {
+    switch (e->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown: return true;
+      default: return false;
+    }
+  }
+  // The stock editor steps the part its caret last moved to: the caret is moved there in its sight.
+  void stepAt(int caret) {
+    QLineEdit *line = lineEdit();
+    caret = qBound(0, caret, int(line->text().size()));
+    line->setCursorPosition(caret == 0 ? int(line->text().size()) : 0);
+    line->setCursorPosition(caret);
+  }
+  // An arrow held down steps on until released, and its release went to the message box: the
+  // arrow is let go here.
+  void stopRepeating() {
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QDateTimeEdit::mouseReleaseEvent(&release);
+  }
   bool typing_ = false;
   bool telling_ = false;
   bool refused_ = false;
   bool focusClicked_ = false;     // the focus came with a click not yet on the text
+  bool wholeOnFocus_ = false;     // reached past a refusal: selected whole when the focus comes
+  bool wholeOnPress_ = false;     // reached so by a click, not yet on the text
   bool selectOnRelease_ = false;  // that click is on the text now
   QPoint pressedAt_;
   QString typed_;

@@ -10,13 +10,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "boxes.h"
 #include "controls/dtpicker.h"
 #include "dal/literals.h"
 #include "forms/formbuilder.h"
 #include "localzone.h"
+#include "spinsteps.h"
 #include "ui/form.h"
 
 namespace {
@@ -434,6 +438,203 @@ TEST(DTPickerClick, AFirstClickSelectsTheValueWholeALaterOnePutsTheCaret) {
     EXPECT_FALSE(line->hasSelectedText());
     EXPECT_EQ(line->cursorPosition(), line->text().size());
     keys(picker->editor(), c.keys);
+    QTest::keyClick(picker->editor(), Qt::Key_Tab);
+    EXPECT_EQ(picker->editor()->text(), c.corrected);
+    EXPECT_EQ(boxes.count(), 0);
+  }
+}
+
+// The ways a box's value is stepped: the wheel, the arrows beside a time box, the keys Up and Down.
+enum class Step { Wheel, Arrows, Keys };
+
+void step(DTPicker *picker, Step how, int steps) {
+  switch (how) {
+    case Step::Wheel: return wheelOver(picker->editor(), steps);
+    case Step::Arrows: return clickArrows(picker->editor(), steps);
+    case Step::Keys:
+      for (int i = 0; i < std::abs(steps); ++i)
+        QTest::keyClick(picker->editor(), steps > 0 ? Qt::Key_Up : Qt::Key_Down);
+      return;
+  }
+}
+
+// A step while the value is being typed steps the value typed, read first: what the box shows
+// is its value, and what a save writes.
+TEST(DTPickerStep, AStepDuringACorrectionStepsTheValueTyped) {
+  struct Case {
+    bool time;
+    const char *typed;
+    Step how;
+    int steps;
+    const char *shown;  // afterwards
+    const char *literal;
+  };
+  const Case cases[] = {
+      {true, "02:40", Step::Wheel, 3, "02:43", "'2:43'"},
+      {true, "02:10", Step::Arrows, 2, "02:12", "'2:12'"},
+      {true, "02:10", Step::Keys, 2, "02:12", "'2:12'"},
+      {true, "1000", Step::Keys, 1, "10:01", "'10:01'"},
+      {false, "20/05/2027", Step::Wheel, 2, "20/05/2029", "DateSerial(2029,5,20)"},
+      {false, "20052027", Step::Keys, -1, "20/05/2026", "DateSerial(2026,5,20)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    RecordingBoxes boxes;  // none is expected
+    ShownWindow w;
+    DTPicker *picker = c.time ? w.time : w.date;
+    if (c.time) picker->setValue(QTime(3, 45));
+    picker->editor()->setFocus(Qt::TabFocusReason);
+    typeOnKeyboard(c.typed);
+    step(picker, c.how, c.steps);
+    EXPECT_EQ(lineOf(picker)->text(), c.shown);
+    EXPECT_FALSE(picker->isTyping());
+    EXPECT_EQ(picker->boundLiteral(), c.literal);
+    QTest::keyClick(picker->editor(), Qt::Key_Tab);
+    EXPECT_EQ(picker->editor()->text(), c.shown) << "left, the box keeps what it showed";
+    EXPECT_EQ(picker->boundLiteral(), c.literal);
+    EXPECT_EQ(boxes.count(), 0);
+  }
+}
+
+// A text that is no value is not stepped: the box says so, as on leaving it, and keeps the text
+// to be corrected.
+TEST(DTPickerStep, ATextThatIsNoValueIsRefusedNotStepped) {
+  struct Case {
+    bool time;
+    const char *typed;
+    Step how;
+    const char *refusal;
+  };
+  const Case cases[] = {
+      {true, "25:00", Step::Wheel, "\"25:00\" non è un'ora: scriverla come hh:mm."},
+      {true, "25:00", Step::Arrows, "\"25:00\" non è un'ora: scriverla come hh:mm."},
+      {true, "25:00", Step::Keys, "\"25:00\" non è un'ora: scriverla come hh:mm."},
+      {false, "31/02/2027", Step::Wheel, "Il giorno 31/02/2027 non esiste."},
+      {false, "31/02/2027", Step::Keys, "Il giorno 31/02/2027 non esiste."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    RecordingBoxes boxes;
+    ShownWindow w;
+    DTPicker *picker = c.time ? w.time : w.date;
+    picker->editor()->setFocus(Qt::TabFocusReason);
+    typeOnKeyboard(c.typed);
+    const QDateTime before = picker->editor()->dateTime();
+    boxes.answer(Ui::Answer::Ok);
+    step(picker, c.how, 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, c.refusal);
+    EXPECT_EQ(boxes.last().title, c.time ? "Errore Immissione Ora" : "Errore Immissione Data");
+    EXPECT_EQ(lineOf(picker)->text(), c.typed);
+    EXPECT_EQ(picker->editor()->dateTime(), before) << "nothing stepped";
+    EXPECT_TRUE(picker->isTyping());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.count(), 1) << "said once";
+    QTest::keyClick(picker->editor(), Qt::Key_Escape);
+    EXPECT_FALSE(picker->isTyping()) << "Esc takes the typing back";
+  }
+}
+
+// The point of a box's text where a click puts the caret before the character at `index`: the
+// middle of the stretch that does, or its pixel nearest to `near`.
+QPoint caretPoint(QLineEdit *line, int index, std::optional<QPoint> near = std::nullopt) {
+  const int y = line->height() / 2;
+  int first = -1, last = -1;
+  for (int x = 0; x < line->width(); ++x)
+    if (line->cursorPositionAt(QPoint(x, y)) == index) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  if (near) return QPoint(std::clamp(near->x(), first, last), y);
+  return QPoint((first + last) / 2, y);
+}
+
+// A time refused on leaving its box, by Tab or by a click on another box, is said while the focus
+// moves: its box takes the keyboard, which comes back once it has closed. The box reached is
+// selected whole all the same, as Tab or a first click leaves it: what is typed replaces its value.
+TEST(DTPickerClick, TheBoxReachedFromARefusedTimeIsTypedOverWhole) {
+  enum class Reach { Tab, Click };
+  struct Case {
+    const char *name;
+    Reach how;
+    bool date;  // the date box reached, else the text box after the time
+    const char *typed;
+  };
+  const Case cases[] = {
+      {"Tab to a text box", Reach::Tab, false, "99"},
+      {"click on a date box", Reach::Click, true, "01/02/2027"},
+      {"click on a date box's start", Reach::Click, true, "01/02/2027"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingBoxes boxes;
+    boxes.takeKeyboard();
+    boxes.giveKeyboardBackLater();
+    ShownWindow w;
+    w.last->setText("303,75");
+    w.time->editor()->setFocus(Qt::TabFocusReason);
+    typeOnKeyboard("25:00");
+    boxes.answer(Ui::Answer::Ok);
+    QWidget *reached = w.last;
+    if (c.how == Reach::Tab) {
+      QTest::keyClick(w.time->editor(), Qt::Key_Tab);
+    } else {
+      reached = w.date->editor();
+      QLineEdit *line = lineOf(w.date);
+      const QPoint at = QString(c.name).endsWith("start") ? caretPoint(line, 0)
+                                                          : QPoint(line->width() - 5, line->height() / 2);
+      QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, "\"25:00\" non è un'ora: scriverla come hh:mm.");
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == reached, 5000);
+    typeOnKeyboard(c.typed);
+    if (c.date) {
+      EXPECT_EQ(lineOf(w.date)->text(), c.typed);
+      QTest::keyClick(w.date->editor(), Qt::Key_Tab);
+      EXPECT_EQ(w.date->date(), QDate(2027, 2, 1));
+    } else {
+      EXPECT_EQ(w.last->text(), c.typed);
+    }
+    EXPECT_EQ(w.time->time(), QTime(0, 0)) << "the time before the typing is back";
+    EXPECT_EQ(boxes.count(), 1);
+  }
+}
+
+// A drag, however short, selects what it covers, also as the first thing done in the box: what is
+// typed then replaces what it covered. A click, even one that shook a little within a character,
+// selects the whole value.
+TEST(DTPickerClick, AShortDragSelectsWhatItCoversAClickTheWholeValue) {
+  struct Case {
+    bool time;
+    int from, to;  // the caret's places under the press and the release
+    int shake;     // pixels the mouse moves on its way, for a click
+    const char *typed;
+    const char *corrected;  // the value afterwards, as the box shows it
+  };
+  const Case cases[] = {
+      {true, 4, 5, 0, "5", "03:15"},
+      {true, 1, 0, 0, "1", "13:10"},
+      {false, 4, 3, 0, "0", "20/02/2026"},
+      {true, 4, 4, 2, "0215", "02:15"},
+      {false, 1, 1, 2, "01012027", "01/01/2027"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(QString("%1 to %2").arg(c.from).arg(c.to).toStdString());
+    RecordingBoxes boxes;  // none is expected
+    ShownWindow w;
+    w.time->setValue(QTime(3, 10));
+    DTPicker *picker = c.time ? w.time : w.date;
+    QLineEdit *line = lineOf(picker);
+    const QPoint from = caretPoint(line, c.from);
+    const QPoint to = c.from == c.to ? from + QPoint(c.shake, 0) : caretPoint(line, c.to, from);
+    ASSERT_EQ(line->cursorPositionAt(to), c.to);
+    ASSERT_LT((to - from).manhattanLength(), QApplication::startDragDistance()) << "a short drag";
+    QTest::mousePress(line, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(line, to);
+    QTest::mouseRelease(line, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_EQ(QApplication::focusWidget(), picker->editor());
+    typeOnKeyboard(c.typed);
     QTest::keyClick(picker->editor(), Qt::Key_Tab);
     EXPECT_EQ(picker->editor()->text(), c.corrected);
     EXPECT_EQ(boxes.count(), 0);

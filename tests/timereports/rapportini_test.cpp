@@ -13,6 +13,7 @@
 
 #include "controls/dtpicker.h"
 #include "controls/help.h"
+#include "spinsteps.h"
 #include "timereports/rapportini.h"
 #include "timereports_fixture.h"
 
@@ -473,6 +474,83 @@ TEST_F(RapportiniTest, ATimePastedIntoItsCorrectionIsTheTimeStoredAndPriced) {
                                       .arg(ids[i])),
               1);
     EXPECT_EQ(recordButtons(), "1100");
+  }
+}
+
+// The wheel or the arrows beside the time, turned while a value is being typed, step the value
+// typed: the report stores the date and the time its boxes show, priced on that time.
+TEST_F(RapportiniTest, AValueSteppedWhileTypedIsTheOneShownPricedAndStored) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  const struct {
+    bool time;
+    const char *typed;
+    bool wheel;  // else the arrows
+    int steps;
+    const char *shown;
+    QString stored;
+  } cases[] = {
+      {true, "02:40", true, 3, "02:43", "TEMPO_IMPIEGATO='02:43:00' AND IMPORTO_FATTURAZIONE=163.2"},
+      {true, "02:10", false, 2, "02:12", "TEMPO_IMPIEGATO='02:12:00' AND IMPORTO_FATTURAZIONE=132"},
+      {false, "20/05/2027", true, 2, "20/05/2029", "DATA_CREAZIONE=" + DAL::SqlDate(QDate(2029, 5, 20))},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    newReport(w, oraria);
+    w->Tempo_Impiegato->setValue(QTime(1, 0));
+    QDateTimeEdit *box = (c.time ? w->Tempo_Impiegato : w->Data_Creazione)->editor();
+    clickInText(box, -1);
+    typeInto(box, c.typed);
+    if (c.wheel)
+      wheelOver(box, c.steps);
+    else
+      clickArrows(box, c.steps);
+    EXPECT_EQ(box->findChild<QLineEdit *>()->text(), c.shown);
+    main->Toolbar1()->button("Salva")->trigger();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("RAPPORTINI", c.stored), 1);
+    db.exec("DELETE FROM RAPPORTINI");
+  }
+}
+
+// A time refused on leaving its box, by Tab to the cost or by a click on the date, is said while the
+// focus moves; the box reached is selected whole all the same, and the value typed there replaces
+// the one it showed: it is the report's.
+TEST_F(RapportiniTest, TheBoxReachedFromARefusedTimeTakesTheValueTypedThere) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  boxes.takeKeyboard();
+  boxes.giveKeyboardBackLater();
+  const struct {
+    bool tab;  // else a click on the date
+    const char *typed;
+    QString stored;
+  } cases[] = {
+      {true, "99", "IMPORTO=99 AND TEMPO_IMPIEGATO='01:00:00'"},
+      {false, "01/02/2027", "DATA_CREAZIONE=" + DAL::SqlDate(QDate(2027, 2, 1))},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    newReport(w, oraria);
+    w->Tempo_Impiegato->setValue(QTime(1, 0));
+    QDateTimeEdit *tempo = w->Tempo_Impiegato->editor();
+    clickInText(tempo, -1);
+    typeInto(tempo, "25:00");
+    boxExpected();
+    QWidget *reached = w->Importo;
+    if (c.tab) {
+      pressKey(tempo, Qt::Key_Tab);
+    } else {
+      reached = w->Data_Creazione->editor();
+      clickInText(reached, 1);
+    }
+    expectBox("\"25:00\" non è un'ora: scriverla come hh:mm.", "Errore Immissione Ora");
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == reached, 5000);
+    typeInto(reached, c.typed);
+    main->Toolbar1()->button("Salva")->trigger();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("RAPPORTINI", c.stored), 1);
+    db.exec("DELETE FROM RAPPORTINI");
   }
 }
 
