@@ -15,6 +15,7 @@
 #include "controls/help.h"
 #include "timereports/rapportini.h"
 #include "timereports_fixture.h"
+#include "ui/program.h"
 
 namespace {
 
@@ -954,6 +955,37 @@ TEST_F(RapportiniTest, ACorrectionBeingTypedStaysWhenTheMenuBringsTheWindowBack)
     EXPECT_FALSE(Main::ErrOnSave);
     EXPECT_EQ(column(c.column, id).toString(), "98");
     ASSERT_TRUE(WindowRegistry::instance().unload("Rapportini"));
+  }
+}
+
+// "Esci" asks before a correction being typed goes, as the close box does: "No" keeps the program
+// going with the correction still to save; "Sì" ends it with the report as stored.
+TEST_F(RapportiniTest, EsciAsksBeforeDroppingACorrectionBeingTyped) {
+  for (const Correction &c : kCorrections) {
+    SCOPED_TRACE(c.label);
+    Startup::resetProgramEnded();
+    const qint32 id = report(bianchi);
+    QLineEdit *box = typeCorrection(c.supervisor ? rossi : bianchi, id, c.box);
+    ASSERT_TRUE(box);
+    const QString domanda = "Le modifiche non salvate andranno perse. Chiudere comunque la finestra?";
+
+    boxes.answer(Ui::Answer::No);
+    main->menuItem("Esci")->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().buttons, Ui::Buttons::YesNo);
+    expectBox(domanda, "Gestione Rapportini", Ui::Icon::Question);
+    EXPECT_FALSE(Startup::programEnded());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WindowRegistry::instance().existing("Rapportini"));
+    EXPECT_EQ(box->text(), "98");
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_EQ(recordButtons(), "0011");
+
+    boxes.answer(Ui::Answer::Yes);
+    main->menuItem("Esci")->trigger();
+    expectBox(domanda, "Gestione Rapportini", Ui::Icon::Question);
+    EXPECT_TRUE(Startup::programEnded());
+    EXPECT_EQ(column(c.column, id).toString(), c.stored);
   }
 }
 
