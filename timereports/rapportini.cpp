@@ -14,7 +14,6 @@
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
-#include "controls/looks.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "timereports/pricing.h"
@@ -382,10 +381,9 @@ bool Rapportini::CanEdit(const DAL::Recordset &rs) {
 }
 
 void Rapportini::ModificaSoloFatturabile(const DAL::Recordset &rs) {
-  da_fatturare->setEnabled(true);
   Employee_Id->setText(DAL::NullToStr(rs.Fields(QStringLiteral("EMPLOYEE_ID")), DAL::vbString));
-  Importo_Fatturazione->setReadOnly(false);
-  Looks::setEditableLook(Importo_Fatturazione, true);
+  // Being edited as a report of one's own is: what is typed there stays when the window comes back.
+  DAL::SetFormEditOnly(this, {da_fatturare, Importo_Fatturazione});
 }
 
 bool Rapportini::EditRow() {

@@ -162,19 +162,21 @@ QString literalOf(QWidget *w, DataKind kind) {
   }
 }
 
-void setEditMode(QWidget *w, DataKind kind, int mode) {
-  const bool editable = mode == 1;
+// Locks a data control or makes it editable, keeping what it shows.
+void setEditable(QWidget *w, DataKind kind, bool editable) {
   switch (kind) {
     case DataKind::TextBox:
-      setTextOf(w, QString());
       setReadOnly(w, !editable);
       Looks::setEditableLook(w, editable);
       break;
-    case DataKind::Bound: dynamic_cast<BoundControl *>(w)->setEditMode(mode); break;
-    case DataKind::CheckBox:
-      w->setEnabled(editable);
-      static_cast<QCheckBox *>(w)->setChecked(false);
+    case DataKind::Bound: {
+      auto *bound = dynamic_cast<BoundControl *>(w);
+      const QVariant shown = bound->boundValue();
+      bound->setEditMode(editable ? 1 : 0);
+      bound->setBoundValue(shown);
       break;
+    }
+    case DataKind::CheckBox: w->setEnabled(editable); break;
     case DataKind::ComboBox:
       w->setEnabled(editable);
       Looks::setEditableLook(w, editable);
@@ -187,6 +189,16 @@ void setEditMode(QWidget *w, DataKind kind, int mode) {
     }
     default: break;
   }
+}
+
+void setEditMode(QWidget *w, DataKind kind, int mode) {
+  switch (kind) {
+    case DataKind::TextBox: setTextOf(w, QString()); break;
+    case DataKind::Bound: dynamic_cast<BoundControl *>(w)->setEditMode(mode); return;  // emptied too
+    default: break;
+  }
+  setEditable(w, kind, mode == 1);
+  if (kind == DataKind::CheckBox) static_cast<QCheckBox *>(w)->setChecked(false);
 }
 
 }  // namespace
@@ -318,6 +330,19 @@ void SetFormEditMode(QWidget *window, int mode) {
     // Each control on its own: one that refuses a step leaves the others to go on.
     try {
       setEditMode(w, dataKindOf(w), mode);
+    } catch (...) {
+    }
+  }
+}
+
+void SetFormEditOnly(QWidget *window, const QList<QWidget *> &controls) {
+  SetToolbarButtons(true, true, false, false, true);
+  if (!window) return;
+  window->setProperty(kEditModeProperty, true);
+  window->setProperty(kUnchangedProperty, QVariant());
+  for (QWidget *w : controls) {
+    try {
+      setEditable(w, dataKindOf(w), true);
     } catch (...) {
     }
   }

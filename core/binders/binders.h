@@ -177,8 +177,14 @@ void ShowFieldError(const FieldError &error);
 // Empties every data control and locks it (mode 0, or any mode but 1) or makes it editable
 // (mode 1), with the toolbar's states of browsing or editing.
 void SetFormEditMode(QWidget *window, int mode);
-// Whether the window is being edited: its last SetFormEditMode was mode 1 and one of its data
-// controls is still shown (a save or a cancel that hides the detail ends the editing).
+// A record shown locked (mode 0, then RecordToForm) of which the operator may change only
+// `controls` (a supervisor's billing fields on someone else's report): those become editable,
+// keeping what they show, the rest stays locked, and the window is being edited as after mode 1
+// (IsEditing, HasChanges, the toolbar editing), so that nothing reloads or hides what is typed.
+void SetFormEditOnly(QWidget *window, const QList<QWidget *> &controls);
+// Whether the window is being edited: its last SetFormEditMode was mode 1 (or SetFormEditOnly
+// followed it) and one of its data controls is still shown (a save or a cancel that hides the
+// detail ends the editing).
 bool IsEditing(QWidget *window);
 // The window's values as they are now count as unchanged: called once an operation has put a
 // record in edit mode with its presets (also before the window is shown). HasChanges: editing,

@@ -570,24 +570,27 @@ void Main::Esci() {
                Ui::Buttons::Ok, QStringLiteral("Cronometro \"Attivo\""), Ui::Icon::Critical);
     return;
   }
-  saveWindowGeometry();
-  Startup::EndProgram(0);
+  // As the close box: a window holding what is being typed asks first.
+  endRun();
 }
 
 void Main::closeEvent(QCloseEvent *event) {
-  // Every loaded child window closes first; one that refuses keeps the frame open.
+  if (endRun())
+    event->accept();
+  else
+    event->ignore();
+}
+
+bool Main::endRun() {
+  // Every loaded child window closes first; one that refuses keeps the program going.
   WindowRegistry &reg = WindowRegistry::instance();
-  for (const QString &name : reg.loadedNames(WindowRegistry::Kind::Child)) {
-    if (!reg.unload(name)) {
-      event->ignore();
-      return;
-    }
-  }
-  event->accept();
+  for (const QString &name : reg.loadedNames(WindowRegistry::Kind::Child))
+    if (!reg.unload(name)) return false;
   saveWindowGeometry();
   preload_.clear();
   pending_.clear();
   remindersPending_ = waitingForPaint_ = false;
   DAL::ChiudiConnessione();
   Startup::EndProgram(0);
+  return true;
 }

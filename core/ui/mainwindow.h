@@ -69,6 +69,7 @@ class Main : public QMainWindow {
 
  public slots:
   void Toolbar1_ButtonClick(const QString &key);
+  // "Esci": refused while a stopwatch runs; otherwise the end the close box gives.
   void Esci();
 
  protected:
@@ -88,6 +89,9 @@ class Main : public QMainWindow {
   void fillWindowList();
   void preloadNext();
   void runReminders();
+  // The end of the run for the close box and "Esci" alike: every loaded child window is closed,
+  // each asking before it drops what is being typed; false, the program going on, when one refuses.
+  bool endRun();
 
   struct Preload {
     QString key;

@@ -9,6 +9,7 @@
 #include "dal/dal.h"
 #include "dal/money.h"
 #include "desktop_fixture.h"
+#include "ui/program.h"
 
 namespace {
 
@@ -551,6 +552,52 @@ TEST_F(DesktopClientiTest, TheCloseBoxAsksBeforeDroppingTheClientsNote) {
   click(w->lstClienti, beta);
   EXPECT_TRUE(w->close());
   EXPECT_EQ(boxes.count(), 0);
+}
+
+// "Esci" asks before the notes being written on the two desktops go, as their close boxes do:
+// "No" keeps the program going with both notes as typed; "Sì" to each ends it with the notes as
+// stored.
+TEST_F(DesktopClientiTest, EsciAsksBeforeDroppingTheNotesBeingWritten) {
+  const QString chiudere = "Gli appunti non salvati andranno persi. Chiudere comunque la finestra?";
+  insert(QString("INSERT INTO APPUNTI (EMPLOYEE_ID,TESTO) VALUES (%1,'Chiamare')").arg(rossi));
+  insert(QString("INSERT INTO APPUNTI (CLIENTI_ID,TESTO) VALUES (%1,'Sollecitare')").arg(beta));
+  QPointer<Desktop_Clienti> clienti = dashboard();
+  QPointer<VirtualDesktop> desktop =
+      qobject_cast<VirtualDesktop *>(WindowRegistry::instance().existing("VirtualDesktop"));
+  ASSERT_TRUE(clienti && desktop);
+  bringForward(desktop);
+  desktop->Appunti->setFocus(Qt::MouseFocusReason);
+  desktop->Appunti->moveCursor(QTextCursor::End);
+  typeInto(desktop->Appunti, " beta");
+  bringForward(clienti);
+  click(clienti->lstClienti, beta);
+  clienti->AppuntiCliente->setFocus(Qt::MouseFocusReason);
+  clienti->AppuntiCliente->moveCursor(QTextCursor::End);
+  typeInto(clienti->AppuntiCliente, " il saldo");
+
+  boxes.answer(Ui::Answer::No);
+  main->menuItem("Esci")->trigger();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().buttons, Ui::Buttons::YesNo);
+  expectBox(chiudere, "Desktop", Ui::Icon::Question);
+  EXPECT_FALSE(Startup::programEnded());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(clienti && desktop);
+  EXPECT_EQ(desktop->Appunti->toPlainText(), "Chiamare beta");
+  EXPECT_EQ(clienti->AppuntiCliente->toPlainText(), "Sollecitare il saldo");
+
+  boxes.answer(Ui::Answer::Yes);
+  boxes.answer(Ui::Answer::Yes);
+  main->menuItem("Esci")->trigger();
+  ASSERT_EQ(boxes.count(), 2);
+  EXPECT_EQ(boxes.shown()[0].title, "Desktop");
+  EXPECT_EQ(boxes.shown()[1].title, "Desktop Clienti");
+  EXPECT_EQ(boxes.shown()[1].text, chiudere);
+  EXPECT_TRUE(Startup::programEnded());
+  EXPECT_EQ(scalar("SELECT TESTO FROM APPUNTI WHERE EMPLOYEE_ID=" + QString::number(rossi)).toString(),
+            "Chiamare");
+  EXPECT_EQ(scalar("SELECT TESTO FROM APPUNTI WHERE CLIENTI_ID=" + QString::number(beta)).toString(),
+            "Sollecitare");
 }
 
 TEST_F(DesktopClientiTest, SearchAndDoubleClicksOpenTheClientActivityAndReport) {

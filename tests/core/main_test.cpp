@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "binders/binders.h"
 #include "dal/clock.h"
 #include "dal/dal.h"
 #include "online/plumedo.h"
@@ -441,6 +443,43 @@ TEST_F(MainTest, EsciRefusedWhileAStopwatchRuns) {
   EXPECT_FALSE(Startup::programEnded());
   Main::Cronometro_Attivo = false;
   main->menuItem("Esci")->trigger();
+  EXPECT_TRUE(Startup::programEnded());
+}
+
+// "Esci" ends the run as the close box does: a window holding a record being typed asks first;
+// "No" keeps the program going with the typing, "Sì" closes the window and ends the program.
+TEST_F(MainTest, EsciAsksBeforeDroppingARecordBeingTyped) {
+  registerRecord("Categorie");
+  Main *main = Main::instance();
+  main->show();
+  auto *w = qobject_cast<RecordWindow *>(WindowRegistry::instance().show("Categorie"));
+  ASSERT_TRUE(w);
+  w->setWindowTitle("Categorie");
+  auto *descrizione = new QLineEdit(w);  // a data control: its parent is the window
+  descrizione->setObjectName("Descrizione");
+  descrizione->show();
+  DAL::SetFormEditMode(w, 1);
+  DAL::MarkUnchanged(w);
+  typeInto(descrizione, "Consulenze");
+  db.scalar("SELECT 1");
+  const QString domanda = "Le modifiche non salvate andranno perse. Chiudere comunque la finestra?";
+
+  boxes.answer(Ui::Answer::No);
+  main->menuItem("Esci")->trigger();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().buttons, Ui::Buttons::YesNo);
+  expectBox(domanda, "Categorie", Ui::Icon::Question);
+  EXPECT_FALSE(Startup::programEnded());
+  EXPECT_TRUE(DAL::isOpen());
+  EXPECT_EQ(WindowRegistry::instance().existing("Categorie"), w);
+  EXPECT_EQ(w->unloads, 0);
+  EXPECT_EQ(descrizione->text(), "Consulenze");
+  EXPECT_TRUE(DAL::HasChanges(w));
+
+  boxes.answer(Ui::Answer::Yes);
+  main->menuItem("Esci")->trigger();
+  expectBox(domanda, "Categorie", Ui::Icon::Question);
+  EXPECT_EQ(WindowRegistry::instance().existing("Categorie"), nullptr);
   EXPECT_TRUE(Startup::programEnded());
 }
 

@@ -16,6 +16,7 @@
 #include "spinsteps.h"
 #include "timereports/rapportini.h"
 #include "timereports_fixture.h"
+#include "ui/program.h"
 
 namespace {
 
@@ -42,6 +43,39 @@ class RapportiniTest : public TimereportsTest {
     click("Nuovo");
     w->Clienti_Id->SetValue(alfa);
     w->Rapportini_Voci_Id->SetValue(item);
+  }
+  // The user's click on a report of the list.
+  void clickRow(Rapportini *w, qint32 id) {
+    QTableView *view = w->CList1->ListView();
+    const int row = w->CList1->IndexOf(id) - 1;
+    ASSERT_GE(row, 0) << "report " << id << " not listed";
+    clickAt(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
+    QCoreApplication::processEvents();
+  }
+  // A correction as a user types it: the operator opens the window by its menu entry, a
+  // supervisor searches the reports of the report's employee, clicks the report, "Modifica", and
+  // types "98" over what `box` shows.
+  QLineEdit *typeCorrection(qint32 operatore, qint32 id, const QString &box) {
+    Rapportini *w = openAs(operatore);
+    EXPECT_TRUE(w);
+    if (!w) return nullptr;
+    const qint32 dipendente = column("EMPLOYEE_ID", id).toInt();
+    if (operatore != dipendente) {
+      w->SrcDipendente->SetValue(dipendente);
+      w->Search->click();
+    }
+    clickRow(w, id);
+    EXPECT_EQ(w->Rapportini_Id(), id);
+    click("Modifica");
+    EXPECT_EQ(recordButtons(), "0011");
+    auto *typed = w->findChild<QLineEdit *>(box);
+    EXPECT_TRUE(typed && typed->isVisible() && !typed->isReadOnly()) << box.toStdString();
+    if (!typed) return nullptr;
+    clickInText(typed, -1);
+    pressKey(typed, Qt::Key_A, Qt::ControlModifier);
+    typeInto(typed, "98");
+    EXPECT_EQ(typed->text(), "98");
+    return typed;
   }
   // Lists every report from `days` days ago on, of everybody (a supervisor's search).
   static void searchAll(Rapportini *w, int days = -30) {
@@ -957,6 +991,80 @@ TEST_F(RapportiniTest, AReportBeingTypedStaysWhenTheWindowComesForwardAgain) {
                                     .arg(alfa)
                                     .arg(oraria)),
             1);
+}
+
+// The corrections an operator may type on a stored report: an employee's on her own report, a
+// supervisor's on the amount to bill of a report the search for another collaborator lists.
+struct Correction {
+  const char *label;
+  bool supervisor;
+  const char *box, *column;
+  const char *stored;  // what the column holds before the correction
+};
+const Correction kCorrections[] = {
+    {"Bianchi, her own report", false, "Note_Estese", "NOTE_ESTESE", "Nota"},
+    {"Rossi, a report of Bianchi's", true, "Importo_Fatturazione", "IMPORTO_FATTURAZIONE", "60"},
+};
+
+// A correction being typed stays when the menu entry brings the window back from another one,
+// whoever's report it is: still editable, still to save, and "Salva" stores it.
+TEST_F(RapportiniTest, ACorrectionBeingTypedStaysWhenTheMenuBringsTheWindowBack) {
+  for (const Correction &c : kCorrections) {
+    SCOPED_TRACE(c.label);
+    const qint32 id = report(bianchi);
+    QLineEdit *box = typeCorrection(c.supervisor ? rossi : bianchi, id, c.box);
+    ASSERT_TRUE(box);
+    auto *w = qobject_cast<Rapportini *>(WindowRegistry::instance().existing("Rapportini"));
+    main->menuItem("mnCronometri")->trigger();
+    ASSERT_NE(WindowRegistry::instance().activeChild(), w);
+
+    main->menuItem("InserimentoRapportino")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
+    EXPECT_TRUE(w->Dettaglio->isVisible());
+    EXPECT_EQ(w->Rapportini_Id(), id);
+    EXPECT_EQ(box->text(), "98");
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_EQ(recordButtons(), "0011");
+    EXPECT_EQ(boxes.count(), 0);
+
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(Main::ErrOnSave);
+    EXPECT_EQ(column(c.column, id).toString(), "98");
+    ASSERT_TRUE(WindowRegistry::instance().unload("Rapportini"));
+  }
+}
+
+// "Esci" asks before a correction being typed goes, as the close box does: "No" keeps the program
+// going with the correction still to save; "Sì" ends it with the report as stored.
+TEST_F(RapportiniTest, EsciAsksBeforeDroppingACorrectionBeingTyped) {
+  for (const Correction &c : kCorrections) {
+    SCOPED_TRACE(c.label);
+    Startup::resetProgramEnded();
+    const qint32 id = report(bianchi);
+    QLineEdit *box = typeCorrection(c.supervisor ? rossi : bianchi, id, c.box);
+    ASSERT_TRUE(box);
+    const QString domanda = "Le modifiche non salvate andranno perse. Chiudere comunque la finestra?";
+
+    boxes.answer(Ui::Answer::No);
+    main->menuItem("Esci")->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().buttons, Ui::Buttons::YesNo);
+    expectBox(domanda, "Gestione Rapportini", Ui::Icon::Question);
+    EXPECT_FALSE(Startup::programEnded());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WindowRegistry::instance().existing("Rapportini"));
+    EXPECT_EQ(box->text(), "98");
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_EQ(recordButtons(), "0011");
+
+    boxes.answer(Ui::Answer::Yes);
+    main->menuItem("Esci")->trigger();
+    expectBox(domanda, "Gestione Rapportini", Ui::Icon::Question);
+    EXPECT_TRUE(Startup::programEnded());
+    EXPECT_EQ(column(c.column, id).toString(), c.stored);
+  }
 }
 
 // "Annulla" on a new report never leaves a row highlighted over the hidden detail: the row
