@@ -33,6 +33,7 @@ const char *const kUnchangedProperty = "formUnchangedValues";
 const char *const kLoadedRowProperty = "formLoadedRow";
 const char *const kRecordQueryProperty = "formRecordQuery";
 const char *const kRecordModeProperty = "formRecordMode";
+constexpr int kValuesOnly = -1;  // the mode of a reading of ReadRecord: the window's own
 
 bool namedContainer(const QWidget *w) {
   const QString n = w->objectName();
@@ -378,16 +379,34 @@ void ShowRecord(QWidget *window, const QString &sql, int mode) {
   MarkUnchanged(window);
 }
 
+void ReadRecord(QWidget *window, const QString &sql) {
+  if (!window) return;
+  RecordToForm(window, OpenRecordset(sql));
+  window->setProperty(kRecordQueryProperty, sql);
+  window->setProperty(kRecordModeProperty, kValuesOnly);
+}
+
 bool ShowRecordAgain(QWidget *window) {
   if (!window) return false;
   const QString sql = window->property(kRecordQueryProperty).toString();
   if (sql.isEmpty() || HasChanges(window)) return false;
+  const int mode = window->property(kRecordModeProperty).toInt();
+  // A list window's record: only the one being edited is read here (its list reads one shown
+  // locked), its values alone: the controls keep the states the window's steps gave them.
+  if (mode == kValuesOnly && !IsEditing(window)) return false;
   try {
-    ShowRecord(window, sql, window->property(kRecordModeProperty).toInt());
+    if (mode != kValuesOnly) {
+      ShowRecord(window, sql, mode);
+      return true;
+    }
+    const Recordset rs = OpenRecordset(sql);
+    RecordToForm(window, rs);
   } catch (const DbError &e) {
     Ui::showQueryError(e);
     return false;
   }
+  SetToolbarButtons(true, true, false, false, true);  // showing the row put it in browse state
+  MarkUnchanged(window);
   return true;
 }
 
