@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <algorithm>
@@ -451,16 +452,26 @@ bool isTemporal(const QVariant &v) {
   return t == QMetaType::QDate || t == QMetaType::QDateTime || t == QMetaType::QTime;
 }
 
+// Whether a hidden widget is a page of tabs not in front, which its tab shows: a page of a tab
+// widget, or a data container beside a tab strip shown that brings it forward (the window
+// switches such frames itself).
+bool pageOfTabs(const QWidget *w) {
+  const QWidget *parent = w->parentWidget();
+  if (!parent) return false;
+  if (qobject_cast<const QStackedWidget *>(parent) && qobject_cast<const QTabWidget *>(parent->parentWidget()))
+    return true;
+  if (!namedContainer(w)) return false;
+  for (const QTabBar *strip : parent->findChildren<QTabBar *>(Qt::FindDirectChildrenOnly))
+    if (!strip->isHidden() && strip->count() > 1) return true;
+  return false;
+}
+
 // Whether the window shows the control to its user: neither it nor a container up to the window
-// is hidden (a control kept for the window's own use, one hidden for this operator). A page of a
-// tab widget that is not in front counts as shown: its tab shows it.
+// is hidden (a control kept for the window's own use, one hidden for this operator). A page of
+// tabs that is not in front counts as shown: its tab shows it.
 bool shownByWindow(const QWidget *control, const QWidget *window) {
-  for (const QWidget *w = control; w && w != window; w = w->parentWidget()) {
-    if (!w->isHidden()) continue;
-    const auto *stack = qobject_cast<const QStackedWidget *>(w->parentWidget());
-    if (stack && qobject_cast<const QTabWidget *>(stack->parentWidget())) continue;
-    return false;
-  }
+  for (const QWidget *w = control; w && w != window; w = w->parentWidget())
+    if (w->isHidden() && !pageOfTabs(w)) return false;
   return true;
 }
 
@@ -569,8 +580,11 @@ void ShowRecordChanged(const QStringList &fields, std::function<void()> reread, 
   AfterTransaction([fields, reread = std::move(reread), unshownChanged] {
     QString text =
         QStringLiteral("Il record è stato modificato da un altro operatore dopo che è stato aperto.");
-    if (!fields.isEmpty())
-      text += QStringLiteral("\nCampi modificati: ") + fields.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!fields.isEmpty()) {
+      text += QStringLiteral("\nCampi modificati: ") + fields.join(QStringLiteral(", "));
+      // A caption may end with its own full stop ("Valore Prev."): the sentence needs no other.
+      if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+    }
     if (unshownChanged)
       text += fields.isEmpty() ? QStringLiteral("\nSono cambiati dati che questa finestra non mostra.")
                                : QStringLiteral("\nSono cambiati anche dati che questa finestra non mostra.");
