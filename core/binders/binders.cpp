@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <algorithm>
@@ -33,6 +34,7 @@ const char *const kUnchangedProperty = "formUnchangedValues";
 const char *const kLoadedRowProperty = "formLoadedRow";
 const char *const kRecordQueryProperty = "formRecordQuery";
 const char *const kRecordModeProperty = "formRecordMode";
+constexpr int kValuesOnly = -1;  // the mode of a reading of ReadRecord: the window's own
 
 bool namedContainer(const QWidget *w) {
   const QString n = w->objectName();
@@ -403,16 +405,34 @@ void ShowRecord(QWidget *window, const QString &sql, int mode) {
   MarkUnchanged(window);
 }
 
+void ReadRecord(QWidget *window, const QString &sql) {
+  if (!window) return;
+  RecordToForm(window, OpenRecordset(sql));
+  window->setProperty(kRecordQueryProperty, sql);
+  window->setProperty(kRecordModeProperty, kValuesOnly);
+}
+
 bool ShowRecordAgain(QWidget *window) {
   if (!window) return false;
   const QString sql = window->property(kRecordQueryProperty).toString();
   if (sql.isEmpty() || HasChanges(window)) return false;
+  const int mode = window->property(kRecordModeProperty).toInt();
+  // A list window's record: only the one being edited is read here (its list reads one shown
+  // locked), its values alone: the controls keep the states the window's steps gave them.
+  if (mode == kValuesOnly && !IsEditing(window)) return false;
   try {
-    ShowRecord(window, sql, window->property(kRecordModeProperty).toInt());
+    if (mode != kValuesOnly) {
+      ShowRecord(window, sql, mode);
+      return true;
+    }
+    const Recordset rs = OpenRecordset(sql);
+    RecordToForm(window, rs);
   } catch (const DbError &e) {
     Ui::showQueryError(e);
     return false;
   }
+  SetToolbarButtons(true, true, false, false, true);  // showing the row put it in browse state
+  MarkUnchanged(window);
   return true;
 }
 
@@ -457,16 +477,26 @@ bool isTemporal(const QVariant &v) {
   return t == QMetaType::QDate || t == QMetaType::QDateTime || t == QMetaType::QTime;
 }
 
+// Whether a hidden widget is a page of tabs not in front, which its tab shows: a page of a tab
+// widget, or a data container beside a tab strip shown that brings it forward (the window
+// switches such frames itself).
+bool pageOfTabs(const QWidget *w) {
+  const QWidget *parent = w->parentWidget();
+  if (!parent) return false;
+  if (qobject_cast<const QStackedWidget *>(parent) && qobject_cast<const QTabWidget *>(parent->parentWidget()))
+    return true;
+  if (!namedContainer(w)) return false;
+  for (const QTabBar *strip : parent->findChildren<QTabBar *>(Qt::FindDirectChildrenOnly))
+    if (!strip->isHidden() && strip->count() > 1) return true;
+  return false;
+}
+
 // Whether the window shows the control to its user: neither it nor a container up to the window
-// is hidden (a control kept for the window's own use, one hidden for this operator). A page of a
-// tab widget that is not in front counts as shown: its tab shows it.
+// is hidden (a control kept for the window's own use, one hidden for this operator). A page of
+// tabs that is not in front counts as shown: its tab shows it.
 bool shownByWindow(const QWidget *control, const QWidget *window) {
-  for (const QWidget *w = control; w && w != window; w = w->parentWidget()) {
-    if (!w->isHidden()) continue;
-    const auto *stack = qobject_cast<const QStackedWidget *>(w->parentWidget());
-    if (stack && qobject_cast<const QTabWidget *>(stack->parentWidget())) continue;
-    return false;
-  }
+  for (const QWidget *w = control; w && w != window; w = w->parentWidget())
+    if (w->isHidden() && !pageOfTabs(w)) return false;
   return true;
 }
 
@@ -575,8 +605,11 @@ void ShowRecordChanged(const QStringList &fields, std::function<void()> reread, 
   AfterTransaction([fields, reread = std::move(reread), unshownChanged] {
     QString text =
         QStringLiteral("Il record è stato modificato da un altro operatore dopo che è stato aperto.");
-    if (!fields.isEmpty())
-      text += QStringLiteral("\nCampi modificati: ") + fields.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!fields.isEmpty()) {
+      text += QStringLiteral("\nCampi modificati: ") + fields.join(QStringLiteral(", "));
+      // A caption may end with its own full stop ("Valore Prev."): the sentence needs no other.
+      if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+    }
     if (unshownChanged)
       text += fields.isEmpty() ? QStringLiteral("\nSono cambiati dati che questa finestra non mostra.")
                                : QStringLiteral("\nSono cambiati anche dati che questa finestra non mostra.");

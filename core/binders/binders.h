@@ -205,8 +205,20 @@ void HideForm(QWidget *window = nullptr);
 //
 //   void Studio::read() { DAL::ShowRecord(this, "SELECT * FROM STUDIO", 1); }  // always editing
 void ShowRecord(QWidget *window, const QString &sql, int mode);
-// That reading again: false when nothing was read (no reading since the last SetFormEditMode,
-// something typed, or a query that failed: its box shown).
+// A record a list window reads into its detail, whose mode the window's own steps have set
+// (locked, or editable with its locks and presets): RecordToForm of the row `sql` reads. Throws
+// DbError. The reading is remembered too: while the window edits that record with nothing typed,
+// whenever it comes forward again it shows the record's values as stored, its controls left as
+// its steps made them (Ui::Form's recordShownAgainStep then applies the window's presets), the
+// toolbar editing, and the values count as unchanged (a record shown locked is read again by its
+// list).
+//
+//   DAL::SetFormEditMode(this, 1);
+//   DAL::ReadRecord(this, "SELECT * FROM CATEGORIE WHERE CATEGORIE_ID=" + QString::number(id_));
+void ReadRecord(QWidget *window, const QString &sql);
+// The reading of ShowRecord or ReadRecord again: false when nothing was read (no reading since
+// the last SetFormEditMode, something typed, a record of ReadRecord not being edited, or a query
+// that failed: its box shown).
 bool ShowRecordAgain(QWidget *window);
 
 // What the binders see of a window: its data controls in window order, and their kinds.

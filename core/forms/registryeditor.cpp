@@ -64,6 +64,12 @@ void RegistryEditor::loadStep() {
   }
 }
 
+void RegistryEditor::recordShownAgainStep() {
+  if (!DAL::IsEditing(this)) return;
+  prepareEditing(false);
+  DAL::MarkUnchanged(this);  // the presets are no change of the user's
+}
+
 QString RegistryEditor::rowQuery(qint32 id) const {
   return QStringLiteral("SELECT * FROM ") + table_ + QStringLiteral(" WHERE ") + key_ + QLatin1Char('=') +
          QString::number(id);
@@ -71,7 +77,7 @@ QString RegistryEditor::rowQuery(qint32 id) const {
 
 bool RegistryEditor::showRow(const QString &sql) {
   try {
-    DAL::RecordToForm(this, DAL::OpenRecordset(sql));
+    DAL::ReadRecord(this, sql);
     return true;
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);

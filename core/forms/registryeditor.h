@@ -59,7 +59,9 @@ struct LoadedRecord;
 // database refuses) keeps the window in edit mode with what was typed and sets Main::ErrOnSave,
 // so the toolbar keeps "Salva" and "Annulla" on; an accepted save reloads the list and shows the
 // saved row highlighted, its detail locked (a new row takes its key from the connection). A
-// hidden detail goes with no highlighted row.
+// hidden detail goes with no highlighted row. Coming forward again, the window shows its record as
+// stored: one shown locked through its list, one edited with nothing typed through showRow; what
+// is typed stays.
 class RegistryEditor : public Ui::Form {
   Q_OBJECT
  public:
@@ -109,6 +111,8 @@ class RegistryEditor : public Ui::Form {
   virtual void showFieldError(const DAL::FieldError &error);
 
   void loadStep() override;  // current id 0, detail hidden, list loaded
+  // The record being edited, shown again as stored: prepareEditing as "Modifica" ran it.
+  void recordShownAgainStep() override;
 
   // The table of the list and of new records. A window that edits several tables of the same
   // shape switches it; the record already shown, edited or begun with "Nuovo" is still written to
@@ -120,7 +124,9 @@ class RegistryEditor : public Ui::Form {
   QString table() const { return table_; }
   QString keyColumn() const { return key_; }
   QString rowQuery(qint32 id) const;          // SELECT * FROM table WHERE key=id
-  bool showRow(const QString &sql);           // RecordToForm of the query; false (box shown) on failure
+  // RecordToForm of the query (DAL::ReadRecord: a record being edited with nothing typed is shown
+  // as stored whenever the window comes forward again); false (box shown) on failure.
+  bool showRow(const QString &sql);
   static bool isEmpty(const QLineEdit *box);  // no text at all (blanks count as text)
   // The window's critical box for a refused field: focus to `focus` (when given), the save
   // refused (ErrOnSave). Always false, so a check can end with it.

@@ -31,7 +31,7 @@ void Form::Activate() {
   refreshStep();
   // A record the window shows of its own is read again too, unless it has been typed: also a
   // window that hid itself on a save or a cancel shows the record as stored when it comes back.
-  DAL::ShowRecordAgain(this);
+  if (DAL::ShowRecordAgain(this)) recordShownAgainStep();
 }
 
 void Form::activateStep() { ShowChildForm(this, false); }

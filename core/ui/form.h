@@ -17,8 +17,9 @@ namespace Ui {
 //   what it shows is read again, so that a window coming forward shows the office as it is now
 //   (another window or operator may have changed it meanwhile). By default its shown lists are
 //   read again, each keeping its highlighted record and the detail on it (CList::RefreshShownLists);
-//   then a record the window shows of its own (DAL::ShowRecord) is read again as stored; a record
-//   being edited keeps what is typed;
+//   then a record the window shows of its own (DAL::ShowRecord), or edits with nothing typed
+//   (DAL::ReadRecord), is read again as stored, and the window's own steps on that record run
+//   again (recordShownAgainStep: its presets, its locks); a record being typed keeps what is typed;
 // - unload: when the user closes it (or close() is called): queryUnload() may refuse, else the
 //   unload step runs and the window is destroyed; the next use creates a new one.
 // hide() keeps the window and its state. A child window shows inside the main frame even when
@@ -59,6 +60,7 @@ class Form : public QWidget {
   virtual void loadStep() {}
   virtual void activateStep();
   virtual void refreshStep();
+  virtual void recordShownAgainStep() {}
   virtual bool queryUnload() { return true; }  // false refuses to close
   virtual void unloadStep() {}
   void closeEvent(QCloseEvent *event) override;

@@ -410,17 +410,19 @@ TEST_F(BindersTest, EmptyDropDownListWritesNull) {
 
 // Another desk changed the record the window loaded: the box names each changed field by the
 // caption its user reads (the label beside it, a check box's own text; on a page of tabs not in
-// front too), and says in one sentence that fields the window does not show changed (a control
-// kept hidden, one hidden to this operator with its label).
+// front too; one full stop after a caption that ends with its own), and says in one sentence that
+// fields the window does not show changed (a control kept hidden, one hidden to this operator
+// with its label).
 TEST_F(BindersTest, TheChangedRecordBoxNamesFieldsByTheirCaptionsAndSumsUpTheUnshown) {
-  QLineEdit *cognome, *telefono, *cellulare, *email;
+  QLineEdit *cognome, *telefono, *cellulare, *email, *costo;
   QCheckBox *stato;
   QTabWidget *tabs;
   QWidget *recapiti;
   Forms::Grid(dettaglio).add({{cognome, "Cognome", "&Cognome:"},
                               {stato, "Stato", Forms::Caption("Attivo")},
                               {cellulare, "Cellulare", "Cellulare:"},
-                              {email, "Email"}});
+                              {email, "Email"},
+                              {costo, "Costo_Orario", "Costo Or.:"}});
   Forms::Grid(dettaglio).addRow({tabs, "TabAltro"});
   tabs->addTab(new QWidget, "Generale");
   tabs->addTab(recapiti = new QWidget, "Recapiti");
@@ -428,27 +430,29 @@ TEST_F(BindersTest, TheChangedRecordBoxNamesFieldsByTheirCaptionsAndSumsUpTheUns
   email->hide();      // the window's own, never shown
   cellulare->hide();  // hidden to this operator
   Forms::labelOf(cellulare)->hide();
-  ASSERT_EQ(DAL::DataControls(&window).size(), 5);
+  ASSERT_EQ(DAL::DataControls(&window).size(), 6);
 
   db.exec(
       "INSERT INTO EMPLOYEE (COGNOME, STATO, TELEFONO, CELLULARE, EMAIL) VALUES ('Rossi', -1, '06', '333', "
       "'a@b.it')");
   const auto id = static_cast<qint32>(db.db().lastInsertId());
-  const QStringList columns{"Cognome", "Stato", "Telefono", "Cellulare", "Email"};
+  const QStringList columns{"Cognome", "Stato", "Telefono", "Cellulare", "Email", "Costo_Orario"};
   const QString opening =
       QString::fromUtf8("Il record è stato modificato da un altro operatore dopo che è stato aperto.");
   const QString closing = QString::fromUtf8(
       "\nI dati inseriti non sono stati salvati.\n\nRileggere il record com'è ora? I dati inseriti andranno "
       "persi.");
   const struct {
-    const char *change, *named;
-    const char *unshown;  // the sentence, or none
+    const char *change, *named;  // the sentence's end, or none
+    const char *unshown;         // the sentence, or none
   } cases[] = {
-      {"COGNOME='Bianchi',STATO=0", "Cognome, Attivo", nullptr},
-      {"TELEFONO='02'", "Telefono", nullptr},
+      {"COGNOME='Bianchi',STATO=0", "Cognome, Attivo.", nullptr},
+      {"TELEFONO='02'", "Telefono.", nullptr},
       {"CELLULARE='334'", nullptr, "Sono cambiati dati che questa finestra non mostra."},
-      {"EMAIL='c@d.it',COGNOME='Verdi'", "Cognome",
+      {"EMAIL='c@d.it',COGNOME='Verdi'", "Cognome.",
        "Sono cambiati anche dati che questa finestra non mostra."},
+      {"COSTO_ORARIO=30", "Costo Or.", nullptr},
+      {"COSTO_ORARIO=35,COGNOME='Neri'", "Cognome, Costo Or.", nullptr},
   };
   DAL::Connection &altra = db.anotherDesk();
   for (const auto &c : cases) {
@@ -460,7 +464,7 @@ TEST_F(BindersTest, TheChangedRecordBoxNamesFieldsByTheirCaptionsAndSumsUpTheUns
     EXPECT_FALSE(DAL::StillAsLoaded({&window, "EMPLOYEE", "EMPLOYEE_ID", id, {}}, columns));
     ASSERT_EQ(boxes.count(), 1);
     QString text = opening;
-    if (c.named) text += QString::fromUtf8("\nCampi modificati: ") + c.named + ".";
+    if (c.named) text += QString::fromUtf8("\nCampi modificati: ") + c.named;
     if (c.unshown) text += QString("\n") + c.unshown;
     EXPECT_EQ(boxes.last().text, text + closing);
     boxes.clear();

@@ -308,6 +308,36 @@ TEST_F(ClientiTest, TheBillingTabShowsTheClientLockedUntilModifica) {
   EXPECT_EQ(count("CLIENTI", "ESCLUDI_IVA=-1"), 1);
 }
 
+// Another desk changed the client being edited: the refused save names each changed field by its
+// label, also a field on the tab not in front ("Anagrafica", "Dati Fatturazione").
+TEST_F(ClientiTest, TheChangedClientBoxNamesTheFieldsOfBothTabs) {
+  const struct {
+    int tab;  // in front: 0 "Anagrafica", 1 "Dati Fatturazione"
+    const char *change, *named;
+  } cases[] = {
+      {0, "ESCLUDI_IVA=-1", "Escludi IVA"},
+      {1, "TELEFONO1='0521 9'", "Telefono1"},
+      {0, "ESCLUDI_RA=-1,RAGIONE_SOCIALE_SPED='Magazzino'", "Escludi RA, Ragione Soc"},
+      {1, "PROVINCIA='PR',TELEFONO1='0521 8'", "Provincia, Telefono1"},
+  };
+  const qint32 id = soggetto("Viola Srl");
+  auto *w = open<Clienti>("Clienti");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.change);
+    clickRow(w, id);
+    w->TabStrip1->setCurrentIndex(c.tab);
+    click("Modifica");
+    ASSERT_EQ(recordButtons(), "0011");
+    ASSERT_EQ(w->Dettaglio->isHidden(), c.tab == 1);
+    ASSERT_FALSE(db.anotherDesk().exec(QString("UPDATE CLIENTI SET %1 WHERE CLIENTI_ID=%2").arg(c.change).arg(id)));
+    boxes.answer(Ui::Answer::No);
+    click("Salva");
+    expectRecordChangedBox(c.named);
+    EXPECT_EQ(recordButtons(), "0011");
+    click("Annulla");
+  }
+}
+
 TEST_F(ClientiTest, EditClienteReadsTheClientWhenItLoadsTheWindow) {
   const qint32 id = soggetto("Neri Spa");
   QWidget *w = WindowRegistry::instance().create("Clienti");

@@ -200,6 +200,75 @@ TEST_F(ScritturaFallitaTest, ARecordChangedByAnotherDeskIsNeverOverwrittenUnseen
   }
 }
 
+// Another desk saves the record this one has open in "Modifica". Brought forward again with
+// nothing typed, the window shows the record as stored, fields of either tab included, still
+// editing, and its save goes through keeping the other desk's change. Brought forward with
+// something typed, it keeps the typing and what it loaded: its save is refused, naming the change.
+TEST_F(ScritturaFallitaTest, AnEditBroughtBackWithNothingTypedShowsTheRecordAsStored) {
+  const struct {
+    const char *window, *table, *values;
+    const char *change, *field1, *value1, *field2, *value2;  // the other desk's first change, as shown
+    const char *typed, *text, *stored;                       // this desk's typing, then saved
+    const char *change2, *named;                             // the other desk's change under the typing
+  } cases[] = {
+      {"Categorie", "CATEGORIE", "(DESCRIZIONE) VALUES ('Paghe')", "DESCRIZIONE='Contabilità'", "Descrizione",
+       "Contabilità", "Descrizione", "Contabilità", "Descrizione", "Paghe e contributi",
+       "DESCRIZIONE='Paghe e contributi'", "DESCRIZIONE='Fisco'", "Descrizione"},
+      {"Clienti", "CLIENTI", "(RAGIONE_SOCIALE, TIPO_ANAGRAFICA) VALUES ('Rossi Srl', 'Cliente')",
+       "TELEFONO1='0521 1',CITTA_SPED='Modena'", "Telefono1", "0521 1", "Citta_SPed", "Modena", "Ragione_Sociale",
+       "Rossi e Figli Srl", "RAGIONE_SOCIALE='Rossi e Figli Srl' AND TELEFONO1='0521 1' AND CITTA_SPED='Modena'",
+       "TELEFONO1='0521 2'", "Telefono1"},
+  };
+  DAL::Connection &altra = db.anotherDesk();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.window);
+    const QString table = c.table;
+    const qint32 id = insert(QString("INSERT INTO %1 %2").arg(table, c.values));
+    const QString where = QString("%1_ID=%2").arg(table).arg(id);
+    auto *w = open<RegistryEditor>(c.window);
+    auto *other = WindowRegistry::instance().show("Divisioni");
+    ASSERT_TRUE(other);
+    auto *field1 = w->findChild<QLineEdit *>(c.field1);
+    auto *field2 = w->findChild<QLineEdit *>(c.field2);
+    auto *typed = w->findChild<QLineEdit *>(c.typed);
+    ASSERT_TRUE(field1 && field2 && typed);
+
+    bringForward(w);
+    clickRow(w, id);
+    click("Modifica");
+    ASSERT_EQ(recordButtons(), "0011");
+    ASSERT_FALSE(altra.exec(QString("UPDATE %1 SET %2 WHERE %3").arg(table, c.change, where)));
+    bringForward(other);
+    bringForward(w);
+    EXPECT_EQ(field1->text(), QString(c.value1));
+    EXPECT_EQ(field2->text(), QString(c.value2));
+    EXPECT_EQ(recordButtons(), "0011");
+    EXPECT_FALSE(typed->isReadOnly());
+    typed->selectAll();
+    typeInto(typed, c.text);
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    boxes.clear();
+    EXPECT_FALSE(Main::ErrOnSave);
+    EXPECT_EQ(count(table, where + " AND " + c.stored), 1);
+
+    // Typed, the record stays as this desk has it.
+    click("Modifica");
+    typed->selectAll();
+    typeInto(typed, "Altro");
+    ASSERT_FALSE(altra.exec(QString("UPDATE %1 SET %2 WHERE %3").arg(table, c.change2, where)));
+    bringForward(other);
+    bringForward(w);
+    EXPECT_EQ(typed->text(), "Altro");
+    EXPECT_EQ(recordButtons(), "0011");
+    boxes.answer(Ui::Answer::No);
+    click("Salva");
+    expectRecordChangedBox(c.named);
+    EXPECT_EQ(typed->text(), "Altro");
+    click("Annulla");
+  }
+}
+
 TEST_F(ScritturaFallitaTest, ARefusedUpdateKeepsTheRecordBeingEdited) {
   const qint32 id = insert("INSERT INTO EMPLOYEE (NOME, COGNOME, STATO) VALUES ('Mario', 'Rossi', -1)");
   auto *w = open<Dipendenti>("Dipendenti");
