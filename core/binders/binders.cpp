@@ -203,6 +203,11 @@ void setEditMode(QWidget *w, DataKind kind, int mode) {
   if (kind == DataKind::CheckBox) static_cast<QCheckBox *>(w)->setChecked(false);
 }
 
+// The toolbar's record buttons while a record is edited ("Salva", "Annulla", "Cerca") and while
+// one is only shown ("Nuovo", "Modifica", "Cerca").
+void toolbarEditing() { SetToolbarButtons(true, true, false, false, true); }
+void toolbarBrowsing() { SetToolbarButtons(false, false, true, true, true); }
+
 }  // namespace
 
 DataKind dataKindOf(const QWidget *w) {
@@ -259,7 +264,7 @@ QString BuildSQL(const FieldSet &fields, int mode, const QString &table) {
 }
 
 void RecordToForm(QWidget *window, const Recordset &rs) {
-  SetToolbarButtons(false, false, true, true, true);
+  toolbarBrowsing();
   if (!window || rs.Eof()) return;
   QStringList columns;
   QVariantMap loaded;
@@ -320,9 +325,9 @@ std::optional<FieldSet> FormToDictionaryOrWarn(QWidget *window) {
 
 void SetFormEditMode(QWidget *window, int mode) {
   if (mode == 1)
-    SetToolbarButtons(true, true, false, false, true);
+    toolbarEditing();
   else
-    SetToolbarButtons(false, false, true, true, true);
+    toolbarBrowsing();
   if (!window) return;
   window->setProperty(kEditModeProperty, mode == 1);
   window->setProperty(kUnchangedProperty, QVariant());
@@ -338,7 +343,7 @@ void SetFormEditMode(QWidget *window, int mode) {
 }
 
 void SetFormEditOnly(QWidget *window, const QList<QWidget *> &controls) {
-  SetToolbarButtons(true, true, false, false, true);
+  toolbarEditing();
   if (!window) return;
   window->setProperty(kEditModeProperty, true);
   window->setProperty(kUnchangedProperty, QVariant());
@@ -401,7 +406,7 @@ void ShowRecord(QWidget *window, const QString &sql, int mode) {
   window->setProperty(kRecordQueryProperty, sql);
   window->setProperty(kRecordModeProperty, mode);
   if (mode != 1) return;
-  SetToolbarButtons(true, true, false, false, true);  // showing the row put it in browse state
+  toolbarEditing();  // showing the row put it in browse state
   MarkUnchanged(window);
 }
 
@@ -431,7 +436,7 @@ bool ShowRecordAgain(QWidget *window) {
     Ui::showQueryError(e);
     return false;
   }
-  SetToolbarButtons(true, true, false, false, true);  // showing the row put it in browse state
+  toolbarEditing();  // showing the row put it in browse state
   MarkUnchanged(window);
   return true;
 }
@@ -594,7 +599,7 @@ bool StillAsLoaded(const LoadedRecord &record, const QStringList &columns) {
       changed,
       [reread = record.reread, window = QPointer<QWidget>(record.window)] {
         if (reread) reread();
-        if (window && IsEditing(window)) SetToolbarButtons(true, true, false, false, true);
+        if (window && IsEditing(window)) toolbarEditing();
       },
       unshownChanged);
   return false;
