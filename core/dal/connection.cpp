@@ -230,10 +230,10 @@ QString nulRefused() {
 
 // The log is moved into the file by a thread of this desk's (LogMover), never in the middle of a save.
 constexpr int kMoveLogAt = 1000;  // frames: the engine's own measure for moving it
-// Past this the save that finds the log so long waits for it to be moved in whole and started over:
-// 4,000 frames, 16 MB of 4 KB pages. The log then stays below it, plus what the saves of the
-// desks open meanwhile add, whatever their pace.
-constexpr quint32 kLogCeiling = 4000;
+// Past this the mover has the log moved in whole, so that the next save starts it over: 4,000
+// frames, 16 MB of 4 KB pages. It then stays near it, plus what the saves of the desks open
+// meanwhile add, whatever their pace; a read holding it lets it grow until the read ends.
+constexpr int kLogCeiling = 4000;
 // A log started over keeps its length on disk up to this, no more.
 constexpr int kLogKeptBytes = 16 * 1024 * 1024;
 
@@ -251,6 +251,8 @@ Connection::Connection(const QString &path, bool create) : path_(path) {
   }
   desk_->share();
   holdLog();
+  busy_ = std::make_unique<BusyWait>(*desk_, true);
+  busy_->install(db_);
   stamping_ = true;
 }
 
@@ -299,23 +301,16 @@ void Connection::openFile(bool create) {
   }
 }
 
+// No save waits for the log: the commit only asks the mover.
 int Connection::onCommit(void *self, sqlite3 *, const char *, int frames) {
   auto *c = static_cast<Connection *>(self);
-  if (c->startsLog_ || frames >= kMoveLogAt) {
-    if (!c->mover_) c->mover_ = std::make_unique<LogMover>(c->path_, c->logPlace_);
+  if (!c->startsLog_ && frames < kMoveLogAt) return SQLITE_OK;
+  if (!c->mover_) c->mover_ = std::make_unique<LogMover>(c->path_, c->logPlace_, *c->desk_);
+  if (frames >= kLogCeiling && !c->moved_)
+    c->mover_->requestEmpty();
+  else
     c->mover_->request();
-  }
   return SQLITE_OK;
-}
-
-// The moves on the side never start the log over while desks save without pause: a save that finds
-// it past its ceiling waits for the engine to move it in whole and empty it.
-void Connection::keepLogUnderCeiling() {
-  const auto frames = guard_.countedFrames(db_);
-  if (!frames || *frames < kLogCeiling) return;
-  finishOpenCursors(true);  // a list of this desk's still being read would hold the log
-  if (!mover_) mover_ = std::make_unique<LogMover>(path_, logPlace_);
-  mover_->moveAll(kBusyTimeoutMs);
 }
 
 void Connection::waitForLogMoves() {
@@ -867,9 +862,7 @@ bool Connection::filePlaced() { return logPlace_.holds(db_); }
 void Connection::begin() {
   if (pg_) return pg_->begin();
   finishOwnCursors();
-  if (!moved_) keepLogUnderCeiling();
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));
+  if (busy_->beginImmediate(db_) != SQLITE_OK) throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));
   // The writers' lock is held: the state seen now is the one this transaction is made on.
   const qint32 committed = viewedStamp();
   startsLog_ = guard_.countedFrames(db_) == std::optional<quint32>(0);

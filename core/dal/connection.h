@@ -121,7 +121,6 @@ class Connection {
   // The guard's verdict inside a transaction, on the state it reads; certain under BEGIN IMMEDIATE.
   LogGuard::Verdict judgeLocked();
   void closeHandle();
-  void keepLogUnderCeiling();
   void checkLogAtOpening();
   void openFile(bool create);
   qint32 viewedStamp();
@@ -167,6 +166,7 @@ class Connection {
   QRandomGenerator stamps_{QRandomGenerator::system()->generate()};
   bool moved_ = false;     // once found replaced, the file stays refused until the program restarts
   std::unique_ptr<DeskLock> desk_;
+  std::unique_ptr<BusyWait> busy_;  // the handle's busy handler: saves wait for the writers' lock in turn
   LogGuard guard_;
   std::unique_ptr<LogMover> mover_;
   // The log as it was at opening, held open so that its inode cannot be another file's meanwhile.

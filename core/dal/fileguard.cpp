@@ -26,11 +26,13 @@ namespace {
 // Far past the bytes the engine locks (from 1 GiB, a few hundred bytes); a lock on a byte past the
 // end of the file is allowed, and no data is ever read or written there.
 constexpr off_t kDeskByte = off_t(0x50000000);
+constexpr off_t kWaitingByte = kDeskByte + 1;
 constexpr int kLockWaitMs = 30000;
 
 struct Holder {
   int fd = -1;
   int connections = 0;
+  int waiting = 0;  // connections of this desk waiting for the writers' lock
 };
 
 // The connections of this process on each file. The descriptor is closed only when the last of
@@ -45,11 +47,11 @@ Registry &registry() {
   return *all;
 }
 
-bool lockByte(int fd, short type) {
+bool lockByte(int fd, short type, off_t byte = kDeskByte) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
-  fl.l_start = kDeskByte;
+  fl.l_start = byte;
   fl.l_len = 1;
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
@@ -95,6 +97,28 @@ void DeskLock::share() {
   std::lock_guard<std::mutex> hold(registry().mutex);
   const auto it = registry().holders.find({device_, inode_});
   if (it != registry().holders.end()) lockByte(it->second.fd, F_RDLCK);  // turns the lock, never loses it
+}
+
+void DeskLock::waitingForWriters(bool waiting) {
+  std::lock_guard<std::mutex> hold(registry().mutex);
+  const auto it = registry().holders.find({device_, inode_});
+  if (it == registry().holders.end()) return;
+  Holder &h = it->second;
+  if (waiting && h.waiting++ == 0) lockByte(h.fd, F_RDLCK, kWaitingByte);
+  if (!waiting && h.waiting > 0 && --h.waiting == 0) lockByte(h.fd, F_UNLCK, kWaitingByte);
+}
+
+bool DeskLock::othersWaitingForWriters() const {
+  std::lock_guard<std::mutex> hold(registry().mutex);
+  const auto it = registry().holders.find({device_, inode_});
+  if (it == registry().holders.end()) return false;
+  if (it->second.waiting > 0) return true;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kWaitingByte;
+  fl.l_len = 1;
+  return ::fcntl(it->second.fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 DeskLock::~DeskLock() {
@@ -320,6 +344,59 @@ bool LogPlace::holds(sqlite3 *db) const {
   return ::stat(path.constData(), &now) == 0 && now.st_ino == inode && now.st_dev == device;
 }
 
+namespace {
+
+constexpr auto kLook = std::chrono::milliseconds(1);
+constexpr auto kLongestWait = std::chrono::seconds(30);
+// As long as a desk about to save lets those waiting go: one that is alive takes the lock within
+// a look or two; on a loaded machine it may need a few of the system's time slices.
+constexpr auto kLetGo = std::chrono::milliseconds(100);
+// A wait shorter than this goes unseen: the pointer would only flicker.
+constexpr auto kShowAfter = std::chrono::milliseconds(100);
+// As long as the ceiling's move, under the writers' lock, waits for another desk's move to end: it
+// copies at most what the log holds, and a longer wait would make every save wait for it. The next
+// save past the ceiling asks again.
+constexpr auto kOtherMove = std::chrono::milliseconds(50);
+
+}  // namespace
+
+void BusyWait::install(sqlite3 *db) { sqlite3_busy_handler(db, &BusyWait::onBusy, this); }
+
+int BusyWait::onBusy(void *p, int count) {
+  auto *self = static_cast<BusyWait *>(p);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0 || !self->since_) self->since_ = now;  // the engine counts each wait from 0
+  if (self->stop_ && *self->stop_) return 0;
+  const auto waited = now - *self->since_;
+  if (waited >= kLongestWait) return 0;
+  if (self->beginning_) {
+    if (!self->marked_) self->desk_.waitingForWriters(true);
+    self->marked_ = true;
+    if (self->showsWaiting_ && !self->shown_ && waited >= kShowAfter) self->shown_.emplace();
+  }
+  std::this_thread::sleep_for(kLook);
+  return 1;
+}
+
+void BusyWait::endWait() {
+  if (marked_) desk_.waitingForWriters(false);
+  marked_ = false;
+  shown_.reset();
+  since_.reset();
+}
+
+int BusyWait::beginImmediate(sqlite3 *db) {
+  const auto until = std::chrono::steady_clock::now() + kLetGo;
+  while (desk_.othersWaitingForWriters() && std::chrono::steady_clock::now() < until && !(stop_ && *stop_))
+    std::this_thread::sleep_for(kLook);
+  beginning_ = true;
+  since_.reset();
+  const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  beginning_ = false;
+  endWait();
+  return rc;
+}
+
 void LogMover::request() {
   std::lock_guard<std::mutex> hold(mutex_);
   asked_ = true;
@@ -327,9 +404,16 @@ void LogMover::request() {
   changed_.notify_all();
 }
 
+void LogMover::requestEmpty() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  askedEmpty_ = true;
+  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  changed_.notify_all();
+}
+
 void LogMover::wait() {
   std::unique_lock<std::mutex> hold(mutex_);
-  changed_.wait(hold, [this] { return !asked_ && !moving_; });
+  changed_.wait(hold, [this] { return !asked_ && !askedEmpty_ && !moving_; });
 }
 
 LogMover::~LogMover() {
@@ -339,33 +423,53 @@ LogMover::~LogMover() {
     changed_.notify_all();
   }
   if (thread_.joinable()) thread_.join();
+  sqlite3_close_v2(lock_);
   sqlite3_close_v2(db_);
 }
 
 void LogMover::run() {
   std::unique_lock<std::mutex> hold(mutex_);
   while (true) {
-    changed_.wait(hold, [this] { return (asked_ && !moving_) || stop_; });
+    changed_.wait(hold, [this] { return asked_ || askedEmpty_ || stop_; });
     if (stop_) return;
-    asked_ = false;
+    const bool wantsEmpty = askedEmpty_;
+    std::optional<int> held = heldAt_;
+    asked_ = askedEmpty_ = false;
     moving_ = true;
     hold.unlock();
-    move();
+    const bool wasHeld = held.has_value();
+    std::optional<std::pair<int, int>> done;
+    if (wasHeld) {
+      // A move on the side, which waits for nobody, tells whether the read that held the log has ended.
+      done = move();
+      if (done && done->second != *held) held.reset();
+    }
+    const bool emptied = wantsEmpty && !held;
+    if (emptied)
+      done = empty();
+    else if (!wasHeld)
+      done = move();
     hold.lock();
+    if (wasHeld && !held) heldAt_.reset();
+    if (emptied && done && done->second < done->first) heldAt_ = done->second;  // a read holds the rest
     moving_ = false;
     changed_.notify_all();
   }
 }
 
 bool LogMover::open() {
-  if (db_) return true;
-  if (sqlite3_open_v2(QFile::encodeName(path_).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(std::exchange(db_, nullptr));
-    return false;
+  if (db_ && lock_) return true;
+  for (sqlite3 **db : {&db_, &lock_}) {
+    if (*db) continue;
+    if (sqlite3_open_v2(QFile::encodeName(path_).constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(std::exchange(*db, nullptr));
+      return false;
+    }
+    sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   }
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(db_, 30000);
+  turns_.install(lock_);
   return true;
 }
 
@@ -387,32 +491,38 @@ bool LogMover::holds() {
   return verdict == LogGuard::Verdict::Holds;
 }
 
-void LogMover::move() {
-  // Not judged or not moved: the next save that asks looks again.
-  if (open() && holds()) sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+std::optional<std::pair<int, int>> LogMover::passive() {
+  int log = -1, moved = -1;
+  const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &moved);
+  if ((rc != SQLITE_OK && rc != SQLITE_BUSY) || log < 0 || moved < 0) return std::nullopt;
+  return std::make_pair(log, moved);
 }
 
-void LogMover::moveAll(int patienceMs) {
-  {
-    std::unique_lock<std::mutex> hold(mutex_);
-    changed_.wait(hold, [this] { return !moving_; });
-    moving_ = true;
-    asked_ = false;  // whatever a move on the side was asked for, this one does
+// Not judged or not moved: the next save that asks looks again.
+std::optional<std::pair<int, int>> LogMover::move() {
+  if (!open() || !holds()) return std::nullopt;
+  return passive();
+}
+
+std::optional<std::pair<int, int>> LogMover::empty() {
+  if (!open() || turns_.beginImmediate(lock_) != SQLITE_OK) {
+    if (lock_ && !sqlite3_get_autocommit(lock_)) sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return std::nullopt;
   }
-  if (open() && holds()) {
-    sqlite3_busy_timeout(db_, patienceMs);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
-    // The engine's busy handler waits for the saves and the reads; another desk's move under way
-    // makes the checkpoint give up at once instead, and it is asked again.
-    while (sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_BUSY &&
-           std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // No save can come in now: what is in the log is all there is to move, and the verdict is certain.
+  std::optional<std::pair<int, int>> done;
+  sqlite3_stmt *st = nullptr;
+  if (place_.holds(lock_) && sqlite3_prepare_v2(lock_, "PRAGMA main.user_version", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW && guard_.judge(lock_, sqlite3_column_int(st, 0)) == LogGuard::Verdict::Holds) {
+    sqlite3_finalize(std::exchange(st, nullptr));
+    // Another desk's move under way has the engine's checkpoint lock: it ends soon, it waits for nobody.
+    const auto until = std::chrono::steady_clock::now() + kOtherMove;
+    while (!(done = passive()) && std::chrono::steady_clock::now() < until && !stop_)
+      std::this_thread::sleep_for(kLook);
   }
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    moving_ = false;
-  }
-  changed_.notify_all();
+  sqlite3_finalize(st);
+  sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return done;
 }
 
 }  // namespace DAL

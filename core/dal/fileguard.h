@@ -8,12 +8,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <unordered_map>
 #include <vector>
+
+#include "waiting.h"
 
 struct sqlite3;
 
@@ -23,6 +28,9 @@ namespace DAL {
 // system drops it when the desk's process ends, however it ends, so a desk that gets the byte
 // exclusively knows no other desk has the file open, and none can open it until share().
 // One per connection; the connections of one process on one file count as one desk.
+//
+// A second byte says who is waiting for the writers' lock: each desk waiting holds it shared while
+// it waits, so that a desk about to save can let them go first (BusyWait).
 class DeskLock {
  public:
   explicit DeskLock(const QString &path);  // throws DbError
@@ -31,11 +39,44 @@ class DeskLock {
   DeskLock &operator=(const DeskLock &) = delete;
   bool alone() const { return alone_; }
   void share();  // other desks may open the file from now on
+  void waitingForWriters(bool waiting);  // a connection of this desk waits, or waits no more
+  // Whether another desk waits, or another connection of this one (never the caller: it is not waiting).
+  bool othersWaitingForWriters() const;
 
  private:
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool alone_ = false;
+};
+
+// The busy handler of a handle that saves, in place of the engine's own: that one sleeps ever longer
+// between looks (up to 100 ms), so a desk saving without pause takes the writers' lock again each time
+// before a desk waiting for it looks. Here a handle looks every millisecond, for up to 30 s; while it
+// waits to begin a save its desk says so, and a desk about to save first lets those waiting go, for a
+// moment at most (one frozen in its wait must not slow every save). Desks waiting thus get the lock in
+// turn. A save waiting longer than a moment shows the user it waits (DAL::setOnWaiting).
+class BusyWait {
+ public:
+  // `desk` outlives the handles; `stop`, when given, ends a wait at once once true.
+  BusyWait(DeskLock &desk, bool showsWaiting, const std::atomic<bool> *stop = nullptr)
+      : desk_(desk), showsWaiting_(showsWaiting), stop_(stop) {}
+  ~BusyWait() { endWait(); }
+  BusyWait(const BusyWait &) = delete;
+  BusyWait &operator=(const BusyWait &) = delete;
+  void install(sqlite3 *db);
+  // BEGIN IMMEDIATE on `db`, in turn; the engine's result code.
+  int beginImmediate(sqlite3 *db);
+
+ private:
+  static int onBusy(void *self, int count);
+  void endWait();
+  DeskLock &desk_;
+  const bool showsWaiting_;
+  const std::atomic<bool> *stop_;
+  bool beginning_ = false;  // inside beginImmediate(): a wait is a wait for the writers' lock
+  bool marked_ = false;     // the desk says this handle waits
+  std::optional<std::chrono::steady_clock::time_point> since_;
+  std::optional<Waiting> shown_;
 };
 
 // The two numbers every save leaves in the file's header page: a stamp of its own, drawn at
@@ -101,40 +142,53 @@ struct LogPlace {
 };
 
 // Moves the log's commits into the office file on a thread of its own, so that no save waits for
-// the disk syncs a move needs. Asked after the save that starts a log (the state it started from,
-// a copy taken with every desk closed, is then no longer the file's) and while the log is long; a
-// move held back by a reader is asked again by the next save. Nothing is moved into a file the
-// guard finds replaced. The thread works on a handle of its own, which never moves the log at its
-// closing.
+// the disk syncs a move needs, and keeps the log under its ceiling without making a save wait for a
+// read. Nothing is moved into a file the guard finds replaced. The thread works on handles of its
+// own, which never move the log at their closing.
 //
-// A move on the side never starts the log over while desks keep saving: the engine starts it over
-// only at a save that finds every commit already moved in. moveAll() is the ceiling: on the
-// caller's thread, it moves in every commit and empties the log with the engine's TRUNCATE
-// checkpoint, waiting for the saves and reads under way (other desks' included) to end.
+//  - request(): a move on the side (the engine's PASSIVE checkpoint), asked after the save that
+//    starts a log (the state it started from, a copy taken with every desk closed, is then no longer
+//    the file's) and while the log is long. It never waits and holds back nobody.
+//  - requestEmpty(): the ceiling, asked by the saves that find the log past it. The engine starts
+//    the log over at a save that finds every commit of it moved in and no read on it; while desks
+//    save without pause that never happens on its own. So the mover takes the writers' lock in turn,
+//    as a desk about to save does, moves the rest in (PASSIVE, which waits for no reader) and lets
+//    the lock go: the next save, whichever desk makes it, starts the log over.
+//  - A read that began before the move and still holds part of the log keeps it from being moved in
+//    whole, or started over. The mover then gives up at once, and does not take the writers' lock
+//    for it again until a move on the side, which waits for nobody, gets past where the read held
+//    it: the first save past the ceiling after the read has ended has it moved in. Meanwhile the log
+//    may pass its ceiling.
 class LogMover {
  public:
-  LogMover(QString path, LogPlace place) : path_(std::move(path)), place_(std::move(place)) {}
-  ~LogMover();  // lets a move under way end
+  LogMover(QString path, LogPlace place, DeskLock &desk)
+      : path_(std::move(path)), place_(std::move(place)), turns_(desk, false, &stop_) {}
+  ~LogMover();  // lets a move under way end, and gives up a wait for the writers' lock
   LogMover(const LogMover &) = delete;
   LogMover &operator=(const LogMover &) = delete;
   void request();
-  // Gives up when the log could not be emptied in `patienceMs` (a reader that holds it on): the next
-  // save that finds it long tries again.
-  void moveAll(int patienceMs);
-  void wait();  // until no move is asked or under way
+  void requestEmpty();
+  void wait();  // until no move is asked or under way (a read holding the log is not waited for)
 
  private:
   void run();
   bool open();
   bool holds();  // the file is the one the log's commits were made on
-  void move();
+  // Each gives the log's frames and those moved in, or none when it could not look.
+  std::optional<std::pair<int, int>> move();
+  std::optional<std::pair<int, int>> empty();
+  std::optional<std::pair<int, int>> passive();
   const QString path_;
   const LogPlace place_;
-  sqlite3 *db_ = nullptr;  // the mover's own, used by one thread at a time (moving_)
+  sqlite3 *db_ = nullptr;    // the mover's own, for its checkpoints; used by one thread at a time
+  sqlite3 *lock_ = nullptr;  // holds the writers' lock while the ceiling's move runs
   LogGuard guard_;
+  std::atomic<bool> stop_{false};
+  BusyWait turns_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool asked_ = false, moving_ = false, stop_ = false;
+  bool asked_ = false, askedEmpty_ = false, moving_ = false;
+  std::optional<int> heldAt_;  // a read holds the log from this frame on
   std::thread thread_;
 };
 

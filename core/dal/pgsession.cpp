@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "storedforms.h"
+#include "waiting.h"
 
 namespace DAL {
 namespace {
@@ -63,23 +64,6 @@ PgSession::Limits &currentLimits() {
   static PgSession::Limits *const limits = new PgSession::Limits;  // a session may close at the process's end
   return *limits;
 }
-
-std::function<void(bool)> &onWaiting() {
-  static auto *const fn = new std::function<void(bool)>;  // as long as any session
-  return *fn;
-}
-
-// The user interface shows the desk busy for as long as it waits for the server.
-struct Waiting {
-  Waiting() {
-    if (onWaiting()) onWaiting()(true);
-  }
-  ~Waiting() {
-    if (onWaiting()) onWaiting()(false);
-  }
-  Waiting(const Waiting &) = delete;
-  Waiting &operator=(const Waiting &) = delete;
-};
 
 quint64 newSession() {
   static std::atomic<quint64> last{0};
@@ -1376,7 +1360,6 @@ std::function<void(const PgSession::Sending &)> &sendingHook() {
 
 void PgSession::setLimits(const Limits &limits) { currentLimits() = limits; }
 PgSession::Limits PgSession::limits() { return currentLimits(); }
-void PgSession::setOnWaiting(std::function<void(bool)> fn) { onWaiting() = std::move(fn); }
 
 void PgSession::setBeforeSending(std::function<void(const Sending &)> hook) { sendingHook() = std::move(hook); }
 

@@ -117,9 +117,6 @@ class PgSession {
   };
   static void setLimits(const Limits &limits);
   static Limits limits();
-  // Told true when the desk starts waiting for the server on its own (a lost COMMIT being
-  // settled), false when it stops: the user interface shows that it is busy.
-  static void setOnWaiting(std::function<void(bool)> fn);
 
  private:
   struct Column {

@@ -10,7 +10,7 @@
 #include <QSpacerItem>
 
 #include "dal/dal.h"
-#include "dal/pgsession.h"
+#include "dal/waiting.h"
 
 namespace Ui {
 namespace {
@@ -151,7 +151,7 @@ void showQueryError(const DAL::DbError &error) {
 
 void installQueryErrorBox() {
   DAL::setErrorReporter(showQueryError);
-  DAL::PgSession::setOnWaiting([](bool waiting) {
+  DAL::setOnWaiting([](bool waiting) {
     if (waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
     else QApplication::restoreOverrideCursor();
   });

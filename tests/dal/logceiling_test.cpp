@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +16,11 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include "dal/dal.h"
+#include "dal/waiting.h"
+#include "eventually.h"
 #include "testdb.h"
 
 using namespace DAL;
@@ -24,12 +29,15 @@ namespace {
 
 constexpr qint64 kMB = 1024 * 1024;
 
-// A desk in a process of its own: `transactions` saves of 300 rows each, one right after the other.
-// Exits 0 when every one was saved.
-pid_t savingDesk(const QString &path, int desk, int transactions) {
+// A desk in a process of its own: `transactions` saves of 300 rows each, one right after the other,
+// once a byte can be read from `start` when one is given. Exits 0 when every one was saved.
+// Started before the test opens the office: the engine's handles do not cross a fork.
+pid_t savingDesk(const QString &path, int desk, int transactions, int start = -1) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   try {
+    char go = 0;
+    if (start >= 0 && ::read(start, &go, 1) != 1) _exit(3);
     Connection db(path);
     const auto insert = db.prepare("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES (?)");
     const QString filler(900, QLatin1Char('x'));
@@ -48,6 +56,50 @@ pid_t savingDesk(const QString &path, int desk, int transactions) {
 qint64 sizeOf(const QByteArray &file) {
   struct stat st {};
   return ::stat(file.constData(), &st) == 0 ? st.st_size : 0;
+}
+
+// Waits for the desks to end, three minutes at most (then they are killed and the test fails):
+// each one's exit status, -1 when it did not exit.
+std::vector<int> ends(const std::vector<pid_t> &desks) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  std::vector<int> result;
+  for (pid_t desk : desks) {
+    int status = 0;
+    while (::waitpid(desk, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (::waitpid(desk, &status, WNOHANG) == 0) {
+      ::kill(desk, SIGKILL);
+      ::waitpid(desk, &status, 0);
+      ADD_FAILURE() << "a desk had not finished its saves after three minutes";
+    }
+    result.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }
+  return result;
+}
+
+// Ends, whatever the test's outcome, the desks a test started and has not waited for.
+struct Desks {
+  std::vector<pid_t> pids;
+  ~Desks() {
+    for (pid_t pid : pids) {
+      if (::waitpid(pid, nullptr, WNOHANG) != 0) continue;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// The one integer a query of the engine's own gives, on a raw handle.
+int countOn(sqlite3 *db, const char *sql) {
+  int n = -1;
+  sqlite3_exec(
+      db, sql,
+      [](void *out, int, char **values, char **) {
+        *static_cast<int *>(out) = values[0] ? std::atoi(values[0]) : -1;
+        return 0;
+      },
+      &n, nullptr);
+  return n;
 }
 
 }  // namespace
@@ -73,28 +125,119 @@ TEST(LogCeiling, DesksSavingWithoutPauseKeepTheLogUnderItsCeiling) {
     });
     std::vector<pid_t> desks;
     for (int d = 0; d < c.desks; ++d) desks.push_back(savingDesk(t.path(), d, c.transactionsEach));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    std::vector<int> ends;
-    for (pid_t desk : desks) {
-      int status = 0;
-      while (::waitpid(desk, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (::waitpid(desk, &status, WNOHANG) == 0) {  // still saving after three minutes
-        ::kill(desk, SIGKILL);
-        ::waitpid(desk, &status, 0);
-        ADD_FAILURE() << "a desk had not finished its saves after three minutes";
-      }
-      ends.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    }
+    const std::vector<int> ended = ends(desks);
     saving = false;
     watch.join();
-    EXPECT_EQ(ends, std::vector<int>(c.desks, 0)) << "a desk was refused a save";
+    EXPECT_EQ(ended, std::vector<int>(c.desks, 0)) << "a desk was refused a save";
     EXPECT_LE(largest, c.ceiling) << "the log reached " << largest / kMB << " MB";
     EXPECT_FALSE(QFile::exists(QFile::decodeName(log))) << "the last desk to close left the log";
     EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE '% 299 x%'").toInt(),
               c.desks * c.transactionsEach);
     EXPECT_EQ(t.scalar("PRAGMA integrity_check").toString(), "ok");
   }
+}
+
+// Reads held open while two desks save far past the log's ceiling: a list a desk has half read, and a
+// read left open as the sqlite3 shell leaves one (BEGIN; SELECT …). No save waits for them: every one
+// is told saved while they still hold. Once they have ended, the next saves bring the log back under
+// its ceiling.
+TEST(LogCeiling, ReadsHeldOpenHoldBackNoSave) {
+  TestDb t;
+  ChiudiConnessione();
+  const QByteArray log = QFile::encodeName(t.path() + QLatin1String("-wal"));
+  constexpr int kEach = 120;  // some 30 MB of log each, twice the ceiling and more
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  Desks desks{{savingDesk(t.path(), 1, kEach, start[0]), savingDesk(t.path(), 2, kEach, start[0])}};
+  ::close(start[0]);
+  const auto closeStart = qScopeGuard([&] { ::close(start[1]); });  // a desk not started then ends
+  Connection lister(t.path());
+  lister.execScript(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
+                                   "INSERT INTO CATEGORIE (DESCRIZIONE) SELECT 'elenco ' || i FROM n"));
+  auto list = lister.openCursor(QStringLiteral("SELECT DESCRIZIONE FROM CATEGORIE ORDER BY CATEGORIE_ID"));
+  ASSERT_EQ(list->fetch(100), 100);
+  sqlite3 *shell = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(t.path()).constData(), &shell, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(shell, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+  const int seen = countOn(shell, "SELECT count(*) FROM CATEGORIE");
+  ASSERT_EQ(seen, 1000);
+
+  ASSERT_EQ(::write(start[1], "go", 2), 2);
+  const std::vector<int> ended = ends(desks.pids);
+  EXPECT_EQ(ended, std::vector<int>(2, 0)) << "a save was refused";
+  // The reads held all along.
+  EXPECT_EQ(countOn(shell, "SELECT count(*) FROM CATEGORIE"), seen);
+  EXPECT_FALSE(list->atEnd());
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE '% x%'").toInt(), 2 * kEach * 300);
+
+  sqlite3_exec(shell, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(shell);
+  list->finish();
+  EXPECT_EQ(list->fetched(), 1000);
+  list.reset();
+  constexpr qint64 kCeiling = 16 * kMB;  // 4,000 frames, and what a log started over keeps
+  int saves = 0;
+  for (; saves < 3 && sizeOf(log) > kCeiling; ++saves) {
+    ASSERT_FALSE(lister.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('dopo %1')").arg(saves)));
+    lister.waitForLogMoves();
+  }
+  EXPECT_LE(sizeOf(log), kCeiling) << "the log was still " << sizeOf(log) / kMB << " MB after " << saves << " saves";
+  EXPECT_EQ(t.scalar("PRAGMA integrity_check").toString(), "ok");
+}
+
+// A desk saving without pause takes the writers' lock again the moment it has let it go; a desk
+// saving now and then beside it gets it in turn all the same: while it waits the other desk saves
+// once, twice at most, not dozens of times. Its wait shows, for as long as it lasts.
+TEST(LogCeiling, ASaveWaitsItsTurnBesideADeskSavingWithoutPause) {
+  TestDb t;
+  ChiudiConnessione();
+  auto *shared = static_cast<std::atomic<int> *>(
+      ::mmap(nullptr, 2 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(shared, MAP_FAILED);
+  const auto unmap = qScopeGuard([&] { ::munmap(shared, 2 * sizeof(std::atomic<int>)); });
+  std::atomic<int> &saved = *new (shared) std::atomic<int>(0);  // by the busy desk
+  std::atomic<int> &stop = *new (shared + 1) std::atomic<int>(0);
+  const pid_t busy = ::fork();
+  const auto stopBusy = qScopeGuard([&] { stop = 1; });
+  Desks desks{{busy}};
+  if (busy == 0) {
+    try {
+      Connection db(t.path());
+      const auto insert = db.prepare("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES (?)");
+      while (!stop) {
+        db.begin();
+        for (int r = 0; r < 300; ++r)
+          if (insert->exec({QStringLiteral("senza sosta %1").arg(r)})) _exit(1);
+        db.commit();
+        ++saved;
+      }
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  std::vector<bool> shown;
+  DAL::setOnWaiting([&](bool waiting) { shown.push_back(waiting); });
+  int mostOvertaken = 0;
+  {
+    Connection desk(t.path());
+    ASSERT_TRUE(eventually([&] { return saved >= 3; })) << "the desk saving without pause did not start";
+    for (int n = 0; n < 30; ++n) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const int before = saved;
+      desk.begin();
+      mostOvertaken = std::max(mostOvertaken, saved - before);
+      ASSERT_FALSE(desk.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('a turno %1')").arg(n)));
+      desk.commit();
+    }
+  }
+  DAL::setOnWaiting(nullptr);
+  stop = 1;
+  EXPECT_EQ(ends(desks.pids), std::vector<int>{0});
+  EXPECT_LE(mostOvertaken, 2) << "the desk saving without pause saved that many times while the other waited";
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE 'a turno %'").toInt(), 30);
+  // Told as many times it stops waiting as it starts.
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), true), std::count(shown.begin(), shown.end(), false));
 }
 
 // A tool on the data layer that ends with the office open (no ChiudiConnessione) ends cleanly: what

@@ -21,6 +21,7 @@
 #include "dal/dal.h"
 #include "dal/literals.h"
 #include "dal/pgsession.h"
+#include "dal/waiting.h"
 #include "eventually.h"
 #include "tcprelay.h"
 #include "testserver.h"
@@ -397,7 +398,7 @@ TEST_F(ServerTest, ACommitLostWhileTheServerIsAwaySaysWhatTheServerKeptOnceItIsB
   holder.execScript(QString::fromLatin1(kHeldCommit));
   // The COMMIT goes on once the desk has found its answer lost and waits for the server.
   std::vector<bool> waiting;
-  DAL::PgSession::setOnWaiting([&](bool w) {
+  DAL::setOnWaiting([&](bool w) {
     waiting.push_back(w);
     if (w) releaseCommits(holder);
   });
@@ -440,7 +441,7 @@ TEST_F(ServerTest, ACommitLostWhileTheServerIsAwaySaysWhatTheServerKeptOnceItIsB
     if (c.salvato) EXPECT_TRUE(eventually([&] { return stored() == 1; })) << "the COMMIT was not kept";
     else EXPECT_EQ(stored(), 0);
   }
-  DAL::PgSession::setOnWaiting(nullptr);
+  DAL::setOnWaiting(nullptr);
   EXPECT_EQ(waiting, (std::vector<bool>{true, false, true, false, true, false}));
 }
 

@@ -10,6 +10,7 @@
 
 #include "dal/connection.h"
 #include "dal/pgsession.h"
+#include "dal/waiting.h"
 #include "eventually.h"
 #include "tcprelay.h"
 #include "throwawaycluster.h"
@@ -66,7 +67,7 @@ TEST(ServerCrash, ASaveCutByAnImmediateStopIsToldAsTheServerHoldsIt) {
     DAL::Connection holder(DAL::ServerOffice{office});
     if (c.saved) {
       holder.queryNative(QStringLiteral("SELECT pg_advisory_lock(7)"));
-      DAL::PgSession::setOnWaiting([&](bool waiting) {
+      DAL::setOnWaiting([&](bool waiting) {
         if (waiting) holder.queryNative(QStringLiteral("SELECT pg_advisory_unlock_all()"));
       });
     }
@@ -130,7 +131,7 @@ TEST(ServerCrash, ASaveCutByAnImmediateStopIsToldAsTheServerHoldsIt) {
     }
     if (stopper.joinable()) stopper.join();
     DAL::PgSession::setBeforeSending(nullptr);
-    DAL::PgSession::setOnWaiting(nullptr);
+    DAL::setOnWaiting(nullptr);
     ASSERT_TRUE(sent) << "the save was not sent: "
                       << (failed ? failed->description.toStdString() : std::string("no failure"));
     ASSERT_TRUE(serverTrouble.isEmpty()) << serverTrouble.toStdString();
