@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include "dal/dal.h"
 #include "dal/waiting.h"
@@ -238,6 +239,76 @@ TEST(LogCeiling, ASaveWaitsItsTurnBesideADeskSavingWithoutPause) {
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE 'a turno %'").toInt(), 30);
   // Told as many times it stops waiting as it starts.
   EXPECT_EQ(std::count(shown.begin(), shown.end(), true), std::count(shown.begin(), shown.end(), false));
+}
+
+// The copy the manual tells how to make with desks open, as the manual writes it, beside a desk saving
+// without pause: it ends (a copy that started over at every save never would) and holds every save
+// told before it began; the desk saves on meanwhile.
+TEST(FileCopy, TheManualsCopyBesideADeskSavingEndsAndHoldsEverySaveBeforeIt) {
+  QFile manual(QStringLiteral(CALVASTO_MANUAL_DIR "/17-operatori.md"));
+  ASSERT_TRUE(manual.open(QIODevice::ReadOnly | QIODevice::Text));
+  const QString text = QString::fromUtf8(manual.readAll());
+  // The command of the block under "Fare una copia con le postazioni aperte", its lines joined.
+  const qsizetype section = text.indexOf(QLatin1String("**Fare una copia con le postazioni aperte.**"));
+  const qsizetype block = text.indexOf(QLatin1String("```sh\n"), section);
+  ASSERT_TRUE(section >= 0 && block >= 0);
+  const QString lines = text.mid(block + 6, text.indexOf(QLatin1String("```"), block + 6) - block - 6);
+  const QString command =
+      lines.mid(lines.indexOf(QLatin1String("sqlite3 "))).replace(QLatin1String("\\\n"), QString()).trimmed();
+  QStringList args = QProcess::splitCommand(command);
+  ASSERT_GE(args.size(), 2) << command.toStdString();
+  const QString shell = QStandardPaths::findExecutable(args.takeFirst());
+  if (shell.isEmpty()) GTEST_SKIP() << "no sqlite3 shell on this machine";
+
+  TestDb t;
+  ChiudiConnessione();
+  auto *shared = static_cast<std::atomic<int> *>(
+      ::mmap(nullptr, 2 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(shared, MAP_FAILED);
+  const auto unmap = qScopeGuard([&] { ::munmap(shared, 2 * sizeof(std::atomic<int>)); });
+  std::atomic<int> &saved = *new (shared) std::atomic<int>(0);
+  std::atomic<int> &stop = *new (shared + 1) std::atomic<int>(0);
+  const auto stopDesk = qScopeGuard([&] { stop = 1; });
+  {
+    Connection office(t.path());  // some MB of time reports, many steps of the engine's copy
+    office.execScript(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+        "INSERT INTO RAPPORTINI (DATA_CREAZIONE, EMPLOYEE_ID, CLIENTI_ID, NOTE_ESTESE) "
+        "SELECT '2026-12-16', 1, 1, printf('%04d', i) || substr(hex(zeroblob(500)), 1, 900) FROM n"));
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    try {
+      Connection db(t.path());
+      for (int n = 1; !stop; ++n) {
+        if (db.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('salvataggio %1')").arg(n))) _exit(1);
+        saved = n;
+      }
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  Desks desks{{pid}};
+  ASSERT_TRUE(eventually([&] { return saved >= 20; })) << "the desk did not save";
+  const int before = saved;
+  QProcess copy;
+  copy.setWorkingDirectory(t.dir());
+  copy.start(shell, args);
+  const bool ended = copy.waitForFinished(120000);
+  const int during = saved - before;
+  stop = 1;
+  EXPECT_EQ(ends(desks.pids), std::vector<int>{0});
+  ASSERT_TRUE(ended) << "the copy had not ended after two minutes, while the desk saved " << during << " times";
+  EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
+  EXPECT_EQ(copy.readAllStandardOutput().trimmed(), "20000");
+  EXPECT_GT(during, 0) << "the desk made no save while the copy was made";
+  Connection copied(t.dir() + QStringLiteral("/copia.mdb"));
+  EXPECT_EQ(copied.queryNative(QStringLiteral("PRAGMA integrity_check")).Fields(0).toString(), "ok");
+  EXPECT_GE(copied.queryNative(QStringLiteral("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE 'salvataggio %'"))
+                .Fields(0)
+                .toInt(),
+            before);
 }
 
 // A tool on the data layer that ends with the office open (no ChiudiConnessione) ends cleanly: what
