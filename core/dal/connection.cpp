@@ -305,7 +305,7 @@ void Connection::openFile(bool create) {
 int Connection::onCommit(void *self, sqlite3 *, const char *, int frames) {
   auto *c = static_cast<Connection *>(self);
   if (!c->startsLog_ && frames < kMoveLogAt) return SQLITE_OK;
-  if (!c->mover_) c->mover_ = std::make_unique<LogMover>(c->path_, c->logPlace_, *c->desk_);
+  if (!c->mover_) c->mover_ = std::make_unique<LogMover>(c->path_, c->logPlace_, *c->desk_, kLogCeiling);
   if (frames >= kLogCeiling && !c->moved_)
     c->mover_->requestEmpty();
   else

@@ -193,6 +193,12 @@ std::optional<quint32> LogGuard::countedFrames(sqlite3 *db) {
   return index->frames;
 }
 
+std::optional<quint32> LogGuard::framesToMove(sqlite3 *db) {
+  const auto index = readIndex(db);
+  if (!index) return std::nullopt;
+  return index->frames > index->copied ? index->frames - index->copied : 0;
+}
+
 // Reads the header images of the frames up to `frames`, from where the last reading stopped: frames
 // the index counts are never written again until the log starts over under new salts.
 bool LogGuard::scan(sqlite3 *db, const QByteArray &salts, quint32 frames) {
@@ -348,6 +354,14 @@ namespace {
 
 constexpr auto kLook = std::chrono::milliseconds(1);
 constexpr auto kLongestWait = std::chrono::seconds(30);
+// A desk that has waited this long asks for its turn. Not at once: each save that follows another
+// desk's reads its pages afresh (the engine drops what it keeps of them when another desk has
+// saved), so desks saving without pause would spend much of their time on it if they took turns
+// at every save.
+constexpr auto kAskTurnAfter = std::chrono::milliseconds(25);
+// Once it has asked, it looks often, so that the lock is not left idle when it is let go.
+constexpr auto kQuickLook = std::chrono::microseconds(100);
+constexpr auto kQuickLooksFor = std::chrono::milliseconds(50);
 // As long as a desk about to save lets those waiting go: one that is alive takes the lock within
 // a look or two; on a loaded machine it may need a few of the system's time slices.
 constexpr auto kLetGo = std::chrono::milliseconds(100);
@@ -370,11 +384,16 @@ int BusyWait::onBusy(void *p, int count) {
   const auto waited = now - *self->since_;
   if (waited >= kLongestWait) return 0;
   if (self->beginning_) {
-    if (!self->marked_) self->desk_.waitingForWriters(true);
-    self->marked_ = true;
+    if (!self->marked_ && waited >= kAskTurnAfter) {
+      self->desk_.waitingForWriters(true);
+      self->marked_ = true;
+    }
     if (self->showsWaiting_ && !self->shown_ && waited >= kShowAfter) self->shown_.emplace();
   }
-  std::this_thread::sleep_for(kLook);
+  if (self->marked_ && waited < kAskTurnAfter + kQuickLooksFor)
+    std::this_thread::sleep_for(kQuickLook);
+  else
+    std::this_thread::sleep_for(kLook);
   return 1;
 }
 
@@ -505,14 +524,21 @@ std::optional<std::pair<int, int>> LogMover::move() {
 }
 
 std::optional<std::pair<int, int>> LogMover::empty() {
-  if (!open() || turns_.beginImmediate(lock_) != SQLITE_OK) {
+  // Another desk's mover, or this one asked twice, may have seen to it already.
+  const auto longEnough = [this](sqlite3 *db) {
+    const auto frames = guard_.countedFrames(db);
+    return !frames || (*frames >= quint32(ceiling_) && guard_.framesToMove(db) != std::optional<quint32>(0));
+  };
+  if (!open() || !longEnough(db_)) return std::nullopt;
+  if (turns_.beginImmediate(lock_) != SQLITE_OK) {
     if (lock_ && !sqlite3_get_autocommit(lock_)) sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
     return std::nullopt;
   }
   // No save can come in now: what is in the log is all there is to move, and the verdict is certain.
   std::optional<std::pair<int, int>> done;
   sqlite3_stmt *st = nullptr;
-  if (place_.holds(lock_) && sqlite3_prepare_v2(lock_, "PRAGMA main.user_version", -1, &st, nullptr) == SQLITE_OK &&
+  if (longEnough(lock_) && place_.holds(lock_) &&
+      sqlite3_prepare_v2(lock_, "PRAGMA main.user_version", -1, &st, nullptr) == SQLITE_OK &&
       sqlite3_step(st) == SQLITE_ROW && guard_.judge(lock_, sqlite3_column_int(st, 0)) == LogGuard::Verdict::Holds) {
     sqlite3_finalize(std::exchange(st, nullptr));
     // Another desk's move under way has the engine's checkpoint lock: it ends soon, it waits for nobody.

@@ -51,10 +51,11 @@ class DeskLock {
 
 // The busy handler of a handle that saves, in place of the engine's own: that one sleeps ever longer
 // between looks (up to 100 ms), so a desk saving without pause takes the writers' lock again each time
-// before a desk waiting for it looks. Here a handle looks every millisecond, for up to 30 s; while it
-// waits to begin a save its desk says so, and a desk about to save first lets those waiting go, for a
-// moment at most (one frozen in its wait must not slow every save). Desks waiting thus get the lock in
-// turn. A save waiting longer than a moment shows the user it waits (DAL::setOnWaiting).
+// before a desk waiting for it looks. Here a handle looks every millisecond, for up to 30 s. A save
+// that has waited a moment asks for its turn: its desk says so on a byte of the file, and looks every
+// 0.1 ms; a desk about to save first lets those asking go, for a moment at most (one frozen in its
+// wait must not slow every save). Desks waiting thus get the lock in turn. A save waiting longer than
+// a moment shows the user it waits (DAL::setOnWaiting).
 class BusyWait {
  public:
   // `desk` outlives the handles; `stop`, when given, ends a wait at once once true.
@@ -107,6 +108,8 @@ class LogGuard {
   Verdict judge(sqlite3 *db, qint32 seen);
   // The log's counted commits, as the index says now; none when the index cannot be read.
   std::optional<quint32> countedFrames(sqlite3 *db);
+  // Those of them not yet moved into the file, as the index says now.
+  std::optional<quint32> framesToMove(sqlite3 *db);
 
  private:
   struct Commit {
@@ -161,8 +164,9 @@ struct LogPlace {
 //    may pass its ceiling.
 class LogMover {
  public:
-  LogMover(QString path, LogPlace place, DeskLock &desk)
-      : path_(std::move(path)), place_(std::move(place)), turns_(desk, false, &stop_) {}
+  // `ceiling`: the log's frames past which requestEmpty() is asked.
+  LogMover(QString path, LogPlace place, DeskLock &desk, int ceiling)
+      : path_(std::move(path)), place_(std::move(place)), ceiling_(ceiling), turns_(desk, false, &stop_) {}
   ~LogMover();  // lets a move under way end, and gives up a wait for the writers' lock
   LogMover(const LogMover &) = delete;
   LogMover &operator=(const LogMover &) = delete;
@@ -180,6 +184,7 @@ class LogMover {
   std::optional<std::pair<int, int>> passive();
   const QString path_;
   const LogPlace place_;
+  const int ceiling_;
   sqlite3 *db_ = nullptr;    // the mover's own, for its checkpoints; used by one thread at a time
   sqlite3 *lock_ = nullptr;  // holds the writers' lock while the ceiling's move runs
   LogGuard guard_;

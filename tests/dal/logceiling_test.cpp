@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -187,8 +188,9 @@ TEST(LogCeiling, ReadsHeldOpenHoldBackNoSave) {
 }
 
 // A desk saving without pause takes the writers' lock again the moment it has let it go; a desk
-// saving now and then beside it gets it in turn all the same: while it waits the other desk saves
-// once, twice at most, not dozens of times. Its wait shows, for as long as it lasts.
+// saving now and then beside it gets it in turn all the same: it asks for its turn after a moment,
+// and gets it at the other desk's next save. While it waits the other desk saves a few times, not
+// hundreds. Its wait shows, for as long as it lasts.
 TEST(LogCeiling, ASaveWaitsItsTurnBesideADeskSavingWithoutPause) {
   TestDb t;
   ChiudiConnessione();
@@ -209,6 +211,9 @@ TEST(LogCeiling, ASaveWaitsItsTurnBesideADeskSavingWithoutPause) {
         db.begin();
         for (int r = 0; r < 300; ++r)
           if (insert->exec({QStringLiteral("senza sosta %1").arg(r)})) _exit(1);
+        // A save of some length, as a draft of hundreds of reports is: the count below is then of
+        // saves, whatever the machine's speed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         db.commit();
         ++saved;
       }
@@ -235,10 +240,47 @@ TEST(LogCeiling, ASaveWaitsItsTurnBesideADeskSavingWithoutPause) {
   DAL::setOnWaiting(nullptr);
   stop = 1;
   EXPECT_EQ(ends(desks.pids), std::vector<int>{0});
-  EXPECT_LE(mostOvertaken, 2) << "the desk saving without pause saved that many times while the other waited";
+  EXPECT_LE(mostOvertaken, 10) << "the desk saving without pause saved that many times while the other waited";
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE 'a turno %'").toInt(), 30);
   // Told as many times it stops waiting as it starts.
   EXPECT_EQ(std::count(shown.begin(), shown.end(), true), std::count(shown.begin(), shown.end(), false));
+}
+
+// A save that waits for another desk's shows the user that it waits, for as long as it waits; one that
+// waits for nobody shows nothing.
+TEST(LogCeiling, ASaveWaitingForAnotherDeskShowsThatItWaits) {
+  TestDb t;
+  ChiudiConnessione();
+  Connection desk(t.path());
+  sqlite3 *other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(t.path()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  const auto close = qScopeGuard([&] { sqlite3_close(other); });
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::vector<bool> shown;
+  std::atomic<bool> waiting{false};
+  DAL::setOnWaiting([&](bool w) {
+    shown.push_back(w);
+    if (w) waiting = true;
+  });
+  const auto noHook = qScopeGuard([] { DAL::setOnWaiting(nullptr); });
+  // The other desk saves once the desk is seen waiting, or a minute later.
+  std::thread release([&] {
+    eventually([&] { return waiting.load(); });
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  std::optional<DbError> failed;
+  try {
+    desk.begin();
+    failed = desk.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('atteso')"));
+    desk.commit();
+  } catch (const DbError &e) {
+    failed = e;
+  }
+  release.join();
+  EXPECT_FALSE(failed) << failed->description.toStdString();
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(desk.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('subito')")));
+  EXPECT_EQ(shown.size(), 2u) << "a save that waited for nobody showed a wait";
 }
 
 // The copy the manual tells how to make with desks open, as the manual writes it, beside a desk saving
