@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -66,20 +67,11 @@ std::optional<Rule> ruleOfTag(const QString &tag) {
   return std::nullopt;
 }
 
-// The window a control belongs to for the user: the outermost program window holding it, else
-// its top-level window.
-const QWidget *windowOf(const QWidget *control) {
-  const QWidget *root = control->window();
-  for (const QWidget *w = control->parentWidget(); w && w != root; w = w->parentWidget())
-    if (qobject_cast<const Ui::Form *>(w)) root = w;
-  return root;
-}
-
-// The box is left only when the focus moves to another control of its own window. The focus
-// going to another window (a child window chosen from the frame, the menu, the toolbar, a message
-// box) leaves the box as it is: the save checks it anyway. The check runs once the focus has
-// moved on, so the message box never opens in the middle of the focus change, and once per
-// leaving.
+// The box is left only when the focus moves to another control of its own window (Ui::focusLeaves).
+// The focus going to another window (a child window chosen from the frame, the menu, the toolbar, a
+// message box, another program) leaves the box as it is: the save checks it anyway. The check runs
+// once the focus has moved on, so the message box never opens in the middle of the focus change, and
+// once per leaving.
 class LeaveCheck : public QObject {
  public:
   // `check` answers whether the box may be left; without one the box's rule decides and
@@ -91,11 +83,13 @@ class LeaveCheck : public QObject {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched != box_ || event->type() != QEvent::FocusOut || pending_ || !leftForOwnWindow()) return false;
+    if (watched != box_ || event->type() != QEvent::FocusOut || pending_ ||
+        !Ui::focusLeaves(box_, static_cast<QFocusEvent *>(event)->reason()))
+      return false;
     pending_ = true;
     QTimer::singleShot(0, this, [this] {
       // A click on a control that opens another window has taken the focus there meanwhile.
-      if (box_ && !box_->isReadOnly() && box_->isVisible() && leftForOwnWindow()) {
+      if (box_ && !box_->isReadOnly() && box_->isVisible() && Ui::focusLeaves(box_, Qt::OtherFocusReason)) {
         const QPointer<LeaveCheck> self(this);
         bool ok;
         if (check_) {
@@ -113,11 +107,6 @@ class LeaveCheck : public QObject {
   }
 
  private:
-  bool leftForOwnWindow() const {
-    const QWidget *now = QApplication::focusWidget();
-    return now && now != box_ && windowOf(now) == windowOf(box_);
-  }
-
   bool accepted() const {
     const auto rule = ruleOf(box_);
     if (!rule) return true;
@@ -243,7 +232,7 @@ QString readCaption(QString text) {
 
 QString FieldCaption(const QWidget *control) {
   if (!control) return {};
-  for (const QLabel *label : Input::windowOf(control)->findChildren<QLabel *>()) {
+  for (const QLabel *label : Ui::windowOf(control)->findChildren<QLabel *>()) {
     if (label->buddy() != control) continue;
     if (const QString text = readCaption(label->text()); !text.isEmpty()) return text;
   }

@@ -176,6 +176,15 @@ class DateBox : public QDateTimeEdit {
     return reason;
   }
 
+  // The value the box stands for: a date typed and not yet read counts (a toolbar click does not
+  // take the focus from the box), a text that is no date yet does not; a time already follows its
+  // typing. Reading it changes nothing in the box, whose typing goes on.
+  QDateTime current() const {
+    QDateTime value;
+    if (typing_ && entry == Entry::Date && readTyped(&value).isEmpty()) return value;
+    return dateTime();
+  }
+
   void cancelTyped() {
     if (!typing_) return;
     endTyping();
@@ -267,17 +276,21 @@ class DateBox : public QDateTimeEdit {
   }
 
   void focusInEvent(QFocusEvent *e) override {
+    const LineState kept = lineState();
     QDateTimeEdit::focusInEvent(e);  // shows the value again
     if (entry == Entry::Parts) return;
+    const bool arriving = std::exchange(wholeOnFocus_, false);
+    if (typing_) {
+      // The box was not left, only its window lost the keyboard: the typing goes on as it stood (a
+      // text a save refused stands selected whole), and a click puts the caret as in a box that has
+      // the focus.
+      showTyped(kept);
+      return;
+    }
     if (e->reason() == Qt::MouseFocusReason) {
       // The click that gave the focus reaches the text right after, or not at all (the arrows).
       focusClicked_ = true;
       QTimer::singleShot(0, this, [this] { focusClicked_ = false; });
-    }
-    const bool arriving = std::exchange(wholeOnFocus_, false);
-    if (typing_) {
-      showTyped();  // a refused text is typed over as a whole
-      return;
     }
     // Reached with the keyboard, the box is selected whole as a text box is; reached with a click,
     // once the click is over (see clickOnText).
@@ -290,6 +303,14 @@ class DateBox : public QDateTimeEdit {
   void focusOutEvent(QFocusEvent *e) override {
     focusClicked_ = selectOnRelease_ = wholeOnPress_ = false;
     const auto reason = e->reason();
+    if (!leaving(e)) {
+      // The window lost the keyboard: the box keeps its text, caret, selection and undo, which
+      // the stock editor would put its value over.
+      const LineState kept = lineState();
+      QDateTimeEdit::focusOutEvent(e);
+      if (typing_) showTyped(kept);
+      return;
+    }
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) wholeOnFocus_ = false;
     // The control the focus is moving to (Tab, a click): it gets the focus once this is over.
     const QPointer<QWidget> reached = QApplication::focusWidget();
@@ -297,6 +318,13 @@ class DateBox : public QDateTimeEdit {
         reached->window() == window())
       arrivedPastRefusal(reached, reason);
     QDateTimeEdit::focusOutEvent(e);
+  }
+
+  // Shown again (the window restored after minimising), the stock editor shows its value.
+  void showEvent(QShowEvent *e) override {
+    const LineState kept = lineState();
+    QDateTimeEdit::showEvent(e);
+    if (typing_) showTyped(kept);
   }
 
  private:
@@ -381,6 +409,19 @@ class DateBox : public QDateTimeEdit {
   void selectWhole() {
     const QSignalBlocker quiet(lineEdit());
     lineEdit()->selectAll();
+  }
+
+  // Whether the focus going leaves the box, which then reads what is typed: for another control of
+  // its window (Tab, a click), or with the box itself (hidden, its window closed, locked), or for the
+  // box's own calendar or menu, which act on its value. The window losing the keyboard (another
+  // program, minimising, a message box, the frame's menu or another window of the frame, whose
+  // activation takes the focus from this one) is no leaving.
+  bool leaving(const QFocusEvent *e) const {
+    if (!isVisible() || !isEnabled()) return true;
+    if (e->reason() == Qt::PopupFocusReason)
+      for (const QWidget *w = QApplication::activePopupWidget(); w; w = w->parentWidget())
+        if (w == this) return true;
+    return Ui::focusLeaves(this, e->reason());
   }
 
   // A refusal said on leaving the box shows its message box while the focus moves on: the message
@@ -699,14 +740,6 @@ bool DTPicker::commitTyped() {
 
 bool DTPicker::isTyping() const { return static_cast<DateBox *>(edit_)->typing(); }
 
-// A date typed and not yet read counts: a toolbar click does not take the focus from the box.
-// A text that is no date stays to be read when the box is left or the window saves. A time
-// already follows its typing.
-void DTPicker::readTyped() const {
-  auto *box = static_cast<DateBox *>(edit_);
-  if (box->entry == DateBox::Entry::Date) box->commitTyped(DateBox::OnRefusal::KeepQuiet);
-}
-
 void DTPicker::setCheckBox(bool on) {
   hasCheckBox_ = on;
   check_->setVisible(on);
@@ -720,15 +753,11 @@ void DTPicker::setChecked(bool on) {
 }
 
 QVariant DTPicker::Value() const {
-  readTyped();
   if (!isChecked()) return QVariant();
-  return edit_->dateTime();
+  return dateTime();
 }
 
-QDateTime DTPicker::dateTime() const {
-  readTyped();
-  return edit_->dateTime();
-}
+QDateTime DTPicker::dateTime() const { return static_cast<DateBox *>(edit_)->current(); }
 
 void DTPicker::setValue(const QVariant &value) {
   if (value.isNull() || !value.isValid()) {

@@ -41,7 +41,8 @@ class DTPicker : public QWidget, public BoundControl {
   bool isChecked() const;  // always true without a tick box
   void setChecked(bool on);
 
-  // Null when the tick box is shown and left unticked, else the date-time shown.
+  // Null when the tick box is shown and left unticked, else the date-time shown, or the date being
+  // typed when it is one (read without ending the typing).
   QVariant Value() const;
   // A null value unticks the tick box (without one the picker keeps what it shows); a QDate,
   // QTime or QDateTime sets the picker and ticks it.
@@ -54,10 +55,12 @@ class DTPicker : public QWidget, public BoundControl {
 
   // The box is edited as a text box (keys, clicks and selections change the text at the caret;
   // paste, cut, copy and undo act on it; a first click into the box, or Tab, selects it whole to
-  // be typed over) and its whole text is read as a date or a time when the box is left or on
-  // Enter, a time also as it is typed. A save reads what is still being typed first
-  // (commitTypedIn): false when the text is no date or time; the user was told, the text stays in
-  // the box selected whole to be typed over or corrected, and the box has the focus.
+  // be typed over) and its whole text is read as a date or a time when the box is left for another
+  // control of its window or on Enter, a time also as it is typed. The window losing the keyboard
+  // (another program, minimising, a message box, a menu, another window of the frame) leaves the
+  // typing as it is, to go on or be taken back with Esc. A save reads what is still being typed
+  // first (commitTypedIn): false when the text is no date or time; the user was told, the text
+  // stays in the box selected whole to be typed over or corrected, and the box has the focus.
   bool commitTyped();
   bool isTyping() const;
   // "31/12/2026", "31122026", "31/12/26", "31/12" (the year of shown). Invalid when no date;
@@ -79,7 +82,6 @@ class DTPicker : public QWidget, public BoundControl {
 
  private:
   void applyFormat();
-  void readTyped() const;
   QCheckBox *check_;
   QDateTimeEdit *edit_;
   int format_ = dtpShortDate;

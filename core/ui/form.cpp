@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -115,6 +116,21 @@ bool Form::event(QEvent *event) {
 
 bool ConfirmDiscard(const QWidget *window, const QString &question) {
   return MsgBox(question, Buttons::YesNo, window->windowTitle(), Icon::Question) == Answer::Yes;
+}
+
+const QWidget *windowOf(const QWidget *control) {
+  const QWidget *root = control->window();
+  for (const QWidget *w = control->parentWidget(); w && w != root; w = w->parentWidget())
+    if (qobject_cast<const Form *>(w)) root = w;
+  return root;
+}
+
+bool focusLeaves(const QWidget *control, Qt::FocusReason reason) {
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+      reason == Qt::MenuBarFocusReason)
+    return false;
+  const QWidget *now = QApplication::focusWidget();
+  return now && now != control && windowOf(now) == windowOf(control);
 }
 
 bool Form::focusNextPrevChild(bool next) {

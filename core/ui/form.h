@@ -82,4 +82,14 @@ class Form : public QWidget {
 // Asks, in the window's name, before what was typed and not saved is dropped: true on "Sì".
 bool ConfirmDiscard(const QWidget *window, const QString &question);
 
+// The window a control belongs to for the user: the outermost program window holding it, else its
+// top-level window.
+const QWidget *windowOf(const QWidget *control);
+
+// Whether the focus just taken from `control` for `reason` (now on QApplication::focusWidget())
+// leaves it for another control of its window, as Tab or a click does. The window losing the
+// keyboard (another program, minimising, a message box, a menu or the menu bar, another window of
+// the frame) is no leaving: what is typed in the control stays as it is.
+bool focusLeaves(const QWidget *control, Qt::FocusReason reason);
+
 }  // namespace Ui

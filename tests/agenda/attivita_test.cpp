@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -309,6 +310,35 @@ TEST_F(AttivitaTest, WhatASaveWritesBesideTheDetail) {
   ASSERT_EQ(boxes.count(), 1);
   EXPECT_EQ(boxes.last().title, "Dato non valido");
   EXPECT_TRUE(Main::ErrOnSave);
+}
+
+// A day, a due date or an hour half typed stays as typed while the window is without the keyboard
+// (another program in front, minimised, a menu, the program's own box): the rest typed then makes
+// the value the activity stores.
+TEST_F(AttivitaTest, AValueHalfTypedWhileTheWindowWasAwayIsTheOneStoredWhenFinished) {
+  Attivita *w = open();
+  ASSERT_TRUE(w);
+  const struct {
+    const char *box, *before, *after, *stored;
+  } values[] = {
+      {"Data_Pianificata", "18/03", "/2025", "DATA_PIANIFICATA='2025-03-18'"},
+      {"Data_Scadenza", "18/03", "/2025", "DATA_SCADENZA='2025-03-18'"},
+      {"Ora_Pianificata", "9", ":45", "ORA_PIANIFICATA='09:45:00'"},
+  };
+  for (const auto &v : values) {
+    for (const Interruption &i : kInterruptions) {
+      SCOPED_TRACE(QString("%1, %2").arg(v.box, i.name).toStdString());
+      click("Nuovo");
+      fill(w, "Telefonare", today, QTime(15, 0), QTime(0, 30));
+      w->Data_Scadenza->setValue(today);
+      typeInterrupted(w->findChild<DTPicker *>(v.box)->editor(), v.before, i.how, v.after);
+      click("Salva");
+      EXPECT_EQ(boxes.count(), 0);
+      EXPECT_EQ(count("ACTIVITY", v.stored), 1);
+      db.exec("DELETE FROM ACTIVITY");
+      boxes.clear();
+    }
+  }
 }
 
 TEST_F(AttivitaTest, AFailedWriteKeepsWhatWasTyped) {

@@ -459,6 +459,35 @@ TEST_F(RiunioniTest, TheHourTypedAfterAClickIntoOraReplacesTheOneShown) {
   }
 }
 
+// A day or an hour half typed in a meeting stays as typed while the window is without the keyboard
+// (another program in front, minimised, a menu, the program's own box): the rest typed then makes
+// the value the meeting stores.
+TEST_F(RiunioniTest, AValueHalfTypedWhileTheWindowWasAwayIsTheOneStoredWhenFinished) {
+  const qint32 id = meeting("Budget", op);
+  Riunioni *w = open();
+  ASSERT_TRUE(w);
+  const struct {
+    bool time;
+    const char *before, *after, *stored;
+  } values[] = {
+      {false, "18/03", "/2025", "DATA='2025-03-18'"},
+      {true, "9", ":45", "ORA='09:45:00'"},
+  };
+  for (const auto &v : values) {
+    for (const Interruption &i : kInterruptions) {
+      SCOPED_TRACE(QString("%1, %2").arg(v.before, i.name).toStdString());
+      select(w, id);
+      click("Modifica");
+      typeInterrupted((v.time ? w->Ora : w->Data)->editor(), v.before, i.how, v.after);
+      click("Salva");
+      EXPECT_EQ(boxes.count(), 0);
+      EXPECT_EQ(count("RIUNIONI", QString("RIUNIONI_ID=%1 AND %2").arg(id).arg(v.stored)), 1);
+      db.exec(QString("UPDATE RIUNIONI SET DATA='2024-03-11',ORA='15:00' WHERE RIUNIONI_ID=%1").arg(id));
+      boxes.clear();
+    }
+  }
+}
+
 // Participants go where the meeting is: a stored meeting moved in day, time or length moves
 // every participant's entry in the same save, also after the picker rebuilt them at the old time.
 TEST_F(RiunioniTest, AMovedMeetingMovesItsParticipantsEntries) {

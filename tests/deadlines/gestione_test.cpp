@@ -215,6 +215,28 @@ TEST_F(GestioneTest, TheDeadlineJustSavedIsHighlightedWithItsDetailShownLocked) 
   shown("edited", "Dichiarazione rivista");
 }
 
+// A day half typed in a deadline stays as typed while the window is without the keyboard (another
+// program in front, minimised, a menu, the program's own box): the rest typed then makes the day the
+// deadline stores.
+TEST_F(GestioneTest, ADayHalfTypedWhileTheWindowWasAwayIsTheOneStoredWhenFinished) {
+  auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");
+  ASSERT_TRUE(w);
+  for (const Interruption &i : kInterruptions) {
+    SCOPED_TRACE(i.name);
+    click("Nuovo");
+    typeInto(w->Descrizione, "Dichiarazione annuale");
+    w->Cliente->SetValue(alfa);
+    w->Tipo->SetValue(iva);
+    w->Data->setValue(QDate(2024, 3, 16));
+    typeInterrupted(w->Data->editor(), "18/03", i.how, "/2025");
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("SCADENZE", "DATA='2025-03-18'"), 1);
+    db.exec("DELETE FROM SCADENZE");
+    boxes.clear();
+  }
+}
+
 TEST_F(GestioneTest, AVerifiedDeadlineIsNeitherEditedNorSavedAndAnExecutedOneKeepsItsStamps) {
   const qint32 verificata = scadenza(alfa, iva, QDate(2024, 3, 5), "Verificata", QString::number(dipendente),
                                      "'2024-03-04'", QString::number(supervisore), "'2024-03-05'");

@@ -8,7 +8,9 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "controls/dtpicker.h"
 #include "dal/literals.h"
 #include "forms/formbuilder.h"
+#include "interruptions.h"
 #include "localzone.h"
 #include "spinsteps.h"
 #include "ui/form.h"
@@ -638,6 +641,85 @@ TEST(DTPickerClick, AShortDragSelectsWhatItCoversAClickTheWholeValue) {
     QTest::keyClick(picker->editor(), Qt::Key_Tab);
     EXPECT_EQ(picker->editor()->text(), c.corrected);
     EXPECT_EQ(boxes.count(), 0);
+  }
+}
+
+// Keys where the focus is, as a keyboard sends them: '[' Shift+Left, 'Z' Ctrl+Z, the others typed
+// (Shift pressed alone before ':' and '/').
+void keyboard(const QString &keys) {
+  for (const QChar k : keys) {
+    if (k == '[')
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
+    else if (k == 'Z')
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    else
+      typeOnKeyboard(QString(k));
+  }
+}
+
+// The window losing the keyboard while a value is half typed in a box (another program in front,
+// minimised, a menu, a message box) leaves the box as it was: its text, caret, selection and
+// undo. What is typed next finishes the value; Esc takes the typing back to the value before.
+TEST(DTPickerInterrupted, AValueHalfTypedIsFinishedOrTakenBackOnceTheWindowHasTheKeyboardAgain) {
+  enum Kind { TimeHHmm, TimeHmm, Date, DateWithTick };
+  struct Case {
+    const char *name;
+    Kind kind;
+    const char *before;  // typed before the interruption
+    const char *after;   // the keys after it
+    const char *value;   // the box's text then, and its value's once left
+  };
+  const Case cases[] = {
+      {"an hour, its minutes after", TimeHHmm, "14", ":30", "14:30"},
+      {"an hour in a H:mm box", TimeHmm, "9", ":05", "9:05"},
+      {"a day and month, the year after", Date, "18/12", "/2027", "18/12/2027"},
+      {"a day that is no date yet", Date, "29/02", "/2028", "29/02/2028"},
+      {"a date with its tick", DateWithTick, "18/12", "/2027", "18/12/2027"},
+      {"the year selected, typed over", Date, "18/12/2027", "[[[[2030", "18/12/2030"},
+      {"the typing undone, a time typed", TimeHHmm, "14:45", "Z09:15", "09:15"},
+  };
+  for (const Case &c : cases) {
+    for (const Interruption &i : kInterruptions) {
+      for (const bool esc : {false, true}) {
+        SCOPED_TRACE(QString("%1, %2%3").arg(c.name, i.name, esc ? ", then Esc" : "").toStdString());
+        RecordingBoxes boxes;  // none but the interruption's own
+        ShownWindow w;
+        auto *bar = new QMenuBar(&w.window);
+        bar->addMenu("File")->addAction("Esci");
+        w.window.layout()->setMenuBar(bar);
+        const bool time = c.kind == TimeHHmm || c.kind == TimeHmm;
+        DTPicker *picker = time ? w.time : w.date;
+        if (c.kind == TimeHmm) picker->setFormat(DTPicker::dtpTime);
+        if (c.kind == DateWithTick) picker->setCheckBox(true);
+        QCoreApplication::processEvents();  // the window laid out again, its menu bar too
+        QDateTimeEdit *box = picker->editor();
+        QLineEdit *line = lineOf(picker);
+        const QString shown = box->text();
+        const QString literal = picker->boundLiteral();
+        box->setFocus(Qt::TabFocusReason);
+        typeOnKeyboard(c.before);
+        const int caret = line->cursorPosition();
+
+        interrupt(box, i.how, boxes);
+        EXPECT_EQ(line->text().toStdString(), c.before) << "the text typed stays as typed";
+        EXPECT_EQ(line->cursorPosition(), caret);
+        EXPECT_TRUE(picker->isTyping());
+        if (esc) {
+          QTest::keyClick(box, Qt::Key_Escape);
+          EXPECT_EQ(line->text().toStdString(), shown.toStdString());
+          EXPECT_FALSE(picker->isTyping());
+          EXPECT_EQ(picker->boundLiteral().toStdString(), literal.toStdString())
+              << "the value before the typing";
+        } else {
+          keyboard(c.after);
+          EXPECT_EQ(line->text().toStdString(), c.value);
+          QTest::keyClick(box, Qt::Key_Tab);
+          EXPECT_EQ(box->text().toStdString(), c.value);
+          EXPECT_NE(QApplication::focusWidget(), box) << "Tab left the box";
+        }
+        EXPECT_EQ(boxes.count(), 0);
+      }
+    }
   }
 }
 

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QWidget>
 
 #include "binders/typedinput.h"
+#include "boxes.h"
 #include "dal/literals.h"
+#include "forms/formbuilder.h"
+#include "interruptions.h"
+#include "ui/form.h"
 
 namespace {
 
@@ -234,3 +242,41 @@ TEST(TypedInput, ComboSelectsFirstItemWhenNone) {
 }
 
 }  // namespace
+
+// A date typed in a text box tagged DATETIME is checked when the box is left, not when its window
+// loses the keyboard half typed: the rest typed then makes the date, and the box is left with it.
+TEST(TypedInput, ADateHalfTypedInATextBoxIsCheckedOnlyWhenTheBoxIsLeft) {
+  for (const Interruption &i : kInterruptions) {
+    SCOPED_TRACE(i.name);
+    RecordingBoxes boxes;  // none but the interruption's own
+    Ui::Form window;
+    QLineEdit *Data = nullptr, *Note = nullptr;
+    Forms::Grid(&window).add({{Data, "Data", "Data:", Forms::DateTime}, {Note, "Note", "Note:"}});
+    Input::checkOnLeave(Data, [] {
+      Ui::MsgBox(QStringLiteral("Data non valida"), Ui::Buttons::Ok, QStringLiteral("Data"),
+                 Ui::Icon::Critical);
+    });
+    auto *bar = new QMenuBar(&window);
+    bar->addMenu("File")->addAction("Esci");
+    window.layout()->setMenuBar(bar);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Data->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(Data, "29");
+    QTest::keyClick(Data, '/', Qt::ShiftModifier);
+    QTest::keyClicks(Data, "02");
+
+    interrupt(Data, i.how, boxes);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Data->text().toStdString(), "29/02");
+    EXPECT_EQ(Data->cursorPosition(), 5);
+    QTest::keyClick(Data, '/', Qt::ShiftModifier);
+    QTest::keyClicks(Data, "2028");
+    QTest::keyClick(Data, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), Note);
+    EXPECT_EQ(DAL::SqlValueTextBox(Data), "DateSerial(2028,2,29)");
+    EXPECT_EQ(boxes.count(), 0);
+  }
+}

@@ -620,6 +620,87 @@ TEST_F(RapportiniTest, AValueTypedAfterAClickIntoItsBoxReplacesTheOneShown) {
   }
 }
 
+// A time or a date half typed in a report (the hour, the day and month) stays as typed while the
+// window is without the keyboard: another program in front, minimised, a menu, the program's own
+// box, another window of the frame in front, "Esci" asking before the typing goes and answered "No".
+// The rest typed then makes the value the report stores and is priced on; Esc takes the typing back,
+// and the report stores the value shown before it. In a new report, and in a stored one corrected.
+TEST_F(RapportiniTest, AValueHalfTypedWhileTheWindowWasAwayIsFinishedOrTakenBack) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  struct Away {
+    QString name;
+    std::function<void(QWidget *box)> away;
+  };
+  std::vector<Away> aways;
+  for (const Interruption &i : kInterruptions)
+    aways.push_back({i.name, [this, how = i.how](QWidget *box) { interrupt(box, how, boxes); }});
+  aways.push_back({"another window of the frame in front", [&](QWidget *) {
+                     main->menuItem("mnCronometri")->trigger();
+                     ASSERT_NE(WindowRegistry::instance().activeChild(), w);
+                     bringForward(w);
+                     ASSERT_EQ(WindowRegistry::instance().activeChild(), w);
+                   }});
+  aways.push_back({"Esci answered No", [&](QWidget *box) {
+                     Startup::resetProgramEnded();
+                     boxes.takeKeyboard();
+                     boxes.giveKeyboardBackLater();
+                     boxes.answer(Ui::Answer::No);
+                     main->menuItem("Esci")->trigger();
+                     boxes.takeKeyboard(false);
+                     expectBox("Le modifiche non salvate andranno perse. Chiudere comunque la finestra?",
+                               "Gestione Rapportini", Ui::Icon::Question);
+                     EXPECT_FALSE(Startup::programEnded());
+                     EXPECT_TRUE(QTest::qWaitFor([box] { return QApplication::focusWidget() == box; }, 5000));
+                   }});
+  const struct {
+    bool time;
+    const char *before, *after;
+    QString finished, takenBack;  // what is stored
+  } values[] = {
+      {true, "14", ":30", "TEMPO_IMPIEGATO='14:30:00' AND IMPORTO_FATTURAZIONE=870",
+       "TEMPO_IMPIEGATO='01:00:00' AND IMPORTO_FATTURAZIONE=60"},
+      {false, "18/12", "/2026", "DATA_CREAZIONE=" + DAL::SqlDate(QDate(2026, 12, 18)),
+       "DATA_CREAZIONE=" + DAL::SqlDate(QDate(2030, 12, 15))},
+  };
+  for (const Away &a : aways) {
+    for (const bool stored : {false, true}) {
+      for (const auto &v : values) {
+        for (const bool esc : {false, true}) {
+          SCOPED_TRACE(QString("%1, %2%3 %4%5")
+                           .arg(a.name, stored ? "stored, " : "", v.before, v.after, esc ? ", then Esc" : "")
+                           .toStdString());
+          if (stored) {
+            const qint32 id = report(rossi);
+            searchAll(w);
+            ASSERT_TRUE(edit(w, id));
+          } else {
+            newReport(w, oraria);
+          }
+          w->Tempo_Impiegato->setValue(QTime(1, 0));
+          w->Data_Creazione->setValue(QDate(2030, 12, 15));
+          QDateTimeEdit *box = (v.time ? w->Tempo_Impiegato : w->Data_Creazione)->editor();
+          QLineEdit *line = box->findChild<QLineEdit *>();
+          clickInText(box, -1);
+          typeInto(box, v.before);
+          a.away(box);
+          EXPECT_EQ(QApplication::focusWidget(), box);
+          EXPECT_EQ(line->text().toStdString(), v.before);
+          if (esc)
+            pressKey(box, Qt::Key_Escape);
+          else
+            typeInto(box, v.after);
+          main->Toolbar1()->button("Salva")->trigger();
+          EXPECT_EQ(boxes.count(), 0);
+          EXPECT_EQ(count("RAPPORTINI", esc ? v.takenBack : v.finished), 1);
+          db.exec("DELETE FROM RAPPORTINI");
+          boxes.clear();
+        }
+      }
+    }
+  }
+}
+
 // After "Salva" refused a date, a click in its middle and a key typed go in where the click was.
 TEST_F(RapportiniTest, AfterARefusedDateTheKeysGoWhereTheClickPutTheCaret) {
   auto *w = openAs(rossi);
