@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include "binders/binders.h"
@@ -121,15 +122,24 @@ bool Form::focusNextPrevChild(bool next) {
   return Forms::focusRound(this, next) || QWidget::focusNextPrevChild(next);
 }
 
-void Form::closeEvent(QCloseEvent *event) {
+bool Form::confirmUnload() {
   // The close box must not drop what is being typed without asking.
-  if (DAL::HasChanges(this) &&
-      !ConfirmDiscard(
-          this, QStringLiteral("Le modifiche non salvate andranno perse. Chiudere comunque la finestra?"))) {
-    event->ignore();
-    return;
-  }
-  if (!queryUnload()) {
+  return !DAL::HasChanges(this) ||
+         ConfirmDiscard(
+             this, QStringLiteral("Le modifiche non salvate andranno perse. Chiudere comunque la finestra?"));
+}
+
+bool Form::closeConfirmed() {
+  closeAnswered_ = true;
+  const QPointer<Form> self(this);
+  const bool closed = close();
+  if (self) closeAnswered_ = false;
+  return closed;
+}
+
+void Form::closeEvent(QCloseEvent *event) {
+  // A refusal of the window's own comes before any question: what is typed then stays.
+  if (!queryUnload() || (!closeAnswered_ && !confirmUnload())) {
     event->ignore();
     return;
   }

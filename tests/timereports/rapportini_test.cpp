@@ -10,10 +10,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 
+#include "binders/binders.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "spinsteps.h"
+#include "timereports/cronometri.h"
 #include "timereports/rapportini.h"
 #include "timereports_fixture.h"
 #include "ui/program.h"
@@ -1139,4 +1142,59 @@ TEST_F(RapportiniTest, TheFullWindowAfterAShortSaveListsTheReportsAsTheyAreAndEd
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_EQ(column("NOTE_ESTESE", scelto).toString(), "Nota nuova");
   EXPECT_EQ(count("RAPPORTINI", "NOTE_ESTESE='Nota nuova'"), 1);
+}
+
+// With a stopwatch running, the frame's close box and "Esci" alike refuse the end before asking
+// anything: no window closes, and the report being typed stays, still to save.
+TEST_F(RapportiniTest, ARunningStopwatchRefusesTheEndBeforeAnyQuestion) {
+  const qint32 id = report(bianchi);
+  // The report window made before the stopwatches' window, as the frame's preload makes them.
+  ASSERT_TRUE(openAs(bianchi));
+  const qint32 cronometro =
+      insert(QString("INSERT INTO CRONOMETRI (OPERATORE,CLIENTE,PRESTAZIONE,STATO,TEMPO_IMPIEGATO) "
+                     "VALUES (%1,%2,%3,'Pausa','00:10')")
+                 .arg(bianchi)
+                 .arg(alfa)
+                 .arg(oraria));
+  main->menuItem("mnCronometri")->trigger();
+  auto *cronometri = qobject_cast<Cronometri *>(WindowRegistry::instance().existing("Cronometri"));
+  ASSERT_TRUE(cronometri);
+  cronometri->CList1->setRecordID(cronometro);
+  cronometri->Play();
+  ASSERT_TRUE(Main::Cronometro_Attivo);
+  QLineEdit *box = typeCorrection(bianchi, id, "Note_Estese");
+  ASSERT_TRUE(box);
+  auto *w = qobject_cast<Rapportini *>(WindowRegistry::instance().existing("Rapportini"));
+
+  const struct {
+    const char *how;
+    std::function<void()> end;
+    const char *text, *title;
+  } ends[] = {
+      {"close box", [&] { main->close(); },
+       "Impossibile chiudere la finestra in presenza di cronometri \"Attivi\" ", "Cronometro \"Attivo\" "},
+      {"Esci", [&] { main->menuItem("Esci")->trigger(); },
+       "L'applicazione non può essere chiusa perchè è stato rilevato un cronometro \"Attivo\","
+       "cambiare lo stato del cronometro e riprovare",
+       "Cronometro \"Attivo\""},
+  };
+  for (const auto &e : ends) {
+    SCOPED_TRACE(e.how);
+    boxes.answer(Ui::Answer::Ok);
+    e.end();
+    expectBox(QString::fromUtf8(e.text), QString::fromUtf8(e.title));
+    EXPECT_FALSE(Startup::programEnded());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(WindowRegistry::instance().existing("Rapportini"), w);
+    EXPECT_EQ(WindowRegistry::instance().existing("Cronometri"), cronometri);
+    EXPECT_EQ(box->text(), "98");
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_TRUE(DAL::HasChanges(w));
+  }
+  bringForward(w);
+  EXPECT_EQ(recordButtons(), "0011");
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(column("NOTE_ESTESE", id).toString(), "98");
+  cronometri->Pause();
 }
