@@ -430,8 +430,9 @@ void Rapportini::SaveRow() {
       if (write(*fields)) {
         IdCronometro = 0;
         if (!shortMode_) {
-          refreshList();
-          CList1->setRecordID(id_);
+          // As a registry's save ends: the saved report shown locked by its row, or, when the
+          // search leaves it out, no detail left behind that takes typing no "Salva" would write.
+          finishSave();
         } else {
           afterShortSave(cronometro);
         }

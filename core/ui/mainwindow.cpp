@@ -556,9 +556,12 @@ void Main::Toolbar1_ButtonClick(const QString &key) {
     if (!commitTypedIn(active))
       ErrOnSave = true;
     else if (Ui::CallByName(active, "SaveRow") && !ErrOnSave) {
-      toolbar_->setOn(QStringLiteral("Nuovo"), true);
-      toolbar_->setOn(QStringLiteral("Salva"), false);
-      toolbar_->setOn(QStringLiteral("Annulla"), false);
+      // A detail still taking typing after the save keeps "Salva" and "Annulla": the toolbar never
+      // says browsing over what no "Salva" would write.
+      const bool editing = active && DAL::IsEditing(active);
+      toolbar_->setOn(QStringLiteral("Nuovo"), !editing);
+      toolbar_->setOn(QStringLiteral("Salva"), editing);
+      toolbar_->setOn(QStringLiteral("Annulla"), editing);
     }
     Ui::CallByName(active, "RestoreButton");
   }

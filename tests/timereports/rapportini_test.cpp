@@ -1144,6 +1144,52 @@ TEST_F(RapportiniTest, TheFullWindowAfterAShortSaveListsTheReportsAsTheyAreAndEd
   EXPECT_EQ(count("RAPPORTINI", "NOTE_ESTESE='Nota nuova'"), 1);
 }
 
+// A report saved with a day the search leaves out (the operator's own reports from today on)
+// leaves the window in one state, its toolbar and its detail alike: browsing, with no detail left
+// behind that takes typing no "Salva" would write; the list then shows and edits another report.
+TEST_F(RapportiniTest, AReportSavedOutOfTheSearchLeavesNoDetailBehindThatTakesTyping) {
+  const qint32 id = report(rossi);
+  const qint32 altro = report(rossi, 1);
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  ASSERT_EQ(listed(w->CList1).size(), 2);
+  clickRow(w, id);
+  click("Modifica");
+  ASSERT_EQ(recordButtons(), "0011");
+  const QDate prima = Clock::today().addDays(-2);
+  QDateTimeEdit *data = w->Data_Creazione->editor();
+  clickInText(data, 0);
+  pressKey(data, Qt::Key_A, Qt::ControlModifier);
+  typeInto(data, prima.toString("dd/MM/yyyy"));
+  pressKey(data, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_FALSE(Main::ErrOnSave);
+  EXPECT_EQ(column("DATA_CREAZIONE", id).toDate(), prima);
+  EXPECT_EQ(w->CList1->IndexOf(id), 0);
+  EXPECT_EQ(w->CList1->RecordID(), 0);
+  EXPECT_EQ(recordButtons(), "1000");
+  EXPECT_FALSE(DAL::IsEditing(w));
+  EXPECT_TRUE(w->Dettaglio->isHidden());
+  QWidget *focus = QApplication::focusWidget();
+  EXPECT_FALSE(focus && w->Dettaglio->isAncestorOf(focus) && focus->isVisible())
+      << "the keyboard is left in the saved detail";
+  shot("rapportini_salvato_fuori_ricerca");
+
+  // The list is free: another report is shown, locked, and edited as ever.
+  clickRow(w, altro);
+  EXPECT_EQ(w->Rapportini_Id(), altro);
+  EXPECT_TRUE(w->Note_Estese->isVisible());
+  EXPECT_TRUE(w->Note_Estese->isReadOnly());
+  click("Modifica");
+  ASSERT_EQ(recordButtons(), "0011");
+  clickInText(w->Note_Estese, -1);
+  typeInto(w->Note_Estese, " e fax");
+  pressKey(w->Note_Estese, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(column("NOTE_ESTESE", altro).toString(), "Nota e fax");
+  EXPECT_EQ(column("NOTE_ESTESE", id).toString(), "Nota");
+}
+
 // With a stopwatch running, the frame's close box and "Esci" alike refuse the end before asking
 // anything: no window closes, and the report being typed stays, still to save.
 TEST_F(RapportiniTest, ARunningStopwatchRefusesTheEndBeforeAnyQuestion) {
