@@ -32,8 +32,10 @@ void Form::Activate() {
   refreshStep();
   // A record the window shows of its own is read again too, unless it has been typed: also a
   // window that hid itself on a save or a cancel shows the record as stored when it comes back.
-  if (DAL::ShowRecordAgain(this)) recordShownAgainStep();
+  if (showRecordAgain()) recordShownAgainStep();
 }
+
+bool Form::showRecordAgain() { return DAL::ShowRecordAgain(this); }
 
 void Form::activateStep() { ShowChildForm(this, false); }
 

@@ -71,6 +71,9 @@ class Form : public QWidget {
   virtual void activateStep();
   virtual void refreshStep();
   virtual void recordShownAgainStep() {}
+  // The record the window shows of its own, or edits with nothing typed, read again as stored
+  // (DAL::ShowRecordAgain): a window whose controls act on their values (a pricing) wraps it.
+  virtual bool showRecordAgain();
   virtual bool queryUnload() { return true; }  // false refuses to close, with its own box; asks nothing
   // Asks before what is being typed goes; false keeps the window. By default: a record being typed.
   virtual bool confirmUnload();

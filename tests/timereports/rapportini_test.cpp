@@ -885,6 +885,8 @@ TEST_F(RapportiniTest, TheChangedReportBoxNamesWhatTheOperatorSeesByItsLabel) {
       {"employee, time", false, "TEMPO_IMPIEGATO='02:00'", "Tempo Impiegato", false},
       {"supervisor, division", true, "DIVISION_ID=3", "", true},
       {"supervisor, amount and division", true, "IMPORTO_FATTURAZIONE=80,DIVISION_ID=3", "Importo", true},
+      // Greyed, the note is still on his form: he corrected the amount beside it.
+      {"supervisor, note", true, "NOTE_ESTESE='Nota e fax'", "Note", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.who);
@@ -1243,4 +1245,65 @@ TEST_F(RapportiniTest, ARunningStopwatchRefusesTheEndBeforeAnyQuestion) {
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_EQ(column("NOTE_ESTESE", id).toString(), "98");
   cronometri->Pause();
+}
+
+// "Modifica" with nothing typed, left for another window while another desk saves the report,
+// then brought back by the menu: the report shows as stored (the other desk's note too, greyed
+// where the operator may not change it), and what is then typed is saved over it, the other
+// desk's change kept.
+TEST_F(RapportiniTest, AReportInModificaWithNothingTypedShowsAsStoredWhenBroughtBack) {
+  const struct {
+    const char *label;
+    bool supervisor;
+    const char *box, *column;
+    const char *otherDesk;  // what the other desk's save changed
+    const char *note;       // the note shown then
+    const char *kept;       // the other desk's change, after the save here
+  } cases[] = {
+      {"Bianchi, her own report; Rossi saves its amount", false, "Note_Estese", "NOTE_ESTESE",
+       "IMPORTO_FATTURAZIONE=80,DIVISION_ID=1", "Nota", "IMPORTO_FATTURAZIONE=80"},
+      {"Rossi, a report of Bianchi's; Bianchi saves its note", true, "Importo_Fatturazione",
+       "IMPORTO_FATTURAZIONE", "NOTE_ESTESE='Nota e fax',DIVISION_ID=2", "Nota e fax",
+       "NOTE_ESTESE='Nota e fax'"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    const qint32 id = report(bianchi);
+    db.exec(
+        QString("UPDATE RAPPORTINI SET DIVISION_ID=3 WHERE RAPPORTINI_ID=%1").arg(id));  // saved elsewhere
+    Rapportini *w = openAs(c.supervisor ? rossi : bianchi);
+    ASSERT_TRUE(w);
+    if (c.supervisor) {
+      w->SrcDipendente->SetValue(bianchi);
+      w->Search->click();
+    }
+    clickRow(w, id);
+    click("Modifica");
+    ASSERT_EQ(recordButtons(), "0011");
+    main->menuItem("mnCronometri")->trigger();
+    ASSERT_NE(WindowRegistry::instance().activeChild(), w);
+    ASSERT_FALSE(db.anotherDesk().exec(
+        QString("UPDATE RAPPORTINI SET %1 WHERE RAPPORTINI_ID=%2").arg(c.otherDesk).arg(id)));
+
+    main->menuItem("InserimentoRapportino")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
+    EXPECT_EQ(w->Rapportini_Id(), id);
+    EXPECT_EQ(w->Note_Estese->text(), c.note);
+    EXPECT_EQ(w->Note_Estese->isReadOnly(), c.supervisor);
+    EXPECT_EQ(recordButtons(), "0011");
+    EXPECT_EQ(boxes.count(), 0);
+    auto *typed = w->findChild<QLineEdit *>(c.box);
+    ASSERT_TRUE(typed && typed->isVisible() && !typed->isReadOnly());
+    clickInText(typed, -1);
+    pressKey(typed, Qt::Key_A, Qt::ControlModifier);
+    typeInto(typed, "98");
+    pressKey(typed, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    boxes.clear();
+    EXPECT_FALSE(Main::ErrOnSave);
+    EXPECT_EQ(column(c.column, id).toString(), "98");
+    EXPECT_EQ(count("RAPPORTINI", QString("RAPPORTINI_ID=%1 AND %2").arg(id).arg(c.kept)), 1);
+    ASSERT_TRUE(WindowRegistry::instance().unload("Rapportini"));
+  }
 }
