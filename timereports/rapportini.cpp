@@ -600,6 +600,7 @@ void Rapportini::Restore_Object_Position() {
 }
 
 void Rapportini::ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
+  if (!mayReplaceRecord(false)) return;
   SetShortMode();
   CreatoDaParcellazione = 0;
   rtnForm = refForm;
@@ -624,6 +625,7 @@ void Rapportini::ExtNew(QObject *refForm, const QDateTime &data, int cliente, co
 }
 
 void Rapportini::extDetail(int id, QObject *refForm) {
+  if (id != 0 && !mayReplaceRecord(id == id_)) return;
   if (id == 0) {
     if (isVisible()) hide();
     return;
@@ -647,6 +649,7 @@ void Rapportini::extDetail(int id, QObject *refForm) {
 }
 
 void Rapportini::NewFromCronometro(int id) {
+  if (!mayReplaceRecord(false)) return;
   SetShortMode();
   rtnForm = nullptr;
   NewRow();

@@ -139,6 +139,22 @@ bool Form::closeConfirmed() {
   return closed;
 }
 
+bool Form::mayReplaceRecord(bool sameRecord) {
+  if (!DAL::HasChanges(this)) return true;
+  if (!sameRecord &&
+      ConfirmDiscard(
+          this,
+          QStringLiteral("Le modifiche non salvate andranno perse. Passare comunque a un altro record?")))
+    return true;
+  // What is typed comes forward as it is, to be saved or dropped.
+  WindowRegistry &registry = WindowRegistry::instance();
+  if (registry.nameOf(this) == objectName())
+    registry.show(objectName());
+  else
+    show();
+  return false;
+}
+
 void Form::closeEvent(QCloseEvent *event) {
   // A refusal of the window's own comes before any question: what is typed then stays.
   if (!queryUnload() || (!closeAnswered_ && !confirmUnload())) {

@@ -64,6 +64,12 @@ class Form : public QWidget {
   bool confirmClose() { return confirmUnload(); }
   bool closeConfirmed();
 
+  // Before the window puts another record in place of the one being typed (asked by another
+  // window, a list's double click, a menu): true when it may, nothing being typed or the user
+  // letting it go ("Sì"). Asked for the record it holds, it is kept with its typing and nothing is
+  // asked. On false the window is brought forward as it is.
+  bool mayReplaceRecord(bool sameRecord);
+
   void setVisible(bool visible) override;
 
  protected:
