@@ -165,7 +165,7 @@ void Attivita_call_center::SaveRow() {
   completeFields(*fields);
   if (!writeRow(*fields)) return;  // kept as typed, ErrOnSave set
   Main::ErrOnSave = false;
-  refreshList();
-  // The saved call, when the list's filter holds it.
-  CList1->setRecordID(id_);
+  // The saved call shown locked, when the list's filter holds it; else no detail is left behind
+  // that takes typing no "Salva" would write.
+  finishSave();
 }

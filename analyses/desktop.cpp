@@ -224,9 +224,10 @@ bool VirtualDesktop::EditRow() {
   return false;
 }
 
-bool VirtualDesktop::queryUnload() {
+bool VirtualDesktop::confirmUnload() {
   // The close box, or the program's end, would drop a note being written.
-  return NoteBox::letGo(Appunti, this, QStringLiteral("Chiudere comunque la finestra?"));
+  return Ui::Form::confirmUnload() &&
+         NoteBox::letGo(Appunti, this, QStringLiteral("Chiudere comunque la finestra?"));
 }
 
 void VirtualDesktop::SalvaAppunti() {

@@ -54,7 +54,7 @@ class VirtualDesktop : public Ui::Form {
   void loadStep() override;
   void activateStep() override;
   void refreshStep() override {}  // the activation step reads its lists again
-  bool queryUnload() override;    // a note being written is not dropped unasked
+  bool confirmUnload() override;  // a note being written is not dropped unasked
 
  private:
   void newsCaricate(bool ok);

@@ -505,9 +505,9 @@ bool Desktop_Clienti::lasciaAppunti(const QString &domanda) {
   return NoteBox::letGo(AppuntiCliente, this, domanda);
 }
 
-bool Desktop_Clienti::queryUnload() {
+bool Desktop_Clienti::confirmUnload() {
   // The close box, or the program's end, would drop a note being written.
-  return lasciaAppunti(QStringLiteral("Chiudere comunque la finestra?"));
+  return Ui::Form::confirmUnload() && lasciaAppunti(QStringLiteral("Chiudere comunque la finestra?"));
 }
 
 bool Desktop_Clienti::EditRow() {

@@ -81,7 +81,7 @@ class Desktop_Clienti : public Ui::Form {
   void loadStep() override;
   void activateStep() override;
   void refreshStep() override {}  // the activation step reads its lists and figures again
-  bool queryUnload() override;    // a note being written is not dropped unasked
+  bool confirmUnload() override;  // a note being written is not dropped unasked
 
  private:
   bool annoValido();

@@ -222,6 +222,8 @@ void Clienti::Detail() {
 }
 
 void Clienti::extDetail(int id) {
+  // The client being typed comes forward as typed; another one only once the user lets it go.
+  if (!mayReplaceRecord(id == id_)) return;
   showFirstTab();
   DAL::SetFormEditMode(this, 0);
   id_ = id;

@@ -74,7 +74,9 @@ class Clienti : public RegistryEditor {
   // window reads the client.
   Q_INVOKABLE void EditCliente(int id);
   Q_INVOKABLE void Detail() override;
-  Q_INVOKABLE void extDetail(int id);  // that client, locked; the list is left as it is
+  // That client, locked; the list is left as it is. A client being typed stays as typed (another
+  // one replaces it only once the user lets the typing go).
+  Q_INVOKABLE void extDetail(int id);
   Q_INVOKABLE bool EditRow() override;
 
   void CercaClienti();  // the search panel's "Cerca"

@@ -73,6 +73,13 @@ Contatti::Contatti() {
 
   CList1 = new CList(this);
   CList1->setObjectName(QStringLiteral("CList1"));
+  // A double click opens the subject in the detail window: the toolbar is then that window's, as
+  // it stands (locked, or a subject still being typed), not the list's.
+  connect(CList1, &CList::AfterEditRow, this, [] {
+    WindowRegistry &registry = WindowRegistry::instance();
+    QWidget *detail = registry.existing(kDettaglio);
+    if (detail && registry.activeChild() == detail) ShowChildForm(detail, true);
+  });
   Forms::make(this, {Sincronizza, "Sincronizza", Forms::Caption("Esporta contatti")});
   connect(Sincronizza, &QPushButton::clicked, this, &Contatti::Esporta);
 
@@ -214,8 +221,14 @@ void dettaglio_contatti::showRow(qint32 id) {
 
 void dettaglio_contatti::extDetail(int Id) {
   Load();  // its value list first, so the subject's values find their entries
+  // The subject being typed comes forward as typed; another one only once the user lets it go.
+  if (!mayReplaceRecord(Id == id_ && !nuovo_)) return;
+  showSubject(Id);
+}
+
+void dettaglio_contatti::showSubject(qint32 id) {
   nuovo_ = false;
-  id_ = Id;
+  id_ = id;
   DAL::SetFormEditMode(this, 0);
   showRow(id_);
   showWindow(this, kDettaglio);
@@ -223,6 +236,7 @@ void dettaglio_contatti::extDetail(int Id) {
 
 void dettaglio_contatti::NewRow() {
   Load();
+  if (!mayReplaceRecord(false)) return;
   previousId_ = id_;
   nuovo_ = true;
   id_ = 0;
@@ -231,12 +245,14 @@ void dettaglio_contatti::NewRow() {
 }
 
 void dettaglio_contatti::EditRow() {
+  if (!mayReplaceRecord(true)) return;  // already being typed: it stays as typed
   DAL::SetFormEditMode(this, 1);
   showRow(id_);
   SetToolbarButtons(true, true, false, false, true);  // showing the row put it in browse state
 }
 
-void dettaglio_contatti::CancelEditRow() { extDetail(id_ != 0 ? id_ : previousId_); }
+// What was typed is dropped: the user asked for it.
+void dettaglio_contatti::CancelEditRow() { showSubject(id_ != 0 ? id_ : previousId_); }
 
 void dettaglio_contatti::SaveRow() {
   if (Ragione_Sociale->text().isEmpty()) Ragione_Sociale->setText(QStringLiteral("-"));

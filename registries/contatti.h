@@ -77,7 +77,9 @@ class dettaglio_contatti : public Ui::Form {
   QSize sizeHint() const override { return {640, 460}; }
   qint32 currentId() const { return id_; }
 
-  Q_INVOKABLE void extDetail(int Id);  // the subject Id, locked
+  // The subject Id, locked. A subject being typed comes forward as typed; another one, or a new one,
+  // takes its place only once the user lets the typing go.
+  Q_INVOKABLE void extDetail(int Id);
   Q_INVOKABLE void EditRow();          // the current subject, editable
   Q_INVOKABLE void CancelEditRow();    // the subject shown before, locked
   // Writes the subject and hides the window; a write the database refuses keeps it editing.
@@ -90,6 +92,7 @@ class dettaglio_contatti : public Ui::Form {
 
  private:
   void showRow(qint32 id);
+  void showSubject(qint32 id);  // locked, whatever was typed
   qint32 id_ = 0;
   qint32 previousId_ = 0;  // the subject shown when "Nuovo" was pressed
   bool nuovo_ = false;

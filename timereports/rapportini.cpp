@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -105,10 +106,11 @@ std::optional<QString> validatoDa(qint32 id) {
   return nome.isEmpty() ? QStringLiteral("un operatore non più in archivio") : nome;
 }
 
-DAL::Recordset rapportino(qint32 id) {
-  return DAL::OpenRecordset(QStringLiteral("SELECT * FROM RAPPORTINI R WHERE Rapportini_Id=") +
-                            QString::number(id));
+QString rapportinoSql(qint32 id) {
+  return QStringLiteral("SELECT * FROM RAPPORTINI R WHERE Rapportini_Id=") + QString::number(id);
 }
+
+DAL::Recordset rapportino(qint32 id) { return DAL::OpenRecordset(rapportinoSql(id)); }
 
 }  // namespace
 
@@ -350,6 +352,20 @@ void Rapportini::loadReport(const DAL::Recordset &rs) {
   InCaricamento = false;
 }
 
+void Rapportini::readReport() {
+  // Remembered: edited with nothing typed, the report is shown as stored when the window comes back.
+  InCaricamento = true;
+  const auto loaded = qScopeGuard([this] { InCaricamento = false; });
+  DAL::ReadRecord(this, rapportinoSql(id_));
+}
+
+bool Rapportini::showRecordAgain() {
+  // The stored amounts are shown as stored, not priced again.
+  InCaricamento = true;
+  const auto loaded = qScopeGuard([this] { InCaricamento = false; });
+  return RegistryEditor::showRecordAgain();
+}
+
 void Rapportini::Detail() {
   if (CList1->RecordID() == 0) return RegistryEditor::Detail();  // no report shown
   id_ = CList1->RecordID();
@@ -398,10 +414,10 @@ bool Rapportini::EditRow() {
     DAL::SetFormEditMode(this, 0);
     bool flag = rs.Fields(QStringLiteral("DA_FATTURARE")).toBool();
     ControlCampiFatturazione(flag);
-    loadReport(rs);
+    readReport();
     if (CanEdit(rs)) {
       DAL::SetFormEditMode(this, 1);
-      loadReport(rs);
+      readReport();
       editingToolbar();
       return true;
     }
@@ -430,8 +446,9 @@ void Rapportini::SaveRow() {
       if (write(*fields)) {
         IdCronometro = 0;
         if (!shortMode_) {
-          refreshList();
-          CList1->setRecordID(id_);
+          // As a registry's save ends: the saved report shown locked by its row, or, when the
+          // search leaves it out, no detail left behind that takes typing no "Salva" would write.
+          finishSave();
         } else {
           afterShortSave(cronometro);
         }
@@ -444,6 +461,9 @@ void Rapportini::SaveRow() {
 // The write checks again, in its transaction, what the locks let the operator change.
 bool Rapportini::write(DAL::FieldSet fields) {
   const bool supervisor = supervisore();
+  // What the operator had before him, also where only the billing fields are written: a change
+  // there is named by its label.
+  const QStringList shown = fields.Keys();
   try {
     DAL::Transaction transaction;
     if (id_ != 0) {
@@ -473,7 +493,7 @@ bool Rapportini::write(DAL::FieldSet fields) {
     } else if (!supervisor) {
       fields.setItem(QStringLiteral("Employee_Id"), QString::number(operatore()));
     }
-    const auto id = DAL::WriteRecord(fields, loadedRecord(table(), keyColumn()));
+    const auto id = DAL::WriteRecord(fields, loadedRecord(table(), keyColumn()), shown);
     if (!id) return false;  // its box shown, ErrOnSave set
     if (id_ == 0 && IdCronometro != 0 &&
         DAL::ExecuteSQL(QStringLiteral("UPDATE CRONOMETRI SET STATO='Chiuso' WHERE ID=") +
@@ -580,6 +600,7 @@ void Rapportini::Restore_Object_Position() {
 }
 
 void Rapportini::ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
+  if (!mayReplaceRecord(false)) return;
   SetShortMode();
   CreatoDaParcellazione = 0;
   rtnForm = refForm;
@@ -604,6 +625,7 @@ void Rapportini::ExtNew(QObject *refForm, const QDateTime &data, int cliente, co
 }
 
 void Rapportini::extDetail(int id, QObject *refForm) {
+  if (id != 0 && !mayReplaceRecord(id == id_)) return;
   if (id == 0) {
     if (isVisible()) hide();
     return;
@@ -627,6 +649,7 @@ void Rapportini::extDetail(int id, QObject *refForm) {
 }
 
 void Rapportini::NewFromCronometro(int id) {
+  if (!mayReplaceRecord(false)) return;
   SetShortMode();
   rtnForm = nullptr;
   NewRow();

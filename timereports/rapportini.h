@@ -105,11 +105,13 @@ class Rapportini : public RegistryEditor {
   QString listQuery() const override;
   bool checkRequired() override;
   void rereadRow() override;
+  bool showRecordAgain() override;
 
  private:
   void voceCambiata(qint32 id);
   void calcola();  // the pricing of the current item, time and quantity
-  void loadReport(const DAL::Recordset &rs);
+  void loadReport(const DAL::Recordset &rs);  // shown as read, not priced again
+  void readReport();  // the current report into an edited detail: DAL::ReadRecord, not priced again
   bool write(DAL::FieldSet fields);
   void afterShortSave(qint32 cronometro);
   void leaveEditing();  // the detail locked, emptied and hidden

@@ -629,10 +629,15 @@ void ShowRecordChanged(const QStringList &fields, std::function<void()> reread, 
 }
 
 std::optional<qint32> WriteRecord(const FieldSet &fields, const LoadedRecord &record) {
+  return WriteRecord(fields, record, fields.Keys());
+}
+
+std::optional<qint32> WriteRecord(const FieldSet &fields, const LoadedRecord &record,
+                                  const QStringList &compared) {
   if (record.id == 0) return WriteRecord(fields, record.table, record.keyColumn, 0);
   std::optional<qint32> id;
   const bool written = inTransaction([&] {
-    if (!StillAsLoaded(record, fields.Keys())) return false;
+    if (!StillAsLoaded(record, compared)) return false;
     id = WriteRecord(fields, record.table, record.keyColumn, record.id);
     if (id) rememberStored(record);
     return id.has_value();

@@ -148,6 +148,11 @@ std::optional<qint32> WriteRecord(const FieldSet &fields, const QString &table, 
 // The same for a record the window loaded: an UPDATE goes through, in one transaction (the
 // caller's when one is open), only while the row is as loaded (see LoadedRecord).
 std::optional<qint32> WriteRecord(const FieldSet &fields, const LoadedRecord &record);
+// The same for a save that writes only some of the columns the user had before him (a supervisor's
+// correction of the billing fields): the row must still hold what was loaded in every column of
+// `compared`, so that a change beside the fields written is named too, by its label.
+std::optional<qint32> WriteRecord(const FieldSet &fields, const LoadedRecord &record,
+                                  const QStringList &compared);
 // Runs the UPDATE (or DELETE) of one record by its key, a window's own write of a record it
 // edits: false when the database refused it (its box) or when it changed no row, the record
 // having been deleted by another operator meanwhile (UpdatedARow's box); Main::ErrOnSave is set

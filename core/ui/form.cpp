@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include "binders/binders.h"
@@ -32,8 +33,10 @@ void Form::Activate() {
   refreshStep();
   // A record the window shows of its own is read again too, unless it has been typed: also a
   // window that hid itself on a save or a cancel shows the record as stored when it comes back.
-  if (DAL::ShowRecordAgain(this)) recordShownAgainStep();
+  if (showRecordAgain()) recordShownAgainStep();
 }
+
+bool Form::showRecordAgain() { return DAL::ShowRecordAgain(this); }
 
 void Form::activateStep() { ShowChildForm(this, false); }
 
@@ -137,15 +140,40 @@ bool Form::focusNextPrevChild(bool next) {
   return Forms::focusRound(this, next) || QWidget::focusNextPrevChild(next);
 }
 
-void Form::closeEvent(QCloseEvent *event) {
+bool Form::confirmUnload() {
   // The close box must not drop what is being typed without asking.
-  if (DAL::HasChanges(this) &&
-      !ConfirmDiscard(
-          this, QStringLiteral("Le modifiche non salvate andranno perse. Chiudere comunque la finestra?"))) {
-    event->ignore();
-    return;
-  }
-  if (!queryUnload()) {
+  return !DAL::HasChanges(this) ||
+         ConfirmDiscard(
+             this, QStringLiteral("Le modifiche non salvate andranno perse. Chiudere comunque la finestra?"));
+}
+
+bool Form::closeConfirmed() {
+  closeAnswered_ = true;
+  const QPointer<Form> self(this);
+  const bool closed = close();
+  if (self) closeAnswered_ = false;
+  return closed;
+}
+
+bool Form::mayReplaceRecord(bool sameRecord) {
+  if (!DAL::HasChanges(this)) return true;
+  if (!sameRecord &&
+      ConfirmDiscard(
+          this,
+          QStringLiteral("Le modifiche non salvate andranno perse. Passare comunque a un altro record?")))
+    return true;
+  // What is typed comes forward as it is, to be saved or dropped.
+  WindowRegistry &registry = WindowRegistry::instance();
+  if (registry.nameOf(this) == objectName())
+    registry.show(objectName());
+  else
+    show();
+  return false;
+}
+
+void Form::closeEvent(QCloseEvent *event) {
+  // A refusal of the window's own comes before any question: what is typed then stays.
+  if (!queryUnload() || (!closeAnswered_ && !confirmUnload())) {
     event->ignore();
     return;
   }

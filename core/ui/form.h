@@ -20,8 +20,11 @@ namespace Ui {
 //   then a record the window shows of its own (DAL::ShowRecord), or edits with nothing typed
 //   (DAL::ReadRecord), is read again as stored, and the window's own steps on that record run
 //   again (recordShownAgainStep: its presets, its locks); a record being typed keeps what is typed;
-// - unload: when the user closes it (or close() is called): queryUnload() may refuse, else the
-//   unload step runs and the window is destroyed; the next use creates a new one.
+// - unload: when the user closes it (or close() is called): queryUnload() may refuse (its own box,
+//   no question), then confirmUnload() asks before what is being typed goes; else the unload step
+//   runs and the window is destroyed; the next use creates a new one. The program's end asks every
+//   window in turn before it closes any (mayClose, confirmClose, closeConfirmed): a refusal comes
+//   before any question, and a "No" leaves every window as it was.
 // hide() keeps the window and its state. A child window shows inside the main frame even when
 // shown with show(), and hiding it hides its frame too.
 class Form : public QWidget {
@@ -54,6 +57,19 @@ class Form : public QWidget {
   Q_INVOKABLE void Show() { show(); }
   Q_INVOKABLE void Hide() { hide(); }
 
+  // The program's end, one round for every window before the next round: whether the window lets
+  // itself be closed (a refusal shows its box and asks nothing), whether what is being typed may go
+  // (its question; true when nothing is typed), then the close itself, asking nothing again.
+  bool mayClose() { return queryUnload(); }
+  bool confirmClose() { return confirmUnload(); }
+  bool closeConfirmed();
+
+  // Before the window puts another record in place of the one being typed (asked by another
+  // window, a list's double click, a menu): true when it may, nothing being typed or the user
+  // letting it go ("Sì"). Asked for the record it holds, it is kept with its typing and nothing is
+  // asked. On false the window is brought forward as it is.
+  bool mayReplaceRecord(bool sameRecord);
+
   void setVisible(bool visible) override;
 
  protected:
@@ -61,7 +77,12 @@ class Form : public QWidget {
   virtual void activateStep();
   virtual void refreshStep();
   virtual void recordShownAgainStep() {}
-  virtual bool queryUnload() { return true; }  // false refuses to close
+  // The record the window shows of its own, or edits with nothing typed, read again as stored
+  // (DAL::ShowRecordAgain): a window whose controls act on their values (a pricing) wraps it.
+  virtual bool showRecordAgain();
+  virtual bool queryUnload() { return true; }  // false refuses to close, with its own box; asks nothing
+  // Asks before what is being typed goes; false keeps the window. By default: a record being typed.
+  virtual bool confirmUnload();
   virtual void unloadStep() {}
   void closeEvent(QCloseEvent *event) override;
   bool event(QEvent *event) override;
@@ -76,6 +97,7 @@ class Form : public QWidget {
   bool painted_ = false;
   bool loaded_ = false;
   bool loadedNow_ = false;  // loaded on this turn of the event loop: nothing to read again yet
+  bool closeAnswered_ = false;  // its question answered by the program's end
   bool childWindow_ = true;
 };
 

@@ -10,17 +10,19 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 #include "archive/api_window_interface.h"
 #include "binders/binders.h"
 #include "controls/dtpicker.h"
 #include "dal/dal.h"
+#include "ui/form.h"
 #include "ui/keyboard.h"
 #include "ui/msgbox.h"
+#include "ui/program.h"
 #include "ui/programfiles.h"
 #include "ui/seams.h"
-#include "ui/program.h"
 #include "ui/toolbar.h"
 #include "ui/windowregistry.h"
 
@@ -554,9 +556,12 @@ void Main::Toolbar1_ButtonClick(const QString &key) {
     if (!commitTypedIn(active))
       ErrOnSave = true;
     else if (Ui::CallByName(active, "SaveRow") && !ErrOnSave) {
-      toolbar_->setOn(QStringLiteral("Nuovo"), true);
-      toolbar_->setOn(QStringLiteral("Salva"), false);
-      toolbar_->setOn(QStringLiteral("Annulla"), false);
+      // A detail still taking typing after the save keeps "Salva" and "Annulla": the toolbar never
+      // says browsing over what no "Salva" would write.
+      const bool editing = active && DAL::IsEditing(active);
+      toolbar_->setOn(QStringLiteral("Nuovo"), !editing);
+      toolbar_->setOn(QStringLiteral("Salva"), editing);
+      toolbar_->setOn(QStringLiteral("Annulla"), editing);
     }
     Ui::CallByName(active, "RestoreButton");
   }
@@ -582,10 +587,21 @@ void Main::closeEvent(QCloseEvent *event) {
 }
 
 bool Main::endRun() {
-  // Every loaded child window closes first; one that refuses keeps the program going.
+  // Every loaded child window closes first. Each is asked before any closes: a window that refuses
+  // (a running stopwatch) does so before any question, and a "No" keeps every window as it was,
+  // the program going on.
   WindowRegistry &reg = WindowRegistry::instance();
-  for (const QString &name : reg.loadedNames(WindowRegistry::Kind::Child))
-    if (!reg.unload(name)) return false;
+  const QStringList names = reg.loadedNames(WindowRegistry::Kind::Child);
+  QList<QPointer<Ui::Form>> forms;
+  for (const QString &name : names) forms << qobject_cast<Ui::Form *>(reg.existing(name));
+  for (const QPointer<Ui::Form> &form : forms)
+    if (form && !form->mayClose()) return false;
+  for (const QPointer<Ui::Form> &form : forms)
+    if (form && !form->confirmClose()) return false;
+  for (int i = 0; i < names.size(); ++i) {
+    const bool closed = forms[i] ? forms[i]->closeConfirmed() : reg.unload(names[i]);
+    if (!closed) return false;
+  }
   saveWindowGeometry();
   preload_.clear();
   pending_.clear();

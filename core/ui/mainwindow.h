@@ -90,7 +90,8 @@ class Main : public QMainWindow {
   void preloadNext();
   void runReminders();
   // The end of the run for the close box and "Esci" alike: every loaded child window is closed,
-  // each asking before it drops what is being typed; false, the program going on, when one refuses.
+  // once none refuses (its box first) and each has asked before it drops what is being typed;
+  // false, the program going on with every window as it was, on a refusal or a "No".
   bool endRun();
 
   struct Preload {

@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "charttexts.h"
 #include "dal/dal.h"
@@ -23,6 +24,24 @@ class DesktopClientiTest : public DesktopTest {
   static Desktop_Clienti *figures(Desktop_Clienti *w) {
     if (w) w->finishPending();
     return w;
+  }
+  // The two desktops open, each with a note being written: the operator's "Chiamare beta", the
+  // client Beta's "Sollecitare il saldo", neither saved.
+  void typeBothNotes(QPointer<Desktop_Clienti> &clienti, QPointer<VirtualDesktop> &desktop) {
+    insert(QString("INSERT INTO APPUNTI (EMPLOYEE_ID,TESTO) VALUES (%1,'Chiamare')").arg(rossi));
+    insert(QString("INSERT INTO APPUNTI (CLIENTI_ID,TESTO) VALUES (%1,'Sollecitare')").arg(beta));
+    clienti = dashboard();
+    desktop = qobject_cast<VirtualDesktop *>(WindowRegistry::instance().existing("VirtualDesktop"));
+    if (!clienti || !desktop) return;
+    bringForward(desktop);
+    desktop->Appunti->setFocus(Qt::MouseFocusReason);
+    desktop->Appunti->moveCursor(QTextCursor::End);
+    typeInto(desktop->Appunti, " beta");
+    bringForward(clienti);
+    click(clienti->lstClienti, beta);
+    clienti->AppuntiCliente->setFocus(Qt::MouseFocusReason);
+    clienti->AppuntiCliente->moveCursor(QTextCursor::End);
+    typeInto(clienti->AppuntiCliente, " il saldo");
   }
   // A time report of the client: time spent as "H:MM", its cost, billable or not.
   qint32 rapportino(qint32 clienteId, const QDate &giorno, const QString &tempo, double importo = 0,
@@ -559,21 +578,10 @@ TEST_F(DesktopClientiTest, TheCloseBoxAsksBeforeDroppingTheClientsNote) {
 // stored.
 TEST_F(DesktopClientiTest, EsciAsksBeforeDroppingTheNotesBeingWritten) {
   const QString chiudere = "Gli appunti non salvati andranno persi. Chiudere comunque la finestra?";
-  insert(QString("INSERT INTO APPUNTI (EMPLOYEE_ID,TESTO) VALUES (%1,'Chiamare')").arg(rossi));
-  insert(QString("INSERT INTO APPUNTI (CLIENTI_ID,TESTO) VALUES (%1,'Sollecitare')").arg(beta));
-  QPointer<Desktop_Clienti> clienti = dashboard();
-  QPointer<VirtualDesktop> desktop =
-      qobject_cast<VirtualDesktop *>(WindowRegistry::instance().existing("VirtualDesktop"));
+  QPointer<Desktop_Clienti> clienti;
+  QPointer<VirtualDesktop> desktop;
+  typeBothNotes(clienti, desktop);
   ASSERT_TRUE(clienti && desktop);
-  bringForward(desktop);
-  desktop->Appunti->setFocus(Qt::MouseFocusReason);
-  desktop->Appunti->moveCursor(QTextCursor::End);
-  typeInto(desktop->Appunti, " beta");
-  bringForward(clienti);
-  click(clienti->lstClienti, beta);
-  clienti->AppuntiCliente->setFocus(Qt::MouseFocusReason);
-  clienti->AppuntiCliente->moveCursor(QTextCursor::End);
-  typeInto(clienti->AppuntiCliente, " il saldo");
 
   boxes.answer(Ui::Answer::No);
   main->menuItem("Esci")->trigger();
@@ -598,6 +606,44 @@ TEST_F(DesktopClientiTest, EsciAsksBeforeDroppingTheNotesBeingWritten) {
             "Chiamare");
   EXPECT_EQ(scalar("SELECT TESTO FROM APPUNTI WHERE CLIENTI_ID=" + QString::number(beta)).toString(),
             "Sollecitare");
+}
+
+// "No" to a closing question, of the close box or of "Esci", leaves every window as it was: the
+// desktop whose note was let go with "Sì" keeps it as typed, and no window closes, asked or not.
+TEST_F(DesktopClientiTest, NoToAClosingQuestionLeavesEveryWindowAsItWas) {
+  const QString chiudere = "Gli appunti non salvati andranno persi. Chiudere comunque la finestra?";
+  QPointer<Desktop_Clienti> clienti;
+  QPointer<VirtualDesktop> desktop;
+  typeBothNotes(clienti, desktop);
+  ASSERT_TRUE(clienti && desktop);
+  const QStringList aperte = WindowRegistry::instance().loadedNames(WindowRegistry::Kind::Child);
+  ASSERT_GT(aperte.size(), 2);  // besides the two desktops, windows with nothing typed
+
+  const struct {
+    const char *how;
+    std::function<void()> end;
+  } ends[] = {
+      {"Esci", [&] { main->menuItem("Esci")->trigger(); }},
+      {"close box", [&] { main->close(); }},
+  };
+  for (const auto &e : ends) {
+    SCOPED_TRACE(e.how);
+    boxes.answer(Ui::Answer::Yes);
+    boxes.answer(Ui::Answer::No);
+    e.end();
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.shown()[0].title, "Desktop");
+    EXPECT_EQ(boxes.shown()[1].title, "Desktop Clienti");
+    EXPECT_EQ(boxes.shown()[1].text, chiudere);
+    boxes.clear();
+    EXPECT_FALSE(Startup::programEnded());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(clienti && desktop);
+    EXPECT_EQ(WindowRegistry::instance().loadedNames(WindowRegistry::Kind::Child), aperte);
+    EXPECT_EQ(desktop->Appunti->toPlainText(), "Chiamare beta");
+    EXPECT_EQ(clienti->AppuntiCliente->toPlainText(), "Sollecitare il saldo");
+  }
 }
 
 TEST_F(DesktopClientiTest, SearchAndDoubleClicksOpenTheClientActivityAndReport) {

@@ -215,6 +215,68 @@ TEST_F(ContattiTest, ARefusedWriteKeepsTheSubjectBeingEntered) {
             db.scalar("SELECT CLIENTI_ID FROM CLIENTI WHERE RAGIONE_SOCIALE='Arancio Srl'").toInt());
 }
 
+// A subject being typed in "Dettaglio Contatti", left for another window, then reached again from
+// the list of "Gestione contatti": a double click on that subject brings it forward as typed; on
+// another one the user is asked first, "No" keeping the typing, "Sì" showing the other subject.
+TEST_F(ContattiTest, ASubjectBeingTypedIsKeptOrAskedForWhenTheListIsDoubleClicked) {
+  const qint32 verdi = soggetto("Verdi Snc", "Verdi", "0521 2");
+  const qint32 neri = soggetto("Neri Srl", "Neri", "0521 3");
+  const QString domanda = "Le modifiche non salvate andranno perse. Passare comunque a un altro record?";
+  const struct {
+    const char *how;
+    bool other;
+    Ui::Answer answer;  // to the question, when asked
+  } cases[] = {
+      {"the same subject", false, Ui::Answer::No},
+      {"another subject, No", true, Ui::Answer::No},
+      {"another subject, Sì", true, Ui::Answer::Yes},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    contatti->CList1->Refresh();
+    contatti->CList1->setRecordID(verdi);
+    contatti->CList1->DoubleClick();
+    dettaglio_contatti *d = dettaglio();
+    ASSERT_TRUE(d && d->isVisible());
+    click("Modifica");
+    ASSERT_EQ(recordButtons(), "0011");
+    clickInText(d->Cellulare, -1);
+    typeInto(d->Cellulare, "333 7777777");
+
+    main->menuItem("inserimentocliente")->trigger();
+    ASSERT_NE(WindowRegistry::instance().activeChild(), d);
+    main->menuItem("Gest_contatti")->trigger();
+    ASSERT_EQ(WindowRegistry::instance().activeChild(), contatti);
+    contatti->CList1->setRecordID(c.other ? neri : verdi);
+    if (c.other) boxes.answer(c.answer);
+    contatti->CList1->DoubleClick();
+    QCoreApplication::processEvents();
+    if (c.other) {
+      expectBox(domanda, "Dettaglio Contatti", Ui::Icon::Question);
+    } else {
+      EXPECT_EQ(boxes.count(), 0);
+    }
+    EXPECT_EQ(WindowRegistry::instance().activeChild(), d);
+    if (c.answer == Ui::Answer::Yes) {
+      EXPECT_EQ(d->currentId(), neri);
+      EXPECT_EQ(d->Ragione_Sociale->text(), "Neri Srl");
+      EXPECT_TRUE(d->Cellulare->isReadOnly());
+      EXPECT_EQ(recordButtons(), "1100");
+      EXPECT_EQ(count("CLIENTI", "Cellulare IS NULL"), 2);
+      continue;
+    }
+    EXPECT_EQ(d->currentId(), verdi);
+    EXPECT_EQ(d->Cellulare->text(), "333 7777777");
+    EXPECT_FALSE(d->Cellulare->isReadOnly());
+    EXPECT_EQ(recordButtons(), "0011");
+    if (!c.other) shot("dettaglio_contatti_ripreso_con_quanto_digitato");
+    pressKey(d->Cellulare, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("CLIENTI", QString("CLIENTI_ID=%1 AND Cellulare='333 7777777'").arg(verdi)), 1);
+    db.exec("UPDATE CLIENTI SET Cellulare=NULL");
+  }
+}
+
 // The export window: shown modally, it hides itself once done.
 class EsportazioneFinta : public Ui::Form {
  public:

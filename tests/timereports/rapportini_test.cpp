@@ -10,10 +10,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 
+#include "binders/binders.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "spinsteps.h"
+#include "timereports/cronometri.h"
 #include "timereports/rapportini.h"
 #include "timereports_fixture.h"
 #include "ui/program.h"
@@ -963,6 +966,8 @@ TEST_F(RapportiniTest, TheChangedReportBoxNamesWhatTheOperatorSeesByItsLabel) {
       {"employee, time", false, "TEMPO_IMPIEGATO='02:00'", "Tempo Impiegato", false},
       {"supervisor, division", true, "DIVISION_ID=3", "", true},
       {"supervisor, amount and division", true, "IMPORTO_FATTURAZIONE=80,DIVISION_ID=3", "Importo", true},
+      // Greyed, the note is still on his form: he corrected the amount beside it.
+      {"supervisor, note", true, "NOTE_ESTESE='Nota e fax'", "Note", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.who);
@@ -1220,4 +1225,166 @@ TEST_F(RapportiniTest, TheFullWindowAfterAShortSaveListsTheReportsAsTheyAreAndEd
   EXPECT_EQ(boxes.count(), 0);
   EXPECT_EQ(column("NOTE_ESTESE", scelto).toString(), "Nota nuova");
   EXPECT_EQ(count("RAPPORTINI", "NOTE_ESTESE='Nota nuova'"), 1);
+}
+
+// A report saved with a day the search leaves out (the operator's own reports from today on)
+// leaves the window in one state, its toolbar and its detail alike: browsing, with no detail left
+// behind that takes typing no "Salva" would write; the list then shows and edits another report.
+TEST_F(RapportiniTest, AReportSavedOutOfTheSearchLeavesNoDetailBehindThatTakesTyping) {
+  const qint32 id = report(rossi);
+  const qint32 altro = report(rossi, 1);
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  ASSERT_EQ(listed(w->CList1).size(), 2);
+  clickRow(w, id);
+  click("Modifica");
+  ASSERT_EQ(recordButtons(), "0011");
+  const QDate prima = Clock::today().addDays(-2);
+  QDateTimeEdit *data = w->Data_Creazione->editor();
+  clickInText(data, 0);
+  pressKey(data, Qt::Key_A, Qt::ControlModifier);
+  typeInto(data, prima.toString("dd/MM/yyyy"));
+  pressKey(data, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_FALSE(Main::ErrOnSave);
+  EXPECT_EQ(column("DATA_CREAZIONE", id).toDate(), prima);
+  EXPECT_EQ(w->CList1->IndexOf(id), 0);
+  EXPECT_EQ(w->CList1->RecordID(), 0);
+  EXPECT_EQ(recordButtons(), "1000");
+  EXPECT_FALSE(DAL::IsEditing(w));
+  EXPECT_TRUE(w->Dettaglio->isHidden());
+  QWidget *focus = QApplication::focusWidget();
+  EXPECT_FALSE(focus && w->Dettaglio->isAncestorOf(focus) && focus->isVisible())
+      << "the keyboard is left in the saved detail";
+  shot("rapportini_salvato_fuori_ricerca");
+
+  // The list is free: another report is shown, locked, and edited as ever.
+  clickRow(w, altro);
+  EXPECT_EQ(w->Rapportini_Id(), altro);
+  EXPECT_TRUE(w->Note_Estese->isVisible());
+  EXPECT_TRUE(w->Note_Estese->isReadOnly());
+  click("Modifica");
+  ASSERT_EQ(recordButtons(), "0011");
+  clickInText(w->Note_Estese, -1);
+  typeInto(w->Note_Estese, " e fax");
+  pressKey(w->Note_Estese, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(column("NOTE_ESTESE", altro).toString(), "Nota e fax");
+  EXPECT_EQ(column("NOTE_ESTESE", id).toString(), "Nota");
+}
+
+// With a stopwatch running, the frame's close box and "Esci" alike refuse the end before asking
+// anything: no window closes, and the report being typed stays, still to save.
+TEST_F(RapportiniTest, ARunningStopwatchRefusesTheEndBeforeAnyQuestion) {
+  const qint32 id = report(bianchi);
+  // The report window made before the stopwatches' window, as the frame's preload makes them.
+  ASSERT_TRUE(openAs(bianchi));
+  const qint32 cronometro =
+      insert(QString("INSERT INTO CRONOMETRI (OPERATORE,CLIENTE,PRESTAZIONE,STATO,TEMPO_IMPIEGATO) "
+                     "VALUES (%1,%2,%3,'Pausa','00:10')")
+                 .arg(bianchi)
+                 .arg(alfa)
+                 .arg(oraria));
+  main->menuItem("mnCronometri")->trigger();
+  auto *cronometri = qobject_cast<Cronometri *>(WindowRegistry::instance().existing("Cronometri"));
+  ASSERT_TRUE(cronometri);
+  cronometri->CList1->setRecordID(cronometro);
+  cronometri->Play();
+  ASSERT_TRUE(Main::Cronometro_Attivo);
+  QLineEdit *box = typeCorrection(bianchi, id, "Note_Estese");
+  ASSERT_TRUE(box);
+  auto *w = qobject_cast<Rapportini *>(WindowRegistry::instance().existing("Rapportini"));
+
+  const struct {
+    const char *how;
+    std::function<void()> end;
+    const char *text, *title;
+  } ends[] = {
+      {"close box", [&] { main->close(); },
+       "Impossibile chiudere la finestra in presenza di cronometri \"Attivi\" ", "Cronometro \"Attivo\" "},
+      {"Esci", [&] { main->menuItem("Esci")->trigger(); },
+       "L'applicazione non può essere chiusa perchè è stato rilevato un cronometro \"Attivo\","
+       "cambiare lo stato del cronometro e riprovare",
+       "Cronometro \"Attivo\""},
+  };
+  for (const auto &e : ends) {
+    SCOPED_TRACE(e.how);
+    boxes.answer(Ui::Answer::Ok);
+    e.end();
+    expectBox(QString::fromUtf8(e.text), QString::fromUtf8(e.title));
+    EXPECT_FALSE(Startup::programEnded());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(WindowRegistry::instance().existing("Rapportini"), w);
+    EXPECT_EQ(WindowRegistry::instance().existing("Cronometri"), cronometri);
+    EXPECT_EQ(box->text(), "98");
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_TRUE(DAL::HasChanges(w));
+  }
+  bringForward(w);
+  EXPECT_EQ(recordButtons(), "0011");
+  click("Salva");
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(column("NOTE_ESTESE", id).toString(), "98");
+  cronometri->Pause();
+}
+
+// "Modifica" with nothing typed, left for another window while another desk saves the report,
+// then brought back by the menu: the report shows as stored (the other desk's note too, greyed
+// where the operator may not change it), and what is then typed is saved over it, the other
+// desk's change kept.
+TEST_F(RapportiniTest, AReportInModificaWithNothingTypedShowsAsStoredWhenBroughtBack) {
+  const struct {
+    const char *label;
+    bool supervisor;
+    const char *box, *column;
+    const char *otherDesk;  // what the other desk's save changed
+    const char *note;       // the note shown then
+    const char *kept;       // the other desk's change, after the save here
+  } cases[] = {
+      {"Bianchi, her own report; Rossi saves its amount", false, "Note_Estese", "NOTE_ESTESE",
+       "IMPORTO_FATTURAZIONE=80,DIVISION_ID=1", "Nota", "IMPORTO_FATTURAZIONE=80"},
+      {"Rossi, a report of Bianchi's; Bianchi saves its note", true, "Importo_Fatturazione",
+       "IMPORTO_FATTURAZIONE", "NOTE_ESTESE='Nota e fax',DIVISION_ID=2", "Nota e fax",
+       "NOTE_ESTESE='Nota e fax'"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    const qint32 id = report(bianchi);
+    db.exec(
+        QString("UPDATE RAPPORTINI SET DIVISION_ID=3 WHERE RAPPORTINI_ID=%1").arg(id));  // saved elsewhere
+    Rapportini *w = openAs(c.supervisor ? rossi : bianchi);
+    ASSERT_TRUE(w);
+    if (c.supervisor) {
+      w->SrcDipendente->SetValue(bianchi);
+      w->Search->click();
+    }
+    clickRow(w, id);
+    click("Modifica");
+    ASSERT_EQ(recordButtons(), "0011");
+    main->menuItem("mnCronometri")->trigger();
+    ASSERT_NE(WindowRegistry::instance().activeChild(), w);
+    ASSERT_FALSE(db.anotherDesk().exec(
+        QString("UPDATE RAPPORTINI SET %1 WHERE RAPPORTINI_ID=%2").arg(c.otherDesk).arg(id)));
+
+    main->menuItem("InserimentoRapportino")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
+    EXPECT_EQ(w->Rapportini_Id(), id);
+    EXPECT_EQ(w->Note_Estese->text(), c.note);
+    EXPECT_EQ(w->Note_Estese->isReadOnly(), c.supervisor);
+    EXPECT_EQ(recordButtons(), "0011");
+    EXPECT_EQ(boxes.count(), 0);
+    auto *typed = w->findChild<QLineEdit *>(c.box);
+    ASSERT_TRUE(typed && typed->isVisible() && !typed->isReadOnly());
+    clickInText(typed, -1);
+    pressKey(typed, Qt::Key_A, Qt::ControlModifier);
+    typeInto(typed, "98");
+    pressKey(typed, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    boxes.clear();
+    EXPECT_FALSE(Main::ErrOnSave);
+    EXPECT_EQ(column(c.column, id).toString(), "98");
+    EXPECT_EQ(count("RAPPORTINI", QString("RAPPORTINI_ID=%1 AND %2").arg(id).arg(c.kept)), 1);
+    ASSERT_TRUE(WindowRegistry::instance().unload("Rapportini"));
+  }
 }
