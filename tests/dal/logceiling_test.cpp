@@ -91,6 +91,31 @@ struct Desks {
   }
 };
 
+// What a desk in a process of its own and the test both see: the saves it has made, and the word to
+// stop. Unmapped last, after whatever stops the desk.
+class Shared {
+ public:
+  Shared()
+      : p_(static_cast<std::atomic<int> *>(
+            ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
+    if (!ok()) return;
+    new (p_) std::atomic<int>(0);
+    new (p_ + 1) std::atomic<int>(0);
+  }
+  ~Shared() {
+    if (ok()) ::munmap(p_, kSize);
+  }
+  Shared(const Shared &) = delete;
+  Shared &operator=(const Shared &) = delete;
+  bool ok() const { return p_ != MAP_FAILED; }
+  std::atomic<int> &saved() { return p_[0]; }
+  std::atomic<int> &stop() { return p_[1]; }
+
+ private:
+  static constexpr size_t kSize = 2 * sizeof(std::atomic<int>);
+  std::atomic<int> *p_;
+};
+
 // The one integer a query of the engine's own gives, on a raw handle.
 int countOn(sqlite3 *db, const char *sql) {
   int n = -1;
@@ -194,12 +219,10 @@ TEST(LogCeiling, ReadsHeldOpenHoldBackNoSave) {
 TEST(LogCeiling, ASaveWaitsItsTurnBesideADeskSavingWithoutPause) {
   TestDb t;
   ChiudiConnessione();
-  auto *shared = static_cast<std::atomic<int> *>(
-      ::mmap(nullptr, 2 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  ASSERT_NE(shared, MAP_FAILED);
-  const auto unmap = qScopeGuard([&] { ::munmap(shared, 2 * sizeof(std::atomic<int>)); });
-  std::atomic<int> &saved = *new (shared) std::atomic<int>(0);  // by the busy desk
-  std::atomic<int> &stop = *new (shared + 1) std::atomic<int>(0);
+  Shared shared;
+  ASSERT_TRUE(shared.ok());
+  std::atomic<int> &saved = shared.saved();  // by the busy desk
+  std::atomic<int> &stop = shared.stop();
   const pid_t busy = ::fork();
   const auto stopBusy = qScopeGuard([&] { stop = 1; });
   Desks desks{{busy}};
@@ -304,12 +327,10 @@ TEST(FileCopy, TheManualsCopyBesideADeskSavingEndsAndHoldsEverySaveBeforeIt) {
 
   TestDb t;
   ChiudiConnessione();
-  auto *shared = static_cast<std::atomic<int> *>(
-      ::mmap(nullptr, 2 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  ASSERT_NE(shared, MAP_FAILED);
-  const auto unmap = qScopeGuard([&] { ::munmap(shared, 2 * sizeof(std::atomic<int>)); });
-  std::atomic<int> &saved = *new (shared) std::atomic<int>(0);
-  std::atomic<int> &stop = *new (shared + 1) std::atomic<int>(0);
+  Shared shared;
+  ASSERT_TRUE(shared.ok());
+  std::atomic<int> &saved = shared.saved();
+  std::atomic<int> &stop = shared.stop();
   const auto stopDesk = qScopeGuard([&] { stop = 1; });
   {
     Connection office(t.path());  // some MB of time reports, many steps of the engine's copy
