@@ -232,8 +232,13 @@ QString nulRefused() {
 constexpr int kMoveLogAt = 1000;  // frames: the engine's own measure for moving it
 // Past this the mover has the log moved in whole, so that the next save starts it over: 4,000
 // frames, 16 MB of 4 KB pages. It then stays near it, plus what the saves of the desks open
-// meanwhile add, whatever their pace; a read holding it lets it grow until the read ends.
+// meanwhile add; a read holding it lets it grow until the read ends.
 constexpr int kLogCeiling = 4000;
+// A desk saving without pause writes the log far faster than a move reaches it, on a slow disk or
+// a busy machine most of all: past this (24 MB) its saves wait for the ceiling's move, never for a
+// read, and for a second at most.
+constexpr int kLogHeldBackAt = 6000;
+constexpr auto kHeldBackAtMost = std::chrono::seconds(1);
 // A log started over keeps its length on disk up to this, no more.
 constexpr int kLogKeptBytes = 16 * 1024 * 1024;
 
@@ -306,9 +311,10 @@ int Connection::onCommit(void *self, sqlite3 *, const char *, int frames) {
   auto *c = static_cast<Connection *>(self);
   if (!c->startsLog_ && frames < kMoveLogAt) return SQLITE_OK;
   if (!c->mover_) c->mover_ = std::make_unique<LogMover>(c->path_, c->logPlace_, *c->desk_, kLogCeiling);
-  if (frames >= kLogCeiling && !c->moved_)
+  if (frames >= kLogCeiling && !c->moved_) {
     c->mover_->requestEmpty();
-  else
+    if (frames >= kLogHeldBackAt) c->mover_->waitForCeiling(kHeldBackAtMost);
+  } else
     c->mover_->request();
   return SQLITE_OK;
 }

@@ -435,6 +435,11 @@ void LogMover::wait() {
   changed_.wait(hold, [this] { return !asked_ && !askedEmpty_ && !moving_; });
 }
 
+void LogMover::waitForCeiling(std::chrono::milliseconds most) {
+  std::unique_lock<std::mutex> hold(mutex_);
+  changed_.wait_for(hold, most, [this] { return heldAt_ || stop_ || (!askedEmpty_ && !moving_); });
+}
+
 LogMover::~LogMover() {
   {
     std::lock_guard<std::mutex> hold(mutex_);

@@ -173,6 +173,8 @@ class LogMover {
   void request();
   void requestEmpty();
   void wait();  // until no move is asked or under way (a read holding the log is not waited for)
+  // Until the ceiling's move asked has ended, at most `most`; at once while a read holds the log.
+  void waitForCeiling(std::chrono::milliseconds most);
 
  private:
   void run();

@@ -31,15 +31,75 @@ namespace {
 
 constexpr qint64 kMB = 1024 * 1024;
 
+// A disk slow to sync, as a loaded or networked one is: every sync of the files the engine opens
+// takes 50 ms longer. Made the engine's default in the process that calls slowSyncs().
+namespace slow {
+
+struct File {
+  sqlite3_file base;
+  sqlite3_file *real;  // the default's file, laid out right after
+};
+sqlite3_vfs *real() { return sqlite3_vfs_find("unix"); }
+sqlite3_file *of(sqlite3_file *f) { return reinterpret_cast<File *>(f)->real; }
+
+const sqlite3_io_methods kMethods = {
+    3,
+    [](sqlite3_file *f) { return of(f)->pMethods->xClose(of(f)); },
+    [](sqlite3_file *f, void *b, int n, sqlite3_int64 at) { return of(f)->pMethods->xRead(of(f), b, n, at); },
+    [](sqlite3_file *f, const void *b, int n, sqlite3_int64 at) { return of(f)->pMethods->xWrite(of(f), b, n, at); },
+    [](sqlite3_file *f, sqlite3_int64 size) { return of(f)->pMethods->xTruncate(of(f), size); },
+    [](sqlite3_file *f, int flags) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      return of(f)->pMethods->xSync(of(f), flags);
+    },
+    [](sqlite3_file *f, sqlite3_int64 *size) { return of(f)->pMethods->xFileSize(of(f), size); },
+    [](sqlite3_file *f, int lock) { return of(f)->pMethods->xLock(of(f), lock); },
+    [](sqlite3_file *f, int lock) { return of(f)->pMethods->xUnlock(of(f), lock); },
+    [](sqlite3_file *f, int *out) { return of(f)->pMethods->xCheckReservedLock(of(f), out); },
+    [](sqlite3_file *f, int op, void *arg) { return of(f)->pMethods->xFileControl(of(f), op, arg); },
+    [](sqlite3_file *f) { return of(f)->pMethods->xSectorSize(of(f)); },
+    [](sqlite3_file *f) { return of(f)->pMethods->xDeviceCharacteristics(of(f)); },
+    [](sqlite3_file *f, int region, int size, int extend, void volatile **out) {
+      return of(f)->pMethods->xShmMap(of(f), region, size, extend, out);
+    },
+    [](sqlite3_file *f, int offset, int n, int flags) { return of(f)->pMethods->xShmLock(of(f), offset, n, flags); },
+    [](sqlite3_file *f) { of(f)->pMethods->xShmBarrier(of(f)); },
+    [](sqlite3_file *f, int remove) { return of(f)->pMethods->xShmUnmap(of(f), remove); },
+    [](sqlite3_file *f, sqlite3_int64 at, int n, void **out) { return of(f)->pMethods->xFetch(of(f), at, n, out); },
+    [](sqlite3_file *f, sqlite3_int64 at, void *p) { return of(f)->pMethods->xUnfetch(of(f), at, p); },
+};
+
+int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags) {
+  auto *file = reinterpret_cast<File *>(f);
+  file->real = reinterpret_cast<sqlite3_file *>(file + 1);
+  const int rc = real()->xOpen(real(), name, file->real, flags, outFlags);
+  file->base.pMethods = file->real->pMethods ? &kMethods : nullptr;
+  return rc;
+}
+
+}  // namespace slow
+
+void slowSyncs() {
+  static sqlite3_vfs vfs = [] {
+    sqlite3_vfs v = *slow::real();
+    v.szOsFile = int(sizeof(slow::File)) + slow::real()->szOsFile;
+    v.zName = "slow-syncs";
+    v.xOpen = &slow::open;
+    return v;
+  }();
+  sqlite3_vfs_register(&vfs, 1);
+}
+
 // A desk in a process of its own: `transactions` saves of 300 rows each, one right after the other,
 // once a byte can be read from `start` when one is given. Exits 0 when every one was saved.
 // Started before the test opens the office: the engine's handles do not cross a fork.
-pid_t savingDesk(const QString &path, int desk, int transactions, int start = -1) {
+pid_t savingDesk(const QString &path, int desk, int transactions, int start = -1, bool slowDisk = false) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   try {
     char go = 0;
     if (start >= 0 && ::read(start, &go, 1) != 1) _exit(3);
+    if (slowDisk) slowSyncs();
     Connection db(path);
     const auto insert = db.prepare("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES (?)");
     const QString filler(900, QLatin1Char('x'));
@@ -136,9 +196,11 @@ TEST(LogCeiling, DesksSavingWithoutPauseKeepTheLogUnderItsCeiling) {
     int desks;
     int transactionsEach;  // together far more than the ceiling: some 400 KB of log each
     qint64 ceiling;
+    bool slowDisk;  // each move in takes long, while the saves write the log as fast as ever
   };
-  for (const Case &c : {Case{1, 250, 32 * kMB}, Case{4, 70, 64 * kMB}}) {
-    SCOPED_TRACE(testing::Message() << c.desks << " desks");
+  for (const Case &c : {Case{1, 250, 32 * kMB, false}, Case{4, 70, 64 * kMB, false}, Case{1, 250, 32 * kMB, true},
+                        Case{4, 70, 64 * kMB, true}}) {
+    SCOPED_TRACE(testing::Message() << c.desks << " desks" << (c.slowDisk ? ", a slow disk" : ""));
     TestDb t;
     ChiudiConnessione();
     const QByteArray log = QFile::encodeName(t.path() + QLatin1String("-wal"));
@@ -151,7 +213,7 @@ TEST(LogCeiling, DesksSavingWithoutPauseKeepTheLogUnderItsCeiling) {
       }
     });
     std::vector<pid_t> desks;
-    for (int d = 0; d < c.desks; ++d) desks.push_back(savingDesk(t.path(), d, c.transactionsEach));
+    for (int d = 0; d < c.desks; ++d) desks.push_back(savingDesk(t.path(), d, c.transactionsEach, -1, c.slowDisk));
     const std::vector<int> ended = ends(desks);
     saving = false;
     watch.join();
@@ -391,7 +453,8 @@ TEST(Dal, AToolThatEndsWithTheOfficeOpenClosesItAsAnyClosingDoes) {
   EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << probe.readAllStandardError().toStdString();
   EXPECT_EQ(probe.exitCode(), 0);
   EXPECT_EQ(probe.readAllStandardOutput(), "salvato\n");
-  if (TestDb::engine() == Engine::SQLite)
+  if (TestDb::engine() == Engine::SQLite) {
     EXPECT_FALSE(QFile::exists(t.path() + QLatin1String("-wal"))) << "the tool, the last desk, left the log";
+  }
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE='fine corsa'").toInt(), 1);
 }
