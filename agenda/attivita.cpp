@@ -252,6 +252,8 @@ void Attivita::ExtNew(const QDateTime &data, const QDateTime &ora, QObject *call
 }
 
 void Attivita::extDetail(int activityId, QObject *caller) {
+  // The activity being typed comes forward as typed; another one only once the user lets it go.
+  if (!mayReplaceRecord(activityId != 0 && activityId == id_)) return;
   CList1->setRecordID(activityId);
   id_ = activityId;
   Dettaglio->show();

@@ -123,6 +123,8 @@ void Attivita_call_center::Cerca() {
 }
 
 void Attivita_call_center::extDetail(int id) {
+  // The call being typed comes forward as typed; another one only once the user lets it go.
+  if (!mayReplaceRecord(id != 0 && id == id_)) return;
   id_ = id;
   try {
     CList1->Filter(QStringLiteral(" AND ACTIVITY_ID=") + QString::number(id));

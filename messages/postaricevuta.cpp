@@ -142,6 +142,8 @@ void Posta_Ricevuta::Cerca() {
 void Posta_Ricevuta::Detail() { mostraSelezionato(); }
 
 void Posta_Ricevuta::extDetail(int newsId) {
+  // A reply being written comes forward as written; another message only once the user lets it go.
+  if (!mayReplaceRecord(risposta_ && newsId == id_)) return;
   const QString name = WindowRegistry::instance().nameOf(this);
   if (!name.isEmpty())
     WindowRegistry::instance().show(name);

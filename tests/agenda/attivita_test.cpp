@@ -362,6 +362,59 @@ TEST_F(AttivitaTest, AFailedWriteKeepsWhatWasTyped) {
   EXPECT_EQ(count("ACTIVITY"), 0);
 }
 
+// The agenda opening an activity while one is being typed: the same one comes forward as typed,
+// another only once the user lets the typing go.
+TEST_F(AttivitaTest, AnActivityBeingTypedIsKeptOrAskedForWhenTheAgendaOpensOne) {
+  const qint32 typed = activity("Prima", op, today);
+  const qint32 other = activity("Seconda", op, today.addDays(1));
+  Opener opener;
+  Attivita *w = open();
+  ASSERT_TRUE(w);
+  const struct {
+    const char *how;
+    bool other;
+    Ui::Answer answer;  // to the question, when asked
+  } cases[] = {
+      {"the same activity", false, Ui::Answer::No},
+      {"another activity, No", true, Ui::Answer::No},
+      {"another activity, Sì", true, Ui::Answer::Yes},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, typed), Q_ARG(QObject *, &opener));
+    click("Modifica");
+    ASSERT_EQ(recordButtons(), "0011");
+    clickInText(w->Titolo, -1);
+    typeInto(w->Titolo, " riunione");
+    if (c.other) boxes.answer(c.answer);
+    QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, c.other ? other : typed), Q_ARG(QObject *, &opener));
+    if (c.other) {
+      ASSERT_EQ(boxes.count(), 1);
+      EXPECT_EQ(boxes.last().text, "Le modifiche non salvate andranno perse. Passare comunque a un altro record?");
+    } else {
+      EXPECT_EQ(boxes.count(), 0);
+    }
+    boxes.clear();
+    EXPECT_TRUE(w->isVisible());
+    if (c.answer == Ui::Answer::Yes) {
+      EXPECT_EQ(w->activityId(), other);
+      EXPECT_EQ(w->Titolo->text(), "Seconda");
+      EXPECT_TRUE(w->Titolo->isReadOnly());
+      EXPECT_EQ(recordButtons(), "1100");
+      EXPECT_EQ(count("ACTIVITY", "TITOLO LIKE '% riunione'"), 0);
+      continue;
+    }
+    EXPECT_EQ(w->activityId(), typed);
+    EXPECT_EQ(w->Titolo->text(), "Prima riunione");
+    EXPECT_FALSE(w->Titolo->isReadOnly());
+    EXPECT_EQ(recordButtons(), "0011");
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("ACTIVITY", QString("ACTIVITY_ID=%1 AND TITOLO='Prima riunione'").arg(typed)), 1);
+    db.exec(QString("UPDATE ACTIVITY SET TITOLO='Prima' WHERE ACTIVITY_ID=%1").arg(typed));
+  }
+}
+
 TEST_F(AttivitaTest, ANewActivityNeverOffersTheAttachmentsOfTheOneShownBefore) {
   const qint32 earlier = activity("Aperta prima", op, today);
   Opener opener;

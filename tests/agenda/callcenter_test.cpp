@@ -94,6 +94,57 @@ TEST_F(CallCenterTest, ANewCallIsSavedAsACallOfTodayByTheOperator) {
             1);
 }
 
+// The desktop opening a call while one is being typed: the same one comes forward as typed, another
+// only once the user lets the typing go.
+TEST_F(CallCenterTest, ACallBeingTypedIsKeptOrAskedForWhenTheDesktopOpensOne) {
+  const qint32 typed = call("Notaio", op, op, "Pianificata");
+  const qint32 other = call("Banca", op, op, "Pianificata");
+  Attivita_call_center *w = open();
+  ASSERT_TRUE(w);
+  const struct {
+    const char *how;
+    bool other;
+    Ui::Answer answer;  // to the question, when asked
+  } cases[] = {
+      {"the same call", false, Ui::Answer::No},
+      {"another call, No", true, Ui::Answer::No},
+      {"another call, Sì", true, Ui::Answer::Yes},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, typed));
+    click("Modifica");
+    ASSERT_EQ(recordButtons(), "0011");
+    clickInText(w->Titolo, -1);
+    typeInto(w->Titolo, " da richiamare");
+    if (c.other) boxes.answer(c.answer);
+    QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, c.other ? other : typed));
+    if (c.other) {
+      ASSERT_EQ(boxes.count(), 1);
+      EXPECT_EQ(boxes.last().text, "Le modifiche non salvate andranno perse. Passare comunque a un altro record?");
+    } else {
+      EXPECT_EQ(boxes.count(), 0);
+    }
+    boxes.clear();
+    if (c.answer == Ui::Answer::Yes) {
+      EXPECT_EQ(w->activityId(), other);
+      EXPECT_EQ(w->Titolo->text(), "Banca");
+      EXPECT_TRUE(w->Titolo->isReadOnly());
+      EXPECT_EQ(recordButtons(), "1100");
+      EXPECT_EQ(count("ACTIVITY", "TITOLO LIKE '% da richiamare'"), 0);
+      continue;
+    }
+    EXPECT_EQ(w->activityId(), typed);
+    EXPECT_EQ(w->Titolo->text(), "Notaio da richiamare");
+    EXPECT_FALSE(w->Titolo->isReadOnly());
+    EXPECT_EQ(recordButtons(), "0011");
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("ACTIVITY", QString("ACTIVITY_ID=%1 AND TITOLO='Notaio da richiamare'").arg(typed)), 1);
+    db.exec(QString("UPDATE ACTIVITY SET TITOLO='Notaio' WHERE ACTIVITY_ID=%1").arg(typed));
+  }
+}
+
 TEST_F(CallCenterTest, TheOptionsFilterTheOperatorsCalls) {
   const qint32 collega = employees[1];
   call("Assegnata in corso", op, collega, "In Corso");

@@ -273,6 +273,56 @@ TEST_F(PostaRicevutaTest, AReplyQuotesTheMessageAndGoesToItsSenderOnly) {
   EXPECT_EQ(count("NEWS", "OGGETTO='Re:Re:Bilancio'"), 0);
 }
 
+// The desktop opening a message while a reply is being written: the same message comes forward with
+// the reply as written, another only once the user lets the reply go.
+TEST_F(PostaRicevutaTest, AReplyBeingWrittenIsKeptOrAskedForWhenTheDesktopOpensAMessage) {
+  const qint32 id = message(rossi, "Bilancio", "Testo originale", {bianchi}, Clock::today().addDays(-3));
+  const qint32 other = message(verdi, "Ferie", "Le date", {bianchi}, Clock::today().addDays(-2));
+  login(bianchi);
+  auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
+  const struct {
+    const char *how;
+    bool other;
+    Ui::Answer answer;  // to the question, when asked
+  } cases[] = {
+      {"the same message", false, Ui::Answer::No},
+      {"another message, No", true, Ui::Answer::No},
+      {"another message, Sì", true, Ui::Answer::Yes},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    w->CList1->setRecordID(id);
+    w->btnRispondi->click();
+    ASSERT_TRUE(w->inRisposta());
+    typeInto(w->testo, "Va bene.");
+    if (c.other) boxes.answer(c.answer);
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, c.other ? other : id)));
+    if (c.other) {
+      ASSERT_EQ(boxes.count(), 1);
+      EXPECT_EQ(boxes.last().text, "Le modifiche non salvate andranno perse. Passare comunque a un altro record?");
+    } else {
+      EXPECT_EQ(boxes.count(), 0);
+    }
+    boxes.clear();
+    EXPECT_TRUE(w->isVisible());
+    if (c.answer == Ui::Answer::Yes) {
+      EXPECT_FALSE(w->inRisposta());
+      EXPECT_EQ(w->Oggetto->text(), "Ferie");
+      EXPECT_TRUE(w->Oggetto->isReadOnly());
+      EXPECT_EQ(count("NEWS", "OGGETTO='Re:Bilancio'"), 0);
+      continue;
+    }
+    EXPECT_TRUE(w->inRisposta());
+    EXPECT_EQ(w->Oggetto->text(), "Re:Bilancio");
+    EXPECT_EQ(w->testo->toPlainText(), "Va bene.\n\n" + kDashes + "\nTesto originale");
+    EXPECT_EQ(recordButtons(), "0011");
+    click("Salva");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("NEWS", "OGGETTO='Re:Bilancio'"), 1);
+    db.exec("DELETE FROM NEWS WHERE OGGETTO='Re:Bilancio'");
+  }
+}
+
 TEST_F(PostaRicevutaTest, AForwardStartsWithTheRecipientsAndRefusesToGoToNobody) {
   const qint32 id = message(rossi, "Circolare", "Nuove scadenze", {bianchi, verdi});
   login(bianchi);
