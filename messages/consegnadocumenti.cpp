@@ -225,8 +225,7 @@ void ConsegnaDocumenti::SaveRow() {
   const auto fields = collectFields();
   if (!fields) return;
   if (!writeRow(*fields)) return;  // stays editable as typed
-  refreshList();
-  CList1->setRecordID(id_);  // shown read-only with its receipt
+  finishSave();  // shown read-only with its receipt, when the search still lists it
   Main::ErrOnSave = false;
 }
 

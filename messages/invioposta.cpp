@@ -164,9 +164,7 @@ void invioPosta::SaveRow() {
     return;
   }
   Main::ErrOnSave = false;
-  refreshList();
-  // The saved message shown read-only, when the search still lists it.
-  CList1->setRecordID(id_);
+  finishSave();
 }
 
 void invioPosta::CancelEditRow() {

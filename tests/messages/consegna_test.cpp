@@ -1,13 +1,17 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
 #include "controls/lookup.h"
+#include "binders/binders.h"
 #include "messages/consegnadocumenti.h"
+#include "messages/invioposta.h"
 #include "messages_fixture.h"
 #include "report/report.h"
 
@@ -78,6 +82,57 @@ TEST_F(ConsegnaDocumentiTest, AnnullaOnANewHandOverLeavesNoRowHighlightedOverAHi
   ASSERT_NO_FATAL_FAILURE(newOverRowThenAnnulla(w->CList1, w->Dettaglio, id));
   EXPECT_FALSE(w->Dettaglio->isVisible());
   EXPECT_EQ(w->CList1->RecordID(), 0);
+}
+
+// Saved with a value its search leaves out (a hand-over given to another client, a message sent to
+// another recipient), a record leaves its window browsing, toolbar and detail alike: no detail left
+// behind that takes typing no "Salva" would write.
+TEST_F(ConsegnaDocumentiTest, ASaveTheSearchLeavesOutLeavesTheWindowBrowsing) {
+  const qint32 consegnaAlfa = consegna("Bilancio", alfa, Clock::today());
+  const qint32 messaggio = message(rossi, "Scadenze", "Testo", {bianchi}, Clock::today());
+  const struct {
+    const char *window;
+    qint32 id;
+    std::function<void(RegistryEditor *)> search, change;
+    QString stored;  // what the save wrote, counted to be 1
+  } cases[] = {
+      {"ConsegnaDocumenti", consegnaAlfa,
+       [](RegistryEditor *w) {
+         static_cast<ConsegnaDocumenti *>(w)->Ragione_Soc->setText("Alfa");
+         static_cast<ConsegnaDocumenti *>(w)->Search->click();
+       },
+       [this](RegistryEditor *w) { static_cast<ConsegnaDocumenti *>(w)->Clienti_Id->SetValue(damico); },
+       QString("SELECT COUNT(*) FROM CONSEGNE WHERE CONSEGNE_ID=%1 AND CLIENTI_ID=%2").arg(consegnaAlfa).arg(damico)},
+      {"invioPosta", messaggio,
+       [](RegistryEditor *w) {
+         static_cast<invioPosta *>(w)->strDestinatario->setText("Bianchi");
+         static_cast<invioPosta *>(w)->Search->click();
+       },
+       [this](RegistryEditor *w) {
+         onPicker({"Verdi"});
+         static_cast<invioPosta *>(w)->btnDestinatari->click();
+       },
+       QString("SELECT COUNT(*) FROM NEWS WHERE NEWS_ID=%1 AND DESTINATARI='Verdi'").arg(messaggio)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.window);
+    auto *w = reopen<RegistryEditor>(c.window);
+    ASSERT_TRUE(w && w->isVisible());
+    c.search(w);
+    ASSERT_GT(w->CList1->IndexOf(c.id), 0);
+    w->CList1->setRecordID(c.id);
+    click("Modifica");
+    ASSERT_EQ(recordButtons(), "0011");
+    c.change(w);
+    pressKey(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(Main::ErrOnSave);
+    EXPECT_EQ(db.scalar(c.stored).toInt(), 1);
+    EXPECT_EQ(w->CList1->RecordID(), 0);
+    EXPECT_FALSE(on("Salva"));
+    EXPECT_FALSE(on("Annulla"));
+    EXPECT_FALSE(DAL::IsEditing(w));
+    EXPECT_TRUE(w->Dettaglio->isHidden());
+  }
 }
 
 TEST_F(ConsegnaDocumentiTest, NewestFirstAndTheSearches) {
