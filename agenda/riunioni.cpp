@@ -442,9 +442,12 @@ Riunioni_Da_Agenda::Riunioni_Da_Agenda() {
 void Riunioni_Da_Agenda::activateStep() { ShowChildForm(this, true); }
 
 void Riunioni_Da_Agenda::extDetail(int riunioniId) {
+  // An answer being changed comes forward as it is; another meeting only once the user lets it go.
+  if (!mayReplaceRecord(riunioniId == id_)) return;
   id_ = riunioniId;
   WindowRegistry::instance().show(objectName());
   Dettaglio->show();
+  Confermato->setEnabled(false);  // a meeting is shown read-only until "Modifica"
   DAL::SetFormEditMode(this, 0);
   carica(this, id_);
   // The operator's own answer as stored; none when he is not among the participants.
@@ -459,6 +462,10 @@ void Riunioni_Da_Agenda::extDetail(int riunioniId) {
     Ui::showQueryError(e);
   }
   Confermato->setChecked(confermaLetta_.value_or(false));
+}
+
+bool Riunioni_Da_Agenda::hasUnsavedChanges() {
+  return Confermato->isEnabled() && confermaLetta_ && *confermaLetta_ != Confermato->isChecked();
 }
 
 bool Riunioni_Da_Agenda::EditRow() {

@@ -107,6 +107,7 @@ class Riunioni_Da_Agenda : public Ui::Form, public RiunioneDettaglio {
 
  protected:
   void activateStep() override;
+  bool hasUnsavedChanges() override;  // the operator's answer changed and not saved
 
  private:
   qint32 id_ = 0;

@@ -140,9 +140,11 @@ bool Form::focusNextPrevChild(bool next) {
   return Forms::focusRound(this, next) || QWidget::focusNextPrevChild(next);
 }
 
+bool Form::hasUnsavedChanges() { return DAL::HasChanges(this); }
+
 bool Form::confirmUnload() {
   // The close box must not drop what is being typed without asking.
-  return !DAL::HasChanges(this) ||
+  return !hasUnsavedChanges() ||
          ConfirmDiscard(
              this, QStringLiteral("Le modifiche non salvate andranno perse. Chiudere comunque la finestra?"));
 }
@@ -156,7 +158,7 @@ bool Form::closeConfirmed() {
 }
 
 bool Form::mayReplaceRecord(bool sameRecord) {
-  if (!DAL::HasChanges(this)) return true;
+  if (!hasUnsavedChanges()) return true;
   if (!sameRecord &&
       ConfirmDiscard(
           this,

@@ -83,6 +83,8 @@ class Form : public QWidget {
   virtual bool queryUnload() { return true; }  // false refuses to close, with its own box; asks nothing
   // Asks before what is being typed goes; false keeps the window. By default: a record being typed.
   virtual bool confirmUnload();
+  // Whether anything the user changed would go unsaved: by default a record's typed controls.
+  virtual bool hasUnsavedChanges();
   virtual void unloadStep() {}
   void closeEvent(QCloseEvent *event) override;
   bool event(QEvent *event) override;

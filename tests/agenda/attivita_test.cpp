@@ -370,16 +370,7 @@ TEST_F(AttivitaTest, AnActivityBeingTypedIsKeptOrAskedForWhenTheAgendaOpensOne) 
   Opener opener;
   Attivita *w = open();
   ASSERT_TRUE(w);
-  const struct {
-    const char *how;
-    bool other;
-    Ui::Answer answer;  // to the question, when asked
-  } cases[] = {
-      {"the same activity", false, Ui::Answer::No},
-      {"another activity, No", true, Ui::Answer::No},
-      {"another activity, Sì", true, Ui::Answer::Yes},
-  };
-  for (const auto &c : cases) {
+  for (const ReachedAgain &c : kReachedAgain) {
     SCOPED_TRACE(c.how);
     QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, typed), Q_ARG(QObject *, &opener));
     click("Modifica");
@@ -388,13 +379,7 @@ TEST_F(AttivitaTest, AnActivityBeingTypedIsKeptOrAskedForWhenTheAgendaOpensOne) 
     typeInto(w->Titolo, " riunione");
     if (c.other) boxes.answer(c.answer);
     QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, c.other ? other : typed), Q_ARG(QObject *, &opener));
-    if (c.other) {
-      ASSERT_EQ(boxes.count(), 1);
-      EXPECT_EQ(boxes.last().text, "Le modifiche non salvate andranno perse. Passare comunque a un altro record?");
-    } else {
-      EXPECT_EQ(boxes.count(), 0);
-    }
-    boxes.clear();
+    expectReplaceAsked(c.other);
     EXPECT_TRUE(w->isVisible());
     if (c.answer == Ui::Answer::Yes) {
       EXPECT_EQ(w->activityId(), other);

@@ -101,16 +101,7 @@ TEST_F(CallCenterTest, ACallBeingTypedIsKeptOrAskedForWhenTheDesktopOpensOne) {
   const qint32 other = call("Banca", op, op, "Pianificata");
   Attivita_call_center *w = open();
   ASSERT_TRUE(w);
-  const struct {
-    const char *how;
-    bool other;
-    Ui::Answer answer;  // to the question, when asked
-  } cases[] = {
-      {"the same call", false, Ui::Answer::No},
-      {"another call, No", true, Ui::Answer::No},
-      {"another call, Sì", true, Ui::Answer::Yes},
-  };
-  for (const auto &c : cases) {
+  for (const ReachedAgain &c : kReachedAgain) {
     SCOPED_TRACE(c.how);
     QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, typed));
     click("Modifica");
@@ -119,13 +110,7 @@ TEST_F(CallCenterTest, ACallBeingTypedIsKeptOrAskedForWhenTheDesktopOpensOne) {
     typeInto(w->Titolo, " da richiamare");
     if (c.other) boxes.answer(c.answer);
     QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, c.other ? other : typed));
-    if (c.other) {
-      ASSERT_EQ(boxes.count(), 1);
-      EXPECT_EQ(boxes.last().text, "Le modifiche non salvate andranno perse. Passare comunque a un altro record?");
-    } else {
-      EXPECT_EQ(boxes.count(), 0);
-    }
-    boxes.clear();
+    expectReplaceAsked(c.other);
     if (c.answer == Ui::Answer::Yes) {
       EXPECT_EQ(w->activityId(), other);
       EXPECT_EQ(w->Titolo->text(), "Banca");

@@ -985,6 +985,51 @@ TEST_F(RiunioniTest, FromTheAgendaTheOperatorConfirmsOnlyHisOwnAttendance) {
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// An answer changed and not saved, then a meeting opened from the agenda or the desktop: the same
+// meeting comes forward with the answer as changed, another only once the user lets the change go;
+// closing the window asks too.
+TEST_F(RiunioniTest, AnAnswerBeingChangedIsKeptOrAskedForWhenAMeetingIsOpened) {
+  const qint32 id = meeting("Budget", employees[1], {{employees[0], false}, {employees[1], true}});
+  const qint32 altra = meeting("Piano ferie", employees[1], {{employees[0], false}});
+  auto *w = qobject_cast<Riunioni_Da_Agenda *>(WindowRegistry::instance().open("Riunioni_Da_Agenda"));
+  ASSERT_TRUE(w);
+  for (const ReachedAgain &c : kReachedAgain) {
+    SCOPED_TRACE(c.how);
+    QMetaObject::invokeMethod(w, "extDetail", Qt::DirectConnection, Q_ARG(int, id));
+    click("Modifica");
+    pressKey(w->Confermato, Qt::Key_Space);
+    ASSERT_TRUE(w->Confermato->isChecked());
+    if (c.other) boxes.answer(c.answer);
+    QMetaObject::invokeMethod(w, "extDetail", Qt::DirectConnection, Q_ARG(int, c.other ? altra : id));
+    expectReplaceAsked(c.other);
+    if (c.answer == Ui::Answer::Yes) {
+      EXPECT_EQ(w->currentId(), altra);
+      EXPECT_EQ(w->Argomento->text(), "Piano ferie");
+      EXPECT_FALSE(w->Confermato->isChecked());
+      EXPECT_FALSE(w->Confermato->isEnabled());
+      EXPECT_EQ(count("RIUNIONI_EMPLOYEE_RT", "CONFERMATO<>0"), 1);  // only the creator's
+      continue;
+    }
+    EXPECT_EQ(w->currentId(), id);
+    EXPECT_TRUE(w->Confermato->isChecked());
+    EXPECT_TRUE(w->Confermato->isEnabled());
+    click("Salva");
+    EXPECT_EQ(partecipanti(id), (QStringList{QString("%1:1").arg(employees[0]), QString("%1:1").arg(employees[1])}));
+    db.exec(QString("UPDATE RIUNIONI_EMPLOYEE_RT SET CONFERMATO=0 WHERE EMPLOYEE_ID=%1").arg(employees[0]));
+  }
+
+  // ✕ asks before the change goes; "No" keeps it.
+  QMetaObject::invokeMethod(w, "extDetail", Qt::DirectConnection, Q_ARG(int, id));
+  click("Modifica");
+  pressKey(w->Confermato, Qt::Key_Space);
+  boxes.answer(Ui::Answer::No);
+  EXPECT_FALSE(w->close());
+  expectBox("Le modifiche non salvate andranno perse. Chiudere comunque la finestra?", "Riunione",
+            Ui::Icon::Question);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->Confermato->isChecked());
+}
+
 // Opening a meeting one has confirmed and saving it as it stands keeps the confirmation; only a
 // change of the box is written.
 TEST_F(RiunioniTest, SavingTheMeetingUnchangedKeepsTheStoredConfirmation) {

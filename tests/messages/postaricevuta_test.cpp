@@ -280,16 +280,7 @@ TEST_F(PostaRicevutaTest, AReplyBeingWrittenIsKeptOrAskedForWhenTheDesktopOpensA
   const qint32 other = message(verdi, "Ferie", "Le date", {bianchi}, Clock::today().addDays(-2));
   login(bianchi);
   auto *w = open<Posta_Ricevuta>("Posta_Ricevuta");
-  const struct {
-    const char *how;
-    bool other;
-    Ui::Answer answer;  // to the question, when asked
-  } cases[] = {
-      {"the same message", false, Ui::Answer::No},
-      {"another message, No", true, Ui::Answer::No},
-      {"another message, Sì", true, Ui::Answer::Yes},
-  };
-  for (const auto &c : cases) {
+  for (const ReachedAgain &c : kReachedAgain) {
     SCOPED_TRACE(c.how);
     w->CList1->setRecordID(id);
     w->btnRispondi->click();
@@ -297,13 +288,7 @@ TEST_F(PostaRicevutaTest, AReplyBeingWrittenIsKeptOrAskedForWhenTheDesktopOpensA
     typeInto(w->testo, "Va bene.");
     if (c.other) boxes.answer(c.answer);
     ASSERT_TRUE(QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, c.other ? other : id)));
-    if (c.other) {
-      ASSERT_EQ(boxes.count(), 1);
-      EXPECT_EQ(boxes.last().text, "Le modifiche non salvate andranno perse. Passare comunque a un altro record?");
-    } else {
-      EXPECT_EQ(boxes.count(), 0);
-    }
-    boxes.clear();
+    expectReplaceAsked(c.other);
     EXPECT_TRUE(w->isVisible());
     if (c.answer == Ui::Answer::Yes) {
       EXPECT_FALSE(w->inRisposta());
