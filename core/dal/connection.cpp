@@ -86,7 +86,11 @@ sqlite3_vfs *vfsOf(sqlite3 *db) {
 }
 
 DbError engineError(sqlite3 *db, const QString &sql) {
-  const int code = sqlite3_extended_errcode(db);
+  int code = sqlite3_extended_errcode(db);
+  // A disk found full by a step the engine counts as an input/output error (the log's index grown,
+  // a file made longer) is a full disk all the same.
+  if ((code & 0xff) == SQLITE_IOERR && (sqlite3_system_errno(db) == ENOSPC || sqlite3_system_errno(db) == EDQUOT))
+    code = SQLITE_FULL;
   const char *file = sqlite3_db_filename(db, "main");
   return DbError(
       code,
@@ -256,9 +260,10 @@ Connection::Connection(const QString &path, bool create) : path_(path) {
   }
   desk_->share();
   holdLog();
-  busy_ = std::make_unique<BusyWait>(*desk_, true);
-  busy_->install(db_);
+  turns_ = std::make_unique<WriterTurns>(desk_->device(), desk_->inode(), true);
   stamping_ = true;
+  // A log left long (a read held it, the disk filled, the desks closed) is moved in now, on the side.
+  if (const auto frames = guard_.countedFrames(db_); frames && *frames >= kLogCeiling) askMove(*frames);
 }
 
 void Connection::holdLog() {
@@ -310,13 +315,26 @@ void Connection::openFile(bool create) {
 int Connection::onCommit(void *self, sqlite3 *, const char *, int frames) {
   auto *c = static_cast<Connection *>(self);
   if (!c->startsLog_ && frames < kMoveLogAt) return SQLITE_OK;
-  if (!c->mover_) c->mover_ = std::make_unique<LogMover>(c->path_, c->logPlace_, *c->desk_, kLogCeiling);
-  if (frames >= kLogCeiling && !c->moved_) {
-    c->mover_->requestEmpty();
-    if (frames >= kLogHeldBackAt) c->mover_->waitForCeiling(kHeldBackAtMost);
-  } else
-    c->mover_->request();
+  c->askMove(frames);
+  if (frames >= kLogHeldBackAt && !c->moved_) c->mover_->waitForCeiling(kHeldBackAtMost);
   return SQLITE_OK;
+}
+
+void Connection::askMove(int frames) {
+  if (!mover_) mover_ = std::make_unique<LogMover>(path_, logPlace_, *desk_, kLogCeiling);
+  if (frames >= kLogCeiling && !moved_)
+    mover_->requestEmpty();
+  else
+    mover_->request();
+}
+
+// No save goes through on a full disk until the log is moved in and starts over, which only a move
+// asked for does: the saves refused ask it.
+DbError Connection::writeFailure(sqlite3 *db, const QString &sql) {
+  DbError e = engineError(db, sql);
+  if ((e.number & 0xff) == SQLITE_FULL && db_ && !pg_)
+    if (const auto frames = guard_.countedFrames(db_)) askMove(int(*frames));
+  return e;
 }
 
 void Connection::waitForLogMoves() {
@@ -385,18 +403,34 @@ Connection::~Connection() {
   finishCursors();
   if (!db_) return;
   rollback();
-  mover_.reset();  // its handle closed first: the closing that may move the log in is this one's
-  // The last desk to close moves the log into the file: never into a copy put over it. A desk
-  // saving meanwhile is not waited for: the log then stays for the next opening, which loses nothing.
+  mover_.reset();
+  turns_.reset();
+  // Every handle of this desk is closed without moving the log in: the last desk to close does it,
+  // once no other desk has the file open. Of desks closing together that is the last to let go.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  closeHandle();
+  if (!moved_ && desk_->lastOut()) {
+    try {
+      moveLogInAtClosing();
+    } catch (...) {
+    }
+  }
+  if (logFile_ >= 0) ::close(logFile_);
+}
+
+// Alone with the file: the engine moves the log in and removes it at the closing of the handle
+// opened here, never into a copy put over the office. A program of another kind writing (the shell)
+// is waited for a moment; the log then stays for the next opening, which loses nothing.
+void Connection::moveLogInAtClosing() {
+  openFile(false);
+  sqlite3_busy_timeout(db_, 1000);
   bool ours = false;
-  sqlite3_busy_timeout(db_, 0);
-  if (!moved_ && !execNative(QStringLiteral("BEGIN IMMEDIATE"))) {
+  if (!execNative(QStringLiteral("BEGIN IMMEDIATE"))) {
     ours = judgeLocked() != LogGuard::Verdict::Foreign;
     execNative(QStringLiteral("ROLLBACK"));
   }
   if (!ours) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   closeHandle();
-  if (logFile_ >= 0) ::close(logFile_);
 }
 
 namespace {
@@ -590,7 +624,7 @@ Recordset Connection::queryNative(const QString &sql) {
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) {
       if (write) {
-        const DbError err = engineError(db_, sql);
+        const DbError err = writeFailure(db_, sql);
         write->abort();
         throw err;
       }
@@ -800,7 +834,7 @@ std::optional<DbError> Connection::execNative(const QString &sql) {
     while ((rc = sqlite3_step(st.p)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-      const DbError err = engineError(db_, sql);
+      const DbError err = writes ? writeFailure(db_, sql) : engineError(db_, sql);
       if (write) write->abort();
       return restore(err);
     }
@@ -868,7 +902,7 @@ bool Connection::filePlaced() { return logPlace_.holds(db_); }
 void Connection::begin() {
   if (pg_) return pg_->begin();
   finishOwnCursors();
-  if (busy_->beginImmediate(db_) != SQLITE_OK) throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));
+  if (turns_->begin(db_) != SQLITE_OK) throw engineError(db_, QStringLiteral("BEGIN IMMEDIATE"));
   // The writers' lock is held: the state seen now is the one this transaction is made on.
   const qint32 committed = viewedStamp();
   startsLog_ = guard_.countedFrames(db_) == std::optional<quint32>(0);
@@ -886,6 +920,7 @@ void Connection::begin() {
   if (refused) {
     startsLog_ = false;
     if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
+    turns_->end();
     throw *refused;
   }
   checkedAtCommit_ = true;
@@ -905,13 +940,19 @@ void Connection::commit() {
   finishOwnCursors();
   const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   startsLog_ = false;
-  if (rc != SQLITE_OK) throw engineError(db_, QStringLiteral("COMMIT"));
+  if (rc != SQLITE_OK) {
+    const DbError failed = writeFailure(db_, QStringLiteral("COMMIT"));
+    if (!inTransaction()) turns_->end();
+    throw failed;
+  }
+  turns_->end();
 }
 void Connection::rollback() {
   if (pg_) return pg_->rollback();
   checkedAtCommit_ = false;
   startsLog_ = false;
   if (inTransaction()) execNative(QStringLiteral("ROLLBACK"));
+  if (turns_) turns_->end();
 }
 bool Connection::inTransaction() const { return pg_ ? pg_->inTransaction() : sqlite3_get_autocommit(db_) == 0; }
 
@@ -1105,7 +1146,7 @@ std::optional<DbError> Prepared::exec(const QVariantList &values) {
   while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
   }
   std::optional<DbError> err;
-  if (rc != SQLITE_DONE) err = engineError(db, sql_);
+  if (rc != SQLITE_DONE) err = db_.writeFailure(db, sql_);
   sqlite3_reset(st_);
   if (write && !err) err = write->finish();
   return err;

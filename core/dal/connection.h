@@ -122,6 +122,11 @@ class Connection {
   LogGuard::Verdict judgeLocked();
   void closeHandle();
   void checkLogAtOpening();
+  void moveLogInAtClosing();
+  // Has the log moved in: on the side, or whole once it is `frames` long or more (the ceiling).
+  void askMove(int frames);
+  // A write's failure as the engine tells it; one for a full disk asks for the log to be moved in.
+  DbError writeFailure(sqlite3 *db, const QString &sql);
   void openFile(bool create);
   qint32 viewedStamp();
   static int onCommit(void *self, sqlite3 *db, const char *name, int frames);
@@ -166,7 +171,7 @@ class Connection {
   QRandomGenerator stamps_{QRandomGenerator::system()->generate()};
   bool moved_ = false;     // once found replaced, the file stays refused until the program restarts
   std::unique_ptr<DeskLock> desk_;
-  std::unique_ptr<BusyWait> busy_;  // the handle's busy handler: saves wait for the writers' lock in turn
+  std::unique_ptr<WriterTurns> turns_;  // saves wait for the writers' lock in turn
   LogGuard guard_;
   std::unique_ptr<LogMover> mover_;
   // The log as it was at opening, held open so that its inode cannot be another file's meanwhile.

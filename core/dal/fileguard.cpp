@@ -26,13 +26,11 @@ namespace {
 // Far past the bytes the engine locks (from 1 GiB, a few hundred bytes); a lock on a byte past the
 // end of the file is allowed, and no data is ever read or written there.
 constexpr off_t kDeskByte = off_t(0x50000000);
-constexpr off_t kWaitingByte = kDeskByte + 1;
 constexpr int kLockWaitMs = 30000;
 
 struct Holder {
   int fd = -1;
   int connections = 0;
-  int waiting = 0;  // connections of this desk waiting for the writers' lock
 };
 
 // The connections of this process on each file. The descriptor is closed only when the last of
@@ -99,26 +97,19 @@ void DeskLock::share() {
   if (it != registry().holders.end()) lockByte(it->second.fd, F_RDLCK);  // turns the lock, never loses it
 }
 
-void DeskLock::waitingForWriters(bool waiting) {
+bool DeskLock::lastOut() {
   std::lock_guard<std::mutex> hold(registry().mutex);
   const auto it = registry().holders.find({device_, inode_});
-  if (it == registry().holders.end()) return;
-  Holder &h = it->second;
-  if (waiting && h.waiting++ == 0) lockByte(h.fd, F_RDLCK, kWaitingByte);
-  if (!waiting && h.waiting > 0 && --h.waiting == 0) lockByte(h.fd, F_UNLCK, kWaitingByte);
+  if (it == registry().holders.end() || it->second.connections > 1) return false;
+  // Let go first: of two desks closing together, one then finds the other gone.
+  lockByte(it->second.fd, F_UNLCK);
+  return lockByte(it->second.fd, F_WRLCK);
 }
 
-bool DeskLock::othersWaitingForWriters() const {
+void DeskLock::reserve(qint64 bytes) {
   std::lock_guard<std::mutex> hold(registry().mutex);
   const auto it = registry().holders.find({device_, inode_});
-  if (it == registry().holders.end()) return false;
-  if (it->second.waiting > 0) return true;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kWaitingByte;
-  fl.l_len = 1;
-  return ::fcntl(it->second.fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  if (it != registry().holders.end() && bytes > 0) ::fallocate(it->second.fd, FALLOC_FL_KEEP_SIZE, 0, bytes);
 }
 
 DeskLock::~DeskLock() {
@@ -353,68 +344,12 @@ bool LogPlace::holds(sqlite3 *db) const {
 namespace {
 
 constexpr auto kLook = std::chrono::milliseconds(1);
-constexpr auto kLongestWait = std::chrono::seconds(30);
-// A desk that has waited this long asks for its turn. Not at once: each save that follows another
-// desk's reads its pages afresh (the engine drops what it keeps of them when another desk has
-// saved), so desks saving without pause would spend much of their time on it if they took turns
-// at every save.
-constexpr auto kAskTurnAfter = std::chrono::milliseconds(25);
-// Once it has asked, it looks often, so that the lock is not left idle when it is let go.
-constexpr auto kQuickLook = std::chrono::microseconds(100);
-constexpr auto kQuickLooksFor = std::chrono::milliseconds(50);
-// As long as a desk about to save lets those waiting go: one that is alive takes the lock within
-// a look or two; on a loaded machine it may need a few of the system's time slices.
-constexpr auto kLetGo = std::chrono::milliseconds(100);
-// A wait shorter than this goes unseen: the pointer would only flicker.
-constexpr auto kShowAfter = std::chrono::milliseconds(100);
 // As long as the ceiling's move, under the writers' lock, waits for another desk's move to end: it
 // copies at most what the log holds, and a longer wait would make every save wait for it. The next
 // save past the ceiling asks again.
 constexpr auto kOtherMove = std::chrono::milliseconds(50);
 
 }  // namespace
-
-void BusyWait::install(sqlite3 *db) { sqlite3_busy_handler(db, &BusyWait::onBusy, this); }
-
-int BusyWait::onBusy(void *p, int count) {
-  auto *self = static_cast<BusyWait *>(p);
-  const auto now = std::chrono::steady_clock::now();
-  if (count == 0 || !self->since_) self->since_ = now;  // the engine counts each wait from 0
-  if (self->stop_ && *self->stop_) return 0;
-  const auto waited = now - *self->since_;
-  if (waited >= kLongestWait) return 0;
-  if (self->beginning_) {
-    if (!self->marked_ && waited >= kAskTurnAfter) {
-      self->desk_.waitingForWriters(true);
-      self->marked_ = true;
-    }
-    if (self->showsWaiting_ && !self->shown_ && waited >= kShowAfter) self->shown_.emplace();
-  }
-  if (self->marked_ && waited < kAskTurnAfter + kQuickLooksFor)
-    std::this_thread::sleep_for(kQuickLook);
-  else
-    std::this_thread::sleep_for(kLook);
-  return 1;
-}
-
-void BusyWait::endWait() {
-  if (marked_) desk_.waitingForWriters(false);
-  marked_ = false;
-  shown_.reset();
-  since_.reset();
-}
-
-int BusyWait::beginImmediate(sqlite3 *db) {
-  const auto until = std::chrono::steady_clock::now() + kLetGo;
-  while (desk_.othersWaitingForWriters() && std::chrono::steady_clock::now() < until && !(stop_ && *stop_))
-    std::this_thread::sleep_for(kLook);
-  beginning_ = true;
-  since_.reset();
-  const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  beginning_ = false;
-  endWait();
-  return rc;
-}
 
 void LogMover::request() {
   std::lock_guard<std::mutex> hold(mutex_);
@@ -476,6 +411,10 @@ void LogMover::run() {
     hold.lock();
     if (wasHeld && !held) heldAt_.reset();
     if (emptied && done && done->second < done->first) heldAt_ = done->second;  // a read holds the rest
+    const bool holding = heldAt_.has_value();
+    hold.unlock();
+    if (holding) reserveRoom();
+    hold.lock();
     moving_ = false;
     changed_.notify_all();
   }
@@ -493,7 +432,7 @@ bool LogMover::open() {
     sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   }
   sqlite3_busy_timeout(db_, 30000);
-  turns_.install(lock_);
+  sqlite3_busy_timeout(lock_, 30000);
   return true;
 }
 
@@ -522,6 +461,20 @@ std::optional<std::pair<int, int>> LogMover::passive() {
   return std::make_pair(log, moved);
 }
 
+// The office's pages as its last save left them, and some more for the saves made before the next
+// request: the move after the read copies at most those.
+void LogMover::reserveRoom() {
+  constexpr qint64 kAhead = 8 * 1024 * 1024;
+  qint64 pages = 0, size = 0;
+  for (auto [sql, out] : {std::pair{"PRAGMA main.page_count", &pages}, std::pair{"PRAGMA main.page_size", &size}}) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      *out = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  if (pages > 0 && size > 0) desk_.reserve(pages * size + kAhead);
+}
+
 // Not judged or not moved: the next save that asks looks again.
 std::optional<std::pair<int, int>> LogMover::move() {
   if (!open() || !holds()) return std::nullopt;
@@ -535,8 +488,14 @@ std::optional<std::pair<int, int>> LogMover::empty() {
     return !frames || (*frames >= quint32(ceiling_) && guard_.framesToMove(db) != std::optional<quint32>(0));
   };
   if (!open() || !longEnough(db_)) return std::nullopt;
-  if (turns_.beginImmediate(lock_) != SQLITE_OK) {
+  // What a long read let pile up is moved on the side first, and what came in meanwhile: no save
+  // waits while it is copied. The lock is taken for what is left, about what a ceiling holds.
+  for (int pass = 0; pass < 8 && guard_.framesToMove(db_).value_or(0) > 2 * quint32(ceiling_); ++pass)
+    if (const auto side = move(); !side || side->second < side->first) return side;
+  if (!longEnough(db_)) return std::nullopt;
+  if (turns_.begin(lock_) != SQLITE_OK) {
     if (lock_ && !sqlite3_get_autocommit(lock_)) sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
+    turns_.end();
     return std::nullopt;
   }
   // No save can come in now: what is in the log is all there is to move, and the verdict is certain.
@@ -553,6 +512,16 @@ std::optional<std::pair<int, int>> LogMover::empty() {
   }
   sqlite3_finalize(st);
   sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
+  // Moved in whole: the engine starts the log over now and gives its length on disk back (a full
+  // disk then has room again), unless a desk has begun a save meanwhile or a read still holds it:
+  // it waits for neither.
+  if (done && done->second >= done->first) {
+    int log = -1, moved = -1;
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, &log, &moved);
+    sqlite3_busy_timeout(db_, 30000);
+  }
+  turns_.end();
   return done;
 }
 

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "waiting.h"
+#include "turns.h"
 
 struct sqlite3;
 
@@ -29,8 +29,9 @@ namespace DAL {
 // exclusively knows no other desk has the file open, and none can open it until share().
 // One per connection; the connections of one process on one file count as one desk.
 //
-// A second byte says who is waiting for the writers' lock: each desk waiting holds it shared while
-// it waits, so that a desk about to save can let them go first (BusyWait).
+// The last desk to close moves the log into the file and removes it: each desk closing lets its
+// share go and then tries for the byte alone, so that of desks closing together, the last to let go
+// finds itself alone (lastOut).
 class DeskLock {
  public:
   explicit DeskLock(const QString &path);  // throws DbError
@@ -39,45 +40,19 @@ class DeskLock {
   DeskLock &operator=(const DeskLock &) = delete;
   bool alone() const { return alone_; }
   void share();  // other desks may open the file from now on
-  void waitingForWriters(bool waiting);  // a connection of this desk waits, or waits no more
-  // Whether another desk waits, or another connection of this one (never the caller: it is not waiting).
-  bool othersWaitingForWriters() const;
+  // At the closing of this process's last connection on the file, its engine handles closed: lets
+  // the share go and takes the byte alone, if no other desk holds it. True: the caller is the last
+  // desk, and no desk can open the file until this lock is destroyed.
+  bool lastOut();
+  // Makes the office file's room on disk reach `bytes` (blocks past its end, its size unchanged).
+  void reserve(qint64 bytes);
+  dev_t device() const { return device_; }
+  ino_t inode() const { return inode_; }
 
  private:
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool alone_ = false;
-};
-
-// The busy handler of a handle that saves, in place of the engine's own: that one sleeps ever longer
-// between looks (up to 100 ms), so a desk saving without pause takes the writers' lock again each time
-// before a desk waiting for it looks. Here a handle looks every millisecond, for up to 30 s. A save
-// that has waited a moment asks for its turn: its desk says so on a byte of the file, and looks every
-// 0.1 ms; a desk about to save first lets those asking go, for a moment at most (one frozen in its
-// wait must not slow every save). Desks waiting thus get the lock in turn. A save waiting longer than
-// a moment shows the user it waits (DAL::setOnWaiting).
-class BusyWait {
- public:
-  // `desk` outlives the handles; `stop`, when given, ends a wait at once once true.
-  BusyWait(DeskLock &desk, bool showsWaiting, const std::atomic<bool> *stop = nullptr)
-      : desk_(desk), showsWaiting_(showsWaiting), stop_(stop) {}
-  ~BusyWait() { endWait(); }
-  BusyWait(const BusyWait &) = delete;
-  BusyWait &operator=(const BusyWait &) = delete;
-  void install(sqlite3 *db);
-  // BEGIN IMMEDIATE on `db`, in turn; the engine's result code.
-  int beginImmediate(sqlite3 *db);
-
- private:
-  static int onBusy(void *self, int count);
-  void endWait();
-  DeskLock &desk_;
-  const bool showsWaiting_;
-  const std::atomic<bool> *stop_;
-  bool beginning_ = false;  // inside beginImmediate(): a wait is a wait for the writers' lock
-  bool marked_ = false;     // the desk says this handle waits
-  std::optional<std::chrono::steady_clock::time_point> since_;
-  std::optional<Waiting> shown_;
 };
 
 // The two numbers every save leaves in the file's header page: a stamp of its own, drawn at
@@ -161,12 +136,17 @@ struct LogPlace {
 //    whole, or started over. The mover then gives up at once, and does not take the writers' lock
 //    for it again until a move on the side, which waits for nobody, gets past where the read held
 //    it: the first save past the ceiling after the read has ended has it moved in. Meanwhile the log
-//    may pass its ceiling.
+//    may pass its ceiling. Moved in after such a read, the pile is copied on the side first, and only
+//    what came in meanwhile under the writers' lock.
+//  - While a read holds the log, the office file keeps room on disk for what the log will move into
+//    it: a log that fills the disk can still be moved in once the read ends, and then starts over
+//    and gives the disk back. Saves refused for a full disk ask for the move too.
 class LogMover {
  public:
   // `ceiling`: the log's frames past which requestEmpty() is asked.
   LogMover(QString path, LogPlace place, DeskLock &desk, int ceiling)
-      : path_(std::move(path)), place_(std::move(place)), ceiling_(ceiling), turns_(desk, false, &stop_) {}
+      : path_(std::move(path)), place_(std::move(place)), ceiling_(ceiling), desk_(desk),
+        turns_(desk.device(), desk.inode(), false, &stop_) {}
   ~LogMover();  // lets a move under way end, and gives up a wait for the writers' lock
   LogMover(const LogMover &) = delete;
   LogMover &operator=(const LogMover &) = delete;
@@ -184,14 +164,16 @@ class LogMover {
   std::optional<std::pair<int, int>> move();
   std::optional<std::pair<int, int>> empty();
   std::optional<std::pair<int, int>> passive();
+  void reserveRoom();
   const QString path_;
   const LogPlace place_;
   const int ceiling_;
+  DeskLock &desk_;
   sqlite3 *db_ = nullptr;    // the mover's own, for its checkpoints; used by one thread at a time
   sqlite3 *lock_ = nullptr;  // holds the writers' lock while the ceiling's move runs
   LogGuard guard_;
   std::atomic<bool> stop_{false};
-  BusyWait turns_;
+  WriterTurns turns_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool asked_ = false, askedEmpty_ = false, moving_ = false;

@@ -7,10 +7,12 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -90,6 +92,84 @@ void slowSyncs() {
   sqlite3_vfs_register(&vfs, 1);
 }
 
+// A small disk of its own for the office: a write that would take the office's files (the file, its
+// log and the log's index) past `limit` bytes on disk is refused as a full disk is. What a file holds
+// on disk counts, room kept past its end included. Made the engine's default in the process that
+// calls limitedDisk().
+namespace small {
+
+struct File {
+  sqlite3_file base;
+  const char *name;    // the engine keeps it for the file's life; null for a temporary file
+  sqlite3_file *real;  // the default's file, laid out right after
+};
+QByteArray office;
+qint64 limit = 0;
+sqlite3_file *of(sqlite3_file *f) { return reinterpret_cast<File *>(f)->real; }
+
+qint64 onDisk(const char *name) {
+  struct stat st {};
+  return name && ::stat(name, &st) == 0 ? std::max<qint64>(st.st_size, qint64(st.st_blocks) * 512) : 0;
+}
+qint64 used() { return onDisk(office) + onDisk(office + "-wal") + onDisk(office + "-shm"); }
+
+int write(sqlite3_file *f, const void *b, int n, sqlite3_int64 at) {
+  const char *name = reinterpret_cast<File *>(f)->name;
+  const qint64 more = name ? at + n - onDisk(name) : 0;
+  if (more > 0 && used() + more > limit) return SQLITE_FULL;
+  return of(f)->pMethods->xWrite(of(f), b, n, at);
+}
+
+const sqlite3_io_methods kMethods = {
+    3,
+    [](sqlite3_file *f) { return of(f)->pMethods->xClose(of(f)); },
+    [](sqlite3_file *f, void *b, int n, sqlite3_int64 at) { return of(f)->pMethods->xRead(of(f), b, n, at); },
+    &write,
+    [](sqlite3_file *f, sqlite3_int64 size) { return of(f)->pMethods->xTruncate(of(f), size); },
+    [](sqlite3_file *f, int flags) { return of(f)->pMethods->xSync(of(f), flags); },
+    [](sqlite3_file *f, sqlite3_int64 *size) { return of(f)->pMethods->xFileSize(of(f), size); },
+    [](sqlite3_file *f, int lock) { return of(f)->pMethods->xLock(of(f), lock); },
+    [](sqlite3_file *f, int lock) { return of(f)->pMethods->xUnlock(of(f), lock); },
+    [](sqlite3_file *f, int *out) { return of(f)->pMethods->xCheckReservedLock(of(f), out); },
+    [](sqlite3_file *f, int op, void *arg) { return of(f)->pMethods->xFileControl(of(f), op, arg); },
+    [](sqlite3_file *f) { return of(f)->pMethods->xSectorSize(of(f)); },
+    [](sqlite3_file *f) { return of(f)->pMethods->xDeviceCharacteristics(of(f)); },
+    [](sqlite3_file *f, int region, int size, int extend, void volatile **out) {
+      return of(f)->pMethods->xShmMap(of(f), region, size, extend, out);
+    },
+    [](sqlite3_file *f, int offset, int n, int flags) { return of(f)->pMethods->xShmLock(of(f), offset, n, flags); },
+    [](sqlite3_file *f) { of(f)->pMethods->xShmBarrier(of(f)); },
+    [](sqlite3_file *f, int remove) { return of(f)->pMethods->xShmUnmap(of(f), remove); },
+    [](sqlite3_file *f, sqlite3_int64 at, int n, void **out) { return of(f)->pMethods->xFetch(of(f), at, n, out); },
+    [](sqlite3_file *f, sqlite3_int64 at, void *p) { return of(f)->pMethods->xUnfetch(of(f), at, p); },
+};
+
+int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags) {
+  auto *file = reinterpret_cast<File *>(f);
+  file->real = reinterpret_cast<sqlite3_file *>(file + 1);
+  file->name = name;
+  sqlite3_vfs *real = sqlite3_vfs_find("unix");
+  const int rc = real->xOpen(real, name, file->real, flags, outFlags);
+  file->base.pMethods = file->real->pMethods ? &kMethods : nullptr;
+  return rc;
+}
+
+}  // namespace small
+
+void limitedDisk(const QString &office, qint64 limit) {
+  small::office = QFile::encodeName(office);
+  small::limit = limit;
+  static sqlite3_vfs vfs = [] {
+    sqlite3_vfs *real = sqlite3_vfs_find("unix");
+    sqlite3_vfs v = *real;
+    v.szOsFile = int(sizeof(small::File)) + real->szOsFile;
+    v.zName = "small-disk";
+    v.xOpen = &small::open;
+    return v;
+  }();
+  sqlite3_vfs_register(&vfs, 1);
+}
+
 // A desk in a process of its own: `transactions` saves of 300 rows each, one right after the other,
 // once a byte can be read from `start` when one is given. Exits 0 when every one was saved.
 // Started before the test opens the office: the engine's handles do not cross a fork.
@@ -151,16 +231,15 @@ struct Desks {
   }
 };
 
-// What a desk in a process of its own and the test both see: the saves it has made, and the word to
-// stop. Unmapped last, after whatever stops the desk.
+// What desks in processes of their own and the test all see: counters of what they did, and the
+// word to stop. Unmapped last, after whatever stops the desks.
 class Shared {
  public:
   Shared()
       : p_(static_cast<std::atomic<int> *>(
             ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
     if (!ok()) return;
-    new (p_) std::atomic<int>(0);
-    new (p_ + 1) std::atomic<int>(0);
+    for (int i = 0; i < kCounters; ++i) new (p_ + i) std::atomic<int>(0);
   }
   ~Shared() {
     if (ok()) ::munmap(p_, kSize);
@@ -170,9 +249,13 @@ class Shared {
   bool ok() const { return p_ != MAP_FAILED; }
   std::atomic<int> &saved() { return p_[0]; }
   std::atomic<int> &stop() { return p_[1]; }
+  std::atomic<int> &refused() { return p_[2]; }
+  std::atomic<int> &waiting() { return p_[3]; }
+  std::atomic<int> &savedBy(int desk) { return p_[8 + desk]; }  // desks 0 to 7
 
  private:
-  static constexpr size_t kSize = 2 * sizeof(std::atomic<int>);
+  static constexpr int kCounters = 16;
+  static constexpr size_t kSize = kCounters * sizeof(std::atomic<int>);
   std::atomic<int> *p_;
 };
 
@@ -457,4 +540,187 @@ TEST(Dal, AToolThatEndsWithTheOfficeOpenClosesItAsAnyClosingDoes) {
     EXPECT_FALSE(QFile::exists(t.path() + QLatin1String("-wal"))) << "the tool, the last desk, left the log";
   }
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE='fine corsa'").toInt(), 1);
+}
+
+namespace {
+
+// Runs `body` in a process of its own, its result the exit status (2 for an exception).
+pid_t inProcess(const std::function<int()> &body) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  int status = 2;
+  try {
+    status = body();
+  } catch (...) {
+  }
+  _exit(status);
+}
+
+// A draft of 300 rows of some length, in one transaction: false when it was refused.
+bool saveDraft(Connection &db, const QString &label) {
+  static const QString filler(900, QLatin1Char('x'));
+  try {
+    db.begin();
+    const auto insert = db.prepare("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES (?)");
+    for (int r = 0; r < 300; ++r)
+      if (insert->exec({QStringLiteral("%1 %2 %3").arg(label).arg(r).arg(filler)})) {
+        db.rollback();
+        return false;
+      }
+    db.commit();
+    return true;
+  } catch (const DbError &) {
+    if (db.inTransaction()) db.rollback();
+    return false;
+  }
+}
+
+sqlite3 *heldRead(const QString &path) {
+  sqlite3 *shell = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &shell, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+      sqlite3_exec(shell, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK || countOn(shell, "SELECT count(*) FROM CATEGORIE") < 0) {
+    sqlite3_close(shell);
+    return nullptr;
+  }
+  return shell;
+}
+
+}  // namespace
+
+// A read held open while desks save lets the log grow until the disk is full: every save is then
+// refused, saying so. Once the read ends the desks save again by themselves, with no space freed by
+// hand, and every save told saved is in the file.
+TEST(LogCeiling, ADiskFilledWhileAReadHeldTheLogIsSavedOnAgainOnceTheReadEnds) {
+  TestDb t;
+  ChiudiConnessione();
+  Shared shared;
+  ASSERT_TRUE(shared.ok());
+  small::office = QFile::encodeName(t.path());
+  const qint64 limit = small::used() + 64 * kMB;
+  // Told "saved" or refused for a full disk, nothing else.
+  const auto desk = [&](int d) {
+    return inProcess([&, d] {
+      while (!shared.waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the read held
+      limitedDisk(t.path(), limit);
+      Connection db(t.path());
+      for (int n = 0; !shared.stop(); ++n) {
+        const bool saved = d == 0 ? saveDraft(db, QStringLiteral("bozza %1").arg(n)) : [&] {
+          const auto failed = db.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('riga %1')").arg(n));
+          if (failed && !failed->description.startsWith(QLatin1String("Spazio su disco esaurito"))) _exit(4);
+          return !failed;
+        }();
+        (saved ? shared.savedBy(d) : shared.refused())++;
+        if (!saved || d == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return 0;
+    });
+  };
+  // Started before the test opens the office: the engine's handles do not cross a fork.
+  Desks desks{{desk(0), desk(1)}};
+  sqlite3 *shell = heldRead(t.path());
+  ASSERT_TRUE(shell);
+  auto endRead = qScopeGuard([&] { sqlite3_close(std::exchange(shell, nullptr)); });
+  shared.waiting() = 1;
+  ASSERT_TRUE(eventually([&] { return shared.refused() >= 10; })) << "the disk never filled";
+  const int before = shared.savedBy(0) + shared.savedBy(1);
+  endRead.dismiss();
+  sqlite3_exec(shell, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(std::exchange(shell, nullptr));
+  EXPECT_TRUE(eventually([&] { return shared.savedBy(0) + shared.savedBy(1) >= before + 10; }))
+      << "no save after the read ended: " << shared.refused() << " refused";
+  shared.stop() = 1;
+  EXPECT_EQ(ends(desks.pids), std::vector<int>(2, 0)) << "a refusal did not say the disk is full";
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE 'bozza % 299 %'").toInt(), shared.savedBy(0));
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE 'riga %'").toInt(), shared.savedBy(1));
+  EXPECT_EQ(t.scalar("PRAGMA integrity_check").toString(), "ok");
+}
+
+// A desk stopped (a debugger, Ctrl+Z) while it waits for the writers' lock holds up another desk's
+// saves once at most: the other saves about as often as it does alone.
+TEST(LogCeiling, ADeskStoppedInItsWaitHoldsUpAnotherOnceAtMost) {
+  TestDb t;
+  ChiudiConnessione();
+  Shared shared;
+  ASSERT_TRUE(shared.ok());
+  Desks desks{{inProcess([&] {
+    Connection db(t.path());
+    for (int n = 0; !shared.stop(); ++n) {
+      if (db.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('una alla volta %1')").arg(n))) return 1;
+      shared.saved()++;
+    }
+    return 0;
+  })}};
+  const auto savedIn = [&](std::chrono::milliseconds span) {
+    const int from = shared.saved();
+    std::this_thread::sleep_for(span);
+    return shared.saved() - from;
+  };
+  ASSERT_TRUE(eventually([&] { return shared.saved() >= 20; })) << "the desk did not save";
+  const int alone = savedIn(std::chrono::seconds(1));
+
+  // Started before the test opens the office: the engine's handles do not cross a fork.
+  const pid_t stopped = inProcess([&] {
+    Connection db(t.path());
+    while (!shared.waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    shared.waiting() = 2;
+    return db.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('fermata')")) ? 1 : 0;
+  });
+  desks.pids.push_back(stopped);
+  sqlite3 *other = nullptr;  // a save of a program of another kind, for as long as the test wants
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(t.path()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(other, 10000);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  shared.waiting() = 1;
+  ASSERT_TRUE(eventually([&] { return shared.waiting() == 2; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // both wait for the lock
+  ::kill(stopped, SIGSTOP);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  const int beside = savedIn(std::chrono::seconds(1));
+  ::kill(stopped, SIGCONT);
+  shared.stop() = 1;
+  EXPECT_EQ(ends(desks.pids), std::vector<int>(2, 0));
+  EXPECT_GE(beside * 2, alone) << "alone " << alone << " saves a second, beside the stopped desk " << beside;
+  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE='fermata'").toInt(), 1);
+}
+
+// Desks saving drafts close at about the same moment, round after round: the last to close moves the
+// log in and removes it, and the file alone holds every save told saved.
+TEST(LogCeiling, DesksClosingTogetherLeaveNoLogAndTheFileHoldsEverySave) {
+  TestDb t;
+  ChiudiConnessione();
+  const QString log = t.path() + QLatin1String("-wal");
+  int left = 0, told = 0;
+  for (int round = 0; round < 20; ++round) {
+    Shared shared;
+    ASSERT_TRUE(shared.ok());
+    Desks desks;
+    for (int d = 0; d < 5; ++d)
+      desks.pids.push_back(inProcess([&, d] {
+        Connection db(t.path());
+        for (int n = 0; !shared.stop(); ++n) {
+          if (!saveDraft(db, QStringLiteral("giro %1 %2 %3").arg(round).arg(d).arg(n))) return 1;
+          shared.savedBy(d)++;
+        }
+        return 0;
+      }));
+    ASSERT_TRUE(eventually([&] {
+      for (int d = 0; d < 5; ++d)
+        if (shared.savedBy(d) < 2) return false;
+      return true;
+    }));
+    shared.stop() = 1;
+    ASSERT_EQ(ends(desks.pids), std::vector<int>(5, 0));
+    desks.pids.clear();
+    for (int d = 0; d < 5; ++d) told += shared.savedBy(d);
+    if (QFile::exists(log)) ++left;
+  }
+  EXPECT_EQ(left, 0) << "the log was left in " << left << " rounds of 20";
+  // The file alone, as a copy of it without the log would be.
+  const QString alone = t.dir() + QStringLiteral("/solo.mdb");
+  ASSERT_TRUE(QFile::copy(t.path(), alone));
+  sqlite3 *copy = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(alone).constData(), &copy, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  EXPECT_EQ(countOn(copy, "SELECT count(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE 'giro % 299 %'"), told);
+  sqlite3_close(copy);
 }
