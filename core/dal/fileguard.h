@@ -98,14 +98,16 @@ struct HeaderStamps {
 //    the file reaches it (a file made smaller and grown again has every page it gained rewritten
 //    in the log): an earlier copy of this office put back holds it as it was before;
 //  - the header page, which every save rewrites with its stamps, is either the state the log
-//    started from or the image of it in a frame the moves have copied or are copying; that of the
-//    last one once it is copied. A copy of another office, or of this one worked on elsewhere, is
+//    started from or its image in a frame the moves have copied or are copying; once its last
+//    image is copied, that one. A copy of another office, or of this one worked on elsewhere, is
 //    neither. The engine's change counter in that page never goes down along the log (it goes up
-//    when another handle writes the page), so the frames with the file's counter are found in a
-//    few reads; among them the file's image is sought from the newest copied one down, a few at
-//    each verdict, going on from where the last one stopped ("Unknown" meanwhile);
-// Everything else comes from the log's index in shared memory (the page of each frame, and each
-// page's frames), never from reading the log through.
+//    when another handle writes the page), so the images with the file's counter are found in a
+//    few reads. One desk saving alone leaves the same counter in all of its images: among them the
+//    file's is sought from the newest copied one down, a few at each verdict, going on from where
+//    the last one stopped ("Unknown" meanwhile: a save goes through);
+//  - with nothing in the log, the file is the state the caller's transaction started from.
+// What each frame holds and where each page's frames are comes from the log's index in shared
+// memory, never from reading the log through: no verdict reads more for a longer log.
 // The verdict is certain only under the writers' lock; without it "Foreign" is a doubt.
 class LogGuard {
  public:
