@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -131,13 +130,18 @@ sqlite3_file *fileOf(sqlite3 *db, int which) {
 // The log's index as the engine keeps it in shared memory (the -shm file): two copies of its header,
 // then how far the checkpoints have copied the log into the file. Laid out in the machine's order.
 struct LogIndex {
-  quint32 frames = 0;  // the counted commits end here
-  quint32 copied = 0;  // the frames the checkpoints have copied into the file
-  QByteArray salts;    // the log generation, as the log file's header has it
+  quint32 frames = 0;    // the counted commits end here
+  quint32 copied = 0;    // the frames the checkpoints have copied into the file
+  quint32 copying = 0;   // the frames a checkpoint under way (or one that failed) may have copied
+  quint32 pages = 0;     // the office's size in pages, as the last counted commit left it
+  quint32 pageSize = 0;  // as the log's frames hold them
+  QByteArray salts;      // the log generation, as the log file's header has it
 };
 
 constexpr int kIndexHeader = 48;
 constexpr int kIndexCopied = 96;
+constexpr int kIndexCopying = 128;
+constexpr int kIndexBytes = 136;  // the header, then the page of each frame
 constexpr int kIndexRegion = 32768;
 constexpr int kLogHeader = 32;
 constexpr int kFrameHeader = 24;
@@ -159,22 +163,99 @@ std::optional<LogIndex> readIndex(sqlite3 *db) {
   if (version != 3007000) return std::nullopt;
   LogIndex index;
   std::memcpy(&index.frames, first + 16, 4);
+  std::memcpy(&index.pages, first + 20, 4);
+  quint16 pageSize = 0;
+  std::memcpy(&pageSize, first + 14, 2);
+  index.pageSize = (pageSize & 0xfe00u) + ((pageSize & 1u) << 16);  // 65536 is kept as 1
   index.salts = QByteArray(reinterpret_cast<const char *>(first + 32), 8);
   std::atomic_thread_fence(std::memory_order_acquire);
   // Read after the header, and before the file: it only grows while the writers' lock is held.
   index.copied = *reinterpret_cast<const volatile quint32 *>(p + kIndexCopied);
+  // Set before a checkpoint copies anything: read after.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  const quint32 copying = *reinterpret_cast<const volatile quint32 *>(p + kIndexCopying);
+  index.copying = std::max(index.copied, copying);
   return index;
 }
 
-// The stamps as the file on disk holds them now, whatever any cache holds.
-std::optional<HeaderStamps> fileHeader(sqlite3 *db) {
-  sqlite3_file *file = fileOf(db, SQLITE_FCNTL_FILE_POINTER);
-  if (!file) return std::nullopt;
-  unsigned char b[12] = {};
-  const int rc = file->pMethods->xRead(file, b, sizeof b, 60);
-  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return std::nullopt;
-  return HeaderStamps{static_cast<qint32>(qFromBigEndian<quint32>(b)), static_cast<qint32>(qFromBigEndian<quint32>(b + 8))};
-}
+// The file's header: the engine's change counter at 24, the stamps at 60 and 68, up to 100.
+constexpr int kHeaderFrom = 24;
+constexpr int kHeaderTo = 100;
+
+}  // namespace
+
+// The page of each frame and, for each region of frames, a table from page to frame: 4,062 frames
+// in the first 32 KB region (the index's header takes the room of the others), 4,096 in each one
+// after; the table has 8,192 slots, a page's first at (page × 383) mod 8,192, then the next free
+// one. A slot names a frame of its region; one past the counted commits is a leftover (of a save
+// under way, or of one that died) and is passed over, as the engine does.
+class LogGuard::Index {
+ public:
+  Index(sqlite3_file *file, quint32 frames) : file_(file), frames_(frames) {}
+  // 0 when the index could not be read.
+  quint32 pageOf(quint32 frame) {
+    const int at = regionOf(frame);
+    const volatile quint32 *pages = pagesOf(at);
+    return pages ? pages[frame - zeroOf(at) - 1] : 0;
+  }
+  // The last frame that holds `page` up to `upTo`, or the first; 0 when none.
+  quint32 last(quint32 page, quint32 upTo) {
+    for (int at = regionOf(upTo); at >= 0 && !failed_; --at)
+      if (const quint32 frame = find(at, page, upTo, true)) return frame;
+    return 0;
+  }
+  quint32 first(quint32 page, quint32 upTo) {
+    for (int at = 0; at <= regionOf(upTo) && !failed_; ++at)
+      if (const quint32 frame = find(at, page, upTo, false)) return frame;
+    return 0;
+  }
+  quint32 frames() const { return frames_; }
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr quint32 kFirstRegion = 4062, kRegion = 4096, kSlots = 8192;
+  static int regionOf(quint32 frame) { return frame <= kFirstRegion ? 0 : int((frame - kFirstRegion - 1) / kRegion) + 1; }
+  static quint32 zeroOf(int at) { return at == 0 ? 0 : kFirstRegion + quint32(at - 1) * kRegion; }
+  const volatile unsigned char *region(int at) {
+    if (size_t(at) < regions_.size() && regions_[at]) return regions_[at];
+    void volatile *p = nullptr;
+    if (file_->pMethods->xShmMap(file_, at, kIndexRegion, 0, &p) != SQLITE_OK || !p) {
+      failed_ = true;
+      return nullptr;
+    }
+    if (regions_.size() <= size_t(at)) regions_.resize(at + 1, nullptr);
+    return regions_[at] = static_cast<const volatile unsigned char *>(p);
+  }
+  const volatile quint32 *pagesOf(int at) {
+    const volatile unsigned char *r = region(at);
+    return r ? reinterpret_cast<const volatile quint32 *>(r + (at == 0 ? kIndexBytes : 0)) : nullptr;
+  }
+  quint32 find(int at, quint32 page, quint32 upTo, bool wantLast) {
+    const volatile unsigned char *r = region(at);
+    if (!r) return 0;
+    const volatile quint32 *pages = pagesOf(at);
+    const auto *table = reinterpret_cast<const volatile quint16 *>(r + kRegion * sizeof(quint32));
+    const quint32 zero = zeroOf(at), most = at == 0 ? kFirstRegion : kRegion;
+    quint32 found = 0;
+    quint32 key = (page * 383) & (kSlots - 1);
+    for (quint32 looked = 0; looked < kSlots; ++looked, key = (key + 1) & (kSlots - 1)) {
+      const quint32 slot = table[key];
+      if (slot == 0) break;
+      const quint32 frame = zero + slot;
+      if (slot > most || frame > upTo || frame > frames_ || pages[slot - 1] != page) continue;
+      if (!found || (wantLast ? frame > found : frame < found)) found = frame;
+    }
+    return found;
+  }
+  sqlite3_file *const file_;
+  const quint32 frames_;
+  std::vector<const volatile unsigned char *> regions_;
+  bool failed_ = false;
+};
+
+namespace {
+
+LogGuard::Verdict verdictOf(bool holds) { return holds ? LogGuard::Verdict::Holds : LogGuard::Verdict::Foreign; }
 
 }  // namespace
 
@@ -190,94 +271,153 @@ std::optional<quint32> LogGuard::framesToMove(sqlite3 *db) {
   return index->frames > index->copied ? index->frames - index->copied : 0;
 }
 
-// Reads the header images of the frames up to `frames`, from where the last reading stopped: frames
-// the index counts are never written again until the log starts over under new salts.
-bool LogGuard::scan(sqlite3 *db, const QByteArray &salts, quint32 frames) {
+namespace {
+
+template <typename Bytes>
+void readHeader(const Bytes *page, QByteArray *bytes, quint32 *counter, HeaderStamps *stamps) {
+  const auto *b = reinterpret_cast<const uchar *>(page);
+  *bytes = QByteArray(reinterpret_cast<const char *>(b + kHeaderFrom), kHeaderTo - kHeaderFrom);
+  *counter = qFromBigEndian<quint32>(b + 24);
+  *stamps = {static_cast<qint32>(qFromBigEndian<quint32>(b + 60)), static_cast<qint32>(qFromBigEndian<quint32>(b + 68))};
+}
+
+}  // namespace
+
+// Frames the index counts are never written again until the log starts over under new salts, which
+// each frame repeats: an image read is kept for as long as the generation lasts.
+const LogGuard::Header *LogGuard::headerAt(sqlite3 *db, quint32 frame) {
+  if (frame == 0) return nullptr;
+  if (const auto known = headers_.find(frame); known != headers_.end()) return &known->second;
   sqlite3_file *log = fileOf(db, SQLITE_FCNTL_JOURNAL_POINTER);
-  if (!log) return false;
-  const auto logSalts = [log](quint32 *pageSize) -> QByteArray {
-    unsigned char head[kLogHeader];
-    if (log->pMethods->xRead(log, head, kLogHeader, 0) != SQLITE_OK) return {};
-    if (pageSize) *pageSize = qFromBigEndian<quint32>(head + 8);
-    return QByteArray(reinterpret_cast<const char *>(head + 16), 8);
+  if (!log || pageSize_ < 512) return nullptr;
+  unsigned char b[kFrameHeader + kHeaderTo];
+  const sqlite3_int64 at = kLogHeader + sqlite3_int64(frame - 1) * (kFrameHeader + pageSize_);
+  if (log->pMethods->xRead(log, b, sizeof b, at) != SQLITE_OK) return nullptr;
+  if (qFromBigEndian<quint32>(b) != 1 || std::memcmp(b + 8, salts_.constData(), 8) != 0) return nullptr;
+  if (headers_.size() >= 256) headers_.clear();
+  Header header;
+  readHeader(b + kFrameHeader, &header.bytes, &header.counter, &header.stamps);
+  return &headers_.emplace(frame, std::move(header)).first->second;
+}
+
+LogGuard::Verdict LogGuard::judgeHeader(sqlite3 *db, Index &index, quint32 copied, quint32 copying,
+                                        const Header &file) {
+  constexpr int kLooks = 32;  // images of the header page looked at in the search, at each verdict
+  const quint32 firstFrame = index.first(1, index.frames()), lastFrame = index.last(1, index.frames());
+  if (index.failed()) return Verdict::Unknown;
+  const Header *opening = headerAt(db, firstFrame);  // none: no save in the log
+  const Header *latest = headerAt(db, lastFrame);
+  if (!opening || !latest) return Verdict::Unknown;
+  if (lastFrame <= copied) return verdictOf(file.bytes == latest->bytes);
+  // Counted from the log's first image, so that a counter wrapping round changes nothing. The
+  // state the log started from has the first image's counter, or one less: a handle counts up
+  // from the counter it last read, not from the one it last wrote.
+  const auto step = [opening](const Header &h) { return h.counter - opening->counter; };
+  const quint32 wanted = step(file);
+  if (wanted == 0 || wanted == quint32(-1)) {
+    // The start, named by the log's first save, or left as it was by a write of another program
+    // first; a log left by the program's earlier version counted its stamps up from the file's.
+    const HeaderStamps &o = opening->stamps, &head = file.stamps;
+    if (o.previous == head.stamp || o == head ||
+        (o.previous == head.previous && static_cast<quint32>(o.stamp) == static_cast<quint32>(head.stamp) + 1))
+      return Verdict::Holds;
+    if (wanted != 0) return Verdict::Foreign;
+  }
+  const quint32 top = index.last(1, copying);  // the newest image a move may have put in the file
+  if (index.failed()) return Verdict::Unknown;
+  if (top == 0) return Verdict::Foreign;
+  if (found_.frame && found_.frame <= top && found_.bytes == file.bytes) return Verdict::Holds;
+  const Header *newest = headerAt(db, top);
+  if (!newest) return Verdict::Unknown;
+  // The likeliest: the image the last move copied, or the one a move under way copies.
+  const quint32 moved = index.last(1, copied);
+  for (const quint32 frame : {top, moved}) {
+    const Header *h = frame ? headerAt(db, frame) : nullptr;
+    if (h && h->bytes == file.bytes) {
+      found_ = {file.bytes, frame};
+      return Verdict::Holds;
+    }
+  }
+  if (index.failed()) return Verdict::Unknown;
+  if (wanted > step(*newest)) return Verdict::Foreign;
+  // The newest image up to `upTo` with a counter no greater than the file's, sought by halves.
+  const auto startBelow = [&](quint32 upTo) -> std::optional<quint32> {
+    quint32 low = firstFrame, high = index.last(1, upTo);
+    const Header *h = headerAt(db, high);
+    if (!h) return std::nullopt;
+    if (step(*h) <= wanted) return high;
+    while (high - low > 1) {
+      const quint32 middle = low + (high - low) / 2;
+      const Header *m = headerAt(db, index.last(1, middle));
+      if (!m || step(*m) > step(*newest)) return std::nullopt;
+      (step(*m) <= wanted ? low : high) = middle;
+    }
+    return index.last(1, low);
   };
-  if (salts != salts_ || frames < scanned_) {
-    salts_.clear();
-    scanned_ = 0;
-    header_.reset();
-    commits_.clear();
-    pages_.clear();
-    last_.clear();
-    witnesses_.clear();
-    witnessesAt_ = 0;
-    pagesAtCommit_ = 0;
-    shrunkAt_ = 0;
-    quint32 pageSize = 0;
-    if (logSalts(&pageSize) != salts || pageSize < 512 || pageSize > 65536) return false;
-    salts_ = salts;
-    pageSize_ = pageSize;
-  }
-  for (quint32 frame = scanned_ + 1; frame <= frames; ++frame) {
-    const sqlite3_int64 at = kLogHeader + sqlite3_int64(frame - 1) * (kFrameHeader + pageSize_);
-    unsigned char head[8];
-    if (log->pMethods->xRead(log, head, sizeof head, at) != SQLITE_OK) {
-      salts_.clear();
-      return false;
+  constexpr size_t kResumes = 8;
+  if (search_.sought != file.bytes || top < search_.below || search_.resumes.size() >= kResumes) {
+    const auto start = startBelow(top);
+    if (!start) return Verdict::Unknown;
+    search_ = {file.bytes, top, *start, {}};
+  } else if (top > search_.below) {
+    // Moves have copied more since: the frames they reached first, then on from where it stopped.
+    const auto start = startBelow(top);
+    if (!start) return Verdict::Unknown;
+    if (*start > search_.below) {
+      search_.resumes.push_back({search_.below, search_.next});
+      search_.next = *start;
     }
-    const quint32 page = qFromBigEndian<quint32>(head);
-    pages_.push_back(page);
-    last_[page] = frame;
-    if (const quint32 size = qFromBigEndian<quint32>(head + 4); size != 0) {
-      if (size < pagesAtCommit_) shrunkAt_ = frame;
-      pagesAtCommit_ = size;
-    }
-    if (page == 1) {
-      unsigned char b[12];
-      if (log->pMethods->xRead(log, b, sizeof b, at + kFrameHeader + 60) != SQLITE_OK) {
-        salts_.clear();
-        return false;
-      }
-      header_ = HeaderStamps{static_cast<qint32>(qFromBigEndian<quint32>(b)),
-                             static_cast<qint32>(qFromBigEndian<quint32>(b + 8))};
-    }
-    if (qFromBigEndian<quint32>(head + 4) != 0) commits_.push_back({frame, header_});
+    search_.below = top;
   }
-  scanned_ = frames;
-  // Without the writers' lock the log may have started over while it was read.
-  if (logSalts(nullptr) != salts_) {
-    salts_.clear();
-    return false;
+  for (int looks = 0; looks < kLooks; ++looks) {
+    while (!search_.resumes.empty() && search_.next <= search_.resumes.back().first) {
+      search_.next = search_.resumes.back().second;
+      search_.resumes.pop_back();
+    }
+    if (search_.next < firstFrame) return Verdict::Foreign;
+    const Header *h = headerAt(db, search_.next);
+    if (!h) return Verdict::Unknown;
+    // Further down the counter is smaller still.
+    if (step(*h) < wanted) return Verdict::Foreign;
+    if (h->bytes == file.bytes) {
+      found_ = {file.bytes, search_.next};
+      return Verdict::Holds;
+    }
+    search_.next = search_.next > 1 ? index.last(1, search_.next - 1) : 0;
+    if (index.failed()) return Verdict::Unknown;
   }
-  return true;
+  return Verdict::Unknown;
 }
 
 // The pages most recently copied whose last image is among the copied frames: no checkpoint writes
 // them again until the log has a newer image of theirs, so the file holds exactly that image. A few
 // are enough: a file put back from before the copy holds them as they were.
-bool LogGuard::copiedPagesHold(sqlite3 *db, quint32 copied) {
+bool LogGuard::copiedPagesHold(sqlite3 *db, Index &index, quint32 copied, quint32 pages) {
   constexpr size_t kPages = 3;
   constexpr quint32 kLookBack = 4096;
   sqlite3_file *file = fileOf(db, SQLITE_FCNTL_FILE_POINTER);
   sqlite3_file *log = fileOf(db, SQLITE_FCNTL_JOURNAL_POINTER);
-  if (!file || !log || copied > pages_.size()) return true;
+  if (!file || !log || pageSize_ < 512) return true;
   // Chosen again only when the checkpoints have moved on, or a later save wrote one of them again;
   // their images in the log never change, so they are read from it once.
-  const auto superseded = [this](const Witness &w) { return last_[w.page] != w.frame; };
+  const auto superseded = [&index](const Witness &w) { return index.last(w.page, index.frames()) != w.frame; };
   if (witnessesAt_ != copied || std::any_of(witnesses_.begin(), witnesses_.end(), superseded)) {
     witnesses_.clear();
     witnessesAt_ = copied;
-    for (quint32 frame = copied; frame > shrunkAt_ && copied - frame < kLookBack && witnesses_.size() < kPages; --frame) {
-      const quint32 page = pages_[frame - 1];
-      // The header page has its own rule. A file made smaller since may not have had it copied.
-      if (page == 1 || last_[page] != frame) continue;
+    for (quint32 frame = copied; frame > 0 && copied - frame < kLookBack && witnesses_.size() < kPages; --frame) {
+      const quint32 page = index.pageOf(frame);
+      // The header page has its own rule. A page past the file's end may have been left out of
+      // the move (the file was smaller then), and never written again.
+      if (page <= 1 || page > pages || index.last(page, index.frames()) != frame) continue;
       Witness w{page, frame, QByteArray(pageSize_, Qt::Uninitialized)};
       const sqlite3_int64 at = kLogHeader + sqlite3_int64(frame - 1) * (kFrameHeader + pageSize_) + kFrameHeader;
-      if (log->pMethods->xRead(log, w.image.data(), pageSize_, at) != SQLITE_OK) {
-        witnesses_.clear();
-        witnessesAt_ = 0;
-        return true;
-      }
+      if (log->pMethods->xRead(log, w.image.data(), pageSize_, at) != SQLITE_OK) break;
       witnesses_.push_back(std::move(w));
+    }
+    if (index.failed()) {
+      witnesses_.clear();
+      witnessesAt_ = 0;
+      return true;
     }
   }
   QByteArray inFile(pageSize_, Qt::Uninitialized);
@@ -290,45 +430,37 @@ bool LogGuard::copiedPagesHold(sqlite3 *db, quint32 copied) {
 }
 
 LogGuard::Verdict LogGuard::judge(sqlite3 *db, qint32 seen) {
-  const auto index = readIndex(db);
-  if (!index) return Verdict::Unknown;
-  std::function<bool(const HeaderStamps &)> allowed;
-  if (index->frames == 0) {
-    allowed = [seen](const HeaderStamps &head) { return head.stamp == seen; };
-  } else {
-    if (!scan(db, index->salts, index->frames) || commits_.empty()) return Verdict::Unknown;
-    const auto first = std::find_if(commits_.begin(), commits_.end(), [](const Commit &c) { return c.header.has_value(); });
-    if (first == commits_.end()) return Verdict::Unknown;  // no save of this program in the log
-    const HeaderStamps opening = *first->header;
-    // The state the log started from, named by its first save; a log left by the program's earlier
-    // version counted its stamps up from the file's instead.
-    const auto isStart = [opening](const HeaderStamps &head) {
-      return opening.previous == head.stamp ||
-             (opening.previous == head.previous && static_cast<quint32>(opening.stamp) == static_cast<quint32>(head.stamp) + 1);
-    };
-    const auto isState = [isStart](const Commit &c, const HeaderStamps &head) {
-      return c.header ? c.header->stamp == head.stamp : isStart(head);
-    };
-    if (index->copied >= index->frames) {
-      const Commit last = commits_.back();
-      allowed = [isState, last](const HeaderStamps &head) { return isState(last, head); };
-    } else {
-      const std::vector<Commit> *commits = &commits_;
-      allowed = [isStart, isState, commits](const HeaderStamps &head) {
-        return isStart(head) || std::any_of(commits->begin(), commits->end(),
-                                            [&](const Commit &c) { return isState(c, head); });
-      };
-    }
-  }
-  if (index->frames > 0 && index->copied > 0 && !copiedPagesHold(db, std::min(index->copied, index->frames)))
-    return Verdict::Foreign;
-  // A checkpoint writing the header page meanwhile may be read half done: read again a while before
-  // saying the file is another.
+  sqlite3_file *file = fileOf(db, SQLITE_FCNTL_FILE_POINTER);
+  if (!file) return Verdict::Unknown;
+  // A checkpoint writing the header page meanwhile may be read half done, and without the writers'
+  // lock the log goes on: look again a while before saying the file is another.
   for (int tries = 0; tries < 20; ++tries) {
     if (tries > 0) ::usleep(2000);
-    const auto head = fileHeader(db);
-    if (!head) return Verdict::Unknown;
-    if (allowed(*head)) return Verdict::Holds;
+    const auto index = readIndex(db);
+    if (!index) return Verdict::Unknown;
+    unsigned char page[kHeaderTo] = {};
+    const int rc = file->pMethods->xRead(file, page, sizeof page, 0);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return Verdict::Unknown;
+    Header head;
+    readHeader(page, &head.bytes, &head.counter, &head.stamps);
+    if (index->frames == 0) {
+      if (head.stamps.stamp == seen) return Verdict::Holds;
+      continue;
+    }
+    if (index->salts != salts_) {
+      salts_ = index->salts;
+      headers_.clear();
+      found_ = {};
+      search_ = {};
+      witnesses_.clear();
+      witnessesAt_ = 0;
+    }
+    pageSize_ = index->pageSize;
+    Index map(file, index->frames);
+    const quint32 copied = std::min(index->copied, index->frames);
+    const Verdict verdict = judgeHeader(db, map, copied, std::min(index->copying, index->frames), head);
+    if (verdict == Verdict::Unknown) return verdict;
+    if (verdict == Verdict::Holds) return verdictOf(copied == 0 || copiedPagesHold(db, map, copied, index->pages));
   }
   return Verdict::Foreign;
 }

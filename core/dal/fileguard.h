@@ -65,16 +65,24 @@ struct HeaderStamps {
 
 // Whether the file on disk holds a state that the log's commits account for.
 //
-// Only the engine's checkpoints write the office file, and they copy pages only out of the commits
-// the log's index counts (a commit written past the index by a desk that died is never copied, and
-// is written over by the next save). Three rules follow, each holding whatever instant another desk
-// stopped at, since a checkpoint records how far it got only after copying:
-//  - every save rewrites the header page, so the file's header is the header of the state the log
-//    started from or of one of its counted commits; once every counted commit has been copied, that
-//    of the last one. A copy of another office, or of this one worked on elsewhere, is neither;
-//  - a page whose last image in the log is one the checkpoints have already copied is that image in
-//    the file: an earlier copy of this office put back holds it as it was before;
+// Only the engine's moves (checkpoints) write the office file. A move copies, for each page, its
+// last image among the commits it sees, and only if that image lies among the frames it may copy
+// (past those already copied, up to where no read holds the log); it records how far it got only
+// after copying. So, whatever instant another desk stopped at:
+//  - a page whose last image in the log is among the copied frames is that image in the file, if
+//    the file reaches it (a file made smaller and grown again has every page it gained rewritten
+//    in the log): an earlier copy of this office put back holds it as it was before;
+//  - the header page, which every save rewrites with its stamps, is either the state the log
+//    started from or its image in a frame the moves have copied or are copying; once its last
+//    image is copied, that one. A copy of another office, or of this one worked on elsewhere, is
+//    neither. The engine's change counter in that page never goes down along the log (it goes up
+//    when another handle writes the page), so the images with the file's counter are found in a
+//    few reads. One desk saving alone leaves the same counter in all of its images: among them the
+//    file's is sought from the newest copied one down, a few at each verdict, going on from where
+//    the last one stopped ("Unknown" meanwhile: a save goes through);
 //  - with nothing in the log, the file is the state the caller's transaction started from.
+// What each frame holds and where each page's frames are comes from the log's index in shared
+// memory, never from reading the log through: no verdict reads more for a longer log.
 // The verdict is certain only under the writers' lock; without it "Foreign" is a doubt.
 class LogGuard {
  public:
@@ -87,27 +95,38 @@ class LogGuard {
   std::optional<quint32> framesToMove(sqlite3 *db);
 
  private:
-  struct Commit {
-    quint32 end = 0;                      // its last frame
-    std::optional<HeaderStamps> header;  // the header page as it left it; none: not in the log yet
+  class Index;  // the log's index as the engine lays it out in shared memory
+  // The start of the header page, as the file or a frame of the log holds it.
+  struct Header {
+    QByteArray bytes;     // from the change counter to the end of the file's header
+    quint32 counter = 0;  // the engine's change counter
+    HeaderStamps stamps;
   };
-  bool scan(sqlite3 *db, const QByteArray &salts, quint32 frames);
-  bool copiedPagesHold(sqlite3 *db, quint32 copied);
-  QByteArray salts_;  // the log generation read so far
-  quint32 pageSize_ = 0;
-  quint32 scanned_ = 0;
-  std::optional<HeaderStamps> header_;  // the last header image among the frames scanned
-  std::vector<Commit> commits_;
-  std::vector<quint32> pages_;            // the page of each frame
-  std::unordered_map<quint32, quint32> last_;  // each page's last frame
   struct Witness {
     quint32 page = 0, frame = 0;
     QByteArray image;  // as the log holds it
   };
+  Verdict judgeHeader(sqlite3 *db, Index &index, quint32 copied, quint32 copying, const Header &file);
+  const Header *headerAt(sqlite3 *db, quint32 frame);
+  bool copiedPagesHold(sqlite3 *db, Index &index, quint32 copied, quint32 pages);
+  QByteArray salts_;  // the log generation what follows was read in
+  quint32 pageSize_ = 0;
+  std::unordered_map<quint32, Header> headers_;  // the header page's images read, by frame
+  // The file's header last found in the log, and the search for the one not found yet.
+  struct Found {
+    QByteArray bytes;
+    quint32 frame = 0;
+  } found_;
+  struct Search {
+    QByteArray sought;  // the file's header
+    quint32 below = 0;  // the frames up to here have been or are being looked through
+    quint32 next = 0;   // the next frame to look at, going down
+    // Once the look has gone down to the first, it goes on from the second: the frames below were
+    // being looked through when moves copied more.
+    std::vector<std::pair<quint32, quint32>> resumes;
+  } search_;
   std::vector<Witness> witnesses_;  // pages the file must hold as the log does
   quint32 witnessesAt_ = 0;         // the copied frames they were chosen for
-  quint32 pagesAtCommit_ = 0;             // the file's size the last commit left, in pages
-  quint32 shrunkAt_ = 0;                  // the last commit that left the file smaller
 };
 
 // The log a desk opened, by its place: a log removed and made again at the path is another file.
