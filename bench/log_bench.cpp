@@ -11,8 +11,9 @@
 //     saving drafts back to back and one saving a time report every 300 ms; beside them a desk opened
 //     before the read and idle since saves one time report as the read ends, and a desk opens 1 s
 //     before the read ends and another as it ends;
-//  9. five desks saving drafts close together, 10 rounds of 3 s: after each round, whether the log
-//     is still beside the file, and how many saves told "saved" a copy of the file alone lacks.
+//  9. five desks saving drafts close together (each ends its draft, then all destroy their
+//     connection at once), 10 rounds of 3 s: after each round, whether the log is still beside the
+//     file, and how many saves told "saved" a copy of the file alone lacks.
 // Each row: the drafts and the time reports saved; of the saves it watches (the drafts where every
 // desk saves them, else the time reports) the longest, the mean, the 99th percentile and the share
 // that took 1 s or more, from the start of the save to its end; the saves refused; the log's largest
@@ -130,6 +131,8 @@ struct Shared {
   std::atomic<int> stop;       // the row is over: each desk ends its save and closes
   std::atomic<int> waiterGo;   // the bench holds the writers' lock: the waiter saves
   std::atomic<int> watched;    // watched saves so far
+  std::atomic<int> closeTogether;  // desks that close only once all of them have ended their saves
+  std::atomic<int> closing;
   std::atomic<qint64> epochNs;
   std::atomic<qint64> releaseNs;      // the long read ended
   std::atomic<qint64> plannedReleaseMs;
@@ -222,6 +225,8 @@ void runDesk(const QString &path, int index, const Desk &desk, bool watched, Sha
       } else {
         waitUntil([&] { return sh.go.load(); });
         saveUntilStopped(db, index, desk, watched, sh, saves, refused);
+        ++sh.closing;
+        waitUntil([&] { return sh.closing >= sh.closeTogether; });
       }
     }
   } catch (const DAL::DbError &e) {
@@ -449,6 +454,7 @@ Row runClosing(const QString &master, const QString &dir, const Scenario &s) {
     const QString path = fresh(master, dir);
     const QByteArray log = QFile::encodeName(path + QLatin1String("-wal"));
     Shared &sh = *sharedMemory();
+    sh.closeTogether = int(s.desks.size());
     Desks procs = forkDesks(path, dir, s, sh);
     waitUntil([&] { return sh.ready >= openedAtStart(s); });
     start(sh);
