@@ -377,7 +377,8 @@ QStringList shownValues(QWidget *window) {
         const auto *bound = dynamic_cast<BoundControl *>(w);
         const QVariant v = bound->boundValue();
         values << (v.isNull() ? QStringLiteral("\x01") : v.toString());
-        if (const QString typed = bound->typedText(); !typed.isNull()) values << QStringLiteral("\x02") + typed;
+        if (const QString typed = bound->typedText(); !typed.isNull())
+          values << QStringLiteral("\x02") + typed;
         break;
       }
       default: break;

@@ -342,8 +342,8 @@ bool WindowRegistry::eventFilter(QObject *watched, QEvent *event) {
       QMetaObject::invokeMethod(
           this,
           [this, frame = QPointer<QMdiSubWindow>(frame)] {
-            if (frame && mdi_ && !frame->isMinimized() && frame->isVisible() && mdi_->activeSubWindow() == frame &&
-                lastActivated_ != frame)
+            if (frame && mdi_ && !frame->isMinimized() && frame->isVisible() &&
+                mdi_->activeSubWindow() == frame && lastActivated_ != frame)
               activate(frame);
           },
           Qt::QueuedConnection);

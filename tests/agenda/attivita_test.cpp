@@ -10,8 +10,8 @@
 #include <QTreeWidget>
 
 #include "agenda/attivita.h"
-#include "alerts/alerts.h"
 #include "agenda_fixture.h"
+#include "alerts/alerts.h"
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
@@ -410,16 +410,19 @@ TEST_F(AttivitaTest, EsciAsksForAMinimisedReportAndAnActivityBehindTheAgenda) {
   registerTimereportsWindows();
   main->refreshCommands();
   OperatoreCorrente().setItem("Costo_Orario", "30");
-  const qint32 cliente = insert("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA) VALUES ('Alfa','Cliente')");
+  const qint32 cliente =
+      insert("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA) VALUES ('Alfa','Cliente')");
   const qint32 voce = insert(
-      "INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,TIPO_TARIFFA,IMPORTO,TIPO) VALUES ('Consulenza',NULL,60,'Prestazione')");
-  const qint32 report = insert(QString("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,"
-                                       "RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,IMPORTO,IMPORTO_FATTURAZIONE,"
-                                       "DA_FATTURARE,NOTE_ESTESE) VALUES ('2024-03-11',%1,%2,%3,'01:00',30,60,-1,"
-                                       "'Nota')")
-                                   .arg(op)
-                                   .arg(cliente)
-                                   .arg(voce));
+      "INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,TIPO_TARIFFA,IMPORTO,TIPO) VALUES "
+      "('Consulenza',NULL,60,'Prestazione')");
+  const qint32 report =
+      insert(QString("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,"
+                     "RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,IMPORTO,IMPORTO_FATTURAZIONE,"
+                     "DA_FATTURARE,NOTE_ESTESE) VALUES ('2024-03-11',%1,%2,%3,'01:00',30,60,-1,"
+                     "'Nota')")
+                 .arg(op)
+                 .arg(cliente)
+                 .arg(voce));
   const qint32 id = activity("Telefonare", op, today);
 
   main->menuItem("InserimentoRapportino")->trigger();
@@ -483,8 +486,9 @@ TEST_F(AttivitaTest, EsciAsksForAMinimisedReportAndAnActivityBehindTheAgenda) {
   EXPECT_EQ(recordButtons(), "0011");
   pressKey(w->Titolo, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(boxes.count(), 0);
-  EXPECT_EQ(db.scalar(QString("SELECT NOTE_ESTESE FROM RAPPORTINI WHERE RAPPORTINI_ID=%1").arg(report)).toString(),
-            "Nota rivista");
+  EXPECT_EQ(
+      db.scalar(QString("SELECT NOTE_ESTESE FROM RAPPORTINI WHERE RAPPORTINI_ID=%1").arg(report)).toString(),
+      "Nota rivista");
   EXPECT_EQ(column("TITOLO", id).toString(), "Telefonare al cliente");
 }
 

@@ -7,8 +7,8 @@
 
 #include "agenda/agendawindows.h"
 #include "agenda/attivita.h"
-#include "alerts/alerts.h"
 #include "agenda/attivitacallcenter.h"
+#include "alerts/alerts.h"
 #include "desktop_fixture.h"
 #include "messages/postaricevuta.h"
 #include "registries/clienti.h"
@@ -143,7 +143,8 @@ TEST_F(VirtualDesktopTest, ADoubleClickOpensTheRowsWindowAndACaseOpensNothing) {
 // typing, still to save.
 TEST_F(VirtualDesktopTest, ADoubleClickOnTheActivityBeingTypedBringsItForwardAsTyped) {
   registerAgendaWindows();  // the activity window itself
-  const qint32 prima = attivita(rossi, "Appuntamento", "'Pianificata'", QDate(2024, 3, 12), "NULL", 0, "Prima");
+  const qint32 prima =
+      attivita(rossi, "Appuntamento", "'Pianificata'", QDate(2024, 3, 12), "NULL", 0, "Prima");
   const qint32 seconda =
       attivita(rossi, "Appuntamento", "'Pianificata'", QDate(2024, 3, 13), "NULL", 0, "Seconda");
   VirtualDesktop *d = start();

@@ -1,16 +1,16 @@
 #include <QAction>
-#include <algorithm>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QHeaderView>
-#include <QStyle>
 #include <QSet>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "billing/salvataggio.h"
 #include "billing/wizardparcellazione.h"

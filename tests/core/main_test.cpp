@@ -475,7 +475,8 @@ TEST_F(MainTest, EsciAsksBeforeDroppingARecordBeingTyped) {
   } ways[] = {
       {"shown", [] {}, [w] { return w->isVisible(); }, [] {}},
       {"minimised with its own ▁", [w] { w->subWindow()->showMinimized(); },
-       [w] { return w->subWindow()->isMinimized() && !w->isVisible(); }, [w] { w->subWindow()->showNormal(); }},
+       [w] { return w->subWindow()->isMinimized() && !w->isVisible(); },
+       [w] { w->subWindow()->showNormal(); }},
       {"hidden by another window's code", [w] { w->hide(); }, [w] { return w->isHidden(); },
        [] { WindowRegistry::instance().show("Categorie"); }},
   };

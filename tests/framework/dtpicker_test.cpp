@@ -11,14 +11,16 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QVBoxLayout>
 #include <QMenuBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 
+#include "binders/typedinput.h"
 #include "boxes.h"
 #include "controls/dtpicker.h"
 #include "dal/literals.h"
@@ -26,7 +28,6 @@
 #include "interruptions.h"
 #include "localzone.h"
 #include "spinsteps.h"
-#include "binders/typedinput.h"
 #include "ui/form.h"
 #include "ui/msgbox.h"
 #include "ui/windowregistry.h"
@@ -728,10 +729,11 @@ TEST(DTPickerInterrupted, AValueHalfTypedIsFinishedOrTakenBackOnceTheWindowHasTh
   }
 }
 
-// A window of the frame minimised with its own ▁ and restored, another window of the frame coming
-// forward meanwhile: a date, a time or a date in a text box half typed (also in the window's last
-// Tab stop, from which Tab goes round) keeps its text, and the keyboard comes back to it. The rest,
-// typed wherever the keyboard is, makes the value; only Tab then leaves the box.
+// A window of the frame minimised with its own ▁ and restored, or hidden by another window's code
+// and brought forward again, another window of the frame in front meanwhile: a date, a time or a
+// date in a text box half typed (also in the window's last Tab stop, from which Tab goes round)
+// keeps its text, and the keyboard comes back to it. The rest, typed wherever the keyboard is,
+// makes the value; only Tab then leaves the box.
 TEST(DTPickerInterrupted, AWindowOfTheFrameMinimisedByItsOwnButtonKeepsTheTypingAndTheKeyboard) {
   QWidget frame;
   auto *area = new QMdiArea(&frame);
@@ -753,7 +755,8 @@ TEST(DTPickerInterrupted, AWindowOfTheFrameMinimisedByItsOwnButtonKeepsTheTyping
                            {testo, "Testo", "Data scritta:", Forms::DateTime},
                            {ora, "Ora", "Ora:"}});
   Input::checkOnLeave(testo, [] {
-    Ui::MsgBox(QStringLiteral("Data non valida"), Ui::Buttons::Ok, QStringLiteral("Data"), Ui::Icon::Critical);
+    Ui::MsgBox(QStringLiteral("Data non valida"), Ui::Buttons::Ok, QStringLiteral("Data"),
+               Ui::Icon::Critical);
   });
   data->setValue(QDate(2026, 12, 20));
   ora->setFormat(DTPicker::dtpTime);
@@ -774,25 +777,42 @@ TEST(DTPickerInterrupted, AWindowOfTheFrameMinimisedByItsOwnButtonKeepsTheTyping
       {"a date in a text box", testo, "29/02", "/2028", "29/02/2028"},
       {"a time in the last Tab stop", ora->editor(), "1", ":45", "1:45"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    RecordingBoxes boxes;  // none
-    auto *line = qobject_cast<QLineEdit *>(c.box);
-    if (!line) line = c.box->findChild<QLineEdit *>();
-    c.box->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
-    typeOnKeyboard(c.before);
-    interrupt(c.box, Away::OwnFrameMinimised, boxes);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), c.box);
-    EXPECT_EQ(line->text().toStdString(), c.before);
-    typeOnKeyboard(c.after);
-    EXPECT_EQ(line->text().toStdString(), c.value);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCoreApplication::processEvents();
-    EXPECT_NE(QApplication::focusWidget(), c.box) << "Tab left the box";
-    EXPECT_EQ(line->text().toStdString(), c.value);
-    EXPECT_EQ(boxes.count(), 0);
+  const struct {
+    const char *name;
+    std::function<void(QWidget *box, RecordingBoxes &boxes)> away;
+  } ways[] = {
+      {"its own ▁",
+       [](QWidget *box, RecordingBoxes &boxes) { interrupt(box, Away::OwnFrameMinimised, boxes); }},
+      {"hidden by another window's code, then brought forward",
+       [&](QWidget *, RecordingBoxes &) {
+         window->hide();
+         QCoreApplication::processEvents();
+         EXPECT_EQ(area->activeSubWindow(), other->subWindow());
+         window->show();
+         area->setActiveSubWindow(window->subWindow());
+       }},
+  };
+  for (const auto &way : ways) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(QString("%1, %2").arg(way.name, c.name).toStdString());
+      RecordingBoxes boxes;  // none
+      auto *line = qobject_cast<QLineEdit *>(c.box);
+      if (!line) line = c.box->findChild<QLineEdit *>();
+      c.box->setFocus(Qt::TabFocusReason);
+      QCoreApplication::processEvents();
+      typeOnKeyboard(c.before);
+      way.away(c.box, boxes);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(QApplication::focusWidget(), c.box);
+      EXPECT_EQ(line->text().toStdString(), c.before);
+      typeOnKeyboard(c.after);
+      EXPECT_EQ(line->text().toStdString(), c.value);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCoreApplication::processEvents();
+      EXPECT_NE(QApplication::focusWidget(), c.box) << "Tab left the box";
+      EXPECT_EQ(line->text().toStdString(), c.value);
+      EXPECT_EQ(boxes.count(), 0);
+    }
   }
   EXPECT_EQ(data->date(), QDate(2027, 12, 18));
   EXPECT_EQ(ora->time(), QTime(1, 45));

@@ -742,7 +742,8 @@ TEST_F(RapportiniTest, AValueHalfTypedBeforeTheWindowsOwnMinimiseIsFinishedInIts
   };
   for (const bool stored : {true, false}) {
     for (const auto &c : cases) {
-      SCOPED_TRACE(QString("%1%2: %3, then %4").arg(stored ? "stored, " : "", c.box, c.before, c.after).toStdString());
+      SCOPED_TRACE(
+          QString("%1%2: %3, then %4").arg(stored ? "stored, " : "", c.box, c.before, c.after).toStdString());
       auto *picker = w->findChild<DTPicker *>(c.box);
       ASSERT_TRUE(picker);
       const qint32 meant = enter(stored, [&] {
