@@ -404,8 +404,9 @@ TEST_F(AttivitaTest, AnActivityChangedInTheListKeepsItsTypingThroughItsOwnMinimi
 }
 
 // "Esci" with a report being corrected in "Inserimento Rapportino", its window minimised with its
-// own ▁, and an activity being changed in "Lista Attività" behind the agenda that came forward:
-// each is asked for, "No" to either leaves the program going with both as they were, still to save.
+// own ▁, and an activity being changed in "Lista Attività" behind the cases window and the agenda
+// that came forward (neither hides it): each is asked for, "No" to either leaves the program going
+// with both as they were, still to save.
 TEST_F(AttivitaTest, EsciAsksForAMinimisedReportAndAnActivityBehindTheAgenda) {
   registerTimereportsWindows();
   main->refreshCommands();
@@ -447,9 +448,14 @@ TEST_F(AttivitaTest, EsciAsksForAMinimisedReportAndAnActivityBehindTheAgenda) {
   ASSERT_EQ(recordButtons(), "0011");
   clickInText(w->Titolo, -1);
   typeInto(w->Titolo, " al cliente");
-  main->Toolbar1_ButtonClick("Agenda");
-  QCoreApplication::processEvents();
-  ASSERT_EQ(WindowRegistry::instance().activeChild(), WindowRegistry::instance().existing("Agenda"));
+  // The agenda and the cases window, coming forward, leave the activity being typed where it is.
+  for (const char *front : {"Pratiche", "Agenda"}) {
+    SCOPED_TRACE(front);
+    main->Toolbar1_ButtonClick(front);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(WindowRegistry::instance().activeChild(), WindowRegistry::instance().existing(front));
+    EXPECT_TRUE(w->isVisible());
+  }
 
   const QString domanda = "Le modifiche non salvate andranno perse. Chiudere comunque la finestra?";
   const auto stillAsLeft = [&] {
