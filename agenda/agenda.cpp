@@ -168,8 +168,8 @@ void Agenda::activateStep() {
   SetToolbarButtons(true, true, true, true, true);
   WindowRegistry &registry = WindowRegistry::instance();
   QWidget *ricorrenti = registry.existing(QStringLiteral("Attivita_Ricorrenti"));
-  if (!(ricorrenti && ricorrenti->isVisible()))
-    if (QWidget *attivita = registry.existing(QStringLiteral("Attivita"))) attivita->hide();
+  // An activity being typed stays where it is, behind the agenda.
+  if (!(ricorrenti && ricorrenti->isVisible())) Ui::makeRoom(registry.existing(QStringLiteral("Attivita")));
 }
 
 void Agenda::CaricaTendinaEmployee() {
@@ -380,7 +380,7 @@ void Agenda::GiornoSettimana_DblClick(int day, int row) {
   if (ApriRiunioneDellAttivita(id)) return;
   WindowRegistry &registry = WindowRegistry::instance();
   if (QWidget *visible = registry.existing(QStringLiteral("Attivita")); visible && visible->isVisible())
-    visible->hide();
+    Ui::makeRoom(visible);
   if (QWidget *attivita = registry.open(QStringLiteral("Attivita")))
     QMetaObject::invokeMethod(attivita, "extDetail", Qt::DirectConnection, Q_ARG(int, id),
                               Q_ARG(QObject *, this));

@@ -202,7 +202,7 @@ bool VirtualDesktop::EditRow() {
   if (!l) return false;
   const qint32 id = l->RecordID();
   if (l == lstAttivita) {
-    if (QWidget *w = registry.existing(QStringLiteral("Attivita")); w && w->isVisible()) w->hide();
+    if (QWidget *w = registry.existing(QStringLiteral("Attivita")); w && w->isVisible()) Ui::makeRoom(w);
     if (QWidget *w = registry.open(QStringLiteral("Attivita")))
       QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, id), Q_ARG(QObject *, nullptr));
   } else if (l == lstChiamate) {

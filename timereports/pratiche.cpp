@@ -268,7 +268,7 @@ void Pratiche::loadStep() {
 
 void Pratiche::activateStep() {
   if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Nuovo"), true);
-  if (QWidget *attivita = WindowRegistry::instance().existing(QStringLiteral("Attivita"))) attivita->hide();
+  Ui::makeRoom(WindowRegistry::instance().existing(QStringLiteral("Attivita")));
   Command2->setEnabled(WindowRegistry::instance().isRegistered(QStringLiteral("Attivita")));
   ShowChildForm(this, false);
 }

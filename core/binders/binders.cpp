@@ -358,7 +358,10 @@ void SetFormEditOnly(QWidget *window, const QList<QWidget *> &controls) {
 bool IsEditing(QWidget *window) {
   if (!window || !window->property(kEditModeProperty).toBool()) return false;
   const QList<QWidget *> controls = DataControls(window);
-  return std::any_of(controls.cbegin(), controls.cend(), [](const QWidget *w) { return w->isVisible(); });
+  // Shown by the window, whether or not the window itself is shown now (minimised, hidden by another
+  // window's code, not yet shown): only a detail the window hid (a save, a cancel) ends the editing.
+  return std::any_of(controls.cbegin(), controls.cend(),
+                     [window](const QWidget *w) { return w->isVisibleTo(window); });
 }
 
 namespace {
@@ -371,8 +374,11 @@ QStringList shownValues(QWidget *window) {
       case DataKind::ComboBox: values << static_cast<QComboBox *>(w)->currentText(); break;
       case DataKind::CheckBox: values << QString::number(static_cast<QCheckBox *>(w)->checkState()); break;
       case DataKind::Bound: {
-        const QVariant v = dynamic_cast<BoundControl *>(w)->boundValue();
+        const auto *bound = dynamic_cast<BoundControl *>(w);
+        const QVariant v = bound->boundValue();
         values << (v.isNull() ? QStringLiteral("\x01") : v.toString());
+        if (const QString typed = bound->typedText(); !typed.isNull())
+          values << QStringLiteral("\x02") + typed;
         break;
       }
       default: break;

@@ -188,8 +188,9 @@ void SetFormEditMode(QWidget *window, int mode);
 // (IsEditing, HasChanges, the toolbar editing), so that nothing reloads or hides what is typed.
 void SetFormEditOnly(QWidget *window, const QList<QWidget *> &controls);
 // Whether the window is being edited: its last SetFormEditMode was mode 1 (or SetFormEditOnly
-// followed it) and one of its data controls is still shown (a save or a cancel that hides the
-// detail ends the editing).
+// followed it) and one of its data controls is still shown by the window (a save or a cancel that
+// hides the detail ends the editing). The window's own showing does not count: minimised, hidden
+// by another window's code or not yet shown, it is edited as before, and every question counts it.
 bool IsEditing(QWidget *window);
 // The window's values as they are now count as unchanged: called once an operation has put a
 // record in edit mode with its presets (also before the window is shown). HasChanges: editing,

@@ -26,6 +26,9 @@ class BoundControl {
   virtual QString boundLiteral() const;
   // Mode 1 editable, any other mode locked; either way emptied (or preset) as a new record wants.
   virtual void setEditMode(int mode) = 0;
+  // What the user is typing into it and has not settled yet (a date half typed), empty when
+  // nothing: typing counts as a change even while the value it stands for is the one shown.
+  virtual QString typedText() const { return {}; }
 
  protected:
   BoundControl() = default;

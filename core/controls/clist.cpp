@@ -1042,10 +1042,16 @@ void CList::Click() {
 void CList::DoubleClick() {
   const bool toolbar = servesToolbar();
   if (toolbar) SetToolbarButtons(true, true, false, false, true);
-  if (Ui::CallByName(recordWindow(), "EditRow")) {
-    if (toolbar) SetToolbarButtons(true, false, false, false, true);
+  const WindowRegistry &registry = WindowRegistry::instance();
+  const QWidget *inFront = registry.activeChild();
+  const bool edited = Ui::CallByName(recordWindow(), "EditRow");
+  // The row opened in another window (a desktop's list): that window, now in front, has set the
+  // toolbar for what it holds (a record being typed keeps "Salva").
+  const bool stillInFront = registry.activeChild() == inFront || registry.activeChild() == recordWindow();
+  if (edited) {
+    if (toolbar && stillInFront) SetToolbarButtons(true, false, false, false, true);
     DAL::MarkUnchanged(qobject_cast<QWidget *>(recordWindow()));
-  } else if (toolbar) {
+  } else if (toolbar && stillInFront) {
     SetToolbarButtons(false, true, true, true, true);
   }
   emit AfterEditRow();

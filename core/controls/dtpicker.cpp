@@ -141,6 +141,7 @@ class DateBox : public QDateTimeEdit {
 
   Entry entry = Entry::Parts;
   bool typing() const { return typing_; }
+  QString typedText() const { return typing_ ? typed_ : QString(); }
   bool justRefused() const { return refused_; }
 
   // Reads the text typed. Empty when it holds a value, now shown; else the reason it is
@@ -412,12 +413,16 @@ class DateBox : public QDateTimeEdit {
   }
 
   // Whether the focus going leaves the box, which then reads what is typed: for another control of
-  // its window (Tab, a click), or with the box itself (hidden, its window closed, locked), or for the
+  // its window (Tab, a click), or with the box itself (hidden or locked by its window), or for the
   // box's own calendar or menu, which act on its value. The window losing the keyboard (another
-  // program, minimising, a message box, the frame's menu or another window of the frame, whose
-  // activation takes the focus from this one) is no leaving.
+  // program, minimising the program or the window itself, the window hidden by another's code, a
+  // message box, the frame's menu or another window of the frame, whose activation takes the focus
+  // from this one) is no leaving.
   bool leaving(const QFocusEvent *e) const {
-    if (!isVisible() || !isEnabled()) return true;
+    const QWidget *window = Ui::windowOf(this);
+    if (!isVisibleTo(window) || !isEnabled()) return true;
+    // A window of its own (a dialog) hidden is closed; one of the frame hidden is kept as it is.
+    if (window->isWindow() && !window->isVisible()) return true;
     if (e->reason() == Qt::PopupFocusReason)
       for (const QWidget *w = QApplication::activePopupWidget(); w; w = w->parentWidget())
         if (w == this) return true;
@@ -739,6 +744,12 @@ bool DTPicker::commitTyped() {
 }
 
 bool DTPicker::isTyping() const { return static_cast<DateBox *>(edit_)->typing(); }
+
+QString DTPicker::typedText() const {
+  const QString typed = static_cast<DateBox *>(edit_)->typedText();
+  // Typed in, even when emptied: never null then.
+  return isTyping() && typed.isNull() ? QStringLiteral("") : typed;
+}
 
 void DTPicker::setCheckBox(bool on) {
   hasCheckBox_ = on;

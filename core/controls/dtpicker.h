@@ -76,6 +76,7 @@ class DTPicker : public QWidget, public BoundControl {
   void setBoundValue(const QVariant &value) override;
   QString boundLiteral() const override;  // a short date as SqlDate, any other format as SqlTime
   void setEditMode(int mode) override;    // today, or now for a time picker
+  QString typedText() const override;     // the text being typed, null when none
 
  signals:
   void Change();  // the value or the tick changed

@@ -117,6 +117,13 @@ bool Form::event(QEvent *event) {
   return QWidget::event(event);
 }
 
+bool makeRoom(QWidget *window) {
+  if (!window) return false;
+  if (auto *form = qobject_cast<Form *>(window); form && form->holdsTyping()) return false;
+  window->hide();
+  return true;
+}
+
 bool ConfirmDiscard(const QWidget *window, const QString &question) {
   return MsgBox(question, Buttons::YesNo, window->windowTitle(), Icon::Question) == Answer::Yes;
 }
@@ -137,6 +144,11 @@ bool focusLeaves(const QWidget *control, Qt::FocusReason reason) {
 }
 
 bool Form::focusNextPrevChild(bool next) {
+  // Hidden with the keyboard in one of its controls (its own ▁ in the frame, hidden by code), the
+  // window does not hand the keyboard on to its next control, as Qt would: the box would count as
+  // left and what is typed next would land there. The frame takes the keyboard (minimised) or the
+  // window in front does (hidden), and the control has it back when the window is shown again.
+  if (isHidden() && isAncestorOf(QApplication::focusWidget())) return true;
   return Forms::focusRound(this, next) || QWidget::focusNextPrevChild(next);
 }
 

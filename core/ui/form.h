@@ -69,6 +69,8 @@ class Form : public QWidget {
   // letting it go ("Sì"). Asked for the record it holds, it is kept with its typing and nothing is
   // asked. On false the window is brought forward as it is.
   bool mayReplaceRecord(bool sameRecord);
+  // Whether the window holds typing not yet saved, shown or not (minimised, hidden by code).
+  bool holdsTyping() { return hasUnsavedChanges(); }
 
   void setVisible(bool visible) override;
 
@@ -102,6 +104,11 @@ class Form : public QWidget {
   bool closeAnswered_ = false;  // its question answered by the program's end
   bool childWindow_ = true;
 };
+
+// Hides `window` to make room for one coming forward (the agenda, a desktop), unless it holds
+// typing: that window stays as it is, behind the one in front, to be saved or dropped, and is never
+// dropped or reloaded for it. True when the window is hidden now.
+bool makeRoom(QWidget *window);
 
 // Asks, in the window's name, before what was typed and not saved is dropped: true on "Sì".
 bool ConfirmDiscard(const QWidget *window, const QString &question);

@@ -6,12 +6,29 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <utility>
 
 #include "ui/form.h"
 #include "ui/toolbar.h"
+
+namespace {
+// The frame's sub-window around a program window. Minimised with its ▁, Qt hides it for a moment
+// and hands the keyboard on to the next control inside it: a box half typed would count as left,
+// and what the user types after the restore would land in that other control. The control that
+// has the keyboard keeps it: the sub-window holds the keyboard while minimised and gives it back
+// to that control when restored.
+class FrameWindow : public QMdiSubWindow {
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    if (isMinimized() && isHidden() && isAncestorOf(QApplication::focusWidget())) return true;
+    return QMdiSubWindow::focusNextPrevChild(next);
+  }
+};
+}  // namespace
 
 WindowRegistry &WindowRegistry::instance() {
   static WindowRegistry *registry = new WindowRegistry;  // lives until the process ends
@@ -199,7 +216,10 @@ QMdiSubWindow *WindowRegistry::adopt(QWidget *window) {
   // was given when it was built, where it was given one.
   const QSize designed = (window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint())
                              .expandedTo(window->minimumSizeHint());
-  QMdiSubWindow *frame = mdi_->addSubWindow(window);
+  auto *frame = new FrameWindow;
+  frame->setAttribute(Qt::WA_DeleteOnClose);  // as the area's own sub-windows
+  frame->setWidget(window);
+  mdi_->addSubWindow(frame);
   frame->installEventFilter(this);
   // Not shown yet: hidden explicitly, or the area would show it with itself (a window placed
   // by its own load step while the frame preloads it).
@@ -313,6 +333,20 @@ void WindowRegistry::activate(QMdiSubWindow *subWindow) {
 }
 
 bool WindowRegistry::eventFilter(QObject *watched, QEvent *event) {
+  // Restored from its ▁, the window the area still counts as active is activated by nothing: once
+  // it is shown, it comes forward as any window does (its toolbar, its lists as they are now, what
+  // is typed kept).
+  if (event->type() == QEvent::WindowStateChange)
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(watched);
+        frame && static_cast<QWindowStateChangeEvent *>(event)->oldState().testFlag(Qt::WindowMinimized))
+      QMetaObject::invokeMethod(
+          this,
+          [this, frame = QPointer<QMdiSubWindow>(frame)] {
+            if (frame && mdi_ && !frame->isMinimized() && frame->isVisible() &&
+                mdi_->activeSubWindow() == frame && lastActivated_ != frame)
+              activate(frame);
+          },
+          Qt::QueuedConnection);
   if (event->type() == QEvent::Hide && watched == lastActivated_) {
     lastActivated_ = nullptr;
     // Once the hide or close is over (the window may still be bringing another one forward),

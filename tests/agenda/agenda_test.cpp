@@ -5,13 +5,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "agenda/agenda.h"
@@ -207,6 +208,70 @@ TEST_F(AgendaWindowTest, DoubleClickOpensMeetingActivityOrNewActivity) {
     EXPECT_EQ(agenda->TxtAttivita[box]->text(), QString("Nuova %1").arg(box));
   }
   EXPECT_EQ(weekRows(2), weekBefore);
+}
+
+// The agenda opens an activity (a double click on its half hour, or on its row of the week), the
+// user presses "Modifica", types, clicks on the agenda and double-clicks an activity again: the one
+// being typed comes forward with its typing, nothing asked or read again; another one is asked for
+// first, and "No" keeps the typing, still to save.
+TEST_F(AgendaWindowTest, ADoubleClickOnTheActivityBeingTypedBringsItForwardAsTyped) {
+  const qint32 undici = activity("Alle undici", op, day, "Pianificata", "11:00:00", "0:30");
+  const qint32 sedici = activity("Alle sedici", op, day, "Pianificata", "16:00:00", "0:30");
+  goTo(day);
+  const QMap<qint32, int> box{{undici, 6}, {sedici, 16}};
+  QTreeWidget *week = agenda->GiornoSettimana[2];  // Wednesday
+  // The user's double click on the activity, where `how` says.
+  const auto doubleClick = [&](bool inWeek, qint32 id) {
+    QApplication::setActiveWindow(main);
+    if (!inWeek) return QTest::mouseDClick(agenda->TxtAttivita[box[id]], Qt::LeftButton);
+    for (int i = 0; i < week->topLevelItemCount(); ++i)
+      if (week->topLevelItem(i)->data(0, Qt::UserRole).toInt() == id) {
+        const QPoint at = week->visualItemRect(week->topLevelItem(i)).center();
+        QTest::mouseClick(week->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(week->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        return;
+      }
+    ADD_FAILURE() << "activity " << id << " not in the week";
+  };
+  for (const bool inWeek : {false, true}) {
+    for (const ReachedAgain &c : kReachedAgain) {
+      SCOPED_TRACE(QString("%1, %2").arg(inWeek ? "the week's row" : "the half hour", c.how).toStdString());
+      doubleClick(inWeek, undici);
+      auto *w = qobject_cast<Attivita *>(WindowRegistry::instance().existing("Attivita"));
+      ASSERT_TRUE(w && w->isVisible());
+      ASSERT_EQ(w->activityId(), undici);
+      click("Modifica");
+      ASSERT_EQ(recordButtons(), "0011");
+      clickInText(w->Titolo, -1);
+      typeInto(w->Titolo, " XA2");
+
+      QTest::mouseClick(agenda->TxtAttivita[0], Qt::LeftButton);  // the agenda comes forward
+      QCoreApplication::processEvents();
+      ASSERT_EQ(WindowRegistry::instance().activeChild(), agenda);
+      if (c.other) boxes.answer(c.answer);
+      doubleClick(inWeek, c.other ? sedici : undici);
+      QCoreApplication::processEvents();
+      expectReplaceAsked(c.other);
+      EXPECT_TRUE(w->isVisible());
+      if (c.answer == Ui::Answer::Yes) {
+        EXPECT_EQ(w->activityId(), sedici);
+        EXPECT_EQ(w->Titolo->text(), "Alle sedici");
+        EXPECT_TRUE(w->Titolo->isReadOnly());
+        click("Annulla");
+        continue;
+      }
+      EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
+      EXPECT_EQ(w->activityId(), undici);
+      EXPECT_EQ(w->Titolo->text(), "Alle undici XA2");
+      EXPECT_FALSE(w->Titolo->isReadOnly());
+      EXPECT_EQ(recordButtons(), "0011");
+      pressKey(w->Titolo, Qt::Key_S, Qt::ControlModifier);
+      EXPECT_EQ(boxes.count(), 0);
+      EXPECT_EQ(count("ACTIVITY", QString("ACTIVITY_ID=%1 AND TITOLO='Alle undici XA2'").arg(undici)), 1);
+      db.exec(QString("UPDATE ACTIVITY SET TITOLO='Alle undici' WHERE ACTIVITY_ID=%1").arg(undici));
+      agenda->Agenda_Refresh(true);
+    }
+  }
 }
 
 // A meeting sharing its half hour with another entry is reached through the day list or the week

@@ -4,13 +4,14 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include "agenda/attivita.h"
-#include "alerts/alerts.h"
 #include "agenda_fixture.h"
+#include "alerts/alerts.h"
 #include "controls/clist.h"
 #include "controls/dtpicker.h"
 #include "controls/help.h"
@@ -18,6 +19,7 @@
 #include "forms/registryeditor.h"
 #include "timereports/pratiche.h"
 #include "timereports/timereportswindows.h"
+#include "ui/program.h"
 
 namespace {
 
@@ -326,7 +328,7 @@ TEST_F(AttivitaTest, AValueHalfTypedWhileTheWindowWasAwayIsTheOneStoredWhenFinis
       {"Ora_Pianificata", "9", ":45", "ORA_PIANIFICATA='09:45:00'"},
   };
   for (const auto &v : values) {
-    for (const Interruption &i : kInterruptions) {
+    for (const Interruption &i : kFrameInterruptions) {
       SCOPED_TRACE(QString("%1, %2").arg(v.box, i.name).toStdString());
       click("Nuovo");
       fill(w, "Telefonare", today, QTime(15, 0), QTime(0, 30));
@@ -339,6 +341,161 @@ TEST_F(AttivitaTest, AValueHalfTypedWhileTheWindowWasAwayIsTheOneStoredWhenFinis
       boxes.clear();
     }
   }
+}
+
+// An activity changed in "Lista Attività" (its subject, its time or its day half typed), the window
+// minimised with its own ▁ inside the frame and restored: still the same activity in Modifica, with
+// the typing, the caret and the keyboard where they were. The rest typed wherever the keyboard is,
+// Ctrl+S stores the activity as typed in one go: the value in its own field, nothing else changed.
+TEST_F(AttivitaTest, AnActivityChangedInTheListKeepsItsTypingThroughItsOwnMinimise) {
+  Attivita *w = open();
+  ASSERT_TRUE(w);
+  const struct {
+    const char *box, *before, *after;
+  } cases[] = {
+      {"Titolo", " xy", ""},
+      {"Ora_Pianificata", "14", ":20"},
+      {"Data_Pianificata", "20/12", "/2025"},
+  };
+  // The activity as the user changes it, `type` typing into the box: the row stored, then deleted
+  // (the next one takes the same hour without overlapping it).
+  const auto enter = [&](const auto &type) {
+    const qint32 id = activity("Telefonare", op, today);
+    w->CList1->Refresh();
+    w->CList1->setRecordID(id);
+    click("Modifica");
+    EXPECT_EQ(recordButtons(), "0011");
+    type();
+    QWidget *keyboard = QApplication::focusWidget();
+    pressKey(keyboard ? keyboard : w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    boxes.clear();
+    const QVariantMap row = db.row(QString("SELECT * FROM ACTIVITY WHERE ACTIVITY_ID=%1").arg(id));
+    db.exec("DELETE FROM ACTIVITY");
+    return row;
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(QString("%1: %2, then %3").arg(c.box, c.before, c.after).toStdString());
+    QWidget *control = w->findChild<QWidget *>(c.box);
+    ASSERT_TRUE(control);
+    auto *picker = qobject_cast<DTPicker *>(control);
+    QWidget *box = picker ? picker->editor() : control;
+    QLineEdit *line = picker ? box->findChild<QLineEdit *>() : qobject_cast<QLineEdit *>(box);
+    const QVariantMap meant = enter([&] {
+      clickInText(box, -1);
+      typeInto(box, QString(c.before) + c.after);
+    });
+    const QVariantMap typed = enter([&] {
+      clickInText(box, -1);
+      typeInto(box, c.before);
+      const QString half = line->text();
+      interrupt(box, Away::OwnFrameMinimised, boxes);
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_FALSE(w->Dettaglio->isHidden());
+      EXPECT_FALSE(w->Titolo->isReadOnly());
+      EXPECT_EQ(recordButtons(), "0011");
+      EXPECT_EQ(QApplication::focusWidget(), box);
+      EXPECT_EQ(line->text(), half);
+      if (QString(c.box) == "Titolo") shot("lista-attivita-ripristinata-in-modifica");
+      typeAtKeyboard(c.after);
+    });
+    expectSameRow(typed, meant, {"ACTIVITY_ID"});
+  }
+}
+
+// "Esci" with a report being corrected in "Inserimento Rapportino", its window minimised with its
+// own ▁, and an activity being changed in "Lista Attività" behind the cases window and the agenda
+// that came forward (neither hides it): each is asked for, "No" to either leaves the program going
+// with both as they were, still to save.
+TEST_F(AttivitaTest, EsciAsksForAMinimisedReportAndAnActivityBehindTheAgenda) {
+  registerTimereportsWindows();
+  main->refreshCommands();
+  OperatoreCorrente().setItem("Costo_Orario", "30");
+  const qint32 cliente =
+      insert("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA) VALUES ('Alfa','Cliente')");
+  const qint32 voce = insert(
+      "INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,TIPO_TARIFFA,IMPORTO,TIPO) VALUES "
+      "('Consulenza',NULL,60,'Prestazione')");
+  const qint32 report =
+      insert(QString("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,"
+                     "RAPPORTINI_VOCI_ID,TEMPO_IMPIEGATO,IMPORTO,IMPORTO_FATTURAZIONE,"
+                     "DA_FATTURARE,NOTE_ESTESE) VALUES ('2024-03-11',%1,%2,%3,'01:00',30,60,-1,"
+                     "'Nota')")
+                 .arg(op)
+                 .arg(cliente)
+                 .arg(voce));
+  const qint32 id = activity("Telefonare", op, today);
+
+  main->menuItem("InserimentoRapportino")->trigger();
+  auto *rapportini = WindowRegistry::instance().existing("Rapportini");
+  ASSERT_TRUE(rapportini);
+  auto *righe = rapportini->findChild<CList *>("CList1");
+  auto *note = rapportini->findChild<QLineEdit *>("Note_Estese");
+  ASSERT_TRUE(righe && note);
+  righe->setRecordID(report);
+  click("Modifica");
+  ASSERT_EQ(recordButtons(), "0011");
+  clickInText(note, -1);
+  typeInto(note, " rivista");
+  auto *frame = qobject_cast<QMdiSubWindow *>(rapportini->parentWidget());
+  ASSERT_TRUE(frame);
+  frame->showMinimized();
+
+  Attivita *w = open();
+  ASSERT_TRUE(w);
+  w->CList1->setRecordID(id);
+  click("Modifica");
+  ASSERT_EQ(recordButtons(), "0011");
+  clickInText(w->Titolo, -1);
+  typeInto(w->Titolo, " al cliente");
+  // The agenda and the cases window, coming forward, leave the activity being typed where it is.
+  for (const char *front : {"Pratiche", "Agenda"}) {
+    SCOPED_TRACE(front);
+    main->Toolbar1_ButtonClick(front);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(WindowRegistry::instance().activeChild(), WindowRegistry::instance().existing(front));
+    EXPECT_TRUE(w->isVisible());
+  }
+
+  const QString domanda = "Le modifiche non salvate andranno perse. Chiudere comunque la finestra?";
+  const auto stillAsLeft = [&] {
+    EXPECT_FALSE(Startup::programEnded());
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_EQ(note->text(), "Nota rivista");
+    EXPECT_FALSE(note->isReadOnly());
+    EXPECT_EQ(w->Titolo->text(), "Telefonare al cliente");
+    EXPECT_FALSE(w->Titolo->isReadOnly());
+  };
+  boxes.answer(Ui::Answer::No);
+  main->menuItem("Esci")->trigger();
+  ASSERT_EQ(boxes.count(), 1);
+  EXPECT_EQ(boxes.last().text, domanda);
+  boxes.clear();
+  stillAsLeft();
+  boxes.answer(Ui::Answer::Yes);
+  boxes.answer(Ui::Answer::No);
+  main->menuItem("Esci")->trigger();
+  ASSERT_EQ(boxes.count(), 2);
+  QStringList asked{boxes.shown()[0].title, boxes.shown()[1].title};
+  asked.sort();
+  EXPECT_EQ(asked, QStringList({"Gestione Rapportini", "Lista Attivita"}));
+  boxes.clear();
+  stillAsLeft();
+
+  // Both are still to save as typed.
+  frame->showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(WindowRegistry::instance().activeChild(), rapportini);
+  EXPECT_EQ(recordButtons(), "0011");
+  pressKey(note, Qt::Key_S, Qt::ControlModifier);
+  bringForward(w);
+  EXPECT_EQ(recordButtons(), "0011");
+  pressKey(w->Titolo, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(
+      db.scalar(QString("SELECT NOTE_ESTESE FROM RAPPORTINI WHERE RAPPORTINI_ID=%1").arg(report)).toString(),
+      "Nota rivista");
+  EXPECT_EQ(column("TITOLO", id).toString(), "Telefonare al cliente");
 }
 
 TEST_F(AttivitaTest, AFailedWriteKeepsWhatWasTyped) {

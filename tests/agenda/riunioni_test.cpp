@@ -474,7 +474,7 @@ TEST_F(RiunioniTest, AValueHalfTypedWhileTheWindowWasAwayIsTheOneStoredWhenFinis
       {true, "9", ":45", "ORA='09:45:00'"},
   };
   for (const auto &v : values) {
-    for (const Interruption &i : kInterruptions) {
+    for (const Interruption &i : kFrameInterruptions) {
       SCOPED_TRACE(QString("%1, %2").arg(v.before, i.name).toStdString());
       select(w, id);
       click("Modifica");

@@ -5,9 +5,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "agenda/agendawindows.h"
 #include "agenda/attivita.h"
-#include "alerts/alerts.h"
 #include "agenda/attivitacallcenter.h"
+#include "alerts/alerts.h"
 #include "desktop_fixture.h"
 #include "messages/postaricevuta.h"
 #include "registries/clienti.h"
@@ -134,6 +135,57 @@ TEST_F(VirtualDesktopTest, ADoubleClickOpensTheRowsWindowAndACaseOpensNothing) {
   click(w->lstPratiche, pratica);
   EXPECT_EQ(recordButtons(), "00000");
   EXPECT_EQ(boxes.count(), 0);
+}
+
+// "Attività da Svolgere": a double click opens the activity, the user presses "Modifica", types,
+// clicks on the desktop and double-clicks an activity again: the one being typed comes forward
+// with its typing, nothing asked or read again; another one is asked for first, and "No" keeps the
+// typing, still to save.
+TEST_F(VirtualDesktopTest, ADoubleClickOnTheActivityBeingTypedBringsItForwardAsTyped) {
+  registerAgendaWindows();  // the activity window itself
+  const qint32 prima =
+      attivita(rossi, "Appuntamento", "'Pianificata'", QDate(2024, 3, 12), "NULL", 0, "Prima");
+  const qint32 seconda =
+      attivita(rossi, "Appuntamento", "'Pianificata'", QDate(2024, 3, 13), "NULL", 0, "Seconda");
+  VirtualDesktop *d = start();
+  ASSERT_TRUE(d);
+  for (const ReachedAgain &c : kReachedAgain) {
+    SCOPED_TRACE(c.how);
+    doubleClick(d->lstAttivita, prima);
+    auto *w = qobject_cast<Attivita *>(WindowRegistry::instance().existing("Attivita"));
+    ASSERT_TRUE(w && w->isVisible());
+    ASSERT_EQ(w->activityId(), prima);
+    main->Toolbar1_ButtonClick("Modifica");
+    ASSERT_EQ(recordButtons(), "00110");
+    clickInText(w->Titolo, -1);
+    typeInto(w->Titolo, " XA2");
+
+    click(d->lstAttivita, seconda);  // the desktop comes forward
+    QCoreApplication::processEvents();
+    ASSERT_EQ(WindowRegistry::instance().activeChild(), d);
+    if (c.other) boxes.answer(c.answer);
+    doubleClick(d->lstAttivita, c.other ? seconda : prima);
+    QCoreApplication::processEvents();
+    expectReplaceAsked(c.other);
+    EXPECT_TRUE(w->isVisible());
+    if (c.answer == Ui::Answer::Yes) {
+      EXPECT_EQ(w->activityId(), seconda);
+      EXPECT_EQ(w->Titolo->text(), "Seconda");
+      EXPECT_TRUE(w->Titolo->isReadOnly());
+      main->Toolbar1_ButtonClick("Annulla");
+      continue;
+    }
+    EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
+    EXPECT_EQ(w->activityId(), prima);
+    EXPECT_EQ(w->Titolo->text(), "Prima XA2");
+    EXPECT_FALSE(w->Titolo->isReadOnly());
+    EXPECT_EQ(recordButtons(), "00110");
+    pressKey(w->Titolo, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(scalar(QString("SELECT TITOLO FROM ACTIVITY WHERE ACTIVITY_ID=%1").arg(prima)).toString(),
+              "Prima XA2");
+    db.exec(QString("UPDATE ACTIVITY SET TITOLO='Prima' WHERE ACTIVITY_ID=%1").arg(prima));
+  }
 }
 
 TEST_F(VirtualDesktopTest, TheNewsShowOnlyWhenThePageIsTheNewsPage) {

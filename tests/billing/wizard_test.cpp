@@ -1,15 +1,16 @@
 #include <QAction>
-#include <algorithm>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QHeaderView>
-#include <QStyle>
 #include <QSet>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "billing/salvataggio.h"
 #include "billing/wizardparcellazione.h"
@@ -926,5 +927,30 @@ TEST_F(WizardTest, SpaceTicksTheHighlightedReportAndLockedBoundsTakeNoTabStop) {
   w->NextStep_Click();
   ASSERT_EQ(w->currentStep(), 3);
   EXPECT_EQ(w->lblPrestazioni->text(), "€ 200,00");
+  EXPECT_EQ(boxes.count(), 0);
+}
+
+// The document's date half typed in step 1, then the ▁ on the wizard's own title bar inside the
+// frame and its restore button: the keyboard is back in the date with the same text, the rest typed
+// wherever the keyboard is finishes that date, and no tick changed.
+TEST_F(WizardTest, TheDateHalfTypedBeforeTheWizardsOwnMinimiseIsFinishedThere) {
+  Wizard_Parcellazione *w = apri();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->subWindow());
+  const QList<QCheckBox *> ticks = w->findChildren<QCheckBox *>();
+  QList<bool> ticked;
+  for (QCheckBox *t : ticks) ticked << t->isChecked();
+  QDateTimeEdit *box = w->Data_Documento->editor();
+  clickInText(box, -1);
+  typeInto(box, "15/06");
+  interrupt(box, Away::OwnFrameMinimised, boxes);
+  EXPECT_EQ(QApplication::focusWidget(), box);
+  EXPECT_EQ(box->findChild<QLineEdit *>()->text(), "15/06");
+  typeAtKeyboard("/2023");
+  EXPECT_TRUE(commitTypedIn(w));
+  EXPECT_EQ(w->Data_Documento->date(), QDate(2023, 6, 15));
+  QList<bool> after;
+  for (QCheckBox *t : ticks) after << t->isChecked();
+  EXPECT_EQ(after, ticked);
   EXPECT_EQ(boxes.count(), 0);
 }

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 
 #include "binders/binders.h"
 #include "dal/clock.h"
@@ -446,8 +447,10 @@ TEST_F(MainTest, EsciRefusedWhileAStopwatchRuns) {
   EXPECT_TRUE(Startup::programEnded());
 }
 
-// "Esci" ends the run as the close box does: a window holding a record being typed asks first;
-// "No" keeps the program going with the typing, "Sì" closes the window and ends the program.
+// "Esci" ends the run as the close box does: a window holding a record being typed asks first,
+// shown or not (minimised with its own ▁ in the frame, hidden by another window's code); "No" keeps
+// the program going with the typing and the window as it was, "Sì" closes the window and ends the
+// program.
 TEST_F(MainTest, EsciAsksBeforeDroppingARecordBeingTyped) {
   registerRecord("Categorie");
   Main *main = Main::instance();
@@ -464,17 +467,41 @@ TEST_F(MainTest, EsciAsksBeforeDroppingARecordBeingTyped) {
   db.scalar("SELECT 1");
   const QString domanda = "Le modifiche non salvate andranno perse. Chiudere comunque la finestra?";
 
-  boxes.answer(Ui::Answer::No);
-  main->menuItem("Esci")->trigger();
-  ASSERT_EQ(boxes.count(), 1);
-  EXPECT_EQ(boxes.last().buttons, Ui::Buttons::YesNo);
-  expectBox(domanda, "Categorie", Ui::Icon::Question);
-  EXPECT_FALSE(Startup::programEnded());
-  EXPECT_TRUE(DAL::isOpen());
-  EXPECT_EQ(WindowRegistry::instance().existing("Categorie"), w);
-  EXPECT_EQ(w->unloads, 0);
-  EXPECT_EQ(descrizione->text(), "Consulenze");
-  EXPECT_TRUE(DAL::HasChanges(w));
+  const struct {
+    const char *how;
+    std::function<void()> leave;
+    std::function<bool()> asLeft;  // the window still as it was left
+    std::function<void()> back;
+  } ways[] = {
+      {"shown", [] {}, [w] { return w->isVisible(); }, [] {}},
+      {"minimised with its own ▁", [w] { w->subWindow()->showMinimized(); },
+       [w] { return w->subWindow()->isMinimized() && !w->isVisible(); },
+       [w] { w->subWindow()->showNormal(); }},
+      {"hidden by another window's code", [w] { w->hide(); }, [w] { return w->isHidden(); },
+       [] { WindowRegistry::instance().show("Categorie"); }},
+  };
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.how);
+    way.leave();
+    QCoreApplication::processEvents();
+    boxes.answer(Ui::Answer::No);
+    main->menuItem("Esci")->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().buttons, Ui::Buttons::YesNo);
+    expectBox(domanda, "Categorie", Ui::Icon::Question);
+    EXPECT_FALSE(Startup::programEnded());
+    EXPECT_TRUE(DAL::isOpen());
+    EXPECT_EQ(WindowRegistry::instance().existing("Categorie"), w);
+    EXPECT_EQ(w->unloads, 0);
+    EXPECT_EQ(descrizione->text(), "Consulenze");
+    EXPECT_TRUE(DAL::HasChanges(w));
+    EXPECT_TRUE(way.asLeft());
+    way.back();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(descrizione->text(), "Consulenze");
+    EXPECT_TRUE(DAL::HasChanges(w));
+  }
 
   boxes.answer(Ui::Answer::Yes);
   main->menuItem("Esci")->trigger();

@@ -216,24 +216,37 @@ TEST_F(GestioneTest, TheDeadlineJustSavedIsHighlightedWithItsDetailShownLocked) 
 }
 
 // A day half typed in a deadline stays as typed while the window is without the keyboard (another
-// program in front, minimised, a menu, the program's own box): the rest typed then makes the day the
-// deadline stores.
+// program in front, minimised, a menu, the program's own box, its own ▁ in the frame): the rest,
+// typed wherever the keyboard is, makes the day the deadline stores, and the deadline is the one
+// typed in one go, its description untouched.
 TEST_F(GestioneTest, ADayHalfTypedWhileTheWindowWasAwayIsTheOneStoredWhenFinished) {
   auto *w = open<Gestione_Scadenze>("Gestione_Scadenze");
   ASSERT_TRUE(w);
-  for (const Interruption &i : kInterruptions) {
-    SCOPED_TRACE(i.name);
+  // The deadline as the user enters it, `typeDay` typing its day: the row stored, then deleted.
+  const auto enter = [&](const auto &typeDay) {
     click("Nuovo");
     typeInto(w->Descrizione, "Dichiarazione annuale");
     w->Cliente->SetValue(alfa);
     w->Tipo->SetValue(iva);
     w->Data->setValue(QDate(2024, 3, 16));
-    typeInterrupted(w->Data->editor(), "18/03", i.how, "/2025");
+    typeDay();
     click("Salva");
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_EQ(count("SCADENZE", "DATA='2025-03-18'"), 1);
-    db.exec("DELETE FROM SCADENZE");
     boxes.clear();
+    const QVariantMap row = db.row("SELECT * FROM SCADENZE");
+    db.exec("DELETE FROM SCADENZE");
+    return row;
+  };
+  const QVariantMap meant = enter([&] {
+    clickInText(w->Data->editor(), -1);
+    typeInto(w->Data->editor(), "18/03/2025");
+  });
+  EXPECT_EQ(meant.value("DATA").toDate(), QDate(2025, 3, 18));
+  EXPECT_EQ(meant.value("DESCRIZIONE").toString(), "Dichiarazione annuale");
+  for (const Interruption &i : kFrameInterruptions) {
+    SCOPED_TRACE(i.name);
+    expectSameRow(enter([&] { typeInterrupted(w->Data->editor(), "18/03", i.how, "/2025"); }), meant,
+                  {"SCADENZE_ID"});
   }
 }
 

@@ -10,13 +10,17 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 
+#include "binders/typedinput.h"
 #include "boxes.h"
 #include "controls/dtpicker.h"
 #include "dal/literals.h"
@@ -25,6 +29,8 @@
 #include "localzone.h"
 #include "spinsteps.h"
 #include "ui/form.h"
+#include "ui/msgbox.h"
+#include "ui/windowregistry.h"
 
 namespace {
 
@@ -721,6 +727,96 @@ TEST(DTPickerInterrupted, AValueHalfTypedIsFinishedOrTakenBackOnceTheWindowHasTh
       }
     }
   }
+}
+
+// A window of the frame minimised with its own ▁ and restored, or hidden by another window's code
+// and brought forward again, another window of the frame in front meanwhile: a date, a time or a
+// date in a text box half typed (also in the window's last Tab stop, from which Tab goes round)
+// keeps its text, and the keyboard comes back to it. The rest, typed wherever the keyboard is,
+// makes the value; only Tab then leaves the box.
+TEST(DTPickerInterrupted, AWindowOfTheFrameMinimisedByItsOwnButtonKeepsTheTypingAndTheKeyboard) {
+  QWidget frame;
+  auto *area = new QMdiArea(&frame);
+  (new QVBoxLayout(&frame))->addWidget(area);
+  frame.resize(900, 600);
+  WindowRegistry &registry = WindowRegistry::instance();
+  registry.setMdiArea(area);
+  struct AreaGone {
+    ~AreaGone() { WindowRegistry::instance().setMdiArea(nullptr); }
+  } areaGone;
+  auto *other = new Ui::Form;
+  QLineEdit *altro = nullptr;
+  Forms::Grid(other).add({{altro, "Altro", "Altro:"}});
+  auto *window = new Ui::Form;
+  QLineEdit *first = nullptr, *testo = nullptr;
+  DTPicker *data = nullptr, *ora = nullptr;
+  Forms::Grid(window).add({{first, "Primo", "Primo:"},
+                           {data, "Data", "Data:"},
+                           {testo, "Testo", "Data scritta:", Forms::DateTime},
+                           {ora, "Ora", "Ora:"}});
+  Input::checkOnLeave(testo, [] {
+    Ui::MsgBox(QStringLiteral("Data non valida"), Ui::Buttons::Ok, QStringLiteral("Data"),
+               Ui::Icon::Critical);
+  });
+  data->setValue(QDate(2026, 12, 20));
+  ora->setFormat(DTPicker::dtpTime);
+  ora->setValue(QTime(1, 0));
+  frame.show();
+  other->show();
+  window->show();
+  QApplication::setActiveWindow(&frame);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window->subWindow());
+
+  const struct {
+    const char *name;
+    QWidget *box;
+    const char *before, *after, *value;
+  } cases[] = {
+      {"a date", data->editor(), "18/12", "/2027", "18/12/2027"},
+      {"a date in a text box", testo, "29/02", "/2028", "29/02/2028"},
+      {"a time in the last Tab stop", ora->editor(), "1", ":45", "1:45"},
+  };
+  const struct {
+    const char *name;
+    std::function<void(QWidget *box, RecordingBoxes &boxes)> away;
+  } ways[] = {
+      {"its own ▁",
+       [](QWidget *box, RecordingBoxes &boxes) { interrupt(box, Away::OwnFrameMinimised, boxes); }},
+      {"hidden by another window's code, then brought forward",
+       [&](QWidget *, RecordingBoxes &) {
+         window->hide();
+         QCoreApplication::processEvents();
+         EXPECT_EQ(area->activeSubWindow(), other->subWindow());
+         window->show();
+         area->setActiveSubWindow(window->subWindow());
+       }},
+  };
+  for (const auto &way : ways) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(QString("%1, %2").arg(way.name, c.name).toStdString());
+      RecordingBoxes boxes;  // none
+      auto *line = qobject_cast<QLineEdit *>(c.box);
+      if (!line) line = c.box->findChild<QLineEdit *>();
+      c.box->setFocus(Qt::TabFocusReason);
+      QCoreApplication::processEvents();
+      typeOnKeyboard(c.before);
+      way.away(c.box, boxes);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(QApplication::focusWidget(), c.box);
+      EXPECT_EQ(line->text().toStdString(), c.before);
+      typeOnKeyboard(c.after);
+      EXPECT_EQ(line->text().toStdString(), c.value);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCoreApplication::processEvents();
+      EXPECT_NE(QApplication::focusWidget(), c.box) << "Tab left the box";
+      EXPECT_EQ(line->text().toStdString(), c.value);
+      EXPECT_EQ(boxes.count(), 0);
+    }
+  }
+  EXPECT_EQ(data->date(), QDate(2027, 12, 18));
+  EXPECT_EQ(ora->time(), QTime(1, 45));
+  EXPECT_EQ(DAL::SqlValueTextBox(testo), "DateSerial(2028,2,29)");
 }
 
 // A box that takes no keys (its tick left off) is no Tab stop: the tick is, Tab going round the

@@ -636,7 +636,7 @@ TEST_F(RapportiniTest, AValueHalfTypedWhileTheWindowWasAwayIsFinishedOrTakenBack
     std::function<void(QWidget *box)> away;
   };
   std::vector<Away> aways;
-  for (const Interruption &i : kInterruptions)
+  for (const Interruption &i : kFrameInterruptions)
     aways.push_back({i.name, [this, how = i.how](QWidget *box) { interrupt(box, how, boxes); }});
   aways.push_back({"another window of the frame in front", [&](QWidget *) {
                      main->menuItem("mnCronometri")->trigger();
@@ -700,6 +700,72 @@ TEST_F(RapportiniTest, AValueHalfTypedWhileTheWindowWasAwayIsFinishedOrTakenBack
           boxes.clear();
         }
       }
+    }
+  }
+}
+
+// A time or a date half typed in a report ("Inserimento Rapportino", new or stored), then the ▁ on
+// the window's own title bar inside the frame and its restore button: the keyboard is back in the
+// same box with the same text, and the rest, typed wherever the keyboard is, finishes that value.
+// Ctrl+S then stores the report as typed in one go: the value in its own field, priced on it, and
+// no other field changed.
+TEST_F(RapportiniTest, AValueHalfTypedBeforeTheWindowsOwnMinimiseIsFinishedInItsOwnField) {
+  auto *w = openAs(rossi);
+  ASSERT_TRUE(w);
+  const struct {
+    const char *box;
+    const char *before, *after;
+  } cases[] = {
+      {"Tempo_Impiegato", "1", "45"},
+      {"Tempo_Impiegato", "01", ":45"},
+      {"Data_Creazione", "15/12", "/2025"},
+  };
+  // The report as the user enters it, `type` typing into the box; its key once saved.
+  const auto enter = [&](bool stored, const auto &type) -> qint32 {
+    if (stored) {
+      const qint32 id = report(rossi);
+      searchAll(w, -3650);
+      clickRow(w, id);
+      click("Modifica");
+    } else {
+      newReport(w, oraria);
+      w->Tempo_Impiegato->setValue(QTime(1, 0));
+      w->Data_Creazione->setValue(Clock::today());
+    }
+    EXPECT_EQ(recordButtons(), "0011");
+    type();
+    QWidget *keyboard = QApplication::focusWidget();
+    pressKey(keyboard ? keyboard : w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    boxes.clear();
+    return w->Rapportini_Id();
+  };
+  for (const bool stored : {true, false}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(
+          QString("%1%2: %3, then %4").arg(stored ? "stored, " : "", c.box, c.before, c.after).toStdString());
+      auto *picker = w->findChild<DTPicker *>(c.box);
+      ASSERT_TRUE(picker);
+      const qint32 meant = enter(stored, [&] {
+        clickInText(picker->editor(), -1);
+        typeInto(picker->editor(), QString(c.before) + c.after);
+      });
+      const qint32 typed = enter(stored, [&] {
+        QDateTimeEdit *box = picker->editor();
+        clickInText(box, -1);
+        typeInto(box, c.before);
+        interrupt(box, Away::OwnFrameMinimised, boxes);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->findChild<QLineEdit *>()->text().toStdString(), c.before);
+        EXPECT_EQ(recordButtons(), "0011");
+        if (stored && QString(c.before) == "01") shot("gestione-rapportini-ripristinata-01-in-tempo");
+        typeAtKeyboard(c.after);
+      });
+      ASSERT_NE(meant, 0);
+      ASSERT_NE(typed, meant);
+      const QString row = "SELECT * FROM RAPPORTINI WHERE RAPPORTINI_ID=%1";
+      expectSameRow(db.row(row.arg(typed)), db.row(row.arg(meant)), {"RAPPORTINI_ID"});
+      db.exec("DELETE FROM RAPPORTINI");
     }
   }
 }
