@@ -38,7 +38,7 @@ class Attivita_call_center : public RegistryEditor {
   int activityId() const { return id_; }
   void setActivityId(int id) { id_ = id; }
 
-  Q_INVOKABLE void extDetail(int id);  // that call alone in the list, shown locked
+  Q_INVOKABLE bool extDetail(int id);  // that call alone in the list, shown locked
   Q_INVOKABLE void SaveRow() override;
 
   void Cerca();  // the search box's "Cerca"

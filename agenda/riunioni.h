@@ -99,7 +99,7 @@ class Riunioni_Da_Agenda : public Ui::Form, public RiunioneDettaglio {
   QWidget *Dettaglio;
   QCheckBox *Confermato;
 
-  Q_INVOKABLE void extDetail(int riunioniId);  // loads and shows the window on that meeting
+  Q_INVOKABLE bool extDetail(int riunioniId);  // loads and shows the window on that meeting
   Q_INVOKABLE bool EditRow();
   Q_INVOKABLE void SaveRow();
 
@@ -108,6 +108,7 @@ class Riunioni_Da_Agenda : public Ui::Form, public RiunioneDettaglio {
  protected:
   void activateStep() override;
   bool hasUnsavedChanges() override;  // the operator's answer changed and not saved
+  bool isEditing() override;          // after "Modifica", until the save
 
  private:
   qint32 id_ = 0;

@@ -76,7 +76,7 @@ class Clienti : public RegistryEditor {
   Q_INVOKABLE void Detail() override;
   // That client, locked; the list is left as it is. A client being typed stays as typed (another
   // one replaces it only once the user lets the typing go).
-  Q_INVOKABLE void extDetail(int id);
+  Q_INVOKABLE bool extDetail(int id);
   Q_INVOKABLE bool EditRow() override;
 
   void CercaClienti();  // the search panel's "Cerca"

@@ -1026,6 +1026,11 @@ bool CList::servesToolbar() const {
   return !form || form->isChildWindow();
 }
 
+bool CList::stillServesToolbar() const {
+  const QWidget *active = WindowRegistry::instance().activeChild();
+  return servesToolbar() && (!active || active == recordWindow());
+}
+
 void CList::Click() {
   bool cancel = false;
   emit OnClick(cancel);
@@ -1042,10 +1047,12 @@ void CList::Click() {
 void CList::DoubleClick() {
   const bool toolbar = servesToolbar();
   if (toolbar) SetToolbarButtons(true, true, false, false, true);
-  if (Ui::CallByName(recordWindow(), "EditRow")) {
-    if (toolbar) SetToolbarButtons(true, false, false, false, true);
+  const bool edited = Ui::CallByName(recordWindow(), "EditRow");
+  const bool stillToolbar = toolbar && stillServesToolbar();
+  if (edited) {
+    if (stillToolbar) SetToolbarButtons(true, false, false, false, true);
     DAL::MarkUnchanged(qobject_cast<QWidget *>(recordWindow()));
-  } else if (toolbar) {
+  } else if (stillToolbar) {
     SetToolbarButtons(false, true, true, true, true);
   }
   emit AfterEditRow();

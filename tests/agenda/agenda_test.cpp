@@ -34,7 +34,10 @@ class AgendaMeetingStub : public QWidget {
   Q_OBJECT
  public:
   QList<int> asked;
-  Q_INVOKABLE void extDetail(int riunioniId) { asked << riunioniId; }
+  Q_INVOKABLE bool extDetail(int riunioniId) {
+    asked << riunioniId;
+    return true;
+  }
 };
 
 class AgendaWindowTest : public AgendaTest {
