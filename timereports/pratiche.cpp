@@ -460,10 +460,9 @@ void Pratiche::aggiornaGrafico() {
 
 void Pratiche::NewRow() {
   QWidget *dialogo = WindowRegistry::instance().open(QStringLiteral("insPratica"));
-  if (!dialogo) return;
-  dialogo->setProperty("Pratiche_Id", 0);
+  // A case being typed there and kept by the user ("No") stays as it is, whoever opened it.
+  if (!Ui::OpenRecord(dialogo, "NewPratica")) return;
   dialogo->setProperty("ObjSorgente", QVariant::fromValue<QObject *>(this));
-  QMetaObject::invokeMethod(dialogo, "NewPratica");
 }
 
 bool Pratiche::EditRow() {
@@ -487,10 +486,9 @@ void Pratiche::editOn(QWidget *control) {
     const qint32 id = GetPratiche_Id();
     if (id == 0) return;
     QWidget *dialogo = registry.open(QStringLiteral("insPratica"));
-    if (!dialogo) return;
+    if (!Ui::OpenRecord(dialogo, "EditPratica", id)) return;
     dialogo->setProperty("ObjSorgente", QVariant::fromValue<QObject *>(this));
     registry.show(QStringLiteral("insPratica"));
-    QMetaObject::invokeMethod(dialogo, "EditPratica", Q_ARG(int, id));
   }
 }
 
