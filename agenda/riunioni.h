@@ -88,8 +88,9 @@ class Riunioni : public RegistryEditor, public RiunioneDettaglio {
 
 // One meeting as a participant sees it from the agenda: locked, except his own confirmation.
 //
-//   QMetaObject::invokeMethod(WindowRegistry::instance().open("Riunioni_Da_Agenda"), "extDetail",
-//                             Q_ARG(int, riunioniId));
+//   if (Ui::OpenRecord(WindowRegistry::instance().open("Riunioni_Da_Agenda"), "extDetail", riunioniId)) ...
+//
+// False when the user kept an answer being changed (the window then comes forward as it is).
 class Riunioni_Da_Agenda : public Ui::Form, public RiunioneDettaglio {
   Q_OBJECT
  public:

@@ -14,7 +14,8 @@ class QTabBar;
 // subject had, saving it here makes it a client.
 //
 // Other windows show one client through extDetail, called by name:
-//   QMetaObject::invokeMethod(WindowRegistry::instance().show("Clienti"), "extDetail", Q_ARG(int, id));
+//   if (Ui::OpenRecord(WindowRegistry::instance().open("Clienti"), "extDetail", id)) ...
+// False when the user kept the client being typed.
 class Clienti : public RegistryEditor {
   Q_OBJECT
  public:
