@@ -628,6 +628,8 @@ bool Rapportini::ExtNew(QObject *refForm, const QDateTime &data, int cliente, co
 bool Rapportini::extDetail(int id, QObject *refForm) {
   if (id != 0 && !mayReplaceRecord(id == id_)) return false;
   if (id == 0) {
+    // No report to show: the window goes, unless it holds a report being typed, which stays.
+    if (DAL::HasChanges(this)) return false;
     if (isVisible()) hide();
     return true;
   }

@@ -83,7 +83,7 @@ class Rapportini : public RegistryEditor {
   // A new report in the short layout for refForm: the day (1 January 1900 keeps today), the
   // client (0 none) and the time spent as the time of a date-time (00:00 keeps 00:00).
   Q_INVOKABLE bool ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp);
-  // One report in the short layout for refForm; id 0 hides the window.
+  // One report in the short layout for refForm; id 0 hides the window, unless a report is being typed.
   Q_INVOKABLE bool extDetail(int id, QObject *refForm);
   // A new report from the stopwatch CRONOMETRI.ID = id, which its save closes. The report of that
   // stopwatch being typed already comes forward as typed.
