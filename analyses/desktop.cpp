@@ -206,7 +206,8 @@ bool VirtualDesktop::EditRow() {
     // Nothing follows: a "No" has brought the record being typed forward as it is.
     static_cast<void>(Ui::OpenRecord(registry.open(QStringLiteral("Attivita")), "extDetail", id, nullptr));
   } else if (l == lstChiamate) {
-    if (QWidget *w = registry.open(QStringLiteral("Attivita_call_center")); Ui::OpenRecord(w, "extDetail", id)) {
+    if (QWidget *w = registry.open(QStringLiteral("Attivita_call_center"));
+        Ui::OpenRecord(w, "extDetail", id)) {
       registry.show(QStringLiteral("Attivita_call_center"));
       w->setFocus();
     }

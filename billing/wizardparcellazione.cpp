@@ -740,7 +740,7 @@ void Wizard_Parcellazione::mostraRapportini(QWidget *rapportini) {
 void Wizard_Parcellazione::btnAddRap_Click() {
   QWidget *rapportini = WindowRegistry::instance().open(QStringLiteral("Rapportini"));
   if (!rapportini) return;
-  if (!Ui::OpenRecord(rapportini, "ExtNew", this, Clock::now(), static_cast<int>(Cliente->GetValue()),
+  if (!Ui::OpenRecord(rapportini, "ExtNew", this, Clock::now(), Cliente->GetValue(),
                       QDateTime(QDate(1899, 12, 30), QTime(0, 0))))
     return;
   mostraRapportini(rapportini);

@@ -197,7 +197,7 @@ void Scadenze_PopUp::Esegui_Click() {
   const QVariant daScadenze = rapportini->property("OpenFromScadenze");
   rapportini->setProperty("OpenFromScadenze", true);
   // A report being typed there and kept by the user ("No") does not hold the grid back.
-  if (!Ui::OpenRecord(rapportini, "ExtNew", this, QDateTime(Clock::today(), QTime(0, 0)),
-                      static_cast<int>(cliente_), QDateTime(QDate(1899, 12, 30), QTime(0, 0))))
+  if (!Ui::OpenRecord(rapportini, "ExtNew", this, QDateTime(Clock::today(), QTime(0, 0)), cliente_,
+                      QDateTime(QDate(1899, 12, 30), QTime(0, 0))))
     rapportini->setProperty("OpenFromScadenze", daScadenze);
 }

@@ -147,8 +147,8 @@ void CronometriDettaglio::Rapportino() {
   // The time-report window belongs to the same subsystem but is reached by name, as its other
   // openers reach it; without it (or without the right to open it) nothing happens.
   // Nothing follows: a "No" has brought the report being typed forward as it is.
-  static_cast<void>(
-      Ui::OpenRecord(WindowRegistry::instance().open(QStringLiteral("Rapportini")), "NewFromCronometro", id_));
+  static_cast<void>(Ui::OpenRecord(WindowRegistry::instance().open(QStringLiteral("Rapportini")),
+                                   "NewFromCronometro", id_));
 }
 
 void CronometriDettaglio::Elimina() {

@@ -214,8 +214,8 @@ void RapportiniSettimana::AggiungiRapportino_Click(int day) {
   }
   // The day of the column as shown, whatever DTPicker1 holds since the last reload. Nothing
   // follows: a "No" has brought the report being typed forward as it is.
-  static_cast<void>(Ui::OpenRecord(WindowRegistry::instance().open(QStringLiteral("Rapportini")), "ExtNew", this,
-                                   QDateTime(lunedi_.addDays(day), QTime(0, 0)), 0,
+  static_cast<void>(Ui::OpenRecord(WindowRegistry::instance().open(QStringLiteral("Rapportini")), "ExtNew",
+                                   this, QDateTime(lunedi_.addDays(day), QTime(0, 0)), 0,
                                    QDateTime(QDate(1899, 12, 30), QTime(0, 0).addSecs(proposti * 60))));
 }
 

@@ -2,12 +2,12 @@
 
 #include <QHash>
 #include <QList>
+#include <QMetaObject>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QMetaObject>
-#include <QMetaType>
 #include <functional>
 #include <type_traits>
 #include <utility>

@@ -627,10 +627,11 @@ TEST_F(AttivitaTest, ANewActivityOfACaseAnsweredNoLeavesTheActivityBeingTypedAsT
       insert("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA) VALUES ('Mobilificio Conti','Cliente')");
   const qint32 moretti =
       insert("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA) VALUES ('Idraulica Moretti','Cliente')");
-  const qint32 pratica = insert(QString("INSERT INTO PRATICHE (NOME,CLIENTI_ID,DATA_APERTURA,STATO,RESPONSABILE) "
-                                        "VALUES ('Apertura partita IVA',%1,'2024-03-01','In Corso',%2)")
-                                    .arg(moretti)
-                                    .arg(op));
+  const qint32 pratica =
+      insert(QString("INSERT INTO PRATICHE (NOME,CLIENTI_ID,DATA_APERTURA,STATO,RESPONSABILE) "
+                     "VALUES ('Apertura partita IVA',%1,'2024-03-01','In Corso',%2)")
+                 .arg(moretti)
+                 .arg(op));
   const qint32 id = activity("Inventario", op, today.addDays(1), "Pianificata", "11:00", "1:00");
   db.exec(QString("UPDATE ACTIVITY SET CLIENTI_ID=%1 WHERE ACTIVITY_ID=%2").arg(conti).arg(id));
   for (const Ui::Answer answer : {Ui::Answer::No, Ui::Answer::Yes}) {

@@ -1041,7 +1041,7 @@ TEST_F(RiunioniTest, AnAnswerKeptFromTheAgendaIsSavedWithCtrlS) {
   auto *agenda = qobject_cast<Agenda *>(WindowRegistry::instance().show("Agenda"));
   ASSERT_TRUE(agenda);
   const int box = 14, boxAltra = 16;  // 15:00 and 16:00
-  agenda->Agenda_Refresh(true);  // the frame loaded it before the meetings were written
+  agenda->Agenda_Refresh(true);       // the frame loaded it before the meetings were written
   const ReachedAgain cases[] = {kReachedAgain[0], kReachedAgain[1]};
   for (const ReachedAgain &c : cases) {
     SCOPED_TRACE(c.how);
@@ -1062,7 +1062,8 @@ TEST_F(RiunioniTest, AnAnswerKeptFromTheAgendaIsSavedWithCtrlS) {
     EXPECT_EQ(recordButtons(), "0011");
     pressKey(w->Confermato, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_EQ(partecipanti(id), (QStringList{QString("%1:1").arg(employees[0]), QString("%1:1").arg(employees[1])}));
+    EXPECT_EQ(partecipanti(id),
+              (QStringList{QString("%1:1").arg(employees[0]), QString("%1:1").arg(employees[1])}));
     EXPECT_FALSE(w->Confermato->isEnabled());
     db.exec(QString("UPDATE RIUNIONI_EMPLOYEE_RT SET CONFERMATO=0 WHERE EMPLOYEE_ID=%1").arg(employees[0]));
   }

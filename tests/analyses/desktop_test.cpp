@@ -353,7 +353,9 @@ TEST_F(VirtualDesktopTest, AReplyKeptAfterTheDesktopsQuestionIsSentWithCtrlS) {
     const qint32 id = insert(QString("INSERT INTO NEWS (OGGETTO,TESTO,MITTENTE) VALUES ('%1','Testo',%2)")
                                  .arg(oggetto)
                                  .arg(bianchi));
-    db.exec(QString("INSERT INTO NEWS_EMPLOYEE_RT (NEWS_ID,EMPLOYEE_ID,LETTO) VALUES (%1,%2,0)").arg(id).arg(rossi));
+    db.exec(QString("INSERT INTO NEWS_EMPLOYEE_RT (NEWS_ID,EMPLOYEE_ID,LETTO) VALUES (%1,%2,0)")
+                .arg(id)
+                .arg(rossi));
     return id;
   };
   const qint32 bilancio = messaggio("Bilancio");
@@ -379,18 +381,22 @@ TEST_F(VirtualDesktopTest, AReplyKeptAfterTheDesktopsQuestionIsSentWithCtrlS) {
   EXPECT_EQ(recordButtons(), "00110");
   pressKey(posta->testo, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(boxes.count(), 0);
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM NEWS WHERE OGGETTO='Re:Bilancio' AND TESTO LIKE 'Risposta R1%'").toInt(), 1);
+  EXPECT_EQ(
+      scalar("SELECT COUNT(*) FROM NEWS WHERE OGGETTO='Re:Bilancio' AND TESTO LIKE 'Risposta R1%'").toInt(),
+      1);
 }
 
 // A call opened from the desktop is the call window's as from its own menu: "Modifica" on, and
 // what is typed after it is saved.
 TEST_F(VirtualDesktopTest, ACallOpenedFromTheDesktopCanBeChangedThere) {
   registerAgendaWindows();  // the call window itself, in place of its stand-in
-  const qint32 chiamata = attivita(rossi, "Telefonata", "'Pianificata'", QDate(2024, 3, 12), "NULL", 0, "Richiamare");
+  const qint32 chiamata =
+      attivita(rossi, "Telefonata", "'Pianificata'", QDate(2024, 3, 12), "NULL", 0, "Richiamare");
   VirtualDesktop *w = start();
   ASSERT_TRUE(w);
   doubleClick(w->lstChiamate, chiamata);
-  auto *call = qobject_cast<Attivita_call_center *>(WindowRegistry::instance().existing("Attivita_call_center"));
+  auto *call =
+      qobject_cast<Attivita_call_center *>(WindowRegistry::instance().existing("Attivita_call_center"));
   ASSERT_TRUE(call && call->isVisible());
   EXPECT_EQ(WindowRegistry::instance().activeChild(), call);
   EXPECT_EQ(call->Titolo->text(), "Richiamare");

@@ -398,13 +398,15 @@ TEST_F(PraticheDesktopTest, ANewReportOfTheCaseAnsweredNoLeavesTheReportBeingTyp
   const qint32 moretti = cliente("Idraulica Moretti");
   const qint32 p = pratica(0, "Apertura partita IVA", moretti, {2026, 5, 2}, {}, "In Corso");
   const qint32 voce = insert(
-      "INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,TIPO_TARIFFA,IMPORTO,TIPO) VALUES ('Consulenza',NULL,60,'Prestazione')");
-  const qint32 id = insert(QString("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,RAPPORTINI_VOCI_ID,"
-                                   "TEMPO_IMPIEGATO,IMPORTO,IMPORTO_FATTURAZIONE,DA_FATTURARE,NOTE_ESTESE) VALUES "
-                                   "('2026-05-20',%1,%2,%3,'01:00',40,60,-1,'Nota')")
-                               .arg(operatore)
-                               .arg(conti)
-                               .arg(voce));
+      "INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,TIPO_TARIFFA,IMPORTO,TIPO) VALUES "
+      "('Consulenza',NULL,60,'Prestazione')");
+  const qint32 id =
+      insert(QString("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,RAPPORTINI_VOCI_ID,"
+                     "TEMPO_IMPIEGATO,IMPORTO,IMPORTO_FATTURAZIONE,DA_FATTURARE,NOTE_ESTESE) VALUES "
+                     "('2026-05-20',%1,%2,%3,'01:00',40,60,-1,'Nota')")
+                 .arg(operatore)
+                 .arg(conti)
+                 .arg(voce));
   auto *w = apri();
   for (const Ui::Answer answer : {Ui::Answer::No, Ui::Answer::Yes}) {
     SCOPED_TRACE(answer == Ui::Answer::No ? "No" : "Sì");
@@ -429,8 +431,9 @@ TEST_F(PraticheDesktopTest, ANewReportOfTheCaseAnsweredNoLeavesTheReportBeingTyp
       EXPECT_EQ(rap->Rapportini_Id(), 0);
       EXPECT_EQ(rap->Pratiche_Id->GetValue(), p);
       EXPECT_EQ(rap->Clienti_Id->GetValue(), moretti);
-      EXPECT_EQ(db.scalar(QString("SELECT NOTE_ESTESE FROM RAPPORTINI WHERE RAPPORTINI_ID=%1").arg(id)).toString(),
-                "NotaP");
+      EXPECT_EQ(
+          db.scalar(QString("SELECT NOTE_ESTESE FROM RAPPORTINI WHERE RAPPORTINI_ID=%1").arg(id)).toString(),
+          "NotaP");
       click("Annulla");
       continue;
     }
