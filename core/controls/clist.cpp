@@ -1028,7 +1028,7 @@ bool CList::servesToolbar() const {
 
 bool CList::stillServesToolbar() const {
   const QWidget *active = WindowRegistry::instance().activeChild();
-  return servesToolbar() && (!active || active == recordWindow());
+  return servesToolbar() && (!active || active->isAncestorOf(this));
 }
 
 void CList::Click() {
