@@ -231,13 +231,16 @@ bool Clienti::extDetail(int id) {
   return true;
 }
 
-void Clienti::EditCliente(int id) {
+bool Clienti::EditCliente(int id) {
+  // Its save would write what is typed into the client asked for.
+  if (!mayReplaceRecord(id == id_)) return false;
   id_ = id;
   WindowRegistry &registry = WindowRegistry::instance();
   if (registry.nameOf(this) == objectName())
     registry.show(objectName());
   else
     show();
+  return true;
 }
 
 void Clienti::NewRow() {

@@ -72,8 +72,9 @@ class Clienti : public RegistryEditor {
   Q_INVOKABLE void CancelEditRow() override;  // the selected row again, locked; the detail hidden
   Q_INVOKABLE void NewRow() override;
   // The current client becomes `id` and the window is shown; only a showing that loads the
-  // window reads the client.
-  Q_INVOKABLE void EditCliente(int id);
+  // window reads the client. A client being typed stays as typed unless the user lets it go:
+  // false then, and the window comes forward as it is.
+  Q_INVOKABLE bool EditCliente(int id);
   Q_INVOKABLE void Detail() override;
   // That client, locked; the list is left as it is. A client being typed stays as typed (another
   // one replaces it only once the user lets the typing go).
