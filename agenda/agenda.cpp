@@ -381,9 +381,8 @@ void Agenda::GiornoSettimana_DblClick(int day, int row) {
   WindowRegistry &registry = WindowRegistry::instance();
   if (QWidget *visible = registry.existing(QStringLiteral("Attivita")); visible && visible->isVisible())
     Ui::makeRoom(visible);
-  if (QWidget *attivita = registry.open(QStringLiteral("Attivita")))
-    QMetaObject::invokeMethod(attivita, "extDetail", Qt::DirectConnection, Q_ARG(int, id),
-                              Q_ARG(QObject *, this));
+  // Nothing follows: a "No" has brought the activity being typed forward as it is.
+  static_cast<void>(Ui::OpenRecord(registry.open(QStringLiteral("Attivita")), "extDetail", id, this));
 }
 
 void Agenda::TxtAttivita_DblClick(int index) {
@@ -402,17 +401,15 @@ void Agenda::TxtAttivita_DblClick(int index) {
   if (slot_.contains(index)) {
     const qint32 id = slot_.value(index);
     if (ApriRiunioneDellAttivita(id)) return;
-    if (!attivita) return;
-    QMetaObject::invokeMethod(attivita, "extDetail", Qt::DirectConnection, Q_ARG(int, id),
-                              Q_ARG(QObject *, this));
+    if (!Ui::OpenRecord(attivita, "extDetail", id, this)) return;
   } else {
     if (!attivita) return;
     QTime t;
     DAL::parseTime(lblOra.value(index) ? lblOra[index]->text().trimmed() : QString(), t);
     const QDate d = calendarDate();
-    QMetaObject::invokeMethod(attivita, "ExtNew", Qt::DirectConnection,
-                              Q_ARG(QDateTime, QDateTime(d, QTime(0, 0))), Q_ARG(QDateTime, QDateTime(d, t)),
-                              Q_ARG(QObject *, this), Q_ARG(int, selectedEmployee()));
+    if (!Ui::OpenRecord(attivita, "ExtNew", QDateTime(d, QTime(0, 0)), QDateTime(d, t), this,
+                        selectedEmployee()))
+      return;
   }
   if (attivita->isVisible()) {
     attivita->raise();

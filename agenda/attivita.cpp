@@ -238,7 +238,8 @@ void Attivita::SetShortMode() {
   SetToolbarButtons(false, false, true, true, true);
 }
 
-void Attivita::ExtNew(const QDateTime &data, const QDateTime &ora, QObject *caller, int employeeId) {
+bool Attivita::ExtNew(const QDateTime &data, const QDateTime &ora, QObject *caller, int employeeId) {
+  if (!mayReplaceRecord(false)) return false;
   // Whatever was opened before is no longer shown: showing the window must not offer its
   // attachments.
   id_ = 0;
@@ -249,11 +250,12 @@ void Attivita::ExtNew(const QDateTime &data, const QDateTime &ora, QObject *call
   extEmployee_ = employeeId;
   opener_ = caller;
   NewRow();
+  return true;
 }
 
-void Attivita::extDetail(int activityId, QObject *caller) {
+bool Attivita::extDetail(int activityId, QObject *caller) {
   // The activity being typed comes forward as typed; another one only once the user lets it go.
-  if (!mayReplaceRecord(activityId != 0 && activityId == id_)) return;
+  if (!mayReplaceRecord(activityId != 0 && activityId == id_)) return false;
   CList1->setRecordID(activityId);
   id_ = activityId;
   Dettaglio->show();
@@ -266,6 +268,7 @@ void Attivita::extDetail(int activityId, QObject *caller) {
   enableButtons(false);
   SetToolbarButtons(false, false, true, true, true);
   AbilitaAllega(id_, 0);
+  return true;
 }
 
 void Attivita::rereadRow() {

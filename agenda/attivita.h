@@ -17,9 +17,10 @@ class QPushButton;
 // one activity (extDetail) or on a new preset one (ExtNew) in the compact layout, which shows the
 // detail alone, calls Agenda_Refresh on its opener after a save and hides.
 //
-//   QMetaObject::invokeMethod(WindowRegistry::instance().open("Attivita"), "ExtNew",
-//                             Q_ARG(QDateTime, day), Q_ARG(QDateTime, QDateTime(day, QTime(8, 30))),
-//                             Q_ARG(QObject *, this), Q_ARG(int, employeeId));
+//   if (Ui::OpenRecord(WindowRegistry::instance().open("Attivita"), "ExtNew", QDateTime(day, {}),
+//                      QDateTime(day, QTime(8, 30)), this, employeeId)) ...
+//
+// Both answer whether they opened the record: false when the user kept the activity being typed.
 //
 // A save refuses a verified activity and keeps the stored state of a child whose parent is not
 // done, both read again in the transaction of the write.
@@ -74,8 +75,8 @@ class Attivita : public RegistryEditor {
 
   Q_INVOKABLE void Restore_Object_Position();
   Q_INVOKABLE void SetShortMode();
-  Q_INVOKABLE void ExtNew(const QDateTime &data, const QDateTime &ora, QObject *caller, int employeeId);
-  Q_INVOKABLE void extDetail(int activityId, QObject *caller);
+  Q_INVOKABLE bool ExtNew(const QDateTime &data, const QDateTime &ora, QObject *caller, int employeeId);
+  Q_INVOKABLE bool extDetail(int activityId, QObject *caller);
 
   Q_INVOKABLE void Detail() override;
   Q_INVOKABLE void NewRow() override;

@@ -122,9 +122,9 @@ void Attivita_call_center::Cerca() {
   }
 }
 
-void Attivita_call_center::extDetail(int id) {
+bool Attivita_call_center::extDetail(int id) {
   // The call being typed comes forward as typed; another one only once the user lets it go.
-  if (!mayReplaceRecord(id != 0 && id == id_)) return;
+  if (!mayReplaceRecord(id != 0 && id == id_)) return false;
   id_ = id;
   try {
     CList1->Filter(QStringLiteral(" AND ACTIVITY_ID=") + QString::number(id));
@@ -138,6 +138,7 @@ void Attivita_call_center::extDetail(int id) {
   Dettaglio->show();
   Search->setDefault(true);
   SetToolbarButtons(false, false, true, true, true);
+  return true;
 }
 
 void Attivita_call_center::prepareEditing(bool isNew) {

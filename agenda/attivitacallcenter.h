@@ -11,8 +11,8 @@ class QRadioButton;
 // "Call Center": the phone calls that concern the operator (assigned to them or saved by them),
 // filtered by state, contact and day. A call is an ACTIVITY row of kind "Telefonata", planned
 // for the day it was last saved. The operator's desktop opens one call by name:
-//   QMetaObject::invokeMethod(WindowRegistry::instance().show("Attivita_call_center"), "extDetail",
-//                             Q_ARG(int, id));
+//   if (Ui::OpenRecord(WindowRegistry::instance().open("Attivita_call_center"), "extDetail", id)) ...
+// False when the user kept the call being typed.
 class Attivita_call_center : public RegistryEditor {
   Q_OBJECT
   Q_PROPERTY(int Activity_id READ activityId WRITE setActivityId)
@@ -38,7 +38,7 @@ class Attivita_call_center : public RegistryEditor {
   int activityId() const { return id_; }
   void setActivityId(int id) { id_ = id; }
 
-  Q_INVOKABLE void extDetail(int id);  // that call alone in the list, shown locked
+  Q_INVOKABLE bool extDetail(int id);  // that call alone in the list, shown locked
   Q_INVOKABLE void SaveRow() override;
 
   void Cerca();  // the search box's "Cerca"

@@ -74,7 +74,8 @@ bool ApriRiunioneDellAttivita(qint32 activityId) {
     return true;
   }
   if (!riunione.isValid() || riunione.isNull()) return false;
-  if (QWidget *meeting = WindowRegistry::instance().open(QStringLiteral("Riunioni_Da_Agenda")))
-    QMetaObject::invokeMethod(meeting, "extDetail", Qt::DirectConnection, Q_ARG(int, riunione.toInt()));
+  // Nothing follows: a "No" has brought the answer being changed forward as it is.
+  static_cast<void>(Ui::OpenRecord(WindowRegistry::instance().open(QStringLiteral("Riunioni_Da_Agenda")),
+                                   "extDetail", riunione.toInt()));
   return true;
 }

@@ -441,9 +441,9 @@ Riunioni_Da_Agenda::Riunioni_Da_Agenda() {
 
 void Riunioni_Da_Agenda::activateStep() { ShowChildForm(this, true); }
 
-void Riunioni_Da_Agenda::extDetail(int riunioniId) {
+bool Riunioni_Da_Agenda::extDetail(int riunioniId) {
   // An answer being changed comes forward as it is; another meeting only once the user lets it go.
-  if (!mayReplaceRecord(riunioniId == id_)) return;
+  if (!mayReplaceRecord(riunioniId == id_)) return false;
   id_ = riunioniId;
   WindowRegistry::instance().show(objectName());
   Dettaglio->show();
@@ -462,11 +462,14 @@ void Riunioni_Da_Agenda::extDetail(int riunioniId) {
     Ui::showQueryError(e);
   }
   Confermato->setChecked(confermaLetta_.value_or(false));
+  return true;
 }
 
 bool Riunioni_Da_Agenda::hasUnsavedChanges() {
   return Confermato->isEnabled() && confermaLetta_ && *confermaLetta_ != Confermato->isChecked();
 }
+
+bool Riunioni_Da_Agenda::isEditing() { return Confermato->isEnabled(); }
 
 bool Riunioni_Da_Agenda::EditRow() {
   Confermato->setEnabled(true);

@@ -88,8 +88,9 @@ class Riunioni : public RegistryEditor, public RiunioneDettaglio {
 
 // One meeting as a participant sees it from the agenda: locked, except his own confirmation.
 //
-//   QMetaObject::invokeMethod(WindowRegistry::instance().open("Riunioni_Da_Agenda"), "extDetail",
-//                             Q_ARG(int, riunioniId));
+//   if (Ui::OpenRecord(WindowRegistry::instance().open("Riunioni_Da_Agenda"), "extDetail", riunioniId)) ...
+//
+// False when the user kept an answer being changed (the window then comes forward as it is).
 class Riunioni_Da_Agenda : public Ui::Form, public RiunioneDettaglio {
   Q_OBJECT
  public:
@@ -99,7 +100,7 @@ class Riunioni_Da_Agenda : public Ui::Form, public RiunioneDettaglio {
   QWidget *Dettaglio;
   QCheckBox *Confermato;
 
-  Q_INVOKABLE void extDetail(int riunioniId);  // loads and shows the window on that meeting
+  Q_INVOKABLE bool extDetail(int riunioniId);  // loads and shows the window on that meeting
   Q_INVOKABLE bool EditRow();
   Q_INVOKABLE void SaveRow();
 
@@ -108,6 +109,7 @@ class Riunioni_Da_Agenda : public Ui::Form, public RiunioneDettaglio {
  protected:
   void activateStep() override;
   bool hasUnsavedChanges() override;  // the operator's answer changed and not saved
+  bool isEditing() override;          // after "Modifica", until the save
 
  private:
   qint32 id_ = 0;

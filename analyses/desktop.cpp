@@ -203,18 +203,17 @@ bool VirtualDesktop::EditRow() {
   const qint32 id = l->RecordID();
   if (l == lstAttivita) {
     if (QWidget *w = registry.existing(QStringLiteral("Attivita")); w && w->isVisible()) Ui::makeRoom(w);
-    if (QWidget *w = registry.open(QStringLiteral("Attivita")))
-      QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, id), Q_ARG(QObject *, nullptr));
+    // Nothing follows: a "No" has brought the record being typed forward as it is.
+    static_cast<void>(Ui::OpenRecord(registry.open(QStringLiteral("Attivita")), "extDetail", id, nullptr));
   } else if (l == lstChiamate) {
-    if (QWidget *w = registry.open(QStringLiteral("Attivita_call_center"))) {
-      QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, id));
+    if (QWidget *w = registry.open(QStringLiteral("Attivita_call_center"));
+        Ui::OpenRecord(w, "extDetail", id)) {
       registry.show(QStringLiteral("Attivita_call_center"));
       w->setFocus();
     }
   } else if (l == lstPosta) {
     if (id == 0) return false;
-    if (QWidget *w = registry.open(QStringLiteral("Posta_Ricevuta"))) {
-      QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, id));
+    if (QWidget *w = registry.open(QStringLiteral("Posta_Ricevuta")); Ui::OpenRecord(w, "extDetail", id)) {
       registry.show(QStringLiteral("Posta_Ricevuta"));
       w->setFocus();
     }

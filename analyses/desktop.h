@@ -17,7 +17,7 @@ class WebView;
 // operator's open activities (overdue ones in red), unread messages, open calls, cases in
 // progress and a personal note. Every activation reloads the lists; a double click opens the
 // activity, call or message in its own window, reached by name:
-//   QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, id))  // Attivita also Q_ARG(QObject *, nullptr)
+//   Ui::OpenRecord(w, "extDetail", id)  // Attivita also nullptr as the opener
 class VirtualDesktop : public Ui::Form {
   Q_OBJECT
  public:

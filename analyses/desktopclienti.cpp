@@ -517,16 +517,11 @@ bool Desktop_Clienti::EditRow() {
   WindowRegistry &registry = WindowRegistry::instance();
   if (l == lstClienti) {
     cliente_ = id;
-    if (QWidget *w = registry.open(QStringLiteral("Clienti"))) {
-      QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, id));
+    if (Ui::OpenRecord(registry.open(QStringLiteral("Clienti")), "extDetail", id))
       registry.show(QStringLiteral("Clienti"));
-    }
   } else {
     const QString nome = l == lstAttivita ? QStringLiteral("Attivita") : QStringLiteral("Rapportini");
-    if (QWidget *w = registry.open(nome)) {
-      QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, id), Q_ARG(QObject *, this));
-      registry.show(nome);
-    }
+    if (Ui::OpenRecord(registry.open(nome), "extDetail", id, this)) registry.show(nome);
   }
   return false;
 }

@@ -740,9 +740,9 @@ void Wizard_Parcellazione::mostraRapportini(QWidget *rapportini) {
 void Wizard_Parcellazione::btnAddRap_Click() {
   QWidget *rapportini = WindowRegistry::instance().open(QStringLiteral("Rapportini"));
   if (!rapportini) return;
-  QMetaObject::invokeMethod(rapportini, "ExtNew", Qt::DirectConnection, Q_ARG(QObject *, this),
-                            Q_ARG(QDateTime, Clock::now()), Q_ARG(int, Cliente->GetValue()),
-                            Q_ARG(QDateTime, QDateTime(QDate(1899, 12, 30), QTime(0, 0))));
+  if (!Ui::OpenRecord(rapportini, "ExtNew", this, Clock::now(), Cliente->GetValue(),
+                      QDateTime(QDate(1899, 12, 30), QTime(0, 0))))
+    return;
   mostraRapportini(rapportini);
 }
 
@@ -751,7 +751,6 @@ void Wizard_Parcellazione::LstRapportini_DblClick() {
   if (!item) return;
   QWidget *rapportini = WindowRegistry::instance().open(QStringLiteral("Rapportini"));
   if (!rapportini) return;
-  QMetaObject::invokeMethod(rapportini, "extDetail", Qt::DirectConnection,
-                            Q_ARG(int, item->data(0, Qt::UserRole).toInt()), Q_ARG(QObject *, this));
+  if (!Ui::OpenRecord(rapportini, "extDetail", item->data(0, Qt::UserRole).toInt(), this)) return;
   mostraRapportini(rapportini);
 }

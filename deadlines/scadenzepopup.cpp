@@ -194,8 +194,10 @@ void Scadenze_PopUp::Esegui_Click() {
   // time-report window keeps the grid disabled until that report is saved or cancelled.
   QWidget *rapportini = WindowRegistry::instance().open(QStringLiteral("Rapportini"));
   if (!rapportini) return;
+  const QVariant daScadenze = rapportini->property("OpenFromScadenze");
   rapportini->setProperty("OpenFromScadenze", true);
-  QMetaObject::invokeMethod(rapportini, "ExtNew", Qt::DirectConnection, Q_ARG(QObject *, this),
-                            Q_ARG(QDateTime, QDateTime(Clock::today(), QTime(0, 0))), Q_ARG(int, cliente_),
-                            Q_ARG(QDateTime, QDateTime(QDate(1899, 12, 30), QTime(0, 0))));
+  // A report being typed there and kept by the user ("No") does not hold the grid back.
+  if (!Ui::OpenRecord(rapportini, "ExtNew", this, QDateTime(Clock::today(), QTime(0, 0)), cliente_,
+                      QDateTime(QDate(1899, 12, 30), QTime(0, 0))))
+    rapportini->setProperty("OpenFromScadenze", daScadenze);
 }

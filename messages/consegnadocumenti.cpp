@@ -225,6 +225,9 @@ void ConsegnaDocumenti::SaveRow() {
   const auto fields = collectFields();
   if (!fields) return;
   if (!writeRow(*fields)) return;  // stays editable as typed
+  // Saved: nothing is left to save, and a receipt only for a hand-over shown again below.
+  btnSavePrint->hide();
+  btnRicevuta->hide();
   finishSave();  // shown read-only with its receipt, when the search still lists it
   Main::ErrOnSave = false;
 }

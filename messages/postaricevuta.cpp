@@ -112,7 +112,7 @@ void Posta_Ricevuta::loadStep() {
 
 void Posta_Ricevuta::activateStep() {
   ShowChildForm(this, false);  // a reply being written keeps "Salva" and "Annulla"
-  if (!risposta_) toolbarLettura();
+  if (!isEditing()) toolbarLettura();
 }
 
 void Posta_Ricevuta::showEvent(QShowEvent *event) {
@@ -141,15 +141,16 @@ void Posta_Ricevuta::Cerca() {
 
 void Posta_Ricevuta::Detail() { mostraSelezionato(); }
 
-void Posta_Ricevuta::extDetail(int newsId) {
+bool Posta_Ricevuta::extDetail(int newsId) {
   // A reply being written comes forward as written; another message only once the user lets it go.
-  if (!mayReplaceRecord(risposta_ && newsId == id_)) return;
+  if (!mayReplaceRecord(risposta_ && newsId == id_)) return false;
   const QString name = WindowRegistry::instance().nameOf(this);
   if (!name.isEmpty())
     WindowRegistry::instance().show(name);
   else
     show();
   leggi(newsId, false);
+  return true;
 }
 
 void Posta_Ricevuta::mostraSelezionato() {

@@ -19,7 +19,8 @@ class QPushButton;
 // "Inoltra..." turn the detail into a new message to the sender, or to recipients picked anew,
 // which "Salva" sends and "Annulla" drops.
 //
-// Other windows open a message by name: invokeMethod(w, "extDetail", Q_ARG(int, newsId)).
+// Other windows open a message by name: Ui::OpenRecord(w, "extDetail", newsId), false when the
+// user kept the reply being written.
 class Posta_Ricevuta : public Ui::Form {
   Q_OBJECT
  public:
@@ -43,7 +44,7 @@ class Posta_Ricevuta : public Ui::Form {
   QSize sizeHint() const override { return {640, 620}; }
 
   Q_INVOKABLE void Detail();               // the list's selected message, read
-  Q_INVOKABLE void extDetail(int newsId);  // that message, read; the window shown
+  Q_INVOKABLE bool extDetail(int newsId);  // that message, read; the window shown
   // The reading step of the current message for the operator: false when its write failed
   // (its box shown, nothing changed).
   Q_INVOKABLE bool Lettura_News();
@@ -67,6 +68,7 @@ class Posta_Ricevuta : public Ui::Form {
  protected:
   void loadStep() override;
   void activateStep() override;
+  bool isEditing() override { return risposta_; }  // a reply or forward being written
   void showEvent(QShowEvent *event) override;
 
  private:

@@ -221,22 +221,26 @@ void Clienti::Detail() {
   showRow(rowQuery(id_));
 }
 
-void Clienti::extDetail(int id) {
+bool Clienti::extDetail(int id) {
   // The client being typed comes forward as typed; another one only once the user lets it go.
-  if (!mayReplaceRecord(id == id_)) return;
+  if (!mayReplaceRecord(id == id_)) return false;
   showFirstTab();
   DAL::SetFormEditMode(this, 0);
   id_ = id;
   showRow(rowQuery(id_));
+  return true;
 }
 
-void Clienti::EditCliente(int id) {
+bool Clienti::EditCliente(int id) {
+  // Its save would write what is typed into the client asked for.
+  if (!mayReplaceRecord(id == id_)) return false;
   id_ = id;
   WindowRegistry &registry = WindowRegistry::instance();
   if (registry.nameOf(this) == objectName())
     registry.show(objectName());
   else
     show();
+  return true;
 }
 
 void Clienti::NewRow() {

@@ -14,7 +14,8 @@ class QTabBar;
 // subject had, saving it here makes it a client.
 //
 // Other windows show one client through extDetail, called by name:
-//   QMetaObject::invokeMethod(WindowRegistry::instance().show("Clienti"), "extDetail", Q_ARG(int, id));
+//   if (Ui::OpenRecord(WindowRegistry::instance().open("Clienti"), "extDetail", id)) ...
+// False when the user kept the client being typed.
 class Clienti : public RegistryEditor {
   Q_OBJECT
  public:
@@ -71,12 +72,13 @@ class Clienti : public RegistryEditor {
   Q_INVOKABLE void CancelEditRow() override;  // the selected row again, locked; the detail hidden
   Q_INVOKABLE void NewRow() override;
   // The current client becomes `id` and the window is shown; only a showing that loads the
-  // window reads the client.
-  Q_INVOKABLE void EditCliente(int id);
+  // window reads the client. A client being typed stays as typed unless the user lets it go:
+  // false then, and the window comes forward as it is.
+  Q_INVOKABLE bool EditCliente(int id);
   Q_INVOKABLE void Detail() override;
   // That client, locked; the list is left as it is. A client being typed stays as typed (another
   // one replaces it only once the user lets the typing go).
-  Q_INVOKABLE void extDetail(int id);
+  Q_INVOKABLE bool extDetail(int id);
   Q_INVOKABLE bool EditRow() override;
 
   void CercaClienti();  // the search panel's "Cerca"

@@ -157,8 +157,13 @@ void Contatti::NewRow() {
 }
 
 void Contatti::EditRow() {
-  if (QWidget *detail = WindowRegistry::instance().open(kDettaglio))
-    QMetaObject::invokeMethod(detail, "extDetail", Qt::DirectConnection, Q_ARG(int, CList1->RecordID()));
+  auto *detail = qobject_cast<dettaglio_contatti *>(WindowRegistry::instance().open(kDettaglio));
+  if (!detail || Ui::OpenRecord(detail, "extDetail", CList1->RecordID())) return;
+  // The user kept the subject being typed: the list points at it again, not at the one clicked.
+  if (const int kept = CList1->IndexOf(detail->currentId()); kept > 0)
+    CList1->setSelIndex(kept);
+  else
+    CList1->clearHighlight();
 }
 
 dettaglio_contatti::dettaglio_contatti() {
@@ -219,11 +224,12 @@ void dettaglio_contatti::showRow(qint32 id) {
   }
 }
 
-void dettaglio_contatti::extDetail(int Id) {
+bool dettaglio_contatti::extDetail(int Id) {
   Load();  // its value list first, so the subject's values find their entries
   // The subject being typed comes forward as typed; another one only once the user lets it go.
-  if (!mayReplaceRecord(Id == id_ && !nuovo_)) return;
+  if (!mayReplaceRecord(Id == id_ && !nuovo_)) return false;
   showSubject(Id);
+  return true;
 }
 
 void dettaglio_contatti::showSubject(qint32 id) {

@@ -79,7 +79,7 @@ class dettaglio_contatti : public Ui::Form {
 
   // The subject Id, locked. A subject being typed comes forward as typed; another one, or a new one,
   // takes its place only once the user lets the typing go.
-  Q_INVOKABLE void extDetail(int Id);
+  Q_INVOKABLE bool extDetail(int Id);
   Q_INVOKABLE void EditRow();          // the current subject, editable
   Q_INVOKABLE void CancelEditRow();    // the subject shown before, locked
   // Writes the subject and hides the window; a write the database refuses keeps it editing.

@@ -146,9 +146,9 @@ void CronometriDettaglio::Detail(int id) {
 void CronometriDettaglio::Rapportino() {
   // The time-report window belongs to the same subsystem but is reached by name, as its other
   // openers reach it; without it (or without the right to open it) nothing happens.
-  QWidget *rapportini = WindowRegistry::instance().open(QStringLiteral("Rapportini"));
-  if (!rapportini) return;
-  QMetaObject::invokeMethod(rapportini, "NewFromCronometro", Qt::DirectConnection, Q_ARG(int, id_));
+  // Nothing follows: a "No" has brought the report being typed forward as it is.
+  static_cast<void>(Ui::OpenRecord(WindowRegistry::instance().open(QStringLiteral("Rapportini")),
+                                   "NewFromCronometro", id_));
 }
 
 void CronometriDettaglio::Elimina() {

@@ -64,7 +64,8 @@ void insPratica::activateStep() {
 
 void insPratica::unloadStep() { SetToolbarButtons(false, false, true, true, true); }
 
-void insPratica::NewPratica() {
+bool insPratica::NewPratica() {
+  if (!mayReplaceRecord(false)) return false;
   Pratiche_Id = 0;
   // The other fields keep what they showed last.
   Data_Apertura->setValue(QDateTime(Clock::today(), QTime(0, 0)));
@@ -75,9 +76,17 @@ void insPratica::NewPratica() {
     // Emptying needs no row.
   }
   WindowRegistry::instance().show(objectName());
+  DAL::MarkUnchanged(this);  // what the dialog starts from is no typing of the user's
+  return true;
 }
 
-void insPratica::EditPratica(int id) {
+bool insPratica::EditPratica(int id) {
+  if (!mayReplaceRecord(id != 0 && id == this->id())) return false;
+  mostra(id);
+  return true;
+}
+
+void insPratica::mostra(qint32 id) {
   Pratiche_Id = id;
   if (id == 0) return;
   try {
@@ -89,6 +98,7 @@ void insPratica::EditPratica(int id) {
   } catch (const DAL::DbError &e) {
     Ui::showQueryError(e);
   }
+  DAL::MarkUnchanged(this);
   // Showing the record put the toolbar in browse state; the dialog is always being edited.
   SetToolbarButtons(false, false, false, false, true);
 }
@@ -106,7 +116,7 @@ void insPratica::SaveRow() {
   const QPointer<insPratica> self(this);
   const auto saved = DAL::WriteRecord(
       *fields, {this, QStringLiteral("PRATICHE"), QStringLiteral("PRATICHE_ID"), id(), [self, id = id()] {
-                  if (self) self->EditPratica(id);
+                  if (self) self->mostra(id);
                 }});
   if (!saved) return;  // the dialog stays open with what was typed
   Pratiche_Id = *saved;

@@ -13,11 +13,10 @@ class QPlainTextEdit;
 class help;
 
 // "Inserimento Pratica": one case, new or edited, saved and dropped with the toolbar's "Salva"
-// and "Annulla". Its opener sets the case and itself, then asks for a new case or an edit:
+// and "Annulla". Its opener asks for a new case or an edit, then sets itself as the opener:
 //
-//   dialog->setProperty("Pratiche_Id", 0);
+//   if (!Ui::OpenRecord(dialog, "NewPratica")) return;  // the user kept the case being typed
 //   dialog->setProperty("ObjSorgente", QVariant::fromValue<QObject *>(this));
-//   QMetaObject::invokeMethod(dialog, "NewPratica");
 //
 // After a save the opener's Refresh_Data is called by name; an opener closed since is skipped.
 class insPratica : public Ui::Form {
@@ -46,8 +45,9 @@ class insPratica : public Ui::Form {
 
   Q_INVOKABLE void CancelEditRow();
   Q_INVOKABLE void SaveRow();
-  Q_INVOKABLE void EditPratica(int id);
-  Q_INVOKABLE void NewPratica();
+  // Each asks before another case takes the place of one being typed: false when the user kept it.
+  Q_INVOKABLE bool EditPratica(int id);
+  Q_INVOKABLE bool NewPratica();
 
  protected:
   void loadStep() override;
@@ -56,5 +56,6 @@ class insPratica : public Ui::Form {
 
  private:
   void chiavi();  // the pickers' tables
+  void mostra(qint32 id);  // the case as stored, nothing typed yet
   qint32 id() const { return Pratiche_Id.toInt(); }
 };

@@ -457,10 +457,9 @@ void Pratiche::aggiornaGrafico() {
 
 void Pratiche::NewRow() {
   QWidget *dialogo = WindowRegistry::instance().open(QStringLiteral("insPratica"));
-  if (!dialogo) return;
-  dialogo->setProperty("Pratiche_Id", 0);
+  // A case being typed there and kept by the user ("No") stays as it is, whoever opened it.
+  if (!Ui::OpenRecord(dialogo, "NewPratica")) return;
   dialogo->setProperty("ObjSorgente", QVariant::fromValue<QObject *>(this));
-  QMetaObject::invokeMethod(dialogo, "NewPratica");
 }
 
 bool Pratiche::EditRow() {
@@ -478,16 +477,15 @@ void Pratiche::editOn(QWidget *control) {
   if (control == ListaAttivita || control == ListaRapportini) {
     const qint32 id = static_cast<CList *>(control)->RecordID();
     const QString nome = control == ListaAttivita ? QStringLiteral("Attivita") : QStringLiteral("Rapportini");
-    if (QWidget *w = registry.open(nome))
-      QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, id), Q_ARG(QObject *, this));
+    // Nothing follows: a "No" has brought the record being typed forward as it is.
+    static_cast<void>(Ui::OpenRecord(registry.open(nome), "extDetail", id, this));
   } else if (control == trPratiche) {
     const qint32 id = GetPratiche_Id();
     if (id == 0) return;
     QWidget *dialogo = registry.open(QStringLiteral("insPratica"));
-    if (!dialogo) return;
+    if (!Ui::OpenRecord(dialogo, "EditPratica", id)) return;
     dialogo->setProperty("ObjSorgente", QVariant::fromValue<QObject *>(this));
     registry.show(QStringLiteral("insPratica"));
-    QMetaObject::invokeMethod(dialogo, "EditPratica", Q_ARG(int, id));
   }
 }
 
@@ -495,11 +493,9 @@ void Pratiche::nuovaAttivita() {
   const qint32 id = GetPratiche_Id();
   if (id == 0) return;
   QWidget *w = WindowRegistry::instance().open(QStringLiteral("Attivita"));
-  if (!w) return;
-  w->hide();
-  // Today at midnight, and the time 0:00 as a time of day travels.
-  QMetaObject::invokeMethod(w, "ExtNew", Q_ARG(QDateTime, QDateTime(Clock::today(), QTime(0, 0))),
-                            Q_ARG(QDateTime, kOraZero), Q_ARG(QObject *, this), Q_ARG(int, 0));
+  // Today at midnight, and the time 0:00 as a time of day travels. An activity being typed there
+  // and kept by the user ("No") takes neither this case nor its client.
+  if (!Ui::OpenRecord(w, "ExtNew", QDateTime(Clock::today(), QTime(0, 0)), kOraZero, this, 0)) return;
   try {
     if (auto *pratica = w->findChild<help *>(QStringLiteral("Pratiche_Id"))) pratica->SetValue(id);
     if (const qint32 cliente = clienteDi(id))
@@ -512,11 +508,14 @@ void Pratiche::nuovaAttivita() {
 void Pratiche::nuovoRapportino() {
   QWidget *w = WindowRegistry::instance().open(QStringLiteral("Rapportini"));
   if (!w) return;
+  const QVariant daScadenze = w->property("OpenFromScadenze");
   w->setProperty("OpenFromScadenze", false);
-  // No date (1 January 1900), client or time: the time-report window's own defaults.
-  QMetaObject::invokeMethod(w, "ExtNew", Q_ARG(QObject *, this),
-                            Q_ARG(QDateTime, QDateTime(QDate(1900, 1, 1), QTime(0, 0))), Q_ARG(int, 0),
-                            Q_ARG(QDateTime, kOraZero));
+  // No date (1 January 1900), client or time: the time-report window's own defaults. A report
+  // being typed there and kept by the user ("No") stays as it was, whoever opened it.
+  if (!Ui::OpenRecord(w, "ExtNew", this, QDateTime(QDate(1900, 1, 1), QTime(0, 0)), 0, kOraZero)) {
+    w->setProperty("OpenFromScadenze", daScadenze);
+    return;
+  }
   const qint32 id = GetPratiche_Id();
   if (id == 0) return;
   try {

@@ -599,8 +599,8 @@ void Rapportini::Restore_Object_Position() {
   refreshStep();
 }
 
-void Rapportini::ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
-  if (!mayReplaceRecord(false)) return;
+bool Rapportini::ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
+  if (!mayReplaceRecord(false)) return false;
   SetShortMode();
   CreatoDaParcellazione = 0;
   rtnForm = refForm;
@@ -622,13 +622,16 @@ void Rapportini::ExtNew(QObject *refForm, const QDateTime &data, int cliente, co
   IdCronometro = 0;
   AperturaEsterna = true;
   DAL::MarkUnchanged(this);  // what the opener preset is no change of the user's
+  return true;
 }
 
-void Rapportini::extDetail(int id, QObject *refForm) {
-  if (id != 0 && !mayReplaceRecord(id == id_)) return;
+bool Rapportini::extDetail(int id, QObject *refForm) {
+  if (id != 0 && !mayReplaceRecord(id == id_)) return false;
   if (id == 0) {
+    // No report to show: the window goes, unless it holds a report being typed, which stays.
+    if (DAL::HasChanges(this)) return false;
     if (isVisible()) hide();
-    return;
+    return true;
   }
   IdCronometro = 0;
   id_ = id;
@@ -646,10 +649,11 @@ void Rapportini::extDetail(int id, QObject *refForm) {
   }
   SetToolbarButtons(true, false, true, true, true);
   rtnForm = refForm;
+  return true;
 }
 
-void Rapportini::NewFromCronometro(int id) {
-  if (!mayReplaceRecord(false)) return;
+bool Rapportini::NewFromCronometro(int id) {
+  if (!mayReplaceRecord(id_ == 0 && IdCronometro != 0 && IdCronometro == id)) return false;
   SetShortMode();
   rtnForm = nullptr;
   NewRow();
@@ -670,6 +674,7 @@ void Rapportini::NewFromCronometro(int id) {
   }
   AperturaEsterna = true;
   SetToolbarButtons(true, true, false, false, true);
+  return true;
 }
 
 QString Timereports::filtroRicerca(const QString &ragioneSociale, const QDate &dal, qint32 dipendenteScelto) {

@@ -27,11 +27,11 @@ bool opzione(const QString &key);  // a yes/no setting; absent counts as no
 // open it on one report or on a new one, reached by name:
 //
 //   QObject *w = WindowRegistry::instance().open("Rapportini");
-//   QMetaObject::invokeMethod(w, "ExtNew", Q_ARG(QObject *, this), Q_ARG(QDateTime, day),
-//                             Q_ARG(int, clientId), Q_ARG(QDateTime, QDateTime(QDate(1899, 12, 30), time)));
-//   QMetaObject::invokeMethod(w, "extDetail", Q_ARG(int, reportId), Q_ARG(QObject *, this));
-//   QMetaObject::invokeMethod(w, "NewFromCronometro", Q_ARG(int, stopwatchId));
+//   if (Ui::OpenRecord(w, "ExtNew", this, day, clientId, QDateTime(QDate(1899, 12, 30), time))) ...
+//   if (Ui::OpenRecord(w, "extDetail", reportId, this)) ...
+//   if (Ui::OpenRecord(w, "NewFromCronometro", stopwatchId)) ...
 //
+// Each answers whether it opened the record: false when the user kept the report being typed.
 // After a save in the short layout the opener gets Agenda_Refresh and RefreshWeek (and, for
 // the billing wizard, Refresh_LstRapportini) by name; an opener without them is skipped.
 // Locks: a report in a draft or invoice is not changed (except for the wizard); a validated
@@ -82,11 +82,12 @@ class Rapportini : public RegistryEditor {
 
   // A new report in the short layout for refForm: the day (1 January 1900 keeps today), the
   // client (0 none) and the time spent as the time of a date-time (00:00 keeps 00:00).
-  Q_INVOKABLE void ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp);
-  // One report in the short layout for refForm; id 0 hides the window.
-  Q_INVOKABLE void extDetail(int id, QObject *refForm);
-  // A new report from the stopwatch CRONOMETRI.ID = id, which its save closes.
-  Q_INVOKABLE void NewFromCronometro(int id);
+  Q_INVOKABLE bool ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp);
+  // One report in the short layout for refForm; id 0 hides the window, unless a report is being typed.
+  Q_INVOKABLE bool extDetail(int id, QObject *refForm);
+  // A new report from the stopwatch CRONOMETRI.ID = id, which its save closes. The report of that
+  // stopwatch being typed already comes forward as typed.
+  Q_INVOKABLE bool NewFromCronometro(int id);
   Q_INVOKABLE void SetShortMode();
   Q_INVOKABLE void Restore_Object_Position();
 

@@ -212,23 +212,19 @@ void RapportiniSettimana::AggiungiRapportino_Click(int day) {
     const QTime target = OreQuadratura->time();
     proposti = std::max(0, target.hour() * 60 + target.minute() - totali_[day]);
   }
-  QWidget *rapportini = WindowRegistry::instance().open(QStringLiteral("Rapportini"));
-  if (!rapportini) return;
-  // The day of the column as shown, whatever DTPicker1 holds since the last reload.
-  QMetaObject::invokeMethod(
-      rapportini, "ExtNew", Qt::DirectConnection, Q_ARG(QObject *, this),
-      Q_ARG(QDateTime, QDateTime(lunedi_.addDays(day), QTime(0, 0))), Q_ARG(int, 0),
-      Q_ARG(QDateTime, QDateTime(QDate(1899, 12, 30), QTime(0, 0).addSecs(proposti * 60))));
+  // The day of the column as shown, whatever DTPicker1 holds since the last reload. Nothing
+  // follows: a "No" has brought the report being typed forward as it is.
+  static_cast<void>(Ui::OpenRecord(WindowRegistry::instance().open(QStringLiteral("Rapportini")), "ExtNew",
+                                   this, QDateTime(lunedi_.addDays(day), QTime(0, 0)), 0,
+                                   QDateTime(QDate(1899, 12, 30), QTime(0, 0).addSecs(proposti * 60))));
 }
 
 void RapportiniSettimana::LstRapportini_DblClick(int day) {
   const QTableWidget *grid = LstRapportini[day];
   int id = 0;
   if (const QTableWidgetItem *item = grid->item(grid->currentRow(), 0)) id = item->text().toInt();
-  QWidget *rapportini = WindowRegistry::instance().open(QStringLiteral("Rapportini"));
-  if (!rapportini) return;
-  QMetaObject::invokeMethod(rapportini, "extDetail", Qt::DirectConnection, Q_ARG(int, id),
-                            Q_ARG(QObject *, this));
+  static_cast<void>(
+      Ui::OpenRecord(WindowRegistry::instance().open(QStringLiteral("Rapportini")), "extDetail", id, this));
 }
 
 bool RapportiniSettimana::eventFilter(QObject *watched, QEvent *event) {

@@ -1026,6 +1026,11 @@ bool CList::servesToolbar() const {
   return !form || form->isChildWindow();
 }
 
+bool CList::stillServesToolbar() const {
+  const QWidget *active = WindowRegistry::instance().activeChild();
+  return servesToolbar() && (!active || active->isAncestorOf(this));
+}
+
 void CList::Click() {
   bool cancel = false;
   emit OnClick(cancel);
@@ -1042,16 +1047,12 @@ void CList::Click() {
 void CList::DoubleClick() {
   const bool toolbar = servesToolbar();
   if (toolbar) SetToolbarButtons(true, true, false, false, true);
-  const WindowRegistry &registry = WindowRegistry::instance();
-  const QWidget *inFront = registry.activeChild();
   const bool edited = Ui::CallByName(recordWindow(), "EditRow");
-  // The row opened in another window (a desktop's list): that window, now in front, has set the
-  // toolbar for what it holds (a record being typed keeps "Salva").
-  const bool stillInFront = registry.activeChild() == inFront || registry.activeChild() == recordWindow();
+  const bool stillToolbar = toolbar && stillServesToolbar();
   if (edited) {
-    if (toolbar && stillInFront) SetToolbarButtons(true, false, false, false, true);
+    if (stillToolbar) SetToolbarButtons(true, false, false, false, true);
     DAL::MarkUnchanged(qobject_cast<QWidget *>(recordWindow()));
-  } else if (toolbar && stillInFront) {
+  } else if (stillToolbar) {
     SetToolbarButtons(false, true, true, true, true);
   }
   emit AfterEditRow();

@@ -140,6 +140,9 @@ class CList : public QWidget {
   // The toolbar serves the frame's child windows: a list in a window of its own (a picker)
   // leaves the record buttons of the window beneath as they are.
   bool servesToolbar() const;
+  // Still so after the window's operation: one that brought another window forward (a record
+  // opened there, or kept there by the user's "No") leaves the toolbar as that window set it.
+  bool stillServesToolbar() const;
   bool showsDetail() const;  // its window shows the highlighted row's record (has Detail)
   void settleKept();         // highlights the kept record once read, or lets Detail show none
   // Shows `more` further rows of the load (every one left when negative): whatever needs all

@@ -154,6 +154,8 @@ bool Form::focusNextPrevChild(bool next) {
 
 bool Form::hasUnsavedChanges() { return DAL::HasChanges(this); }
 
+bool Form::isEditing() { return DAL::IsEditing(this); }
+
 bool Form::confirmUnload() {
   // The close box must not drop what is being typed without asking.
   return !hasUnsavedChanges() ||

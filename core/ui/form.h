@@ -68,11 +68,16 @@ class Form : public QWidget {
   // window, a list's double click, a menu): true when it may, nothing being typed or the user
   // letting it go ("Sì"). Asked for the record it holds, it is kept with its typing and nothing is
   // asked. On false the window is brought forward as it is.
-  bool mayReplaceRecord(bool sameRecord);
+  [[nodiscard]] bool mayReplaceRecord(bool sameRecord);
   // Whether the window holds typing not yet saved, shown or not (minimised, hidden by code).
   bool holdsTyping() { return hasUnsavedChanges(); }
 
   void setVisible(bool visible) override;
+
+  // Whether the window is in its editing state: coming forward, it keeps "Salva" and "Annulla"
+  // (ShowChildForm), so that typing kept is typing that can be saved. By default: its detail in
+  // edit mode (DAL::IsEditing); a window that edits in a way of its own says so.
+  virtual bool isEditing();
 
  protected:
   virtual void loadStep() {}

@@ -332,7 +332,8 @@ void ShowChildForm(QWidget *window, bool canEdit) {
   }
   SetToolbarButtons(false, !canEdit, true, true, true);
   // A window left in edit mode comes back to it: what it holds can still be saved or dropped.
-  if (window && DAL::IsEditing(window)) SetToolbarButtons(true, true, false, false, true);
+  auto *form = qobject_cast<Ui::Form *>(window);
+  if (form ? form->isEditing() : DAL::IsEditing(window)) SetToolbarButtons(true, true, false, false, true);
   if (Ui::Toolbar *t = Ui::Toolbar::current()) t->setOn(QStringLiteral("Allega"), false);
   // Like a form's own SetFocus, a control of the window that has the focus keeps it: the window
   // may be coming forward because that control was clicked, and its handlers ask who has it.

@@ -57,7 +57,7 @@ void SetToolbarButtons(bool nuovoOff, bool modificaOff, bool salvaOff, bool annu
 
 // Brings a child window forward in its normal state at the top left of the frame, puts the toolbar
 // in browse state ("Nuovo" on, "Modifica" as canEdit, "Salva", "Annulla", "Cerca" and "Allega"
-// off), or in edit state for a window still being edited (DAL::IsEditing), and gives the window
+// off), or in edit state for a window still being edited (Ui::Form::isEditing), and gives the window
 // the focus when it is visible.
 void ShowChildForm(QWidget *window, bool canEdit);
 

@@ -2,11 +2,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QMetaObject>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 class QMdiArea;
@@ -138,3 +141,34 @@ class WindowRegistry : public QObject {
   bool followingFocus_ = false;
   QPointer<QMdiSubWindow> framePassingFocus_;
 };
+
+namespace Ui {
+
+namespace detail {
+// How an argument travels to an operation called by name: a window as QObject *, as the
+// operations declare their openers; anything else as itself.
+template <class T>
+using Passed = std::conditional_t<std::is_pointer_v<T> || std::is_null_pointer_v<T>, QObject *, T>;
+}  // namespace detail
+
+// Opens a record in another window by one of its operations ("ExtNew", "extDetail",
+// "NewFromCronometro", ...), with the arguments typed as the operation declares them. Each such
+// operation answers whether it did: a window holding a record being typed asks first, and on
+// "No" keeps it as typed and comes forward as it is. The caller then leaves that window alone:
+// no presets, no fields set, nothing shown. False too when the window lacks the operation.
+//
+//   QWidget *w = WindowRegistry::instance().open("Rapportini");
+//   if (!w || !Ui::OpenRecord(w, "ExtNew", this, day, clientId, time)) return;
+//   ... presets on w ...
+template <class... Args>
+[[nodiscard]] bool OpenRecord(QObject *window, const char *operation, const Args &...args) {
+  if (!window) return false;
+  bool opened = false;
+  const bool called = QMetaObject::invokeMethod(
+      window, operation, Qt::DirectConnection, Q_RETURN_ARG(bool, opened),
+      QArgument<detail::Passed<Args>>(QMetaType::fromType<detail::Passed<Args>>().name(),
+                                      detail::Passed<Args>(args))...);
+  return called && opened;
+}
+
+}  // namespace Ui

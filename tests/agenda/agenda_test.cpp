@@ -35,7 +35,10 @@ class AgendaMeetingStub : public QWidget {
   Q_OBJECT
  public:
   QList<int> asked;
-  Q_INVOKABLE void extDetail(int riunioniId) { asked << riunioniId; }
+  Q_INVOKABLE bool extDetail(int riunioniId) {
+    asked << riunioniId;
+    return true;
+  }
 };
 
 class AgendaWindowTest : public AgendaTest {
@@ -272,6 +275,45 @@ TEST_F(AgendaWindowTest, ADoubleClickOnTheActivityBeingTypedBringsItForwardAsTyp
       agenda->Agenda_Refresh(true);
     }
   }
+}
+
+// An activity being typed, then a double click on an empty box of the agenda: the question comes
+// before the new activity; "No" keeps the one being typed as typed, to be saved; "Sì" starts the
+// new one at the box's time.
+TEST_F(AgendaWindowTest, AnEmptyBoxAsksBeforeANewActivityTakesThePlaceOfTheOneBeingTyped) {
+  const qint32 id = activity("Visita", op, day, "Pianificata", "16:00:00", "0:30");
+  goTo(day);
+  auto *attivita = qobject_cast<Attivita *>(WindowRegistry::instance().open("Attivita"));
+  ASSERT_TRUE(attivita);
+  for (const Ui::Answer answer : {Ui::Answer::No, Ui::Answer::Yes}) {
+    SCOPED_TRACE(answer == Ui::Answer::No ? "No" : "Sì");
+    agenda->TxtAttivita_DblClick(16);
+    ASSERT_EQ(attivita->activityId(), id);
+    click("Modifica");
+    clickInText(attivita->Titolo, -1);
+    typeInto(attivita->Titolo, " bis");
+    const std::string typed = fieldsShown(attivita);
+    const QString titolo = attivita->Titolo->text();
+
+    boxes.answer(answer);
+    agenda->TxtAttivita_DblClick(13);  // 14:30, empty
+    expectReplaceAsked(true);
+    EXPECT_TRUE(attivita->isVisible());
+    if (answer == Ui::Answer::Yes) {
+      EXPECT_EQ(attivita->activityId(), 0);
+      EXPECT_EQ(attivita->Ora_Pianificata->time(), QTime(14, 30));
+      EXPECT_EQ(column("TITOLO", id).toString(), "Visita bis");
+      click("Annulla");
+      continue;
+    }
+    EXPECT_EQ(attivita->activityId(), id);
+    EXPECT_EQ(fieldsShown(attivita), typed);
+    EXPECT_EQ(recordButtons(), "0011");
+    pressKey(attivita->Titolo, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(column("TITOLO", id).toString(), titolo);
+  }
+  EXPECT_EQ(count("ACTIVITY"), 1);
 }
 
 // A meeting sharing its half hour with another entry is reached through the day list or the week

@@ -774,6 +774,64 @@ TEST_F(AttivitaTest, ListaAttivitaListsTheActivitySavedFromTheCaseWindow) {
   EXPECT_GT(w->CList1->IndexOf(id), 0);
 }
 
+// An activity being typed, then "Nuovo" under the activities of a case in "Desktop Pratiche": "No"
+// leaves it as typed in every field, neither the case nor its client put into it, and Ctrl+S saves
+// it so; "Sì" lets the typing go for a new activity of the case and its client.
+TEST_F(AttivitaTest, ANewActivityOfACaseAnsweredNoLeavesTheActivityBeingTypedAsTyped) {
+  registerTimereportsWindows();
+  main->refreshCommands();
+  const qint32 conti =
+      insert("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA) VALUES ('Mobilificio Conti','Cliente')");
+  const qint32 moretti =
+      insert("INSERT INTO CLIENTI (RAGIONE_SOCIALE,TIPO_ANAGRAFICA) VALUES ('Idraulica Moretti','Cliente')");
+  const qint32 pratica =
+      insert(QString("INSERT INTO PRATICHE (NOME,CLIENTI_ID,DATA_APERTURA,STATO,RESPONSABILE) "
+                     "VALUES ('Apertura partita IVA',%1,'2024-03-01','In Corso',%2)")
+                 .arg(moretti)
+                 .arg(op));
+  const qint32 id = activity("Inventario", op, today.addDays(1), "Pianificata", "11:00", "1:00");
+  db.exec(QString("UPDATE ACTIVITY SET CLIENTI_ID=%1 WHERE ACTIVITY_ID=%2").arg(conti).arg(id));
+  for (const Ui::Answer answer : {Ui::Answer::No, Ui::Answer::Yes}) {
+    SCOPED_TRACE(answer == Ui::Answer::No ? "No" : "Sì");
+    Attivita *w = open();
+    ASSERT_TRUE(w);
+    w->CList1->setRecordID(id);
+    click("Modifica");
+    ASSERT_EQ(recordButtons(), "0011");
+    clickInText(w->Titolo, -1);
+    typeInto(w->Titolo, " XA2");
+    const std::string typed = fieldsShown(w);
+
+    auto *pratiche = openFromMenu<Pratiche>("mnPratiche", "Pratiche");
+    ASSERT_TRUE(pratiche);
+    for (int i = 0; i < pratiche->trPratiche->topLevelItemCount(); ++i)
+      if (pratiche->trPratiche->topLevelItem(i)->data(0, Qt::UserRole).toInt() == pratica)
+        pratiche->trPratiche->setCurrentItem(pratiche->trPratiche->topLevelItem(i));
+    ASSERT_EQ(pratiche->GetPratiche_Id(), pratica);
+    boxes.answer(answer);
+    pratiche->Command2->click();
+    expectReplaceAsked(true);
+    EXPECT_TRUE(w->isVisible());
+    if (answer == Ui::Answer::Yes) {
+      EXPECT_EQ(w->activityId(), 0);
+      EXPECT_EQ(w->Pratiche_Id->GetValue(), pratica);
+      EXPECT_EQ(w->Clienti_Id->GetValue(), moretti);
+      EXPECT_EQ(column("TITOLO", id).toString(), "Inventario XA2");
+      click("Annulla");
+      continue;
+    }
+    EXPECT_EQ(w->activityId(), id);
+    EXPECT_EQ(fieldsShown(w), typed);
+    EXPECT_EQ(recordButtons(), "0011");
+    pressKey(w->Titolo, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(column("TITOLO", id).toString(), "Inventario XA2");
+    EXPECT_EQ(column("CLIENTI_ID", id).toInt(), conti);
+    EXPECT_TRUE(column("PRATICHE_ID", id).isNull());
+  }
+  EXPECT_EQ(count("ACTIVITY"), 1);
+}
+
 // After a save the list is read again: the saved activity it still holds is shown highlighted and
 // locked, and "Modifica" opens it again for what is typed next; one it leaves out (a colleague's
 // while the list shows the operator's, a state the list does not show) leaves no detail behind

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "agenda/agenda.h"
 #include "agenda/attivita.h"
 #include "agenda/riunioni.h"
 #include "agenda/riunionipicker.h"
@@ -1028,6 +1029,44 @@ TEST_F(RiunioniTest, AnAnswerBeingChangedIsKeptOrAskedForWhenAMeetingIsOpened) {
             Ui::Icon::Question);
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->Confermato->isChecked());
+}
+
+// "Conferma" ticked after "Modifica", then the agenda: a double click on the same meeting brings it
+// forward, on another one asks and "No" keeps it; either way it is still being changed, "Salva" and
+// "Annulla" on, and Ctrl+S stores the answer.
+TEST_F(RiunioniTest, AnAnswerKeptFromTheAgendaIsSavedWithCtrlS) {
+  const qint32 id = meeting("Budget", employees[1], {{employees[0], false}, {employees[1], true}});
+  const qint32 altra = meeting("Piano ferie", employees[1], {{employees[0], false}});
+  db.exec(QString("UPDATE ACTIVITY SET ORA_PIANIFICATA='16:00' WHERE RIUNIONI_ID=%1").arg(altra));
+  auto *agenda = qobject_cast<Agenda *>(WindowRegistry::instance().show("Agenda"));
+  ASSERT_TRUE(agenda);
+  const int box = 14, boxAltra = 16;  // 15:00 and 16:00
+  agenda->Agenda_Refresh(true);       // the frame loaded it before the meetings were written
+  const ReachedAgain cases[] = {kReachedAgain[0], kReachedAgain[1]};
+  for (const ReachedAgain &c : cases) {
+    SCOPED_TRACE(c.how);
+    agenda->TxtAttivita_DblClick(box);
+    auto *w = qobject_cast<Riunioni_Da_Agenda *>(WindowRegistry::instance().existing("Riunioni_Da_Agenda"));
+    ASSERT_TRUE(w && w->isVisible());
+    ASSERT_EQ(w->currentId(), id);
+    click("Modifica");
+    pressKey(w->Confermato, Qt::Key_Space);
+    ASSERT_TRUE(w->Confermato->isChecked());
+
+    bringForward(agenda);
+    if (c.other) boxes.answer(c.answer);
+    agenda->TxtAttivita_DblClick(c.other ? boxAltra : box);
+    expectReplaceAsked(c.other);
+    EXPECT_EQ(w->currentId(), id);
+    EXPECT_TRUE(w->Confermato->isChecked());
+    EXPECT_EQ(recordButtons(), "0011");
+    pressKey(w->Confermato, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(partecipanti(id),
+              (QStringList{QString("%1:1").arg(employees[0]), QString("%1:1").arg(employees[1])}));
+    EXPECT_FALSE(w->Confermato->isEnabled());
+    db.exec(QString("UPDATE RIUNIONI_EMPLOYEE_RT SET CONFERMATO=0 WHERE EMPLOYEE_ID=%1").arg(employees[0]));
+  }
 }
 
 // Opening a meeting one has confirmed and saving it as it stands keeps the confirmation; only a

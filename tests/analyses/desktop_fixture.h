@@ -32,8 +32,14 @@ class DesktopOpenedStub : public QWidget {
     bool withOpener = false;
   };
   QList<Call> calls;
-  Q_INVOKABLE void extDetail(int id) { calls.append({id, nullptr, false}); }
-  Q_INVOKABLE void extDetail(int id, QObject *opener) { calls.append({id, opener, true}); }
+  Q_INVOKABLE bool extDetail(int id) {
+    calls.append({id, nullptr, false});
+    return true;
+  }
+  Q_INVOKABLE bool extDetail(int id, QObject *opener) {
+    calls.append({id, opener, true});
+    return true;
+  }
 };
 
 // A fresh office as the working folder, the frame with its toolbar, the two desktops, the

@@ -396,6 +396,72 @@ TEST_F(VirtualDesktopTest, AFailedNoteWriteSaysSoAndKeepsTheText) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM APPUNTI").toInt(), 0);
 }
 
+// A reply being written in "Posta Ricevuta", then a double click on another message of the desktop
+// answered "No": the reply stays, and stays a reply that can be sent: "Salva" and "Annulla" on, and
+// Ctrl+S sends it.
+TEST_F(VirtualDesktopTest, AReplyKeptAfterTheDesktopsQuestionIsSentWithCtrlS) {
+  auto messaggio = [this](const QString &oggetto) {
+    const qint32 id = insert(QString("INSERT INTO NEWS (OGGETTO,TESTO,MITTENTE) VALUES ('%1','Testo',%2)")
+                                 .arg(oggetto)
+                                 .arg(bianchi));
+    db.exec(QString("INSERT INTO NEWS_EMPLOYEE_RT (NEWS_ID,EMPLOYEE_ID,LETTO) VALUES (%1,%2,0)")
+                .arg(id)
+                .arg(rossi));
+    return id;
+  };
+  const qint32 bilancio = messaggio("Bilancio");
+  const qint32 ferie = messaggio("Ferie");
+  VirtualDesktop *w = start();
+  ASSERT_TRUE(w);
+  doubleClick(w->lstPosta, bilancio);
+  auto *posta = qobject_cast<Posta_Ricevuta *>(WindowRegistry::instance().existing("Posta_Ricevuta"));
+  ASSERT_TRUE(posta && posta->isVisible());
+  posta->btnRispondi->click();
+  ASSERT_TRUE(posta->inRisposta());
+  posta->testo->setFocus();
+  typeInto(posta->testo, "Risposta R1");
+
+  bringForward(w);
+  ASSERT_GT(w->lstPosta->IndexOf(ferie), 0);
+  boxes.answer(Ui::Answer::No);
+  doubleClick(w->lstPosta, ferie);
+  expectReplaceAsked(true);
+  EXPECT_EQ(WindowRegistry::instance().activeChild(), posta);
+  EXPECT_TRUE(posta->inRisposta());
+  EXPECT_TRUE(posta->testo->toPlainText().startsWith("Risposta R1"));
+  EXPECT_EQ(recordButtons(), "00110");
+  pressKey(posta->testo, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(
+      scalar("SELECT COUNT(*) FROM NEWS WHERE OGGETTO='Re:Bilancio' AND TESTO LIKE 'Risposta R1%'").toInt(),
+      1);
+}
+
+// A call opened from the desktop is the call window's as from its own menu: "Modifica" on, and
+// what is typed after it is saved.
+TEST_F(VirtualDesktopTest, ACallOpenedFromTheDesktopCanBeChangedThere) {
+  registerAgendaWindows();  // the call window itself, in place of its stand-in
+  const qint32 chiamata =
+      attivita(rossi, "Telefonata", "'Pianificata'", QDate(2024, 3, 12), "NULL", 0, "Richiamare");
+  VirtualDesktop *w = start();
+  ASSERT_TRUE(w);
+  doubleClick(w->lstChiamate, chiamata);
+  auto *call =
+      qobject_cast<Attivita_call_center *>(WindowRegistry::instance().existing("Attivita_call_center"));
+  ASSERT_TRUE(call && call->isVisible());
+  EXPECT_EQ(WindowRegistry::instance().activeChild(), call);
+  EXPECT_EQ(call->Titolo->text(), "Richiamare");
+  EXPECT_EQ(recordButtons(), "11000");
+  TestOffice::click("Modifica");
+  ASSERT_EQ(recordButtons(), "00110");
+  clickInText(call->Titolo, -1);
+  typeInto(call->Titolo, " Moretti");
+  pressKey(call->Titolo, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(scalar(QString("SELECT TITOLO FROM ACTIVITY WHERE ACTIVITY_ID=%1").arg(chiamata)).toString(),
+            "Richiamare Moretti");
+}
+
 // The stand-ins above answer the calls the desktops make by name; the real windows must too.
 TEST(DesktopCalls, TheWindowsOpenedByNameTakeTheDesktopsArguments) {
   struct Case {
@@ -410,7 +476,10 @@ TEST(DesktopCalls, TheWindowsOpenedByNameTakeTheDesktopsArguments) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.window.className());
-    EXPECT_GE(c.window.indexOfMethod(c.signature), 0) << c.signature;
+    const int index = c.window.indexOfMethod(c.signature);
+    ASSERT_GE(index, 0) << c.signature;
+    // Whether it opened the record: the desktop acts on the window only then.
+    EXPECT_EQ(c.window.method(index).returnMetaType(), QMetaType::fromType<bool>()) << c.signature;
   }
 }
 

@@ -32,13 +32,15 @@ class RapportiniStub : public QWidget {
   };
   QList<Call> calls;
 
-  Q_INVOKABLE void ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
+  Q_INVOKABLE bool ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
     calls.append({QStringLiteral("ExtNew"), refForm, data, tempoImp, cliente});
     refForm_ = refForm;
+    return true;
   }
-  Q_INVOKABLE void extDetail(int id, QObject *refForm) {
+  Q_INVOKABLE bool extDetail(int id, QObject *refForm) {
     calls.append({QStringLiteral("extDetail"), refForm, {}, {}, id});
     refForm_ = refForm;
+    return true;
   }
   QPointer<QObject> refForm_;
 };

@@ -35,9 +35,10 @@ class RapportiniStub : public QWidget {
   QList<Chiamata> chiamate;
 
   RapportiniStub() { setObjectName(QStringLiteral("Rapportini")); }
-  Q_INVOKABLE void ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
+  Q_INVOKABLE bool ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
     chiamate.append({refForm, data, cliente, tempoImp});
     if (OpenFromScadenze) griglia(false);
+    return true;
   }
   Q_INVOKABLE void SaveRow() { fine(); }
   Q_INVOKABLE void CancelEditRow() { fine(); }

@@ -135,6 +135,39 @@ TEST_F(ConsegnaDocumentiTest, ASaveTheSearchLeavesOutLeavesTheWindowBrowsing) {
   }
 }
 
+// After "Modifica" and Ctrl+S, "Salva e Stampa" goes: a hand-over the search still lists is shown
+// locked with "Stampa Ricevuta"; one it leaves out leaves neither button behind its closed detail.
+TEST_F(ConsegnaDocumentiTest, ASavedHandOverOffersNoSaveAndPrintAgain) {
+  const struct {
+    const char *how;
+    bool listed;  // the change keeps it in the search (a title), or not (another client)
+  } cases[] = {{"still in the search", true}, {"left out of the search", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    db.exec("DELETE FROM CONSEGNE");
+    const qint32 id = consegna("Bilancio", alfa, Clock::today());
+    auto *w = reopen<ConsegnaDocumenti>("ConsegnaDocumenti");
+    ASSERT_TRUE(w);
+    w->Ragione_Soc->setText("Alfa");
+    w->Search->click();
+    w->CList1->setRecordID(id);
+    click("Modifica");
+    ASSERT_FALSE(w->btnSavePrint->isHidden());
+    if (c.listed) {
+      clickInText(w->Titolo, -1);
+      typeInto(w->Titolo, " 2025");
+    } else {
+      w->Clienti_Id->SetValue(damico);
+    }
+    pressKey(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(w->Dettaglio->isHidden(), !c.listed);
+    EXPECT_TRUE(w->btnSavePrint->isHidden());
+    EXPECT_EQ(w->btnRicevuta->isHidden(), !c.listed);
+    EXPECT_TRUE(previews.previews.isEmpty());
+  }
+}
+
 TEST_F(ConsegnaDocumentiTest, NewestFirstAndTheSearches) {
   consegna("Vecchia", alfa, Clock::today().addDays(-20), rossi);
   consegna("Recente", damico, Clock::today().addDays(-2));

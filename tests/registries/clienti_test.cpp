@@ -351,6 +351,30 @@ TEST_F(ClientiTest, EditClienteReadsTheClientWhenItLoadsTheWindow) {
   EXPECT_EQ(WindowRegistry::instance().activeChild(), w);
 }
 
+// A client being typed, then another client asked for by name: "No" keeps the one being typed, and
+// its save writes it, not the other.
+TEST_F(ClientiTest, EditClienteAsksBeforeAnotherClientTakesThePlaceOfTheOneBeingTyped) {
+  const qint32 neri = soggetto("Neri Spa");
+  const qint32 verdi = soggetto("Verdi Srl");
+  auto *w = open<Clienti>("Clienti");
+  w->CList1->Refresh();  // the frame loaded it before the clients were written
+  w->CList1->setRecordID(neri);
+  click("Modifica");
+  ASSERT_EQ(recordButtons(), "0011");
+  clickInText(w->Citta, -1);
+  typeInto(w->Citta, "Parma");
+  boxes.answer(Ui::Answer::No);
+  EXPECT_FALSE(Ui::OpenRecord(w, "EditCliente", verdi));
+  expectReplaceAsked(true);
+  EXPECT_EQ(w->currentId(), neri);
+  EXPECT_EQ(w->Citta->text(), "Parma");
+  EXPECT_EQ(recordButtons(), "0011");
+  pressKey(w->Citta, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("CLIENTI", QString("CLIENTI_ID=%1 AND CITTA='Parma'").arg(neri)), 1);
+  EXPECT_EQ(count("CLIENTI", "CITTA IS NOT NULL"), 1);
+}
+
 TEST_F(ClientiTest, ARefusedWriteKeepsTheClientBeingEntered) {
   db.refuseWrites("INSERT", "CLIENTI", "scrittura bloccata");
   auto *w = open<Clienti>("Clienti");

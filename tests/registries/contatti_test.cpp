@@ -263,9 +263,11 @@ TEST_F(ContattiTest, ASubjectBeingTypedIsKeptOrAskedForWhenTheListIsDoubleClicke
       EXPECT_TRUE(d->Cellulare->isReadOnly());
       EXPECT_EQ(recordButtons(), "1100");
       EXPECT_EQ(count("CLIENTI", "Cellulare IS NULL"), 2);
+      EXPECT_EQ(contatti->CList1->RecordID(), neri);
       continue;
     }
     EXPECT_EQ(d->currentId(), verdi);
+    EXPECT_EQ(contatti->CList1->RecordID(), verdi);  // the list points at the subject kept
     EXPECT_EQ(d->Cellulare->text(), "333 7777777");
     EXPECT_FALSE(d->Cellulare->isReadOnly());
     EXPECT_EQ(recordButtons(), "0011");

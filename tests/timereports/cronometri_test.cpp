@@ -474,6 +474,46 @@ TEST_F(CronometriRapportiniTest, TheReportOfAStoppedStopwatchIsPricedAndItsSaveC
   EXPECT_TRUE(w->Dettaglio->isHidden());
 }
 
+// "Rapportino" again on the stopwatch whose report is being typed brings that report forward as
+// typed, without a question; on another stopwatch it asks, and "No" keeps the report as typed.
+// Either way Ctrl+S saves it and closes its own stopwatch.
+TEST_F(CronometriRapportiniTest, RapportinoOnTheStopwatchWhoseReportIsBeingTypedBringsItForward) {
+  const ReachedAgain cases[] = {kReachedAgain[0], kReachedAgain[1]};
+  for (const ReachedAgain &c : cases) {
+    SCOPED_TRACE(c.how);
+    const qint32 id = cronometro(operatore, alfa, consulenza, "Stop", "00:30:00");
+    const qint32 altro = cronometro(operatore, beta, contabilita, "Stop", "00:10:00");
+    Cronometri *w = cronometri();
+    w->CList1->Refresh();
+    w->CList1->setRecordID(id);
+    w->btnRap->click();
+    auto *r = qobject_cast<Rapportini *>(WindowRegistry::instance().existing("Rapportini"));
+    ASSERT_TRUE(r);
+    clickInText(r->Note_Estese, -1);
+    typeInto(r->Note_Estese, "Bozza");
+    const std::string typed = fieldsShown(r);
+
+    bringForward(w);
+    w->CList1->setRecordID(c.other ? altro : id);
+    if (c.other) boxes.answer(c.answer);
+    w->btnRap->click();
+    expectReplaceAsked(c.other);
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(fieldsShown(r), typed);
+    EXPECT_EQ(recordButtons(), "0011");
+    pressKey(r->Note_Estese, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("RAPPORTINI", QStringLiteral("CLIENTI_ID=%1 AND NOTE_ESTESE='Bozza' AND "
+                                                 "TEMPO_IMPIEGATO='00:30:00'")
+                                      .arg(alfa)),
+              1);
+    EXPECT_EQ(stato(id), "Chiuso");
+    EXPECT_EQ(stato(altro), "Stop");
+    db.exec("DELETE FROM RAPPORTINI");
+    db.exec("DELETE FROM CRONOMETRI");
+  }
+}
+
 TEST(DemoCronometri, EveryOperatorHasAPausedAndAStoppedStopwatchAndNoneRuns) {
   TestDb db;
   Schema::addDemoOffice(db.db(), QStringLiteral("demo"));

@@ -115,6 +115,50 @@ TEST_F(InsPraticaTest, EditingACaseUpdatesOnlyThatCaseAndANewOneKeepsTheLastFiel
   EXPECT_EQ(boxes.count(), 0);
 }
 
+// A case being typed in the dialog, then "Nuovo" of the cases window or a double click on another
+// case: the question comes first, and "No" keeps the case as typed, to be saved as such; the same
+// case double-clicked again comes forward as typed without a question.
+TEST_F(InsPraticaTest, ACaseBeingTypedIsKeptOrAskedForWhenTheCasesWindowOpensAnother) {
+  pratica(12, "Bilancio", rossi, {2026, 2, 1}, {}, "In Corso");
+  pratica(13, "Interno", 0, {2026, 3, 1}, {}, "In Corso");
+  auto *w = apri();
+  const struct {
+    const char *how;
+    qint32 altra;  // the case double-clicked; 0: "Nuovo"
+    bool asked;
+  } cases[] = {{"the same case", 12, false}, {"another case", 13, true}, {"Nuovo", 0, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    seleziona(w, 12);
+    emit w->trPratiche->itemDoubleClicked(w->trPratiche->currentItem(), 0);
+    insPratica *d = dialogo();
+    ASSERT_TRUE(d && d->isVisible());
+    clickInText(d->Nome, -1);
+    typeInto(d->Nome, " 2025");
+    const std::string typed = fieldsShown(d);
+
+    bringForward(w);
+    if (c.asked) boxes.answer(Ui::Answer::No);
+    if (c.altra) {
+      seleziona(w, c.altra);
+      emit w->trPratiche->itemDoubleClicked(w->trPratiche->currentItem(), 0);
+    } else {
+      click("Nuovo");
+    }
+    expectReplaceAsked(c.asked);
+    EXPECT_EQ(WindowRegistry::instance().activeChild(), d);
+    EXPECT_EQ(d->Pratiche_Id.toInt(), 12);
+    EXPECT_EQ(fieldsShown(d), typed);
+    EXPECT_TRUE(on("Salva") && on("Annulla"));
+    pressKey(d->Nome, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(colonna("NOME", 12).toString(), "Bilancio 2025");
+    EXPECT_EQ(colonna("NOME", 13).toString(), "Interno");
+    EXPECT_EQ(count("PRATICHE"), 2);
+    db.exec("UPDATE PRATICHE SET NOME='Bilancio' WHERE PRATICHE_ID=12");
+  }
+}
+
 TEST_F(InsPraticaTest, ARefusedWriteKeepsTheDialogAndAClosedOpenerIsSkipped) {
   pratica(12, "Bilancio", rossi, {2026, 2, 1}, {}, "In Corso");
   apri();

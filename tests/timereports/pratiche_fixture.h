@@ -34,17 +34,19 @@ class StubAttivita : public Ui::Form {
   QStringList calls;
   QObject *caller = nullptr;
 
-  Q_INVOKABLE void ExtNew(const QDateTime &data, const QDateTime &ora, QObject *chiamante, int employeeId) {
+  Q_INVOKABLE bool ExtNew(const QDateTime &data, const QDateTime &ora, QObject *chiamante, int employeeId) {
     calls << QString("ExtNew %1 %2 %3")
                  .arg(data.toString("yyyy-MM-dd HH:mm"), ora.toString("yyyy-MM-dd HH:mm"))
                  .arg(employeeId);
     caller = chiamante;
     Pratiche_Id->SetValue(0, true);
     Clienti_Id->SetValue(0, true);
+    return true;
   }
-  Q_INVOKABLE void extDetail(int id, QObject *chiamante) {
+  Q_INVOKABLE bool extDetail(int id, QObject *chiamante) {
     calls << QString("extDetail %1").arg(id);
     caller = chiamante;
+    return true;
   }
 
  protected:
@@ -71,7 +73,7 @@ class StubRapportini : public Ui::Form {
   QStringList calls;
   QObject *caller = nullptr;
 
-  Q_INVOKABLE void ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
+  Q_INVOKABLE bool ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
     calls << QString("ExtNew %1 %2 %3 %4")
                  .arg(data.toString("yyyy-MM-dd"))
                  .arg(cliente)
@@ -80,10 +82,12 @@ class StubRapportini : public Ui::Form {
     caller = refForm;
     Pratiche_Id->SetValue(0, true);
     Clienti_Id->SetValue(0, true);
+    return true;
   }
-  Q_INVOKABLE void extDetail(int id, QObject *refForm) {
+  Q_INVOKABLE bool extDetail(int id, QObject *refForm) {
     calls << QString("extDetail %1").arg(id);
     caller = refForm;
+    return true;
   }
 
  protected:

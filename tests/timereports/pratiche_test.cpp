@@ -16,6 +16,7 @@
 #include "loadedlibs.h"
 #include "pratiche_fixture.h"
 #include "timereports/praticheselezione.h"
+#include "timereports/rapportini.h"
 
 namespace {
 
@@ -387,6 +388,67 @@ TEST_F(PraticheDesktopTest, NewActivitiesAndReportsOfTheCaseGoToTheirWindowsByNa
   EXPECT_TRUE(Ui::CallByName(att->caller, "Agenda_Refresh"));
   EXPECT_EQ(righe(w->ListaAttivita), (QStringList{"Raccolta", "Nuova dal calendario"}));
   EXPECT_EQ(boxes.count(), 0);
+}
+
+// A report being typed, then "Nuovo" under the case's reports: "No" leaves the report as typed in
+// every field, neither the case nor its client put into it, and Ctrl+S saves it so; "Sì" lets the
+// typing go for a new report of the case and its client.
+TEST_F(PraticheDesktopTest, ANewReportOfTheCaseAnsweredNoLeavesTheReportBeingTypedAsTyped) {
+  const qint32 conti = cliente("Mobilificio Conti");
+  const qint32 moretti = cliente("Idraulica Moretti");
+  const qint32 p = pratica(0, "Apertura partita IVA", moretti, {2026, 5, 2}, {}, "In Corso");
+  const qint32 voce = insert(
+      "INSERT INTO RAPPORTINI_VOCI (DESCRIZIONE,TIPO_TARIFFA,IMPORTO,TIPO) VALUES "
+      "('Consulenza',NULL,60,'Prestazione')");
+  const qint32 id =
+      insert(QString("INSERT INTO RAPPORTINI (DATA_CREAZIONE,EMPLOYEE_ID,CLIENTI_ID,RAPPORTINI_VOCI_ID,"
+                     "TEMPO_IMPIEGATO,IMPORTO,IMPORTO_FATTURAZIONE,DA_FATTURARE,NOTE_ESTESE) VALUES "
+                     "('2026-05-20',%1,%2,%3,'01:00',40,60,-1,'Nota')")
+                 .arg(operatore)
+                 .arg(conti)
+                 .arg(voce));
+  auto *w = apri();
+  for (const Ui::Answer answer : {Ui::Answer::No, Ui::Answer::Yes}) {
+    SCOPED_TRACE(answer == Ui::Answer::No ? "No" : "Sì");
+    auto *rap = open<Rapportini>("Rapportini");
+    ASSERT_TRUE(rap);
+    rap->Restore_Object_Position();
+    rap->CList1->Refresh();
+    rap->CList1->setRecordID(id);
+    click("Modifica");
+    ASSERT_EQ(recordButtons(), "0011");
+    clickInText(rap->Note_Estese, -1);
+    typeInto(rap->Note_Estese, "P");
+    const std::string typed = fieldsShown(rap);
+
+    bringForward(w);
+    seleziona(w, p);
+    boxes.answer(answer);
+    w->Command3->click();
+    expectReplaceAsked(true);
+    EXPECT_TRUE(rap->isVisible());
+    if (answer == Ui::Answer::Yes) {
+      EXPECT_EQ(rap->Rapportini_Id(), 0);
+      EXPECT_EQ(rap->Pratiche_Id->GetValue(), p);
+      EXPECT_EQ(rap->Clienti_Id->GetValue(), moretti);
+      EXPECT_EQ(
+          db.scalar(QString("SELECT NOTE_ESTESE FROM RAPPORTINI WHERE RAPPORTINI_ID=%1").arg(id)).toString(),
+          "NotaP");
+      click("Annulla");
+      continue;
+    }
+    EXPECT_EQ(rap->Rapportini_Id(), id);
+    EXPECT_EQ(fieldsShown(rap), typed);
+    EXPECT_EQ(recordButtons(), "0011");
+    pressKey(rap->Note_Estese, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(count("RAPPORTINI", QString("RAPPORTINI_ID=%1 AND CLIENTI_ID=%2 AND PRATICHE_ID IS NULL AND "
+                                          "NOTE_ESTESE='NotaP' AND TEMPO_IMPIEGATO='01:00:00'")
+                                      .arg(id)
+                                      .arg(conti)),
+              1);
+  }
+  EXPECT_EQ(count("RAPPORTINI"), 1);
 }
 
 TEST_F(PraticheDesktopTest, TheDemoOfficeHasCasesToShow) {

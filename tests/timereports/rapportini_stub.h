@@ -28,12 +28,17 @@ class RapportiniStub : public QWidget {
 
   RapportiniStub() { setObjectName(QStringLiteral("Rapportini")); }
 
-  Q_INVOKABLE void NewFromCronometro(int id) { daCronometro << id; }
-  Q_INVOKABLE void ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
-    nuovi << Nuovo{refForm, data, cliente, tempoImp};
+  Q_INVOKABLE bool NewFromCronometro(int id) {
+    daCronometro << id;
+    return true;
   }
-  Q_INVOKABLE void extDetail(int id, QObject *refForm) {
+  Q_INVOKABLE bool ExtNew(QObject *refForm, const QDateTime &data, int cliente, const QDateTime &tempoImp) {
+    nuovi << Nuovo{refForm, data, cliente, tempoImp};
+    return true;
+  }
+  Q_INVOKABLE bool extDetail(int id, QObject *refForm) {
     dettagli << std::make_pair(id, QPointer<QObject>(refForm));
+    return true;
   }
 
   void salvaDaCronometro(int id) {

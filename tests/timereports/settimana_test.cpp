@@ -165,6 +165,34 @@ TEST_F(SettimanaTest, AReportAddedWithTheTimeReportWindowItselfShowsInItsDay) {
   EXPECT_EQ(w->TotOre[2]->text(), "8:00");
 }
 
+// A report being typed from "+", then a double click on a day without reports: no report to open,
+// and the report being typed stays shown as typed, to be saved.
+TEST_F(SettimanaTest, ADoubleClickOnAnEmptyDayLeavesTheReportBeingTypedShown) {
+  registerTimereportsWindows();  // the time-report window itself
+  OperatoreCorrente().setItem(QStringLiteral("Costo_Orario"), 30);
+  RapportiniSettimana *w = settimana();
+  w->AggiungiRapportino[2]->click();
+  auto *r = qobject_cast<Rapportini *>(WindowRegistry::instance().existing("Rapportini"));
+  ASSERT_TRUE(r && r->isVisible());
+  r->Clienti_Id->SetValue(beta);
+  r->Rapportini_Voci_Id->SetValue(consulenza);
+  clickInText(r->Note_Estese, -1);
+  typeInto(r->Note_Estese, "Da salvare");
+  const std::string typed = fieldsShown(r);
+
+  bringForward(w);
+  ASSERT_EQ(w->LstRapportini[5]->rowCount(), 0);
+  w->LstRapportini_DblClick(5);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_TRUE(r->isVisible());
+  EXPECT_EQ(fieldsShown(r), typed);
+  bringForward(r);
+  EXPECT_EQ(recordButtons(), "0011");
+  pressKey(r->Note_Estese, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(boxes.count(), 0);
+  EXPECT_EQ(count("RAPPORTINI", QString("CLIENTI_ID=%1 AND NOTE_ESTESE='Da salvare'").arg(beta)), 1);
+}
+
 TEST_F(SettimanaTest, SearchNeedsAnEmployee) {
   RapportiniSettimana *w = settimana();
   w->HlpDipendente->SetValue(0);
