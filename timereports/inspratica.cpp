@@ -54,6 +54,7 @@ void insPratica::loadStep() {
   }
   chiavi();
   DAL::SetFormEditMode(this, 1);
+  DAL::MarkUnchanged(this);  // loaded, not yet typed in
 }
 
 void insPratica::activateStep() {
@@ -123,7 +124,11 @@ void insPratica::SaveRow() {
   // The opener's tree too: a new case or a new title shows at once.
   if (ObjSorgente && !QMetaObject::invokeMethod(ObjSorgente, "Refresh_Data", Qt::DirectConnection, Q_ARG(bool, true)))
     Ui::CallByName(ObjSorgente, "Refresh_Data");
+  DAL::MarkUnchanged(this);  // saved: nothing typed is left to ask about, hidden or not
   hide();
 }
 
-void insPratica::CancelEditRow() { hide(); }
+void insPratica::CancelEditRow() {
+  DAL::MarkUnchanged(this);  // the typing let go
+  hide();
+}

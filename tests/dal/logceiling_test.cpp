@@ -25,6 +25,7 @@
 #include "dal/dal.h"
 #include "dal/waiting.h"
 #include "eventually.h"
+#include "filelayer.h"
 #include "testdb.h"
 
 using namespace DAL;
@@ -35,61 +36,17 @@ constexpr qint64 kMB = 1024 * 1024;
 
 // A disk slow to sync, as a loaded or networked one is: every sync of the files the engine opens
 // takes 50 ms longer. Made the engine's default in the process that calls slowSyncs().
-namespace slow {
-
-struct File {
-  sqlite3_file base;
-  sqlite3_file *real;  // the default's file, laid out right after
-};
-sqlite3_vfs *real() { return sqlite3_vfs_find("unix"); }
-sqlite3_file *of(sqlite3_file *f) { return reinterpret_cast<File *>(f)->real; }
-
-const sqlite3_io_methods kMethods = {
-    3,
-    [](sqlite3_file *f) { return of(f)->pMethods->xClose(of(f)); },
-    [](sqlite3_file *f, void *b, int n, sqlite3_int64 at) { return of(f)->pMethods->xRead(of(f), b, n, at); },
-    [](sqlite3_file *f, const void *b, int n, sqlite3_int64 at) { return of(f)->pMethods->xWrite(of(f), b, n, at); },
-    [](sqlite3_file *f, sqlite3_int64 size) { return of(f)->pMethods->xTruncate(of(f), size); },
-    [](sqlite3_file *f, int flags) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      return of(f)->pMethods->xSync(of(f), flags);
-    },
-    [](sqlite3_file *f, sqlite3_int64 *size) { return of(f)->pMethods->xFileSize(of(f), size); },
-    [](sqlite3_file *f, int lock) { return of(f)->pMethods->xLock(of(f), lock); },
-    [](sqlite3_file *f, int lock) { return of(f)->pMethods->xUnlock(of(f), lock); },
-    [](sqlite3_file *f, int *out) { return of(f)->pMethods->xCheckReservedLock(of(f), out); },
-    [](sqlite3_file *f, int op, void *arg) { return of(f)->pMethods->xFileControl(of(f), op, arg); },
-    [](sqlite3_file *f) { return of(f)->pMethods->xSectorSize(of(f)); },
-    [](sqlite3_file *f) { return of(f)->pMethods->xDeviceCharacteristics(of(f)); },
-    [](sqlite3_file *f, int region, int size, int extend, void volatile **out) {
-      return of(f)->pMethods->xShmMap(of(f), region, size, extend, out);
-    },
-    [](sqlite3_file *f, int offset, int n, int flags) { return of(f)->pMethods->xShmLock(of(f), offset, n, flags); },
-    [](sqlite3_file *f) { of(f)->pMethods->xShmBarrier(of(f)); },
-    [](sqlite3_file *f, int remove) { return of(f)->pMethods->xShmUnmap(of(f), remove); },
-    [](sqlite3_file *f, sqlite3_int64 at, int n, void **out) { return of(f)->pMethods->xFetch(of(f), at, n, out); },
-    [](sqlite3_file *f, sqlite3_int64 at, void *p) { return of(f)->pMethods->xUnfetch(of(f), at, p); },
-};
-
-int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags) {
-  auto *file = reinterpret_cast<File *>(f);
-  file->real = reinterpret_cast<sqlite3_file *>(file + 1);
-  const int rc = real()->xOpen(real(), name, file->real, flags, outFlags);
-  file->base.pMethods = file->real->pMethods ? &kMethods : nullptr;
-  return rc;
-}
-
-}  // namespace slow
-
 void slowSyncs() {
-  static sqlite3_vfs vfs = [] {
-    sqlite3_vfs v = *slow::real();
-    v.szOsFile = int(sizeof(slow::File)) + slow::real()->szOsFile;
-    v.zName = "slow-syncs";
-    v.xOpen = &slow::open;
-    return v;
+  static const sqlite3_io_methods methods = [] {
+    sqlite3_io_methods m = FileLayer::passThrough();
+    m.xSync = [](sqlite3_file *f, int flags) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      return FileLayer::real(f)->pMethods->xSync(FileLayer::real(f), flags);
+    };
+    return m;
   }();
-  sqlite3_vfs_register(&vfs, 1);
+  static sqlite3_vfs *const layer = FileLayer::make("slow-syncs", &methods);
+  sqlite3_vfs_register(layer, 1);
 }
 
 // A small disk of its own for the office: a write that would take the office's files (the file, its
@@ -98,14 +55,8 @@ void slowSyncs() {
 // calls limitedDisk().
 namespace small {
 
-struct File {
-  sqlite3_file base;
-  const char *name;    // the engine keeps it for the file's life; null for a temporary file
-  sqlite3_file *real;  // the default's file, laid out right after
-};
 QByteArray office;
 qint64 limit = 0;
-sqlite3_file *of(sqlite3_file *f) { return reinterpret_cast<File *>(f)->real; }
 
 qint64 onDisk(const char *name) {
   struct stat st {};
@@ -113,61 +64,23 @@ qint64 onDisk(const char *name) {
 }
 qint64 used() { return onDisk(office) + onDisk(office + "-wal") + onDisk(office + "-shm"); }
 
-int write(sqlite3_file *f, const void *b, int n, sqlite3_int64 at) {
-  const char *name = reinterpret_cast<File *>(f)->name;
-  const qint64 more = name ? at + n - onDisk(name) : 0;
-  if (more > 0 && used() + more > limit) return SQLITE_FULL;
-  return of(f)->pMethods->xWrite(of(f), b, n, at);
-}
-
-const sqlite3_io_methods kMethods = {
-    3,
-    [](sqlite3_file *f) { return of(f)->pMethods->xClose(of(f)); },
-    [](sqlite3_file *f, void *b, int n, sqlite3_int64 at) { return of(f)->pMethods->xRead(of(f), b, n, at); },
-    &write,
-    [](sqlite3_file *f, sqlite3_int64 size) { return of(f)->pMethods->xTruncate(of(f), size); },
-    [](sqlite3_file *f, int flags) { return of(f)->pMethods->xSync(of(f), flags); },
-    [](sqlite3_file *f, sqlite3_int64 *size) { return of(f)->pMethods->xFileSize(of(f), size); },
-    [](sqlite3_file *f, int lock) { return of(f)->pMethods->xLock(of(f), lock); },
-    [](sqlite3_file *f, int lock) { return of(f)->pMethods->xUnlock(of(f), lock); },
-    [](sqlite3_file *f, int *out) { return of(f)->pMethods->xCheckReservedLock(of(f), out); },
-    [](sqlite3_file *f, int op, void *arg) { return of(f)->pMethods->xFileControl(of(f), op, arg); },
-    [](sqlite3_file *f) { return of(f)->pMethods->xSectorSize(of(f)); },
-    [](sqlite3_file *f) { return of(f)->pMethods->xDeviceCharacteristics(of(f)); },
-    [](sqlite3_file *f, int region, int size, int extend, void volatile **out) {
-      return of(f)->pMethods->xShmMap(of(f), region, size, extend, out);
-    },
-    [](sqlite3_file *f, int offset, int n, int flags) { return of(f)->pMethods->xShmLock(of(f), offset, n, flags); },
-    [](sqlite3_file *f) { of(f)->pMethods->xShmBarrier(of(f)); },
-    [](sqlite3_file *f, int remove) { return of(f)->pMethods->xShmUnmap(of(f), remove); },
-    [](sqlite3_file *f, sqlite3_int64 at, int n, void **out) { return of(f)->pMethods->xFetch(of(f), at, n, out); },
-    [](sqlite3_file *f, sqlite3_int64 at, void *p) { return of(f)->pMethods->xUnfetch(of(f), at, p); },
-};
-
-int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags) {
-  auto *file = reinterpret_cast<File *>(f);
-  file->real = reinterpret_cast<sqlite3_file *>(file + 1);
-  file->name = name;
-  sqlite3_vfs *real = sqlite3_vfs_find("unix");
-  const int rc = real->xOpen(real, name, file->real, flags, outFlags);
-  file->base.pMethods = file->real->pMethods ? &kMethods : nullptr;
-  return rc;
-}
-
 }  // namespace small
 
 void limitedDisk(const QString &office, qint64 limit) {
   small::office = QFile::encodeName(office);
   small::limit = limit;
-  static sqlite3_vfs vfs = [] {
-    sqlite3_vfs *real = sqlite3_vfs_find("unix");
-    sqlite3_vfs v = *real;
-    v.szOsFile = int(sizeof(small::File)) + real->szOsFile;
-    v.zName = "small-disk";
-    v.xOpen = &small::open;
-    return v;
+  static const sqlite3_io_methods methods = [] {
+    sqlite3_io_methods m = FileLayer::passThrough();
+    m.xWrite = [](sqlite3_file *f, const void *b, int n, sqlite3_int64 at) {
+      const char *name = FileLayer::nameOf(f);
+      const qint64 more = name ? at + n - small::onDisk(name) : 0;
+      if (more > 0 && small::used() + more > small::limit) return SQLITE_FULL;
+      return FileLayer::real(f)->pMethods->xWrite(FileLayer::real(f), b, n, at);
+    };
+    return m;
   }();
-  sqlite3_vfs_register(&vfs, 1);
+  static sqlite3_vfs *const layer = FileLayer::make("small-disk", &methods);
+  sqlite3_vfs_register(layer, 1);
 }
 
 // A desk in a process of its own: `transactions` saves of 300 rows each, one right after the other,

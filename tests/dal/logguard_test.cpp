@@ -14,6 +14,7 @@
 
 #include "dal/dal.h"
 #include "dbinit.h"
+#include "filelayer.h"
 #include "testdb.h"
 
 using namespace DAL;
@@ -26,59 +27,19 @@ namespace counting {
 
 thread_local quint64 reads = 0;
 
-struct File {
-  sqlite3_file base;
-  sqlite3_file *real;  // the system layer's file, laid out right after
-};
-sqlite3_vfs *real() { return sqlite3_vfs_find("unix"); }
-sqlite3_file *of(sqlite3_file *f) { return reinterpret_cast<File *>(f)->real; }
-
-const sqlite3_io_methods kMethods = {
-    3,
-    [](sqlite3_file *f) { return of(f)->pMethods->xClose(of(f)); },
-    [](sqlite3_file *f, void *b, int n, sqlite3_int64 at) {
-      ++reads;
-      return of(f)->pMethods->xRead(of(f), b, n, at);
-    },
-    [](sqlite3_file *f, const void *b, int n, sqlite3_int64 at) { return of(f)->pMethods->xWrite(of(f), b, n, at); },
-    [](sqlite3_file *f, sqlite3_int64 size) { return of(f)->pMethods->xTruncate(of(f), size); },
-    [](sqlite3_file *f, int flags) { return of(f)->pMethods->xSync(of(f), flags); },
-    [](sqlite3_file *f, sqlite3_int64 *size) { return of(f)->pMethods->xFileSize(of(f), size); },
-    [](sqlite3_file *f, int lock) { return of(f)->pMethods->xLock(of(f), lock); },
-    [](sqlite3_file *f, int lock) { return of(f)->pMethods->xUnlock(of(f), lock); },
-    [](sqlite3_file *f, int *out) { return of(f)->pMethods->xCheckReservedLock(of(f), out); },
-    [](sqlite3_file *f, int op, void *arg) { return of(f)->pMethods->xFileControl(of(f), op, arg); },
-    [](sqlite3_file *f) { return of(f)->pMethods->xSectorSize(of(f)); },
-    [](sqlite3_file *f) { return of(f)->pMethods->xDeviceCharacteristics(of(f)); },
-    [](sqlite3_file *f, int region, int size, int extend, void volatile **out) {
-      return of(f)->pMethods->xShmMap(of(f), region, size, extend, out);
-    },
-    [](sqlite3_file *f, int offset, int n, int flags) { return of(f)->pMethods->xShmLock(of(f), offset, n, flags); },
-    [](sqlite3_file *f) { of(f)->pMethods->xShmBarrier(of(f)); },
-    [](sqlite3_file *f, int remove) { return of(f)->pMethods->xShmUnmap(of(f), remove); },
-    [](sqlite3_file *f, sqlite3_int64 at, int n, void **out) { return of(f)->pMethods->xFetch(of(f), at, n, out); },
-    [](sqlite3_file *f, sqlite3_int64 at, void *p) { return of(f)->pMethods->xUnfetch(of(f), at, p); },
-};
-
-int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags) {
-  auto *file = reinterpret_cast<File *>(f);
-  file->real = reinterpret_cast<sqlite3_file *>(file + 1);
-  const int rc = real()->xOpen(real(), name, file->real, flags, outFlags);
-  file->base.pMethods = file->real->pMethods ? &kMethods : nullptr;
-  return rc;
-}
-
 sqlite3_vfs &vfs() {
-  static sqlite3_vfs v = [] {
-    sqlite3_vfs made = *real();
-    made.pNext = nullptr;
-    made.szOsFile = int(sizeof(File)) + real()->szOsFile;
-    made.zName = "calvasto-counted-reads";
-    made.xOpen = &open;
-    return made;
+  static const sqlite3_io_methods methods = [] {
+    sqlite3_io_methods m = FileLayer::passThrough();
+    m.xRead = [](sqlite3_file *f, void *b, int n, sqlite3_int64 at) {
+      ++reads;
+      return FileLayer::real(f)->pMethods->xRead(FileLayer::real(f), b, n, at);
+    };
+    return m;
   }();
-  return v;
+  static sqlite3_vfs *const layer = FileLayer::make("calvasto-counted-reads", &methods);
+  return *layer;
 }
+sqlite3_vfs *real() { return FileLayer::engines(); }
 
 }  // namespace counting
 
