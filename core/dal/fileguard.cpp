@@ -565,6 +565,9 @@ bool LogMover::open() {
   }
   sqlite3_busy_timeout(db_, 30000);
   sqlite3_busy_timeout(lock_, 30000);
+  // A handle that has read nothing has not opened the log: the engine's checkpoint then moves
+  // nothing and says so with no error.
+  sqlite3_exec(db_, "PRAGMA main.user_version", nullptr, nullptr, nullptr);
   return true;
 }
 

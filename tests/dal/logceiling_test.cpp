@@ -501,51 +501,64 @@ sqlite3 *heldRead(const QString &path) {
 }  // namespace
 
 // A read held open while desks save lets the log grow until the disk is full: every save is then
-// refused, saying so. Once the read ends the desks save again by themselves, with no space freed by
-// hand, and every save told saved is in the file.
+// refused, saying so. Once the read ends the office saves again by itself, with no space freed by
+// hand: the desks still open go on saving, or, when they have all closed meanwhile, the next desk
+// opens the office and saves. Every save told saved is in the file.
 TEST(LogCeiling, ADiskFilledWhileAReadHeldTheLogIsSavedOnAgainOnceTheReadEnds) {
-  TestDb t;
-  ChiudiConnessione();
-  Shared shared;
-  ASSERT_TRUE(shared.ok());
-  small::office = QFile::encodeName(t.path());
-  const qint64 limit = small::used() + 64 * kMB;
-  // Told "saved" or refused for a full disk, nothing else.
-  const auto desk = [&](int d) {
-    return inProcess([&, d] {
-      while (!shared.waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the read held
-      limitedDisk(t.path(), limit);
-      Connection db(t.path());
-      for (int n = 0; !shared.stop(); ++n) {
-        const bool saved = d == 0 ? saveDraft(db, QStringLiteral("bozza %1").arg(n)) : [&] {
-          const auto failed = db.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('riga %1')").arg(n));
-          if (failed && !failed->description.startsWith(QLatin1String("Spazio su disco esaurito"))) _exit(4);
-          return !failed;
-        }();
-        (saved ? shared.savedBy(d) : shared.refused())++;
-        if (!saved || d == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      return 0;
-    });
-  };
-  // Started before the test opens the office: the engine's handles do not cross a fork.
-  Desks desks{{desk(0), desk(1)}};
-  sqlite3 *shell = heldRead(t.path());
-  ASSERT_TRUE(shell);
-  auto endRead = qScopeGuard([&] { sqlite3_close(std::exchange(shell, nullptr)); });
-  shared.waiting() = 1;
-  ASSERT_TRUE(eventually([&] { return shared.refused() >= 10; })) << "the disk never filled";
-  const int before = shared.savedBy(0) + shared.savedBy(1);
-  endRead.dismiss();
-  sqlite3_exec(shell, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(std::exchange(shell, nullptr));
-  EXPECT_TRUE(eventually([&] { return shared.savedBy(0) + shared.savedBy(1) >= before + 10; }))
-      << "no save after the read ended: " << shared.refused() << " refused";
-  shared.stop() = 1;
-  EXPECT_EQ(ends(desks.pids), std::vector<int>(2, 0)) << "a refusal did not say the disk is full";
-  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE 'bozza % 299 %'").toInt(), shared.savedBy(0));
-  EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE 'riga %'").toInt(), shared.savedBy(1));
-  EXPECT_EQ(t.scalar("PRAGMA integrity_check").toString(), "ok");
+  for (const bool closedFirst : {false, true}) {
+    SCOPED_TRACE(closedFirst ? "the desks closed before the read ended" : "the desks saving on");
+    TestDb t;
+    ChiudiConnessione();
+    Shared shared;
+    ASSERT_TRUE(shared.ok());
+    small::office = QFile::encodeName(t.path());
+    const qint64 limit = small::used() + 64 * kMB;
+    // Told "saved" or refused for a full disk, nothing else.
+    const auto desk = [&](int d) {
+      return inProcess([&, d] {
+        while (!shared.waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the read held
+        limitedDisk(t.path(), limit);
+        Connection db(t.path());
+        for (int n = 0; !shared.stop(); ++n) {
+          const bool saved = d == 0 ? saveDraft(db, QStringLiteral("bozza %1").arg(n)) : [&] {
+            const auto failed = db.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('riga %1')").arg(n));
+            if (failed && !failed->description.startsWith(QLatin1String("Spazio su disco esaurito"))) _exit(4);
+            return !failed;
+          }();
+          (saved ? shared.savedBy(d) : shared.refused())++;
+          if (!saved || d == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return 0;
+      });
+    };
+    // Started before the test opens the office: the engine's handles do not cross a fork.
+    Desks desks{{desk(0), desk(1)}};
+    sqlite3 *shell = heldRead(t.path());
+    ASSERT_TRUE(shell);
+    auto endRead = qScopeGuard([&] { sqlite3_close(std::exchange(shell, nullptr)); });
+    shared.waiting() = 1;
+    ASSERT_TRUE(eventually([&] { return shared.refused() >= 10; })) << "the disk never filled";
+    if (closedFirst) {
+      shared.stop() = 1;
+      EXPECT_EQ(ends(desks.pids), std::vector<int>(2, 0)) << "a refusal did not say the disk is full";
+      desks.pids.clear();
+      shared.stop() = 0;
+    }
+    const int before = shared.savedBy(0) + shared.savedBy(1);
+    endRead.dismiss();
+    sqlite3_exec(shell, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(std::exchange(shell, nullptr));
+    if (closedFirst) desks.pids.push_back(desk(1));
+    EXPECT_TRUE(eventually([&] { return shared.savedBy(0) + shared.savedBy(1) >= before + 10; }))
+        << "no save after the read ended: " << shared.refused() << " refused";
+    shared.stop() = 1;
+    const std::vector<int> ended = ends(desks.pids);
+    EXPECT_EQ(ended, std::vector<int>(ended.size(), 0)) << "a refusal did not say the disk is full";
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE 'bozza % 299 %'").toInt(),
+              shared.savedBy(0));
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE LIKE 'riga %'").toInt(), shared.savedBy(1));
+    EXPECT_EQ(t.scalar("PRAGMA integrity_check").toString(), "ok");
+  }
 }
 
 // A desk stopped (a debugger, Ctrl+Z) while it waits for the writers' lock holds up another desk's
