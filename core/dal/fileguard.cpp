@@ -504,7 +504,7 @@ void LogMover::wait() {
 
 void LogMover::waitForCeiling(std::chrono::milliseconds most) {
   std::unique_lock<std::mutex> hold(mutex_);
-  changed_.wait_for(hold, most, [this] { return heldAt_ || stop_ || (!askedEmpty_ && !moving_); });
+  changed_.wait_for(hold, most, [this] { return heldAt_ || catchingUp_ || stop_ || (!askedEmpty_ && !moving_); });
 }
 
 LogMover::~LogMover() {
@@ -541,8 +541,12 @@ void LogMover::run() {
     else if (!wasHeld)
       done = move();
     hold.lock();
-    if (wasHeld && !held) heldAt_.reset();
+    if (wasHeld && !held) {
+      heldAt_.reset();
+      catchingUp_ = true;
+    }
     if (emptied && done && done->second < done->first) heldAt_ = done->second;  // a read holds the rest
+    if (done && (done->second >= done->first || done->first < ceiling_)) catchingUp_ = false;
     const bool holding = heldAt_.has_value();
     hold.unlock();
     if (holding) reserveRoom();

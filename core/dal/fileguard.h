@@ -172,7 +172,8 @@ class LogMover {
   void request();
   void requestEmpty();
   void wait();  // until no move is asked or under way (a read holding the log is not waited for)
-  // Until the ceiling's move asked has ended, at most `most`; at once while a read holds the log.
+  // Until the ceiling's move asked has ended, at most `most`; at once while a read holds the log or
+  // what it let pile up is being moved in.
   void waitForCeiling(std::chrono::milliseconds most);
 
  private:
@@ -197,6 +198,7 @@ class LogMover {
   std::condition_variable changed_;
   bool asked_ = false, askedEmpty_ = false, moving_ = false;
   std::optional<int> heldAt_;  // a read holds the log from this frame on
+  bool catchingUp_ = false;    // what a read let pile up is being moved in: no save waits for it
   std::thread thread_;
 };
 
