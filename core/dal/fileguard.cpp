@@ -651,13 +651,13 @@ std::optional<std::pair<int, int>> LogMover::empty() {
   }
   sqlite3_finalize(st);
   sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
-  // Moved in whole: the engine starts the log over now and gives its length on disk back (a full
-  // disk then has room again), unless a desk has begun a save meanwhile or a read still holds it:
-  // it waits for neither.
+  // Moved in whole: the engine starts the log over now, unless a desk has begun a save meanwhile or
+  // a read still holds it (it waits for neither). The next save then writes over its start and
+  // gives back on disk what passes the length a log keeps: a full disk has room again.
   if (done && done->second >= done->first) {
     int log = -1, moved = -1;
     sqlite3_busy_timeout(db_, 0);
-    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, &log, &moved);
+    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_RESTART, &log, &moved);
     sqlite3_busy_timeout(db_, 30000);
   }
   turns_.end();
