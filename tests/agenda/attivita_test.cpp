@@ -366,8 +366,7 @@ TEST_F(AttivitaTest, AnActivityChangedInTheListKeepsItsTypingThroughItsOwnMinimi
     click("Modifica");
     EXPECT_EQ(recordButtons(), "0011");
     type();
-    QWidget *keyboard = QApplication::focusWidget();
-    pressKey(keyboard ? keyboard : w, Qt::Key_S, Qt::ControlModifier);
+    saveAtKeyboard(w);
     EXPECT_EQ(boxes.count(), 0);
     boxes.clear();
     const QVariantMap row = db.row(QString("SELECT * FROM ACTIVITY WHERE ACTIVITY_ID=%1").arg(id));

@@ -124,7 +124,7 @@ TEST_F(SalvataggioFuoriElencoTest, ASaveTheListLeavesOutLeavesTheWindowBrowsing)
     click("Modifica");
     ASSERT_EQ(recordButtons(), "0011");
     c.leave(w);
-    pressKey(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    saveAtKeyboard(w);
     EXPECT_EQ(boxes.count(), 0);
     boxes.clear();
     EXPECT_FALSE(Main::ErrOnSave);

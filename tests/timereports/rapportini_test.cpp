@@ -734,8 +734,7 @@ TEST_F(RapportiniTest, AValueHalfTypedBeforeTheWindowsOwnMinimiseIsFinishedInIts
     }
     EXPECT_EQ(recordButtons(), "0011");
     type();
-    QWidget *keyboard = QApplication::focusWidget();
-    pressKey(keyboard ? keyboard : w, Qt::Key_S, Qt::ControlModifier);
+    saveAtKeyboard(w);
     EXPECT_EQ(boxes.count(), 0);
     boxes.clear();
     return w->Rapportini_Id();
