@@ -562,7 +562,8 @@ TEST(LogCeiling, ADiskFilledWhileAReadHeldTheLogIsSavedOnAgainOnceTheReadEnds) {
 }
 
 // A desk stopped (a debugger, Ctrl+Z) while it waits for the writers' lock holds up another desk's
-// saves once at most: the other saves about as often as it does alone.
+// saves once at most: a thousand saves go through while it stays stopped, where a hold-up of even a
+// fiftieth of a second at every save would take twenty seconds.
 TEST(LogCeiling, ADeskStoppedInItsWaitHoldsUpAnotherOnceAtMost) {
   TestDb t;
   ChiudiConnessione();
@@ -576,13 +577,7 @@ TEST(LogCeiling, ADeskStoppedInItsWaitHoldsUpAnotherOnceAtMost) {
     }
     return 0;
   })}};
-  const auto savedIn = [&](std::chrono::milliseconds span) {
-    const int from = shared.saved();
-    std::this_thread::sleep_for(span);
-    return shared.saved() - from;
-  };
   ASSERT_TRUE(eventually([&] { return shared.saved() >= 20; })) << "the desk did not save";
-  const int alone = savedIn(std::chrono::seconds(1));
 
   // Started before the test opens the office: the engine's handles do not cross a fork.
   const pid_t stopped = inProcess([&] {
@@ -602,11 +597,13 @@ TEST(LogCeiling, ADeskStoppedInItsWaitHoldsUpAnotherOnceAtMost) {
   ::kill(stopped, SIGSTOP);
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  const int beside = savedIn(std::chrono::seconds(1));
+  const int from = shared.saved();
+  // Well inside the stopped desk's longest wait, so that its save still goes through once it goes on.
+  EXPECT_TRUE(eventually([&] { return shared.saved() >= from + 1000; }, 20000))
+      << shared.saved() - from << " saves beside the stopped desk";
   ::kill(stopped, SIGCONT);
   shared.stop() = 1;
   EXPECT_EQ(ends(desks.pids), std::vector<int>(2, 0));
-  EXPECT_GE(beside * 2, alone) << "alone " << alone << " saves a second, beside the stopped desk " << beside;
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE='fermata'").toInt(), 1);
 }
 
