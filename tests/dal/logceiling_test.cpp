@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -562,8 +563,9 @@ TEST(LogCeiling, ADiskFilledWhileAReadHeldTheLogIsSavedOnAgainOnceTheReadEnds) {
 }
 
 // A desk stopped (a debugger, Ctrl+Z) while it waits for the writers' lock holds up another desk's
-// saves once at most: a thousand saves go through while it stays stopped, where a hold-up of even a
-// fiftieth of a second at every save would take twenty seconds.
+// saves once at most: the other then saves at least half as often as it does alone. Counted in
+// short spans, alone the middle one, beside the stopped desk the best one, so that a moment the
+// machine is busy elsewhere is not taken for a hold-up: a hold-up at every save spoils every span.
 TEST(LogCeiling, ADeskStoppedInItsWaitHoldsUpAnotherOnceAtMost) {
   TestDb t;
   ChiudiConnessione();
@@ -577,7 +579,16 @@ TEST(LogCeiling, ADeskStoppedInItsWaitHoldsUpAnotherOnceAtMost) {
     }
     return 0;
   })}};
+  const auto savedIn = [&] {
+    const int from = shared.saved();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return shared.saved() - from;
+  };
   ASSERT_TRUE(eventually([&] { return shared.saved() >= 20; })) << "the desk did not save";
+  std::vector<int> spans;
+  for (int n = 0; n < 5; ++n) spans.push_back(savedIn());
+  std::sort(spans.begin(), spans.end());
+  const int alone = spans[spans.size() / 2];
 
   // Started before the test opens the office: the engine's handles do not cross a fork.
   const pid_t stopped = inProcess([&] {
@@ -597,13 +608,12 @@ TEST(LogCeiling, ADeskStoppedInItsWaitHoldsUpAnotherOnceAtMost) {
   ::kill(stopped, SIGSTOP);
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  const int from = shared.saved();
-  // Well inside the stopped desk's longest wait, so that its save still goes through once it goes on.
-  EXPECT_TRUE(eventually([&] { return shared.saved() >= from + 1000; }, 20000))
-      << shared.saved() - from << " saves beside the stopped desk";
+  int beside = 0;
+  for (int n = 0; n < 10 && beside * 2 < alone; ++n) beside = std::max(beside, savedIn());
   ::kill(stopped, SIGCONT);
   shared.stop() = 1;
   EXPECT_EQ(ends(desks.pids), std::vector<int>(2, 0));
+  EXPECT_GE(beside * 2, alone) << "alone " << alone << " saves in 300 ms, beside the stopped desk " << beside;
   EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM CATEGORIE WHERE DESCRIZIONE='fermata'").toInt(), 1);
 }
 
