@@ -243,8 +243,8 @@ constexpr int kLogCeiling = 4000;
 // read, and for a second at most.
 constexpr int kLogHeldBackAt = 6000;
 constexpr auto kHeldBackAtMost = std::chrono::seconds(1);
-// A log started over keeps its length on disk up to this, no more.
-constexpr int kLogKeptBytes = 16 * 1024 * 1024;
+// The most a frame of the log takes: a page of the largest size and its header.
+constexpr qint64 kLargestFrame = 65536 + 24;
 
 Connection::Connection(const QString &path, bool create) : path_(path) {
   if (!create && !QFileInfo::exists(path))
@@ -300,11 +300,12 @@ void Connection::openFile(bool create) {
     closeHandle();
     throw DbError(SQLITE_ERROR, QStringLiteral("Registrazione delle funzioni SQL non riuscita"));
   }
+  // No journal_size_limit: the engine would cut a long log's file inside a save, which then waits
+  // seconds for the system to free it; the mover gives it back (LogMover::giveBack).
   try {  // a file that opens but cannot be used (read-only folder, full disk) is closed again
     execScript(
         QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=OFF; "
-                       "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA journal_size_limit=%1;")
-            .arg(kLogKeptBytes));
+                       "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"));
   } catch (...) {
     closeHandle();
     throw;
@@ -314,7 +315,13 @@ void Connection::openFile(bool create) {
 // No save waits for the log: the commit only asks the mover.
 int Connection::onCommit(void *self, sqlite3 *, const char *, int frames) {
   auto *c = static_cast<Connection *>(self);
-  if (!c->startsLog_ && frames < kMoveLogAt) return SQLITE_OK;
+  if (!c->startsLog_ && frames < kMoveLogAt) {
+    // Started over at the head of a file a long read left long: the mover gives the rest back.
+    struct stat st {};
+    if (c->logFile_ >= 0 && ::fstat(c->logFile_, &st) == 0 && st.st_size > kLogKeptBytes + frames * kLargestFrame)
+      c->askMove(frames);
+    return SQLITE_OK;
+  }
   c->askMove(frames);
   if (frames >= kLogHeldBackAt && !c->moved_) c->mover_->waitForCeiling(kHeldBackAtMost);
   return SQLITE_OK;

@@ -480,6 +480,9 @@ constexpr auto kLook = std::chrono::milliseconds(1);
 // copies at most what the log holds, and a longer wait would make every save wait for it. The next
 // save past the ceiling asks again.
 constexpr auto kOtherMove = std::chrono::milliseconds(50);
+// The system frees a file's room at a few GB a second: given back a step at a time, a long log's
+// file holds the writers' lock for some milliseconds at each step, not for seconds.
+constexpr qint64 kGiveBackStep = 64 * 1024 * 1024;
 
 }  // namespace
 
@@ -549,7 +552,10 @@ void LogMover::run() {
     if (done && (done->second >= done->first || done->first < ceiling_)) catchingUp_ = false;
     const bool holding = heldAt_.has_value();
     hold.unlock();
-    if (holding) reserveRoom();
+    if (holding)
+      reserveRoom();
+    else
+      giveBack();
     hold.lock();
     moving_ = false;
     changed_.notify_all();
@@ -614,6 +620,44 @@ void LogMover::reserveRoom() {
   if (pages > 0 && size > 0) desk_.reserve(pages * size + kAhead);
 }
 
+// A log started over at the head of a long file (a read let it grow) leaves the rest of the file
+// behind, down to the length a log keeps. Only under the writers' lock is the log's end certain, so
+// the rest is cut there, a step at a time, the saves going on between steps.
+void LogMover::giveBack() {
+  const auto end = [](const LogIndex &index) {
+    return kLogHeader + qint64(index.frames) * (kFrameHeader + index.pageSize);
+  };
+  const auto sizeOfLog = [this] {
+    struct stat st {};
+    return ::stat(place_.path.constData(), &st) == 0 && st.st_ino == place_.inode ? qint64(st.st_size) : 0;
+  };
+  while (!stop_ && open()) {
+    const qint64 size = sizeOfLog();
+    const auto index = readIndex(db_);
+    if (!index || size <= std::max(kLogKeptBytes, end(*index))) return;
+    if (turns_.begin(lock_) != SQLITE_OK) {
+      if (lock_ && !sqlite3_get_autocommit(lock_)) sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
+      turns_.end();
+      return;
+    }
+    bool more = false;
+    const auto now = readIndex(lock_);
+    if (now && place_.holds(lock_)) {
+      const qint64 least = std::max(kLogKeptBytes, end(*now));
+      const qint64 cut = std::max(least, sizeOfLog() - kGiveBackStep);
+      const int fd = ::open(place_.path.constData(), O_WRONLY | O_CLOEXEC);
+      struct stat st {};
+      if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_ino == place_.inode && st.st_dev == place_.device &&
+          st.st_size > cut && ::ftruncate(fd, cut) == 0)
+        more = cut > least;
+      if (fd >= 0) ::close(fd);
+    }
+    sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
+    turns_.end();
+    if (!more) return;
+  }
+}
+
 // Not judged or not moved: the next save that asks looks again.
 std::optional<std::pair<int, int>> LogMover::move() {
   if (!open() || !holds()) return std::nullopt;
@@ -652,8 +696,8 @@ std::optional<std::pair<int, int>> LogMover::empty() {
   sqlite3_finalize(st);
   sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
   // Moved in whole: the engine starts the log over now, unless a desk has begun a save meanwhile or
-  // a read still holds it (it waits for neither). The next save then writes over its start and
-  // gives back on disk what passes the length a log keeps: a full disk has room again.
+  // a read still holds it (it waits for neither). The next save then writes over its start, and
+  // the rest of the file is given back (giveBack): a full disk has room again.
   if (done && done->second >= done->first) {
     int log = -1, moved = -1;
     sqlite3_busy_timeout(db_, 0);

@@ -160,6 +160,11 @@ struct LogPlace {
 //  - While a read holds the log, the office file keeps room on disk for what the log will move into
 //    it: a log that fills the disk can still be moved in once the read ends, and then starts over
 //    and gives the disk back. Saves refused for a full disk ask for the move too.
+//  - A log started over keeps its file's length, which after a long read can be gigabytes: the
+//    mover gives back what passes kLogKeptBytes a step at a time, asked by the saves that find the
+//    file that long. (The engine's own limit frees it whole inside a save, which then waits seconds.)
+constexpr qint64 kLogKeptBytes = 16 * 1024 * 1024;
+
 class LogMover {
  public:
   // `ceiling`: the log's frames past which requestEmpty() is asked.
@@ -185,6 +190,7 @@ class LogMover {
   std::optional<std::pair<int, int>> empty();
   std::optional<std::pair<int, int>> passive();
   void reserveRoom();
+  void giveBack();
   const QString path_;
   const LogPlace place_;
   const int ceiling_;

@@ -562,6 +562,54 @@ TEST(LogCeiling, ADiskFilledWhileAReadHeldTheLogIsSavedOnAgainOnceTheReadEnds) {
   }
 }
 
+// A read held open while a desk saves lets the log's file grow far past its ceiling. Once the read
+// ends the log starts over at its head and the file is given back to the length a log keeps, but
+// never freed in one go inside a save: the system frees a few GB a second, and every desk's save
+// would wait for it. Counted: what of the log's file the engine frees at once, inside the saves.
+TEST(LogCeiling, ALongLogsFileIsGivenBackOutsideTheSaves) {
+  TestDb t;
+  ChiudiConnessione();
+  const QString path = t.path();
+  const pid_t desk = inProcess([path] {
+    static qint64 freedAtOnce = 0;
+    static const sqlite3_io_methods methods = [] {
+      sqlite3_io_methods m = FileLayer::passThrough();
+      m.xTruncate = [](sqlite3_file *f, sqlite3_int64 size) {
+        sqlite3_int64 before = 0;
+        FileLayer::real(f)->pMethods->xFileSize(FileLayer::real(f), &before);
+        if (const char *name = FileLayer::nameOf(f); name && QByteArray(name).endsWith("-wal"))
+          freedAtOnce = std::max<qint64>(freedAtOnce, before - size);
+        return FileLayer::real(f)->pMethods->xTruncate(FileLayer::real(f), size);
+      };
+      return m;
+    }();
+    sqlite3_vfs_register(FileLayer::make("counted-truncations", &methods), 1);
+    const QByteArray log = QFile::encodeName(path + QLatin1String("-wal"));
+    Connection db(path);
+    sqlite3 *shell = heldRead(path);
+    if (!shell) return 3;
+    for (int n = 0; n < 4; ++n)  // some 120 MB of log
+      db.execScript(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<10000) "
+                                   "INSERT INTO CATEGORIE (DESCRIZIONE) SELECT hex(randomblob(1200)) FROM n"));
+    const qint64 grown = sizeOf(log);
+    sqlite3_exec(shell, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(shell);
+    constexpr qint64 kKept = 16 * kMB;  // what a log started over keeps
+    for (int n = 0; n < 5 && sizeOf(log) > kKept; ++n) {
+      if (db.exec(QStringLiteral("INSERT INTO CATEGORIE (DESCRIZIONE) VALUES ('dopo %1')").arg(n))) return 4;
+      db.waitForLogMoves();
+    }
+    std::fprintf(stderr, "log %lld MB, then %lld MB; freed at once in a save: %lld MB\n", grown / kMB,
+                 sizeOf(log) / kMB, freedAtOnce / kMB);
+    if (grown < 100 * kMB) return 5;
+    if (freedAtOnce > 0) return 6;
+    return sizeOf(log) > kKept ? 7 : 0;
+  });
+  // 5: the read held back too little; 6: a save freed the file; 7: not given back.
+  EXPECT_EQ(ends({desk}), std::vector<int>{0});
+  EXPECT_EQ(t.scalar("PRAGMA integrity_check").toString(), "ok");
+}
+
 // A desk stopped (a debugger, Ctrl+Z) while it waits for the writers' lock holds up another desk's
 // saves once at most: the other then saves at least half as often as it does alone. Counted in
 // short spans, alone the middle one, beside the stopped desk the best one, so that a moment the
