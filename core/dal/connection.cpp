@@ -318,8 +318,9 @@ int Connection::onCommit(void *self, sqlite3 *, const char *, int frames) {
   if (!c->startsLog_ && frames < kMoveLogAt) {
     // Started over at the head of a file a long read left long: the mover gives the rest back.
     struct stat st {};
-    if (c->logFile_ >= 0 && ::fstat(c->logFile_, &st) == 0 && st.st_size > kLogKeptBytes + frames * kLargestFrame)
-      c->askMove(frames);
+    if (c->logFile_ >= 0 && ::fstat(c->logFile_, &st) == 0 &&
+        st.st_size > kLogGivenBackPast + (frames + 1) * kLargestFrame)
+      c->mover().requestGiveBack();
     return SQLITE_OK;
   }
   c->askMove(frames);
@@ -327,12 +328,16 @@ int Connection::onCommit(void *self, sqlite3 *, const char *, int frames) {
   return SQLITE_OK;
 }
 
-void Connection::askMove(int frames) {
+LogMover &Connection::mover() {
   if (!mover_) mover_ = std::make_unique<LogMover>(path_, logPlace_, *desk_, kLogCeiling);
+  return *mover_;
+}
+
+void Connection::askMove(int frames) {
   if (frames >= kLogCeiling && !moved_)
-    mover_->requestEmpty();
+    mover().requestEmpty();
   else
-    mover_->request();
+    mover().request();
 }
 
 // No save goes through on a full disk until the log is moved in and starts over, which only a move

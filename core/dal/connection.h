@@ -125,6 +125,7 @@ class Connection {
   void moveLogInAtClosing();
   // Has the log moved in: on the side, or whole once it is `frames` long or more (the ceiling).
   void askMove(int frames);
+  LogMover &mover();  // made at the first move asked
   // A write's failure as the engine tells it; one for a full disk asks for the log to be moved in.
   DbError writeFailure(sqlite3 *db, const QString &sql);
   void openFile(bool create);

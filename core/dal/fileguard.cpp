@@ -500,9 +500,16 @@ void LogMover::requestEmpty() {
   changed_.notify_all();
 }
 
+void LogMover::requestGiveBack() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  askedGiveBack_ = true;
+  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  changed_.notify_all();
+}
+
 void LogMover::wait() {
   std::unique_lock<std::mutex> hold(mutex_);
-  changed_.wait(hold, [this] { return !asked_ && !askedEmpty_ && !moving_; });
+  changed_.wait(hold, [this] { return !asked_ && !askedEmpty_ && !askedGiveBack_ && !moving_; });
 }
 
 void LogMover::waitForCeiling(std::chrono::milliseconds most) {
@@ -524,8 +531,18 @@ LogMover::~LogMover() {
 void LogMover::run() {
   std::unique_lock<std::mutex> hold(mutex_);
   while (true) {
-    changed_.wait(hold, [this] { return asked_ || askedEmpty_ || stop_; });
+    changed_.wait(hold, [this] { return asked_ || askedEmpty_ || askedGiveBack_ || stop_; });
     if (stop_) return;
+    askedGiveBack_ = false;
+    if (!asked_ && !askedEmpty_) {
+      moving_ = true;
+      hold.unlock();
+      giveBack();
+      hold.lock();
+      moving_ = false;
+      changed_.notify_all();
+      continue;
+    }
     const bool wantsEmpty = askedEmpty_;
     std::optional<int> held = heldAt_;
     asked_ = askedEmpty_ = false;
@@ -621,8 +638,9 @@ void LogMover::reserveRoom() {
 }
 
 // A log started over at the head of a long file (a read let it grow) leaves the rest of the file
-// behind, down to the length a log keeps. Only under the writers' lock is the log's end certain, so
-// the rest is cut there, a step at a time, the saves going on between steps.
+// behind: once it passes the log's end by kLogGivenBackPast, it is given back down to kLogKeptBytes.
+// Only under the writers' lock is the log's end certain, so the file is cut there, a step at a time,
+// the saves going on between steps; a ceiling asked meanwhile goes first.
 void LogMover::giveBack() {
   const auto end = [](const LogIndex &index) {
     return kLogHeader + qint64(index.frames) * (kFrameHeader + index.pageSize);
@@ -631,10 +649,13 @@ void LogMover::giveBack() {
     struct stat st {};
     return ::stat(place_.path.constData(), &st) == 0 && st.st_ino == place_.inode ? qint64(st.st_size) : 0;
   };
-  while (!stop_ && open()) {
-    const qint64 size = sizeOfLog();
-    const auto index = readIndex(db_);
-    if (!index || size <= std::max(kLogKeptBytes, end(*index))) return;
+  const auto ceilingAsked = [this] {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return askedEmpty_;
+  };
+  if (!open()) return;
+  if (const auto index = readIndex(db_); !index || sizeOfLog() <= end(*index) + kLogGivenBackPast) return;
+  while (!stop_ && !ceilingAsked()) {
     if (turns_.begin(lock_) != SQLITE_OK) {
       if (lock_ && !sqlite3_get_autocommit(lock_)) sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
       turns_.end();

@@ -160,10 +160,12 @@ struct LogPlace {
 //  - While a read holds the log, the office file keeps room on disk for what the log will move into
 //    it: a log that fills the disk can still be moved in once the read ends, and then starts over
 //    and gives the disk back. Saves refused for a full disk ask for the move too.
-//  - A log started over keeps its file's length, which after a long read can be gigabytes: the
-//    mover gives back what passes kLogKeptBytes a step at a time, asked by the saves that find the
-//    file that long. (The engine's own limit frees it whole inside a save, which then waits seconds.)
+//  - A log started over keeps its file's length, which after a long read can be gigabytes: once
+//    the file passes the log's end by kLogGivenBackPast, the mover gives it back down to
+//    kLogKeptBytes a step at a time, asked by the save that finds it so (requestGiveBack). The
+//    engine's own limit would free it whole inside a save, which then waits seconds.
 constexpr qint64 kLogKeptBytes = 16 * 1024 * 1024;
+constexpr qint64 kLogGivenBackPast = 32 * 1024 * 1024;
 
 class LogMover {
  public:
@@ -176,6 +178,7 @@ class LogMover {
   LogMover &operator=(const LogMover &) = delete;
   void request();
   void requestEmpty();
+  void requestGiveBack();
   void wait();  // until no move is asked or under way (a read holding the log is not waited for)
   // Until the ceiling's move asked has ended, at most `most`; at once while a read holds the log or
   // what it let pile up is being moved in.
@@ -202,7 +205,7 @@ class LogMover {
   WriterTurns turns_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool asked_ = false, askedEmpty_ = false, moving_ = false;
+  bool asked_ = false, askedEmpty_ = false, askedGiveBack_ = false, moving_ = false;
   std::optional<int> heldAt_;  // a read holds the log from this frame on
   bool catchingUp_ = false;    // what a read let pile up is being moved in: no save waits for it
   std::thread thread_;
