@@ -486,23 +486,9 @@ constexpr qint64 kGiveBackStep = 64 * 1024 * 1024;
 
 }  // namespace
 
-void LogMover::request() {
+void LogMover::ask(bool LogMover::*what) {
   std::lock_guard<std::mutex> hold(mutex_);
-  asked_ = true;
-  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-  changed_.notify_all();
-}
-
-void LogMover::requestEmpty() {
-  std::lock_guard<std::mutex> hold(mutex_);
-  askedEmpty_ = true;
-  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-  changed_.notify_all();
-}
-
-void LogMover::requestGiveBack() {
-  std::lock_guard<std::mutex> hold(mutex_);
-  askedGiveBack_ = true;
+  this->*what = true;
   if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
   changed_.notify_all();
 }
@@ -637,6 +623,13 @@ void LogMover::reserveRoom() {
   if (pages > 0 && size > 0) desk_.reserve(pages * size + kAhead);
 }
 
+bool LogMover::takeWriters() {
+  if (turns_.begin(lock_) == SQLITE_OK) return true;
+  if (lock_ && !sqlite3_get_autocommit(lock_)) sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
+  turns_.end();
+  return false;
+}
+
 // A log started over at the head of a long file (a read let it grow) leaves the rest of the file
 // behind: once it passes the log's end by kLogGivenBackPast, it is given back down to kLogKeptBytes.
 // Only under the writers' lock is the log's end certain, so the file is cut there, a step at a time,
@@ -656,23 +649,17 @@ void LogMover::giveBack() {
   if (!open()) return;
   if (const auto index = readIndex(db_); !index || sizeOfLog() <= end(*index) + kLogGivenBackPast) return;
   while (!stop_ && !ceilingAsked()) {
-    if (turns_.begin(lock_) != SQLITE_OK) {
-      if (lock_ && !sqlite3_get_autocommit(lock_)) sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
-      turns_.end();
-      return;
-    }
+    if (!takeWriters()) return;
     bool more = false;
     const auto now = readIndex(lock_);
-    if (now && place_.holds(lock_)) {
+    const int fd = now && place_.holds(lock_) ? ::open(place_.path.constData(), O_WRONLY | O_CLOEXEC) : -1;
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_ino == place_.inode && st.st_dev == place_.device) {
       const qint64 least = std::max(kLogKeptBytes, end(*now));
-      const qint64 cut = std::max(least, sizeOfLog() - kGiveBackStep);
-      const int fd = ::open(place_.path.constData(), O_WRONLY | O_CLOEXEC);
-      struct stat st {};
-      if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_ino == place_.inode && st.st_dev == place_.device &&
-          st.st_size > cut && ::ftruncate(fd, cut) == 0)
-        more = cut > least;
-      if (fd >= 0) ::close(fd);
+      const qint64 cut = std::max(least, qint64(st.st_size) - kGiveBackStep);
+      more = st.st_size > cut && ::ftruncate(fd, cut) == 0 && cut > least;
     }
+    if (fd >= 0) ::close(fd);
     sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
     turns_.end();
     if (!more) return;
@@ -697,11 +684,7 @@ std::optional<std::pair<int, int>> LogMover::empty() {
   for (int pass = 0; pass < 8 && guard_.framesToMove(db_).value_or(0) > 2 * quint32(ceiling_); ++pass)
     if (const auto side = move(); !side || side->second < side->first) return side;
   if (!longEnough(db_)) return std::nullopt;
-  if (turns_.begin(lock_) != SQLITE_OK) {
-    if (lock_ && !sqlite3_get_autocommit(lock_)) sqlite3_exec(lock_, "ROLLBACK", nullptr, nullptr, nullptr);
-    turns_.end();
-    return std::nullopt;
-  }
+  if (!takeWriters()) return std::nullopt;
   // No save can come in now: what is in the log is all there is to move, and the verdict is certain.
   std::optional<std::pair<int, int>> done;
   sqlite3_stmt *st = nullptr;

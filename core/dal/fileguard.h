@@ -176,15 +176,16 @@ class LogMover {
   ~LogMover();  // lets a move under way end, and gives up a wait for the writers' lock
   LogMover(const LogMover &) = delete;
   LogMover &operator=(const LogMover &) = delete;
-  void request();
-  void requestEmpty();
-  void requestGiveBack();
+  void request() { ask(&LogMover::asked_); }
+  void requestEmpty() { ask(&LogMover::askedEmpty_); }
+  void requestGiveBack() { ask(&LogMover::askedGiveBack_); }
   void wait();  // until no move is asked or under way (a read holding the log is not waited for)
   // Until the ceiling's move asked has ended, at most `most`; at once while a read holds the log or
   // what it let pile up is being moved in.
   void waitForCeiling(std::chrono::milliseconds most);
 
  private:
+  void ask(bool LogMover::*what);
   void run();
   bool open();
   bool holds();  // the file is the one the log's commits were made on
@@ -194,6 +195,9 @@ class LogMover {
   std::optional<std::pair<int, int>> passive();
   void reserveRoom();
   void giveBack();
+  // The writers' lock on `lock_`, in turn as a desk's save takes it; false when not had. Let go by
+  // ROLLBACK on `lock_`, then turns_.end().
+  bool takeWriters();
   const QString path_;
   const LogPlace place_;
   const int ceiling_;
