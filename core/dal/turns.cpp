@@ -36,8 +36,10 @@ constexpr auto kLongestWait = std::chrono::seconds(30);
 constexpr auto kAskTurnAfter = std::chrono::milliseconds(25);
 // The first in line not seen waiting for this long is passed over: stopped, dead, or saving.
 constexpr auto kPassOverAfter = std::chrono::milliseconds(100);
-// How often the first in line looks again without being woken.
-constexpr auto kLookAgain = std::chrono::milliseconds(20);
+// How often the first in line looks again without being woken: seen twice within kPassOverAfter,
+// and no more often, for each look wakes it (a waiting desk costs about what the engine's own
+// handler does).
+constexpr auto kLookAgain = std::chrono::milliseconds(50);
 // A wait shorter than this goes unseen: the pointer would only flicker.
 constexpr auto kShowAfter = std::chrono::milliseconds(100);
 
